@@ -1,0 +1,22 @@
+// Where the interface fonts are looked for: beside the executable, in its
+// "fonts/" and "assets/fonts/" subfolders, then the same under the working
+// folder. Folder names end with "/".
+#pragma once
+
+#include <string>
+#include <vector>
+
+inline constexpr const char* kUiFontFile = "IBMPlexSans-Regular.ttf";
+inline constexpr const char* kMonoFontFile = "IBMPlexMono-Regular.ttf";
+inline constexpr const char* kUiFontMissingMessage =
+    "IBM Plex Sans not found (looked next to the exe, in fonts/ and assets/fonts/) - using built-in font\n";
+
+// exeFolder is empty when the system does not report it; workingFolder may be
+// empty to mean the working folder itself (relative names).
+std::vector<std::string> fontSearchFolders(const std::string& exeFolder, const std::string& workingFolder);
+
+// True when the file opens and holds a font the rasteriser can read.
+bool fontFileLoads(const std::string& path);
+
+// The first folder + name that loads; empty when none does.
+std::string findFontFile(const std::vector<std::string>& folders, const std::string& name);

@@ -1,0 +1,130 @@
+// The main loop: idle throttle, window events, main-thread tasks, the frame
+// update, the interface frame and the buffer swap.
+#include <string_view>
+
+#include <SDL.h>
+#include <glad/gl.h>
+
+#include "app/app.h"
+#include "app/render_target.h"
+#include "imgui.h"
+#include "imgui_impl_opengl3.h"
+#include "imgui_impl_sdl2.h"
+
+void App::run() {
+    while (running) runIteration();
+}
+
+void App::post(std::function<void()> task) { mainThreadTasks.push_back(std::move(task)); }
+
+bool App::somethingPending() const {
+    return !mainThreadTasks.empty() || ImGui::IsAnyMouseDown() || undoPending;
+}
+
+void App::runIteration() {
+    // Sleep only when nothing is pending and the last iterations were quiet;
+    // the time-outs bound how late timers and worker results are noticed.
+    if (!somethingPending() && quietIterations > 6) idleWait(quietIterations > 60 ? 250 : 50);
+
+    SDL_PumpEvents();
+    const bool quiet = SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) <= 0;
+    quietIterations = quiet ? quietIterations + 1 : 0;
+
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) handleEvent(event);
+
+    // Tasks posted while these run go to the fresh list and run next iteration.
+    std::vector<std::function<void()>> tasks;
+    tasks.swap(mainThreadTasks);
+    const bool ranTasks = !tasks.empty();
+    for (auto& task : tasks) task();
+    tasks.clear();
+
+    const bool updated = updateFrame();
+
+    ImGui_ImplOpenGL3_NewFrame();
+    ImGui_ImplSDL2_NewFrame();
+    if (beforeInterfaceFrame) beforeInterfaceFrame();
+    ImGui::NewFrame();
+    buildUI();
+    ImGui::Render();
+
+    // A quiet iteration that changed nothing would draw the very same picture
+    // again; the window keeps showing the last one instead.
+    const uint64_t frameHash = drawDataHash(ImGui::GetDrawData());
+    if (quiet && !ranTasks && !updated && presentedFrames > 0 && frameHash == presentedFrameHash) return;
+    presentedFrameHash = frameHash;
+    ++presentedFrames;
+
+    const ImGuiIO& io = ImGui::GetIO();
+    glViewport(0, 0, static_cast<int>(io.DisplaySize.x * io.DisplayFramebufferScale.x),
+               static_cast<int>(io.DisplaySize.y * io.DisplayFramebufferScale.y));
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    SDL_GL_SwapWindow(window);
+}
+
+void App::handleEvent(const SDL_Event& event) {
+    ImGui_ImplSDL2_ProcessEvent(&event);
+    switch (event.type) {
+    case SDL_QUIT:
+        running = false;
+        break;
+    case SDL_WINDOWEVENT:
+        if (event.window.event == SDL_WINDOWEVENT_CLOSE && event.window.windowID == SDL_GetWindowID(window))
+            running = false;
+        break;
+    case SDL_DROPFILE:
+        if (event.drop.file) {
+            openFile(event.drop.file);
+            SDL_free(event.drop.file);
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+// Per-frame update. Results of the workers arrive first (loaded pictures, baked
+// film looks, read-backs, scope images); then either the video side runs or
+// the photo preview is rendered. The parts join here as they are built; true
+// when anything arrived or was rendered, so the frame must be shown.
+bool App::updateFrame() { return false; }
+
+uint64_t App::drawDataHash(const ImDrawData* data) {
+    // Everything that decides the picture: sizes, vertices, indices, textures and clip rectangles.
+    const auto mix = [](uint64_t h, std::string_view bytes) {
+        return (h ^ std::hash<std::string_view>{}(bytes)) * 0x100000001b3ull;
+    };
+    const auto bytesOf = [](const auto* p, size_t count) {
+        return std::string_view(reinterpret_cast<const char*>(p), count * sizeof(*p));
+    };
+    uint64_t h = 0xcbf29ce484222325ull;
+    if (!data) return h;
+    h = mix(h, bytesOf(&data->DisplaySize, 1));
+    h = mix(h, bytesOf(&data->FramebufferScale, 1));
+    for (const ImDrawList* list : data->CmdLists) {
+        h = mix(h, bytesOf(list->VtxBuffer.Data, static_cast<size_t>(list->VtxBuffer.Size)));
+        h = mix(h, bytesOf(list->IdxBuffer.Data, static_cast<size_t>(list->IdxBuffer.Size)));
+        for (const ImDrawCmd& cmd : list->CmdBuffer) {
+            h = mix(h, bytesOf(&cmd.ClipRect, 1));
+            h = mix(h, bytesOf(&cmd.TextureId, 1));
+            h = mix(h, bytesOf(&cmd.ElemCount, 1));
+            h = mix(h, bytesOf(&cmd.IdxOffset, 1));
+            h = mix(h, bytesOf(&cmd.VtxOffset, 1));
+        }
+    }
+    return h;
+}
+
+void App::resizePreviewTargets(int width, int height) {
+    if (width == targetWidth && height == targetHeight) return;
+    deleteTarget(ungradedFbo, ungradedTex);
+    deleteTarget(gradedFbo, gradedTex);
+    createTarget(ungradedFbo, ungradedTex, width, height);
+    createTarget(gradedFbo, gradedTex, width, height);
+    targetWidth = width;
+    targetHeight = height;
+    sourceCaptured = false;
+}

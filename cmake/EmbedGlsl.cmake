@@ -1,0 +1,16 @@
+# Script mode helper of oxtaline_embed_glsl: writes one header and one source
+# file holding every input file as a raw string literal.
+file(WRITE ${HEADER} "// Generated from .glsl files; do not edit.\n#pragma once\nnamespace ${NAMESPACE} {\n")
+file(WRITE ${SOURCE} "// Generated from .glsl files; do not edit.\n")
+get_filename_component(header_name ${HEADER} NAME)
+file(APPEND ${SOURCE} "#include \"${header_name}\"\nnamespace ${NAMESPACE} {\n")
+string(REPLACE "|" ";" INPUTS "${INPUTS}")
+foreach(input ${INPUTS})
+  get_filename_component(name ${input} NAME)
+  string(REPLACE "." "_" name ${name})
+  file(READ ${input} text)
+  file(APPEND ${HEADER} "extern const char* const ${name};\n")
+  file(APPEND ${SOURCE} "const char* const ${name} = R\"glsl_embed(${text})glsl_embed\";\n")
+endforeach()
+file(APPEND ${HEADER} "}\n")
+file(APPEND ${SOURCE} "}\n")

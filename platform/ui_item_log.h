@@ -1,0 +1,27 @@
+// A log of the interface items drawn in each frame: id, window, label and
+// rectangle. The user-interface library reports every item through its item
+// hooks; recording is switched on per context (ImGuiContext::TestEngineHookItems),
+// which only the interface test driver does.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace ui_log {
+
+struct Item {
+    unsigned id = 0;
+    std::string window;      // full name of the window the item was drawn in
+    std::string label;       // full label as passed to the widget, "##" part included
+    float x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // rectangle in logical pixels
+    int statusFlags = 0;     // ImGuiItemStatusFlags of the item in that frame
+};
+
+// Items of the newest frame that reported any, in drawing order.
+const std::vector<Item>& lastFrameItems();
+// Frame number (ImGui::GetFrameCount) of those items; -1 before any frame.
+int lastFrameNumber();
+void clear();
+
+}  // namespace ui_log

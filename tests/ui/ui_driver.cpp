@@ -1,0 +1,163 @@
+#include "tests/ui/ui_driver.h"
+
+#include <sstream>
+#include <vector>
+
+#include <glad/gl.h>
+
+#include "imgui_impl_opengl3.h"
+#include "imgui_internal.h"
+#include "stb_image_write.h"
+
+namespace ui_test {
+namespace {
+
+std::string_view visiblePart(std::string_view name) {
+    const auto cut = name.find("##");
+    return cut == std::string_view::npos ? name : name.substr(0, cut);
+}
+
+bool nameMatches(std::string_view full, std::string_view wanted) {
+    return full == wanted || visiblePart(full) == wanted;
+}
+
+ImVec2 centre(const ui_log::Item& item) { return {(item.x0 + item.x1) * 0.5f, (item.y0 + item.y1) * 0.5f}; }
+
+}  // namespace
+
+UiDriver::UiDriver(App& app) : app(app) {
+    GImGui->TestEngineHookItems = true;
+    app.beforeInterfaceFrame = [this] {
+        ImGuiIO& io = ImGui::GetIO();
+        // One queued event a frame, so every press and release is seen as its own frame.
+        io.AddMousePosEvent(mouse.x, mouse.y);
+        if (!pending.empty()) {
+            pending.front()(io);
+            pending.pop_front();
+        }
+    };
+}
+
+UiDriver::~UiDriver() {
+    app.beforeInterfaceFrame = nullptr;
+    if (ImGui::GetCurrentContext()) GImGui->TestEngineHookItems = false;
+}
+
+void UiDriver::step(int frames) {
+    for (int i = 0; i < frames; ++i) app.runIteration();
+}
+
+void UiDriver::queue(std::function<void(ImGuiIO&)> event) { pending.push_back(std::move(event)); }
+
+const ui_log::Item* UiDriver::find(std::string_view window, std::string_view label) const {
+    for (const auto& item : ui_log::lastFrameItems()) {
+        if (!window.empty() && !nameMatches(item.window, window)) continue;
+        if (nameMatches(item.label, label)) return &item;
+    }
+    return nullptr;
+}
+
+std::string UiDriver::listItems() const {
+    std::ostringstream out;
+    for (const auto& item : ui_log::lastFrameItems())
+        out << "  [" << item.window << "] \"" << item.label << "\" (" << item.x0 << ", " << item.y0 << ") - ("
+            << item.x1 << ", " << item.y1 << ")\n";
+    return out.str();
+}
+
+void UiDriver::moveTo(ImVec2 point) {
+    mouse = point;
+    step();
+}
+
+bool UiDriver::hover(std::string_view window, std::string_view label) {
+    const ui_log::Item* item = find(window, label);
+    if (!item) return false;
+    moveTo(centre(*item));
+    return true;
+}
+
+void UiDriver::mouseDown(int button) {
+    queue([button](ImGuiIO& io) { io.AddMouseButtonEvent(button, true); });
+    step();
+}
+
+void UiDriver::mouseUp(int button) {
+    queue([button](ImGuiIO& io) { io.AddMouseButtonEvent(button, false); });
+    step();
+}
+
+bool UiDriver::click(std::string_view window, std::string_view label, int button) {
+    if (!hover(window, label)) return false;
+    mouseDown(button);
+    mouseUp(button);
+    return true;
+}
+
+bool UiDriver::drag(std::string_view window, std::string_view label, ImVec2 delta, int steps) {
+    if (!hover(window, label)) return false;
+    const ImVec2 start = mouse;
+    mouseDown(0);
+    for (int i = 1; i <= steps; ++i) {
+        const float t = static_cast<float>(i) / steps;
+        moveTo({start.x + delta.x * t, start.y + delta.y * t});
+    }
+    mouseUp(0);
+    return true;
+}
+
+void UiDriver::type(std::string_view text) {
+    const std::string copy(text);
+    queue([copy](ImGuiIO& io) { io.AddInputCharactersUTF8(copy.c_str()); });
+    step();
+}
+
+void UiDriver::pressKey(ImGuiKey key, ImGuiKeyChord modifiers) {
+    const auto setModifiers = [modifiers](ImGuiIO& io, bool down) {
+        if (modifiers & ImGuiMod_Ctrl) io.AddKeyEvent(ImGuiMod_Ctrl, down);
+        if (modifiers & ImGuiMod_Shift) io.AddKeyEvent(ImGuiMod_Shift, down);
+        if (modifiers & ImGuiMod_Alt) io.AddKeyEvent(ImGuiMod_Alt, down);
+    };
+    queue([=](ImGuiIO& io) {
+        setModifiers(io, true);
+        io.AddKeyEvent(key, true);
+    });
+    queue([=](ImGuiIO& io) {
+        io.AddKeyEvent(key, false);
+        setModifiers(io, false);
+    });
+    step(2);
+}
+
+bool UiDriver::saveScreenshot(const std::filesystem::path& png) const {
+    ImDrawData* data = ImGui::GetDrawData();
+    if (!data) return false;
+    const int w = static_cast<int>(data->DisplaySize.x * data->FramebufferScale.x);
+    const int h = static_cast<int>(data->DisplaySize.y * data->FramebufferScale.y);
+    if (w <= 0 || h <= 0) return false;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, w, h);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    ImGui_ImplOpenGL3_RenderDrawData(data);
+    glFinish();
+    std::vector<unsigned char> pixels(static_cast<size_t>(w) * h * 4);
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    // GL rows run bottom first; the picture file runs top first.
+    std::vector<unsigned char> flipped(pixels.size());
+    for (int y = 0; y < h; ++y)
+        std::copy_n(&pixels[static_cast<size_t>(h - 1 - y) * w * 4], w * 4, &flipped[static_cast<size_t>(y) * w * 4]);
+    for (size_t i = 3; i < flipped.size(); i += 4) flipped[i] = 255;
+    return stbi_write_png(png.c_str(), w, h, 4, flipped.data(), w * 4) != 0;
+}
+
+AppSession::AppSession() { started = app.init(); }
+
+AppSession::~AppSession() {
+    if (started) app.shutdown();
+}
+
+}  // namespace ui_test
