@@ -4,6 +4,10 @@
 # OXTALINE_SCREEN sets the screen size (default 1920x1080).
 set -u
 screen=${OXTALINE_SCREEN:-1920x1080}
+# In sanitizer builds the GL driver is unloaded before the leak check runs, so
+# its allocations can no longer be told apart from ours: no leak check here.
+# Memory errors are still caught.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
 dir=$(mktemp -d "${TMPDIR:-/tmp}/oxtaline-x-XXXXXX")
 trap 'rm -rf "$dir"' EXIT
 # -displayfd picks a free display number itself and writes it once the server is ready.
