@@ -1,0 +1,34 @@
+#include "pipeline/oklab.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+double decodeSrgb(double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); }
+double encodeSrgb(double c) { return c <= 0.0031308 ? 12.92 * c : 1.055 * std::pow(c, 1.0 / 2.4) - 0.055; }
+
+}  // namespace
+
+void srgbToOklab(float r, float g, float b, float& L, float& A, float& B) {
+    const double lr = decodeSrgb(r), lg = decodeSrgb(g), lb = decodeSrgb(b);
+    const double l = std::cbrt(0.4122214708 * lr + 0.5363325363 * lg + 0.0514459929 * lb);
+    const double m = std::cbrt(0.2119034982 * lr + 0.6806995451 * lg + 0.1073969566 * lb);
+    const double s = std::cbrt(0.0883024619 * lr + 0.2817188376 * lg + 0.6299787005 * lb);
+    L = static_cast<float>(0.2104542553 * l + 0.7936177850 * m - 0.0040720468 * s);
+    A = static_cast<float>(1.9779984951 * l - 2.4285922050 * m + 0.4505937099 * s);
+    B = static_cast<float>(0.0259040371 * l + 0.7827717662 * m - 0.8086757660 * s);
+}
+
+void oklabToSrgb(float L, float A, float B, float& r, float& g, float& b) {
+    const double l1 = L + 0.3963377774 * A + 0.2158037573 * B;
+    const double m1 = L - 0.1055613458 * A - 0.0638541728 * B;
+    const double s1 = L - 0.0894841775 * A - 1.2914855480 * B;
+    const double l = l1 * l1 * l1, m = m1 * m1 * m1, s = s1 * s1 * s1;
+    const double lr = 4.0767416621 * l - 3.3077115913 * m + 0.2309699292 * s;
+    const double lg = -1.2684380046 * l + 2.6097574011 * m - 0.3413193965 * s;
+    const double lb = -0.0041960863 * l - 0.7034186147 * m + 1.7076147010 * s;
+    r = static_cast<float>(encodeSrgb(std::max(0.0, lr)));
+    g = static_cast<float>(encodeSrgb(std::max(0.0, lg)));
+    b = static_cast<float>(encodeSrgb(std::max(0.0, lb)));
+}
