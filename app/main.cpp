@@ -4,8 +4,10 @@
 #include <SDL.h>
 
 #include "app/app.h"
+#include "media/process.h"
 
 int main(int, char**) {
+    ignoreBrokenPipeSignal();  // a child that exits while we write gives an error, not a dead program
     App app;
     if (!app.init()) {
         std::fputs("Init failed\n", stderr);
