@@ -91,12 +91,12 @@ fetch_source() {
 
 # fetch_npm NAME@VERSION SHA256 -> unpacked folder
 fetch_npm() {
-  local spec=$1 sha=$2 name=${1//[@\/]/_}
+  local package=$1 sha=$2 name=${1//[@\/]/_}
   local out=$cache/npm/$name
   [ -f "$out/.ok" ] && { echo "$out"; return; }
   local dl=$cache/dl/$name
   rm -rf "$dl" && mkdir -p "$dl"
-  ( cd "$dl" && npm pack --silent "$spec" >/dev/null )
+  ( cd "$dl" && npm pack --silent "$package" >/dev/null )
   local tgz
   tgz=$(ls "$dl"/*.tgz | head -n1)
   sha_ok "$tgz" "$sha" || { say "checksum mismatch for $tgz" >&2; exit 1; }
