@@ -1,0 +1,117 @@
+// Shared rules for reading and writing the grade's JSON blocks.
+//
+// Type rules of every read: a number field takes any JSON number and also true
+// or false (1 and 0); an integer field takes any number, a fractional one
+// truncated toward zero; boolean and string fields take only their own type. A
+// value of the wrong type raises the JSON library's type error, which the code
+// that started the read catches and reports.
+//
+// Each block declares its plain fields once, as a `fields(record, visit)`
+// function calling visit("key", member) in order; the same list drives the
+// reader (present keys overwrite) and the writer (every key written).
+#pragma once
+
+#include <array>
+#include <climits>
+#include <cmath>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace gradejson {
+
+using json = nlohmann::json;
+
+inline void readValue(const json& v, float& out) { out = v.get<float>(); }
+inline void readValue(const json& v, bool& out) { out = v.get<bool>(); }
+inline void readValue(const json& v, std::string& out) { out = v.get<std::string>(); }
+
+// Fractions truncate toward zero; values beyond the int range saturate instead
+// of overflowing.
+inline void readValue(const json& v, int& out) {
+    if (v.is_number_float()) {
+        const double d = std::trunc(v.get<double>());
+        out = d <= INT_MIN ? INT_MIN : d >= INT_MAX ? INT_MAX : static_cast<int>(d);
+        return;
+    }
+    if (v.is_number_unsigned()) {
+        const auto u = v.get<uint64_t>();
+        out = u > static_cast<uint64_t>(INT_MAX) ? INT_MAX : static_cast<int>(u);
+        return;
+    }
+    if (v.is_number_integer()) {
+        const auto i = v.get<int64_t>();
+        out = i < INT_MIN ? INT_MIN : i > INT_MAX ? INT_MAX : static_cast<int>(i);
+        return;
+    }
+    out = v.get<int>();  // booleans read as 0 and 1; other types raise
+}
+
+// Raises the JSON library's type error unless `v` is an object.
+inline void requireObject(const json& v) {
+    if (!v.is_object()) (void)v.get<json::object_t>();
+}
+
+// Fills the triple from the key when its value is an array of at least 3
+// elements; otherwise leaves it unchanged.
+inline void readColour3(const json& object, const char* key, std::array<float, 3>& out) {
+    const auto it = object.find(key);
+    if (it == object.end() || !it->is_array() || it->size() < 3) return;
+    for (size_t i = 0; i < 3; ++i) out[i] = (*it)[i].get<float>();
+}
+
+inline json writeColour3(const std::array<float, 3>& c) { return json::array({c[0], c[1], c[2]}); }
+
+// Overwrites the first elements of `out` from an array, as far as it reaches;
+// anything but an array leaves `out` unchanged.
+template <size_t N>
+void readLeadingFloats(const json& v, std::array<float, N>& out) {
+    if (!v.is_array()) return;
+    for (size_t i = 0; i < N && i < v.size(); ++i) out[i] = v[i].get<float>();
+}
+
+template <class T>
+json floatArray(const T& values) {
+    json a = json::array();
+    for (float f : values) a.push_back(f);
+    return a;
+}
+
+// Visitor that overwrites each field whose key is present. Colour triples go
+// through readColour3.
+struct FieldReader {
+    const json& object;
+    template <class T>
+    void operator()(const char* key, T& field) const {
+        if constexpr (std::is_same_v<T, std::array<float, 3>>) {
+            readColour3(object, key, field);
+        } else {
+            const auto it = object.find(key);
+            if (it != object.end()) readValue(*it, field);
+        }
+    }
+};
+
+// Visitor that writes every field: floats widened to double, ints as integers.
+struct FieldWriter {
+    json& object;
+    template <class T>
+    void operator()(const char* key, const T& field) const {
+        if constexpr (std::is_same_v<T, std::array<float, 3>>) object[key] = writeColour3(field);
+        else object[key] = field;
+    }
+};
+
+template <class Record, class FieldsFn>
+void readFields(const json& object, Record& r, FieldsFn fields) {
+    fields(r, FieldReader{object});
+}
+
+template <class Record, class FieldsFn>
+void writeFields(json& object, const Record& r, FieldsFn fields) {
+    fields(r, FieldWriter{object});
+}
+
+}  // namespace gradejson

@@ -1,0 +1,17 @@
+// Writing a file without ever destroying the old one: the bytes go to a new
+// file in the same folder, which is checked (every write, the flush to disk and
+// the close) and then renamed over the target. A failed write leaves the old
+// file as it was and removes the new one.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+enum class WriteResult {
+    kWritten,
+    kCannotCreate, // no new file could be made in the target's folder
+    kCannotWrite,  // writing, flushing, closing or the rename failed
+};
+
+// `reason` (when given) receives the system's text for a failure.
+WriteResult writeFileReplacing(const std::string& path, std::string_view bytes, std::string* reason = nullptr);
