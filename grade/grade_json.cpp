@@ -5,6 +5,7 @@
 #include "grade/effects_json.h"
 #include "grade/film_json.h"
 #include "grade/json_fields.h"
+#include "lens/legacy_lens.h"
 #include "pipeline/tones_file.h"
 
 using gradejson::json;
@@ -243,26 +244,31 @@ void readGuides(const json& dist, LensCorrection& d) {
     }
 }
 
-// The older lens model ("ver" below 2). Its values are converted into the
-// current fields by the lens library's upgrade.
+// The older lens model ("ver" below 2): only its own keys, "showGrid" and the
+// guides are read; the lens library converts the values into the current
+// fields and maps the guide ends through the older model.
 void readLegacyDist(const json& dist, LensCorrection& d) {
-    float k1 = 0, k2 = 0, k3 = 0, p1 = 0, p2 = 0, scale = 1, cx = 0.5f, cy = 0.5f;
-    float perspRoll = 0, perspKeyV = 0, perspKeyH = 0;
+    LegacyDistortion legacy;
     const gradejson::FieldReader read{dist};
-    read("k1", k1);
-    read("k2", k2);
-    read("k3", k3);
-    read("p1", p1);
-    read("p2", p2);
-    read("scale", scale);
-    read("cx", cx);
-    read("cy", cy);
-    read("perspRoll", perspRoll);
-    read("perspKeyV", perspKeyV);
-    read("perspKeyH", perspKeyH);
+    read("k1", legacy.k1);
+    read("k2", legacy.k2);
+    read("k3", legacy.k3);
+    read("p1", legacy.p1);
+    read("p2", legacy.p2);
+    read("scale", legacy.scale);
+    read("cx", legacy.cx);
+    read("cy", legacy.cy);
+    read("perspRoll", legacy.perspRoll);
+    read("perspKeyV", legacy.perspKeyV);
+    read("perspKeyH", legacy.perspKeyH);
+    upgradeLegacyDistortion(legacy, d);
     read("showGrid", d.showGrid);
     readGuides(dist, d);
-    if (d.guideCount > 0 && (perspRoll != 0 || perspKeyV != 0 || perspKeyH != 0)) d.upright = 5;
+    for (int i = 0; i < d.guideCount; ++i) {
+        legacyDistortPoint(legacy, d.guides[i].x1, d.guides[i].y1);
+        legacyDistortPoint(legacy, d.guides[i].x2, d.guides[i].y2);
+    }
+    if (d.guideCount > 0 && (legacy.perspRoll != 0 || legacy.perspKeyV != 0 || legacy.perspKeyH != 0)) d.upright = 5;
 }
 
 void readDist(const json& in, LensCorrection& d) {

@@ -252,3 +252,21 @@ TEST(GradeJson, ToneObjectsEqualTheTonesWritersTextParsedBack) {
     g.match.ref.name = "bad \xc3";
     EXPECT_NO_THROW(gradeToJsonValue(g));
 }
+
+TEST(GradeJson, OlderLensBlockIsResetThenUpgraded) {
+    GradeState start = busyGrade();
+    GradeState g = read(json::parse(R"({"dist": {"k1": 0.1, "profOn": true, "fisheye": 2}})"), start);
+    EXPECT_FALSE(g.dist.profOn);  // not a key of the older block
+    EXPECT_EQ(g.dist.fisheye, 0);
+    EXPECT_FLOAT_EQ(g.dist.k1, 0.2f);
+    EXPECT_EQ(g.dist.upright, 0);
+
+    // Guides with an older perspective switch the upright mode to guided.
+    g = read(json::parse(R"({"dist": {"ver": 1, "perspRoll": 0.1, "showGrid": true,
+                                      "guides": [{"x1": 0.5, "y1": 0.1, "x2": 0.5, "y2": 0.9}]}})"));
+    EXPECT_EQ(g.dist.guideCount, 1);
+    EXPECT_EQ(g.dist.upright, 5);
+    EXPECT_TRUE(g.dist.showGrid);
+    EXPECT_GE(g.dist.guides[0].y2, 0.0f);
+    EXPECT_LE(g.dist.guides[0].y2, 1.0f);
+}
