@@ -1,7 +1,7 @@
 #include "lens/ca_measure.h"
 
 #include <cmath>
-#include <regex>
+#include <cstdio>
 
 #include <gtest/gtest.h>
 
@@ -83,8 +83,11 @@ TEST(AutoMeasureCA, RecoversKnownRedAndBlueScales) {
         ASSERT_TRUE(m.ok) << m.message;
         EXPECT_NEAR(m.red, (c.red - 1) * 100, 0.03) << c.red << " centre " << c.cx;
         EXPECT_NEAR(m.blue, (c.blue - 1) * 100, 0.03) << c.blue << " centre " << c.cx;
-        EXPECT_TRUE(std::regex_match(m.message, std::regex("measured on [0-9]+ edges"))) << m.message;
-        EXPECT_GE(std::stoi(m.message.substr(12)), 50);
+        int edges = 0;
+        char tail[16] = {};
+        ASSERT_EQ(std::sscanf(m.message.c_str(), "measured on %d %15s", &edges, tail), 2) << m.message;
+        EXPECT_STREQ(tail, "edges");
+        EXPECT_GE(edges, 50);
     }
 }
 
@@ -148,6 +151,18 @@ TEST(AutoMeasureCA, FailuresLeaveTheOutputsAlone) {
     cases.push_back({"thin lines, no clean steps",
                      renderRadial(kW, kH, kW / 2.0, kH / 2.0,
                                   [](double r, int) { return std::fmod(r, 20.0) < 1.5 ? 0.1 : 0.9; }),
+                     "Not enough clean edges away from the centre"});
+    // Red carries a bump just outside each rising green edge: its gradient agrees
+    // at the edge, but it has no clean step, so only the blue list fills.
+    cases.push_back({"red without clean steps",
+                     renderRadial(kW, kH, kW / 2.0, kH / 2.0,
+                                  [](double r, int c) {
+                                      const double ring = static_cast<long>(r / 16) % 2 == 0 ? 0.85 : 0.15;
+                                      if (c != 0) return ring;
+                                      double d = std::fmod(r, 32.0);
+                                      if (d > 16) d -= 32;
+                                      return 0.5 + 0.4 * std::exp(-(d - 1.5) * (d - 1.5) / 2);
+                                  }),
                      "Not enough clean edges away from the centre"});
     for (const Case& c : cases) {
         float red = 42, blue = 43;
