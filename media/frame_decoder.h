@@ -1,0 +1,91 @@
+// The frame decoder: raw RGBA frames of one video (or still picture) at one
+// output size, streamed from an ffmpeg child on a thread of its own into a
+// bounded cache, with read-ahead in playback, pre-roll for backward steps and
+// restarts at seeks.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "media/media_probe.h"
+#include "media/process.h"
+
+// One decoded picture; made once by the decode thread and never changed.
+struct DecodedFrame {
+    int64_t frame = 0;  // index in the source's constant-rate frame numbering (0 for a still)
+    int32_t width = 0, height = 0;
+    std::vector<uint8_t> pixels;  // width * height * 4 bytes, R G B A, top row first
+};
+
+using FramePtr = std::shared_ptr<const DecodedFrame>;
+
+class FrameDecoder {
+public:
+    // Width and height are rounded down to even numbers (at least 2); the cache
+    // holds memoryBudgetBytes of frames, 6 to 240 of them. Preview decoders
+    // scale with the cheaper filter.
+    FrameDecoder(const MediaInfo& info, int width, int height, uint64_t memoryBudgetBytes, bool preview);
+    ~FrameDecoder();
+    FrameDecoder(const FrameDecoder&) = delete;
+    FrameDecoder& operator=(const FrameDecoder&) = delete;
+
+    // The cached frame or null; never waits. Steers the decode thread to it.
+    FramePtr peekFrame(int64_t frame);
+    // Waits up to timeoutMs (0 or less: checks once) for the frame. Past a
+    // known end of the stream it gives the last frame.
+    FramePtr getFrame(int64_t frame, int timeoutMs);
+    // The cached frame closest at or below `frame` (else the lowest); never waits.
+    FramePtr nearestFrame(int64_t frame);
+    // Playing state and direction (negative: backwards) for read-ahead.
+    void setPlayback(bool playing, int direction);
+    // Frames per second of the source (25 when its rate has no denominator).
+    double fps() const;
+    // The error text under the lock; not empty once the decoder has given up.
+    std::string errorText();
+    // Drops cache ends, farthest from `centre` first (frames behind the play
+    // direction count four times as far), until the cache fits. Call with `mutex` held.
+    void evictLocked(int64_t centre);
+
+    // ---- state, in order; `mutex` guards everything from `frames` to `error` ----
+    const MediaInfo info;
+    int32_t outWidth = 2, outHeight = 2;
+    uint64_t capacity = 6;
+    std::mutex mutex;
+    std::condition_variable wake;        // the decode thread waits here for work
+    std::condition_variable frameReady;  // getFrame() waits here
+    std::map<int64_t, FramePtr> frames;
+    int64_t wanted = -1;
+    int64_t streamPos = 0;  // next frame the running ffmpeg delivers
+    int64_t endFrame = -1;  // real frame count once a read came up short
+    int64_t lastRequest = -1;
+    bool playing = false;
+    int direction = 1;
+    bool stopping = false;
+    const bool preview;
+    bool hwDecode = false;
+    int64_t runStart = 0;
+    std::string error;
+    std::string errPath;  // ffmpeg's standard error, reused by every run
+    Process proc;         // owned by the decode thread
+    std::thread thread;
+
+private:
+    void run();
+    bool startFfmpeg(int64_t seekFrame);
+    bool hasWorkLocked() const;
+    int64_t clampLocked(int64_t frame) const;
+    bool streamOpen = false;  // decode thread only
+};
+
+// ":in_color_matrix=bt709" for untagged HD-sized sources, else empty.
+std::string colorMatrixSuffix(const MediaInfo& info);
+// The ffmpeg argument list of one decoding run from seekFrame.
+std::vector<std::string> frameDecoderArguments(const std::string& ffmpeg, const std::string& mediaPath,
+                                               const MediaInfo& info, int outWidth, int outHeight, bool preview,
+                                               bool hwDecode, int64_t seekFrame);
