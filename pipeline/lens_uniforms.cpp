@@ -1,13 +1,31 @@
 #include "pipeline/lens_uniforms.h"
 
-#include <algorithm>
-#include <cmath>
+#include "lens/lens_model.h"
 
-// Until the lens geometry model is part of the build, the pass gets the
-// identity: no correction, every flag off.
-LensUniforms lensUniformsFor(const LensCorrection&, double width, double height) {
+LensUniforms lensUniformsFor(const LensCorrection& lens, double width, double height) {
+    const LensModel m = buildLensModel(lens, width, height);
     LensUniforms u;
-    const double w = std::max(width, 1.0), h = std::max(height, 1.0);
-    u.halfDiagonal = std::sqrt(w * w + h * h) / 2;
+    u.anyCorrection = m.anyActive;
+    u.geometry = m.geometryActive;
+    u.tca = m.tcaActive;
+    u.vignetting = m.vignetteActive;
+    u.halfDiagonal = m.halfDiagonal;
+    u.centreX = m.centreX;
+    u.centreY = m.centreY;
+    u.profile = m.profilePoly;
+    u.k1 = m.k1;
+    u.k2 = m.k2;
+    u.k3 = m.k3;
+    u.p1 = m.p1;
+    u.p2 = m.p2;
+    u.fisheye = m.fisheyeKind;
+    u.fisheyeFocal = m.fisheyeFocal;
+    u.foldRadius = m.foldRadius;
+    u.tcaRed = m.tcaRed;
+    u.tcaBlue = m.tcaBlue;
+    u.vignette = m.vignetteProfile;
+    u.vignetteAmount = m.vignetteAmount;
+    u.vignettePower = m.vignettePower;
+    for (int i = 0; i < 9; ++i) u.outputToUndistorted[i] = m.outputToUndistorted.m[i];
     return u;
 }

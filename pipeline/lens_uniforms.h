@@ -1,4 +1,4 @@
-// The numbers of the lens model that the main grade pass reads, in the units
+// The numbers of the lens model (buildLensModel) that the main grade pass reads, in the units
 // its shader expects: centred units where the picture corners lie at radius 1
 // (x right, y down), the optical centre offset in the same units.
 #pragma once

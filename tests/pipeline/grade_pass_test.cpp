@@ -5,6 +5,7 @@
 #include <functional>
 #include <numeric>
 
+#include "lens/lens_model.h"
 #include "pipeline/curve_table.h"
 #include "tests/pipeline/pipeline_fixture.h"
 
@@ -322,4 +323,38 @@ TEST_F(GradePassTest, ClippingDisplayMarksOnlyClippedPixels) {
     EXPECT_EQ(at(out, W, W - 1, H - 1)[0], 255);
     EXPECT_EQ(at(out, W, W - 1, H - 1)[1], 0);
     EXPECT_NEAR(at(out, W, 1, H - 1)[1], at(picture, W, 1, H - 1)[1] * 255 / 200, 1);
+}
+
+TEST_F(PipelineTest, LensDistortionFollowsTheLensModel) {
+    // Red and green ramps across and down, so a colour names its source point.
+    const int w = 120, h = 80;
+    std::vector<uint8_t> px(w * h * 4);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            uint8_t* p = &px[(y * w + x) * 4];
+            p[0] = uint8_t(std::lround((x + 0.5) / w * 255));
+            p[1] = uint8_t(std::lround((y + 0.5) / h * 255));
+            p[2] = 0;
+            p[3] = 255;
+        }
+    pipeline.uploadImage(px.data(), w, h);
+    GradeState g;
+    g.dist.k1 = 0.15f;
+    g.dist.resample = 0;
+    g.dist.scale = 1.0f;
+    const LensModel model = buildLensModel(g.dist, w, h);
+    ASSERT_TRUE(model.anyActive);
+    const auto out = renderGrade(g, w, h);
+    int checked = 0;
+    for (int y = 4; y < h; y += 9)
+        for (int x = 4; x < w; x += 11) {
+            double su, sv;
+            ASSERT_TRUE(model.outputToSource((x + 0.5) / w, (y + 0.5) / h, 1, su, sv));
+            if (su < 0.02 || sv < 0.02 || su > 0.98 || sv > 0.98) continue;
+            const uint8_t* o = at(out, w, x, y);
+            EXPECT_NEAR(o[0], su * 255, 2.5) << x << "," << y;
+            EXPECT_NEAR(o[1], sv * 255, 2.5) << x << "," << y;
+            ++checked;
+        }
+    EXPECT_GT(checked, 40);
 }
