@@ -10,7 +10,7 @@
 #include "grade/lens_correction.h"
 #include "lens/line_segments.h"
 
-enum UprightModeKind : int {
+enum UprightMode : int {
     kUprightOff = 0,
     kUprightAuto = 1,
     kUprightLevel = 2,

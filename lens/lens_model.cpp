@@ -228,7 +228,7 @@ LensModel buildLensModel(const LensCorrection& lens, double width, double height
     m.p1 = lens.p1;
     m.p2 = lens.p2;
 
-    m.fisheyeKind = std::clamp(lens.fisheye, 0, 4);
+    m.fisheyeKind = static_cast<FisheyeProjection>(std::clamp(lens.fisheye, 0, 4));
     if (m.fisheyeKind != kFisheyeNone) {
         const double fov = std::clamp(static_cast<double>(lens.fisheyeFov), 60.0, 360.0);
         const double t = fov / 2 * kDeg;

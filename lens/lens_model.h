@@ -20,7 +20,7 @@ constexpr double kFullFrameHalfDiagonalMm = 21.6333;
 constexpr double kDefaultFocal35Mm = 28.0;
 
 // 0 rectilinear (no fisheye), 1 equidistant, 2 equisolid angle, 3 stereographic, 4 orthographic.
-enum FisheyeKind : int {
+enum FisheyeProjection : int {
     kFisheyeNone = 0,
     kFisheyeEquidistant = 1,
     kFisheyeEquisolid = 2,
@@ -40,7 +40,7 @@ struct LensModel {
     std::array<double, 4> profilePoly{0, 0, 0, 0};
     double k1 = 0, k2 = 0, k3 = 0;
     double p1 = 0, p2 = 0;
-    int fisheyeKind = kFisheyeNone;
+    FisheyeProjection fisheyeKind = kFisheyeNone;
     double fisheyeFocal = 1;  // half-diagonal units
     double foldRadius = 1000000;  // largest undistorted radius the radial mapping may use
     // Red / blue radius multiplied by c0 + c1 r + c2 r^2.

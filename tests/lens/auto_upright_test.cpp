@@ -193,6 +193,28 @@ TEST(AutoUpright, DegenerateGeometryStaysFinite) {
             EXPECT_LE(std::fabs(angle), 45.0f) << c.name;
         }
     }
+
+    // Parallel guides of a turned camera are straightened: every guide ends up
+    // within a small fraction of a degree of its axis.
+    const double t = std::tan(2 * 3.141592653589793 / 180);
+    const double dxV = 0.8 * kH * t / kW, dyH = 0.8 * kW * t / kH;
+    const std::vector<LineSegment> turned = {{0.3, 0.1, 0.3 + dxV, 0.9, 1, 1}, {0.6, 0.1, 0.6 + dxV, 0.9, 1, 1},
+                                             {0.1, 0.3, 0.9, 0.3 - dyH, 1, 2}, {0.1, 0.7, 0.9, 0.7 - dyH, 1, 2}};
+    Angles a;
+    ASSERT_TRUE(autoUpright(LensCorrection{}, kW, kH, turned, kUprightGuided, a.vertical, a.horizontal, a.rotate,
+                            nullptr));
+    EXPECT_NEAR(a.rotate, 2, 0.01);
+    EXPECT_NEAR(a.vertical, 0, 0.01);
+    EXPECT_NEAR(a.horizontal, 0, 0.01);
+    const LensModel m = buildLensModel(LensCorrection{}, kW, kH);
+    const Homography h = perspectiveHomography(a.vertical, a.horizontal, a.rotate, m.perspectiveFocal);
+    for (const LineSegment& s : turned) {
+        double x1, y1, x2, y2;
+        ASSERT_TRUE(Homography::apply(h, (s.x1 - 0.5) * kW / m.halfDiagonal, (s.y1 - 0.5) * kH / m.halfDiagonal, x1, y1));
+        ASSERT_TRUE(Homography::apply(h, (s.x2 - 0.5) * kW / m.halfDiagonal, (s.y2 - 0.5) * kH / m.halfDiagonal, x2, y2));
+        const double along = s.orientation == 1 ? x2 - x1 : y2 - y1;
+        EXPECT_LT(std::fabs(along) / std::hypot(x2 - x1, y2 - y1), 0.003) << s.x1 << ", " << s.y1;
+    }
 }
 
 TEST(AutoUpright, AutoFreesTiltsOnlyWhenTheLinesDemandThem) {

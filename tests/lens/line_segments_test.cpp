@@ -108,6 +108,15 @@ TEST(LineSegments, ShortAndThickShapesGiveNoSegment) {
         return std::clamp((r - 150) / 120, 0.0, 1.0);
     });
     EXPECT_TRUE(detectLineSegments(softDisc.pixels.data(), w, h).empty());
+    // A long straight but soft edge: a band 40 pixels wide whose cells all agree
+    // in direction, far thicker than 4 cells across.
+    RgbaPicture softEdge{w, h, std::vector<uint8_t>(static_cast<size_t>(w) * h * 4, 255)};
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            uint8_t* px = &softEdge.pixels[(static_cast<size_t>(y) * w + x) * 4];
+            px[0] = px[1] = px[2] = static_cast<uint8_t>(40 + 170 * std::clamp((x - 480) / 40.0, 0.0, 1.0));
+        }
+    EXPECT_TRUE(detectLineSegments(softEdge.pixels.data(), w, h).empty());
 }
 
 TEST(LineSegments, AtMostFourHundredLongestFirst) {
