@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "timeline/json_numbers.h"
 #include "timeline/pref_file_path.h"
 #include "timeline/replace_file.h"
 
@@ -137,11 +138,8 @@ bool importEasePresets(const std::string& path, std::string* message) {
 bool easePresetFromJson(const nlohmann::json& j, EasePreset& preset) {
     if (!j.is_object() || !j.contains("name")) return false;
     preset.name = j.at("name").get<std::string>();
-    int64_t kind = 0;
-    if (auto e = j.find("ease"); e != j.end())
-        kind = e->is_number_float() ? static_cast<int64_t>(std::clamp(e->get<double>(), -1e9, 1e9))
-                                    : e->get<int64_t>();
-    preset.ease = static_cast<EaseKind>(std::clamp<int64_t>(kind, 0, kEaseKindCount - 1));
+    auto e = j.find("ease");
+    preset.ease = e == j.end() ? kEaseLinear : jsonEaseKind(*e);
     if (auto b = j.find("bezier"); b != j.end() && b->is_array() && b->size() == 4)
         for (int i = 0; i < 4; ++i) preset.bezier[i] = (*b)[i].get<float>();
     preset.user = true;

@@ -1,5 +1,7 @@
 #include "timeline/key_track.h"
 
+#include "timeline/json_numbers.h"
+
 #include <algorithm>
 
 namespace {
@@ -65,11 +67,13 @@ float KeyTrack::sampleAt(double f) const {
     if (b >= keys.size()) return keys.back().value;
     const Keyframe& A = keys[b - 1];
     const Keyframe& B = keys[b];
-    // The span is taken on the integers; wrapping is avoided by going through
-    // unsigned arithmetic, and any span below one frame counts as one.
-    int64_t span = static_cast<int64_t>(static_cast<uint64_t>(B.frame) - static_cast<uint64_t>(A.frame));
-    if (span < 1) span = 1;
-    float t = static_cast<float>((f - static_cast<double>(A.frame)) / static_cast<double>(span));
+    // Keys further apart than 64 bits can count (only from hand-made JSON)
+    // take their distance in double instead of wrapping.
+    int64_t whole = 0;
+    double span = __builtin_sub_overflow(B.frame, A.frame, &whole)
+                      ? static_cast<double>(B.frame) - static_cast<double>(A.frame)
+                      : static_cast<double>(std::max<int64_t>(whole, 1));
+    float t = static_cast<float>((f - static_cast<double>(A.frame)) / span);
     float e = applyEase(A.ease, A.bezier, t);
     return (B.value - A.value) * e + A.value;
 }
@@ -91,15 +95,9 @@ void keyTrackFromJson(const nlohmann::json& j, KeyTrack& track) {
             // The library would read true and false as frames 1 and 0; a key
             // frame must be a number, so such a row is malformed and skipped.
             if (frame.is_boolean()) return;
-            if (frame.is_number_float())
-                key.frame = static_cast<int64_t>(std::clamp(frame.get<double>(), -9.2e18, 9.2e18));
-            else
-                key.frame = frame.get<int64_t>();
+            key.frame = jsonInt64(frame);
             key.value = row[1].get<float>();
-            int64_t easeKind = row[2].is_number_float()
-                                   ? static_cast<int64_t>(std::clamp(row[2].get<double>(), -1e9, 1e9))
-                                   : row[2].get<int64_t>();
-            key.ease = static_cast<EaseKind>(std::clamp<int64_t>(easeKind, 0, kEaseKindCount - 1));
+            key.ease = jsonEaseKind(row[2]);
             if (row.size() >= 7)
                 for (int i = 0; i < 4; ++i) key.bezier[i] = row[3 + i].get<float>();
             track.keys.push_back(key);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -23,6 +24,18 @@ struct KeyTrack {
 
     KeyTrack() = default;
     explicit KeyTrack(float value) : v(value) {}
+    KeyTrack(const KeyTrack&) = default;
+    KeyTrack(KeyTrack&&) noexcept = default;
+    KeyTrack& operator=(const KeyTrack&) = default;
+    // Moving a track onto itself keeps its keys (a vector moved onto itself
+    // would be left empty).
+    KeyTrack& operator=(KeyTrack&& other) noexcept {
+        if (this != &other) {
+            v = other.v;
+            keys = std::move(other.keys);
+        }
+        return *this;
+    }
 
     // Replaces value and ease of the key at frame (its bezier stays), else
     // inserts a key with the default bezier after all keys at or before frame.

@@ -1,5 +1,7 @@
 #include "timeline/path_track.h"
 
+#include "timeline/json_numbers.h"
+
 #include <algorithm>
 
 namespace {
@@ -19,11 +21,6 @@ void forEachElement(const nlohmann::json& j, Fn&& fn) {
         fn(j);
 }
 
-int64_t readFrame(const nlohmann::json& j) {
-    if (j.is_number_float()) return static_cast<int64_t>(std::clamp(j.get<double>(), -9.2e18, 9.2e18));
-    return j.get<int64_t>();
-}
-
 }  // namespace
 
 BezierPath PathTrack::valueAt(double f) const {
@@ -36,9 +33,13 @@ BezierPath PathTrack::valueAt(double f) const {
     const PathKey& A = keys[b - 1];
     const PathKey& B = keys[b];
     if (A.path.v.size() != B.path.v.size()) return A.path;
-    int64_t span = static_cast<int64_t>(static_cast<uint64_t>(B.frame) - static_cast<uint64_t>(A.frame));
-    if (span < 1) span = 1;
-    float t = static_cast<float>((f - static_cast<double>(A.frame)) / static_cast<double>(span));
+    // Keys further apart than 64 bits can count (only from hand-made JSON)
+    // take their distance in double instead of wrapping.
+    int64_t whole = 0;
+    double span = __builtin_sub_overflow(B.frame, A.frame, &whole)
+                      ? static_cast<double>(B.frame) - static_cast<double>(A.frame)
+                      : static_cast<double>(std::max<int64_t>(whole, 1));
+    float t = static_cast<float>((f - static_cast<double>(A.frame)) / span);
     float e = applyEase(A.ease, A.bezier, t);
     BezierPath out = A.path;
     for (size_t i = 0; i < out.v.size(); ++i) {
@@ -119,10 +120,9 @@ void pathTrackFromJson(const nlohmann::json& j, PathTrack& track) {
             PathKey key;
             // value() raises the library's type error for an element that is
             // not an object, as callers expect.
-            key.frame = e.contains("f") ? readFrame(e.at("f")) : e.value("f", int64_t{0});
+            key.frame = e.contains("f") ? jsonInt64(e.at("f")) : e.value("f", int64_t{0});
             if (auto p = e.find("p"); p != e.end()) key.path = pathFromJson(*p);
-            int64_t easeKind = e.contains("ease") ? readFrame(e.at("ease")) : int64_t{kEaseInOut};
-            key.ease = static_cast<EaseKind>(std::clamp<int64_t>(easeKind, 0, kEaseKindCount - 1));
+            if (e.contains("ease")) key.ease = jsonEaseKind(e.at("ease"));
             if (auto bz = e.find("bz"); bz != e.end() && bz->is_array() && bz->size() == 4)
                 for (int i = 0; i < 4; ++i) key.bezier[i] = (*bz)[i].get<float>();
             track.keys.push_back(std::move(key));

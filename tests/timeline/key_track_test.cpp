@@ -1,3 +1,5 @@
+#include <limits>
+
 #include <gtest/gtest.h>
 
 #include "timeline/key_track.h"
@@ -161,6 +163,18 @@ TEST(KeyTrackJson, ReaderRules) {
     EXPECT_EQ(t.keys[4].frame, 9);
     EXPECT_EQ(t.keys[4].ease, 32);
 
+    // Numbers beyond 64 bits saturate instead of wrapping into other frames.
+    KeyTrack huge;
+    keyTrackFromJson(nlohmann::json::parse(R"({"k": [[1e30, 1, 1e30], [18446744073709551615, 2, 18446744073709551615],
+        [-1e30, 3, -5e20]]})"), huge);
+    ASSERT_EQ(huge.keys.size(), 3u);
+    EXPECT_EQ(huge.keys[0].frame, std::numeric_limits<int64_t>::min());
+    EXPECT_EQ(huge.keys[0].ease, 0);
+    EXPECT_EQ(huge.keys[1].frame, std::numeric_limits<int64_t>::max());
+    EXPECT_EQ(huge.keys[1].ease, 32);
+    EXPECT_EQ(huge.keys[2].frame, std::numeric_limits<int64_t>::max());
+    EXPECT_EQ(huge.valueAt(0), 2.0f);  // the widest span still evaluates, halfway
+
     // A wrongly typed value raises the library's type error with the keys
     // read so far left in place.
     KeyTrack bad;
@@ -168,4 +182,18 @@ TEST(KeyTrackJson, ReaderRules) {
                  nlohmann::json::type_error);
     EXPECT_EQ(bad.keys.size(), 1u);
     EXPECT_THROW(keyTrackFromJson(nlohmann::json::parse(R"({"v": "x"})"), bad), nlohmann::json::type_error);
+}
+
+TEST(KeyTrack, CopiesAndMovesCarryTheKeys) {
+    KeyTrack t = track({{0, 1.0f, 0}, {5, 2.0f, 3}}, 7.0f);
+    KeyTrack copy = t;
+    copy.keys[0].value = 9.0f;
+    EXPECT_EQ(t.keys[0].value, 1.0f);
+    KeyTrack& self = t;
+    t = std::move(self);
+    EXPECT_EQ(t.v, 7.0f);
+    EXPECT_EQ(t.keys.size(), 2u);
+    KeyTrack moved = std::move(t);
+    EXPECT_EQ(moved.keys.size(), 2u);
+    EXPECT_EQ(moved.v, 7.0f);
 }
