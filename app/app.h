@@ -7,6 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "app/image_loader.h"
+#include "grade/depth_map.h"
+#include "grade/grade_state.h"
+
 struct SDL_Window;
 struct SDL_Cursor;
 struct ImFont;
@@ -36,6 +40,20 @@ public:
 
     // Opens any file by its extension (dropped files, menus, recent files).
     void openFile(const std::string& path);
+    // RAW files go to openRaw, other pictures straight to the loader; always true.
+    bool loadImage(const std::string& path);
+    // Applies the remembered RAW choice (work on a copy or on the original), or
+    // asks for it through the RAW import dialog.
+    void openRaw(const std::string& path);
+    // Starts the loader (through the working copy when it is not empty) and
+    // says so in the status line.
+    void startLoading(const std::string& path, const std::string& workingCopy);
+    // Loads a .cube file into the current grade's LUT block; false (grade
+    // untouched, reason in the status line) when the file is refused.
+    bool importLut(const std::string& path);
+    // Once per frame: shows a RAW file's early preview and takes over a
+    // finished load. True when anything arrived.
+    bool pollImageLoader();
 
     // Recreates both preview targets when the size changes.
     void resizePreviewTargets(int width, int height);
@@ -48,11 +66,17 @@ public:
     // The ungraded and the graded preview target: a framebuffer each with one RGBA8 texture.
     unsigned ungradedFbo = 0, ungradedTex = 0, gradedFbo = 0, gradedTex = 0;
     int targetWidth = 0, targetHeight = 0;
+    GradeState grade;             // the grade of the opened photo
     bool sourceCaptured = false;  // the source picture has been read back since the targets changed
+    std::vector<uint8_t> globalMaskKey;  // inputs of the last computed grade-wide mask
 
     bool viewportsEnabled = false;  // platform windows available (never with this interface build)
 
+    AsyncImageLoader loader;  // picture loading, one load at a time
     std::vector<std::function<void()>> mainThreadTasks;
+
+    DepthMap photoDepth;   // the depth map found in the opened photo
+    std::string depthKey;  // key of the depth map in use; "?" asks for a rebuild
 
     bool undoPending = false;  // an edit ended and its undo snapshot is still to be taken
 
@@ -61,6 +85,15 @@ public:
 
     bool running = true;
     bool needsRedraw = true;  // the preview must be rendered again
+
+    // The opened picture: the path really decoded and its camera data.
+    std::string imagePath;
+    std::string cameraMake, cameraModel, lensModel;
+    float focalLength = 0, focalLength35 = 0, aperture = 0, subjectDistance = 0;
+    // The picture on screen is only a RAW file's embedded preview (its load was
+    // cancelled or is still developing): there is nothing to export until a
+    // load succeeds.
+    bool sourceIsPreview = false;
 
     std::string statusText;   // the status line at the right end of the menu bar
     float menuBarHeight = 0;  // height of the menu bar window, logical pixels
@@ -74,6 +107,15 @@ public:
     unsigned blendProgram = 0, displayQuadVao = 0, displayQuadVbo = 0, transformProgram = 0;
     int blendAccumLoc = -1, blendNewLoc = -1, blendModeLoc = -1, blendAlphaLoc = -1;
     int xfTexLoc = -1, xfInvRSLoc = -1, xfShiftLoc = -1, xfFlipLoc = -1;
+
+    bool modified = false;               // unsaved changes
+    bool loadingProjectPicture = false;  // the picture being loaded is a project's
+
+    // The RAW import choice, shared with the RAW import dialog; kept for the session only.
+    bool rawDialogRequested = false;
+    std::string pendingRawPath;
+    bool rememberRawChoice = false;
+    bool rawChoiceCopy = true;  // work on a copy
 
     // ---- seams for the interface test driver; empty in the program ----
     // Replaces the idle wait; receives the time-out in milliseconds the throttle chose.

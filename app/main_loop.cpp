@@ -18,7 +18,7 @@ void App::run() {
 void App::post(std::function<void()> task) { mainThreadTasks.push_back(std::move(task)); }
 
 bool App::somethingPending() const {
-    return !mainThreadTasks.empty() || ImGui::IsAnyMouseDown() || undoPending;
+    return !mainThreadTasks.empty() || ImGui::IsAnyMouseDown() || undoPending || loader.busy;
 }
 
 void App::runIteration() {
@@ -90,7 +90,10 @@ void App::handleEvent(const SDL_Event& event) {
 // film looks, read-backs, scope images); then either the video side runs or
 // the photo preview is rendered. The parts join here as they are built; true
 // when anything arrived or was rendered, so the frame must be shown.
-bool App::updateFrame() { return false; }
+bool App::updateFrame() {
+    bool changed = pollImageLoader();
+    return changed;
+}
 
 uint64_t App::drawDataHash(const ImDrawData* data) {
     // Everything that decides the picture: sizes, vertices, indices, textures and clip rectangles.

@@ -1,7 +1,110 @@
-// Opening a file by its extension.
+// Opening files by their extension, the RAW working-copy choice, LUT import,
+// and taking over what the picture loader delivers.
+#include <SDL.h>
+
 #include "app/app.h"
+#include "grade/cube_lut.h"
 #include "grade/image_paths.h"
 
 void App::openFile(const std::string& path) {
-    statusText = "Unsupported file: " + fileStem(path) + "." + fileExtensionLower(path);
+    const std::string ext = fileExtensionLower(path);
+    if (ext == "cube") {
+        importLut(path);
+    } else if (isRawFile(path)) {
+        openRaw(path);
+    } else if (isImageFile(path)) {
+        loadImage(path);
+    } else {
+        statusText = "Unsupported file: " + fileStem(path) + "." + ext;
+    }
+}
+
+bool App::loadImage(const std::string& path) {
+    if (isRawFile(path)) openRaw(path);
+    else startLoading(path, "");
+    return true;
+}
+
+void App::openRaw(const std::string& path) {
+    if (rememberRawChoice) {
+        startLoading(path, rawChoiceCopy ? rawWorkingCopyPath(path) : std::string());
+        return;
+    }
+    pendingRawPath = path;
+    rawDialogRequested = true;
+}
+
+void App::startLoading(const std::string& path, const std::string& workingCopy) {
+    loader.start(path, workingCopy);
+    statusText = "Loading " + fileStem(path) + "...";
+}
+
+bool App::importLut(const std::string& path) {
+    LutSettings lut;
+    std::string error;
+    if (!readLutFile(path, lut, error)) {
+        statusText = "LUT error: " + error;
+        return false;
+    }
+    grade.lut = std::move(lut);
+    needsRedraw = true;
+    statusText = "LUT: " + grade.lut.name + " (" + std::to_string(grade.lut.size) + "^3)";
+    return true;
+}
+
+bool App::pollImageLoader() {
+    const std::shared_ptr<AsyncImageLoader::Result> result = loader.result;
+    if (!loader.busy || !result) return false;
+    bool arrived = false;
+
+    if (result->previewFresh.load() && !result->previewTaken) {
+        ImageData preview;
+        {
+            std::lock_guard lock(result->mutex);
+            preview = std::move(result->preview);
+            result->previewTaken = true;
+        }
+        if (preview.ok) {
+            sourceIsPreview = true;
+            sourceCaptured = false;
+            globalMaskKey.clear();
+            statusText = "Camera preview - developing the RAW...";
+            needsRedraw = true;
+            arrived = true;
+        }
+    }
+
+    if (!result->done.load()) return arrived;
+    loader.join();
+    ImageData image = std::move(result->image);
+    DepthMap depth = result->depth;
+    const std::string openedPath = result->openedPath;
+    const std::string note = result->note;
+    loader.busy = false;
+    const bool projectPicture = loadingProjectPicture;
+    loadingProjectPicture = false;
+
+    if (!image.ok) {
+        // The previous picture (or a preview already shown) stays on screen.
+        statusText = note + (image.error == "Cancelled" ? "Load cancelled" : "Load failed: " + image.error);
+        return true;
+    }
+    sourceIsPreview = false;
+    sourceCaptured = false;
+    globalMaskKey.clear();
+    imagePath = openedPath;
+    photoDepth = std::move(depth);
+    depthKey = "?";
+    cameraMake = image.cameraMake;
+    cameraModel = image.cameraModel;
+    lensModel = image.lensModel;
+    focalLength = image.focalLength;
+    focalLength35 = image.focalLength35;
+    aperture = image.aperture;
+    subjectDistance = image.subjectDistance;
+    statusText = note + fileStem(openedPath) + "  " + std::to_string(image.width) + "x" + std::to_string(image.height);
+    if (window) SDL_SetWindowTitle(window, ("Korvane - " + fileStem(openedPath)).c_str());
+    modified = !projectPicture;
+    needsRedraw = true;
+    return true;
 }

@@ -17,3 +17,31 @@ std::string fileStem(const std::string& path) {
     if (dot != std::string::npos) name.resize(dot);
     return name;
 }
+
+namespace {
+
+template <size_t N>
+bool inTable(const std::array<std::string_view, N>& table, const std::string& extension) {
+    for (std::string_view entry : table)
+        if (entry == extension) return true;
+    return false;
+}
+
+template <size_t N>
+std::string joined(const std::array<std::string_view, N>& table) {
+    std::string out;
+    for (std::string_view entry : table) {
+        if (!out.empty()) out += ',';
+        out += entry;
+    }
+    return out;
+}
+
+}  // namespace
+
+bool isRawFile(const std::string& path) { return inTable(kRawExtensions, fileExtensionLower(path)); }
+bool isImageFile(const std::string& path) { return inTable(kImageExtensions, fileExtensionLower(path)); }
+
+std::string rawExtensionList() { return joined(kRawExtensions); }
+std::string imageExtensionList() { return joined(kImageExtensions); }
+std::string allImageExtensionList() { return imageExtensionList() + "," + rawExtensionList(); }

@@ -115,9 +115,36 @@ mkdir -p "$fonts"
 cp -u "$sans/400Regular/IBMPlexSans_400Regular.ttf" "$fonts/IBMPlexSans-Regular.ttf"
 cp -u "$mono/400Regular/IBMPlexMono_400Regular.ttf" "$fonts/IBMPlexMono-Regular.ttf"
 
+# ---------------------------------------------------------------- test data
+# The one real camera RAW that Debian carries (a Canon EOS 30D CR2), unpacked
+# from its package into the cache without installing it.
+fetch_deb_data() {
+  local pkg=$1 ver=$2 sha=$3
+  local out=$cache/deb/$pkg-$ver
+  [ -f "$out/.ok" ] && { echo "$out"; return; }
+  local dl=$cache/dl/$pkg-$ver
+  rm -rf "$dl" && mkdir -p "$dl"
+  if ! ( cd "$dl" && apt-get download -qq "$pkg=$ver" >&2 2>/dev/null ); then
+    # Empty or old package lists: refresh them once and try again.
+    if [ "$(id -u)" -eq 0 ]; then sudo=(); else sudo=(sudo); fi
+    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq >&2
+    ( cd "$dl" && apt-get download -qq "$pkg=$ver" >&2 )
+  fi
+  local deb
+  deb=$(ls "$dl"/*.deb 2>/dev/null | head -n1)
+  [ -n "$deb" ] || { say "could not fetch $pkg" >&2; exit 1; }
+  sha_ok "$deb" "$sha" || { say "checksum mismatch for $deb" >&2; exit 1; }
+  rm -rf "$out" && mkdir -p "$out"
+  dpkg-deb -x "$deb" "$out"
+  touch "$out/.ok"
+  echo "$out"
+}
+rawdoc=$(fetch_deb_data rawtran-doc 1.1-1 1d9bac19a077ff9e7bae15ff381b36689d6458b0607fccbd2d9b910cb9fdf1ab) || exit 1
+test_raw=$rawdoc/usr/share/doc/rawtran/IMG_5952.CR2
+
 # ---------------------------------------------------------------- build
 type=${OXTALINE_BUILD_TYPE:-RelWithDebInfo}
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE="$type" \
-  -DOXTALINE_IMGUI_DIR="$imgui" -DOXTALINE_FONTS_DIR="$fonts" -DOXTALINE_TESTS=ON -DOXTALINE_BENCH=ON \
+  -DOXTALINE_IMGUI_DIR="$imgui" -DOXTALINE_FONTS_DIR="$fonts" -DOXTALINE_TEST_RAW="$test_raw" -DOXTALINE_TESTS=ON -DOXTALINE_BENCH=ON \
   ${OXTALINE_CMAKE_ARGS:-} >/dev/null
 cmake --build "$build" -j"$(nproc)"
