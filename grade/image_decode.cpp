@@ -183,9 +183,7 @@ int rawProgressCallback(LoadProgress* progress, int stage, int iteration, int ex
     const StageSpan span = b < 20 ? kRawStages[b] : StageSpan{89, 0};
     const float p = expected > 0 ? std::clamp(float(iteration) / float(expected), 0.0f, 1.0f) : 0.0f;
     const float value = 0.05f + 0.87f * (float(span.start) + float(span.weight) * p) / 89.0f;
-    float stored = progress->fraction.load();
-    while (value > stored && !progress->fraction.compare_exchange_weak(stored, value)) {
-    }
+    raiseFraction(*progress, value);
     progress->setStage(std::string("RAW: ") + LibRaw::strprogress(static_cast<enum LibRaw_progress>(stage)));
     return progress->cancel.load() ? 1 : 0;
 }

@@ -27,12 +27,20 @@ struct LoadProgress {
     }
 };
 
-// Sets the stage text and, when the fraction is 0 or more, the fraction too.
-// Does nothing without a record.
+// Raises the fraction to `value`; a value behind the stored one leaves it
+// (the bar never moves back within a load).
+inline void raiseFraction(LoadProgress& progress, float value) {
+    float stored = progress.fraction.load();
+    while (value > stored && !progress.fraction.compare_exchange_weak(stored, value)) {
+    }
+}
+
+// Sets the stage text and, when the fraction is 0 or more, raises the
+// fraction to it. Does nothing without a record.
 inline void reportStage(LoadProgress* progress, const std::string& text, float fraction) {
     if (!progress) return;
     progress->setStage(text);
-    if (fraction >= 0) progress->fraction.store(fraction);
+    if (fraction >= 0) raiseFraction(*progress, fraction);
 }
 
 inline bool loadCancelled(const LoadProgress* progress) { return progress && progress->cancel.load(); }

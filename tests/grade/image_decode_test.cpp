@@ -302,6 +302,18 @@ TEST(RawProgress, StagesFillFiveToNinetyTwoPercentAndNeverGoBack) {
     EXPECT_NEAR(progress.fraction.load(), 0.92f, 1e-6);
     progress.cancel = true;
     EXPECT_EQ(rawProgressCallback(&progress, LIBRAW_PROGRESS_INTERPOLATE, 0, 1), 1);
+
+    // LibRaw's open stages move the bar past 0.05 before the decoder reports
+    // "Decoding RAW data" at 0.05: the stage text changes, the bar stays.
+    LoadProgress open;
+    rawProgressCallback(&open, LIBRAW_PROGRESS_SIZE_ADJUST, 1, 1);
+    const float afterOpen = open.fraction.load();
+    ASSERT_GT(afterOpen, 0.05f);
+    reportStage(&open, "Decoding RAW data", 0.05f);
+    EXPECT_EQ(open.stageText(), "Decoding RAW data");
+    EXPECT_EQ(open.fraction.load(), afterOpen);
+    reportStage(&open, "Decoding TIFF", -1.0f);
+    EXPECT_EQ(open.fraction.load(), afterOpen);
 }
 
 TEST(PixelRows, TurnedPreviewsAndConversions) {
