@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <filesystem>
 
 namespace {
 
@@ -30,7 +31,15 @@ int createTempBeside(const std::string& path, std::string& tempPath) {
 
 }  // namespace
 
-WriteResult writeFileReplacing(const std::string& path, std::string_view bytes, std::string* reason) {
+WriteResult writeFileReplacing(const std::string& requested, std::string_view bytes, std::string* reason) {
+    // A symbolic link keeps pointing at the file it names: that file is replaced,
+    // not the link.
+    std::string path = requested;
+    std::error_code ec;
+    if (std::filesystem::is_symlink(requested, ec)) {
+        const std::filesystem::path target = std::filesystem::weakly_canonical(requested, ec);
+        if (!ec) path = target.string();
+    }
     std::string tempPath;
     const int fd = createTempBeside(path, tempPath);
     if (fd < 0) {

@@ -183,3 +183,16 @@ TEST(ProjectFile, SavingKeepsThePermissionsOfTheOldFile) {
     ASSERT_EQ(stat(path.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u);
 }
+
+TEST(ProjectFile, SavingThroughALinkReplacesTheLinkedFile) {
+    TempFolder dir;
+    const auto real = dir.file("real/p.oxproj");
+    ASSERT_TRUE(writeProjectFile(real.string(), ProjectFile{}, nullptr));
+    const auto link = dir.file("link.oxproj");
+    std::filesystem::create_symlink(real, link);
+    ASSERT_TRUE(writeProjectFile(link.string(), sampleProject(), nullptr));
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    ProjectFile back;
+    ASSERT_TRUE(readProjectFile(real.string(), back, nullptr));
+    EXPECT_EQ(back.imagePath, sampleProject().imagePath);
+}
