@@ -92,6 +92,8 @@ bool App::init() {
     // This interface build has no platform windows: everything stays inside the program window.
     viewportsEnabled = false;
 
+    loadFilmProfiles();
+
     buildDisplayShaders();
 
     createTarget(ungradedFbo, ungradedTex, 1, 1);
@@ -152,6 +154,7 @@ void App::buildDisplayShaders() {
 
 void App::shutdown() {
     if (shutDown) return;
+    releaseFilmLookTextures();
     if (crosshairCursor) SDL_FreeCursor(crosshairCursor);
     if (eyedropperCursor) SDL_FreeCursor(eyedropperCursor);
     crosshairCursor = eyedropperCursor = nullptr;

@@ -9,6 +9,8 @@
 
 #include "app/image_loader.h"
 #include "grade/depth_map.h"
+#include "app/film_looks.h"
+#include "film/film_look_baker.h"
 #include "grade/grade_state.h"
 
 struct SDL_Window;
@@ -55,6 +57,22 @@ public:
     // finished load. True when anything arrived.
     bool pollImageLoader();
 
+    // Film looks: the look the next render of this grade in this slot applies
+    // (slot -1: the photo, exports and the video grade renderer); asks the
+    // baker when the look is not baked yet, and meanwhile keeps the slot's
+    // previous look. The caller hands the choice to the Pipeline.
+    FilmLookChoice requestFilmLook(const GradeState& grade, int slot);
+    // Once per frame: finished bakes become textures; at most 16 are kept;
+    // the film panel's status follows the grade being edited. True (and a
+    // redraw requested) when a look arrived.
+    bool applyBakedLooks();
+    // Shutdown: deletes the textures of every baked look.
+    void releaseFilmLookTextures();
+    // Start-up and "Rescan Film Profiles": the profile folders and the
+    // built-in pack, loaded together into the film library.
+    void loadFilmProfiles();
+    void rescanFilmProfiles();
+
     // Recreates both preview targets when the size changes.
     void resizePreviewTargets(int width, int height);
 
@@ -77,6 +95,9 @@ public:
 
     DepthMap photoDepth;   // the depth map found in the opened photo
     std::string depthKey;  // key of the depth map in use; "?" asks for a rebuild
+    FilmLookBaker filmLookBaker;  // its thread starts with the App
+    FilmLookCache filmLooks;      // baked looks, requested and shown keys per slot
+    std::string filmLookStatus;   // rebuilt every frame
 
     bool undoPending = false;  // an edit ended and its undo snapshot is still to be taken
 

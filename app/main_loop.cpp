@@ -18,7 +18,8 @@ void App::run() {
 void App::post(std::function<void()> task) { mainThreadTasks.push_back(std::move(task)); }
 
 bool App::somethingPending() const {
-    return !mainThreadTasks.empty() || ImGui::IsAnyMouseDown() || undoPending || loader.busy;
+    return !mainThreadTasks.empty() || ImGui::IsAnyMouseDown() || undoPending || loader.busy ||
+           filmLookBaker.isBusy();
 }
 
 void App::runIteration() {
@@ -92,6 +93,7 @@ void App::handleEvent(const SDL_Event& event) {
 // when anything arrived or was rendered, so the frame must be shown.
 bool App::updateFrame() {
     bool changed = pollImageLoader();
+    changed |= applyBakedLooks();
     return changed;
 }
 
