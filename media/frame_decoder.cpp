@@ -161,9 +161,23 @@ bool FrameDecoder::hasWorkLocked() const {
     for (int i = 1; i <= kReadAhead; ++i) {
         const int64_t f = wanted + direction * i;
         if (f < 0 || (endFrame > 0 && f >= endFrame) || f >= info.frameCount) return false;
-        if (frames.count(f) == 0) return true;
+        if (frames.count(f) == 0) return keepsLocked(f);
     }
     return false;
+}
+
+// Whether a frame read now would stay in the cache. Read-ahead stops at the
+// first frame that eviction would drop again at once: reading it would waste
+// a frame's decode, and the gap it leaves would force a restart of ffmpeg.
+bool FrameDecoder::keepsLocked(int64_t frame) const {
+    if (frames.size() < capacity || frames.count(frame) != 0) return true;
+    const int64_t centre = wanted >= 0 ? wanted : frame;
+    const int64_t low = std::min(frames.begin()->first, frame);
+    const int64_t high = std::max(frames.rbegin()->first, frame);
+    int64_t dLow = std::llabs(low - centre), dHigh = std::llabs(high - centre);
+    if (direction == 1 && low < centre) dLow *= 4;
+    if (direction == -1 && high > centre) dHigh *= 4;
+    return (dLow < dHigh ? high : low) != frame;
 }
 
 void FrameDecoder::evictLocked(int64_t centre) {
@@ -174,11 +188,26 @@ void FrameDecoder::evictLocked(int64_t centre) {
         int64_t dHigh = std::llabs(high - centre);
         if (direction == 1 && low < centre) dLow *= 4;  // behind the play direction
         if (direction == -1 && high > centre) dHigh *= 4;
-        if (dLow < dHigh)
-            frames.erase(std::prev(frames.end()));
-        else
-            frames.erase(frames.begin());
+        const auto drop = dLow < dHigh ? std::prev(frames.end()) : frames.begin();
+        // Under the lock no caller can take a new reference, so a count of one
+        // means the cache held the last one.
+        if (drop->second.use_count() == 1 && spareBuffers.size() < 4)
+            spareBuffers.push_back(std::move(drop->second->pixels));
+        frames.erase(drop);
     }
+}
+
+std::vector<uint8_t> FrameDecoder::takeBuffer(size_t bytes) {
+    std::vector<uint8_t> buffer;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (!spareBuffers.empty()) {
+            buffer = std::move(spareBuffers.back());
+            spareBuffers.pop_back();
+        }
+    }
+    buffer.resize(bytes);  // a reused buffer already has the size: nothing is written
+    return buffer;
 }
 
 bool FrameDecoder::startFfmpeg(int64_t seekFrame) {
@@ -274,14 +303,15 @@ void FrameDecoder::run() {
             lock.lock();
             if (stopping) return;
             const int64_t pos = streamPos;
+            const bool worthReading = pos <= T || keepsLocked(pos);
             lock.unlock();
-            if (pos > goal) break;
+            if (pos > goal || !worthReading) break;
 
             auto frame = std::make_shared<DecodedFrame>();
             frame->frame = pos;
             frame->width = outWidth;
             frame->height = outHeight;
-            frame->pixels.resize(frameBytes);
+            frame->pixels = takeBuffer(frameBytes);
             const size_t got = proc.read(frame->pixels.data(), frameBytes);
             if (got == frameBytes) {
                 lock.lock();

@@ -59,7 +59,7 @@ public:
     std::mutex mutex;
     std::condition_variable wake;        // the decode thread waits here for work
     std::condition_variable frameReady;  // getFrame() waits here
-    std::map<int64_t, FramePtr> frames;
+    std::map<int64_t, std::shared_ptr<DecodedFrame>> frames;  // handed out as FramePtr only
     int64_t wanted = -1;
     int64_t streamPos = 0;  // next frame the running ffmpeg delivers
     int64_t endFrame = -1;  // real frame count once a read came up short
@@ -79,8 +79,13 @@ private:
     void run();
     bool startFfmpeg(int64_t seekFrame);
     bool hasWorkLocked() const;
+    bool keepsLocked(int64_t frame) const;
     int64_t clampLocked(int64_t frame) const;
+    std::vector<uint8_t> takeBuffer(size_t bytes);
     bool streamOpen = false;  // decode thread only
+    // Pixel buffers of evicted frames that nobody else held, reused for new
+    // frames so a stream does not fault in fresh memory for every picture.
+    std::vector<std::vector<uint8_t>> spareBuffers;
 };
 
 // ":in_color_matrix=bt709" for untagged HD-sized sources, else empty.

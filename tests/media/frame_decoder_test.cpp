@@ -161,6 +161,16 @@ TEST_F(FrameDecoderRun, ForwardPlaybackReadsOneStream) {
     d.setPlayback(true, 1);
     for (int64_t f = 0; f < 100; ++f) expectFrame(d, f, f);
     EXPECT_EQ(runs().size(), 1u);
+    // A cache smaller than the read-ahead (an export decoder of a large
+    // source holds six to eight frames) still streams in one run.
+    FrameDecoder small(info, 64, 48, 0, false);
+    ASSERT_EQ(small.capacity, 6u);
+    small.setPlayback(true, 1);
+    for (int64_t f = 0; f < 100; ++f) {
+        expectFrame(small, f, f);
+        std::this_thread::sleep_for(std::chrono::milliseconds(3));  // a consumer slower than the decoder
+    }
+    EXPECT_EQ(runs().size(), 2u);
     // Read-ahead: the twelve frames after a wanted one arrive without being asked for.
     FrameDecoder ahead(info, 64, 48, budget, true);
     ahead.setPlayback(true, 1);
