@@ -138,10 +138,16 @@ vec3 hueColour(float hue) {
     float h = mod(hue, 360.0) / 60.0;
     return clamp(vec3(abs(h - 3.0) - 1.0, 2.0 - abs(h - 2.0), 2.0 - abs(h - 4.0)), 0.0, 1.0);
 }
-// Unit direction in the Oklab a/b plane of a display hue.
+// Unit direction in the Oklab a/b plane of a display hue: the Oklab hue angle of
+// fully saturated display colours every 15 degrees (within 2.5 degrees between).
+const float kOklabHue[25] = float[25](0.5102, 0.5953, 0.9283, 1.4817, 1.9158, 2.1912, 2.3708, 2.4625, 2.4870,
+    2.5178, 2.6401, 2.9166, 3.3994, 4.0272, 4.4678, 4.6059, 4.6086, 4.7681, 5.1330, 5.4696, 5.7310, 5.9929,
+    6.3237, 6.6571, 6.7934);
 vec2 oklabHueDirection(float hue) {
-    vec2 ab = linearToOklab(toLinear(hueColour(hue))).yz;
-    return ab / max(length(ab), 1e-6);
+    float h = mod(hue, 360.0) / 15.0;
+    int i = min(int(h), 23);
+    float a = mix(kOklabHue[i], kOklabHue[i + 1], h - float(i));
+    return vec2(cos(a), sin(a));
 }
 
 // ---- sampling ----
@@ -242,14 +248,13 @@ vec3 filmStages(vec3 e, vec2 uvIn) {
     if (uFilmHalOn != 0 && uFilmHalIntensity > 0.0) {
         vec2 step = vec2(uFilmHalRadius, uFilmHalRadius * uImgPx.x / max(uImgPx.y, 1.0));
         float glow = 0.0;
-        for (int i = 0; i < 8; ++i) {
-            float a = float(i) * kPi * 0.25;
-            vec2 o = vec2(cos(a), sin(a)) * step;
-            float y = dot(toLinear(texture(uTex, uvIn + o).rgb), kLuma);
-            float y2 = dot(toLinear(texture(uTex, uvIn + 0.5 * o).rgb), kLuma);
-            glow += max(y - 0.6, 0.0) + max(y2 - 0.6, 0.0);
+        for (int i = 0; i < 6; ++i) {
+            float a = float(i) * kPi / 3.0;
+            vec3 c = texture(uTex, uvIn + vec2(cos(a), sin(a)) * step).rgb;
+            float y = dot(c * c, kLuma);
+            glow += max(y - 0.6, 0.0);
         }
-        lin += uFilmHalIntensity * (glow / 16.0) * uFilmHalColor;
+        lin += uFilmHalIntensity * (glow / 6.0) * uFilmHalColor;
     }
     if (uFilmPrintOn != 0) {
         lin = max(lin, 0.0);
@@ -310,18 +315,21 @@ void main() {
         float y0 = dot(e, kLuma);
         float sigma = 0.01 + 0.12 * uNRLuma;
         float ySum = 0.0, wSum = 0.0;
-        vec3 cSum = vec3(0.0);
         for (int j = -1; j <= 1; ++j)
             for (int i = -1; i <= 1; ++i) {
-                vec3 c = fetch(sg + vec2(i, j) * px * 1.5);
-                float y = dot(c, kLuma);
+                float y = dot(fetch(sg + vec2(i, j) * px * 1.5), kLuma);
                 float w = exp(-((y - y0) * (y - y0)) / (2.0 * sigma * sigma));
                 ySum += y * w;
                 wSum += w;
-                cSum += fetch(sg + vec2(i, j) * px * 3.0) - dot(fetch(sg + vec2(i, j) * px * 3.0), kLuma);
             }
+        vec3 cSum = e - y0;
+        for (int i = 0; i < 4; ++i) {
+            vec2 o = vec2(i == 0 ? 3.0 : (i == 1 ? -3.0 : 0.0), i == 2 ? 3.0 : (i == 3 ? -3.0 : 0.0)) * px;
+            vec3 c = fetch(sg + o);
+            cSum += c - dot(c, kLuma);
+        }
         float y = mix(y0, ySum / wSum, clamp(uNRLuma, 0.0, 1.0));
-        vec3 chroma = mix(e - y0, cSum / 9.0, clamp(uNRChroma, 0.0, 1.0));
+        vec3 chroma = mix(e - y0, cSum / 5.0, clamp(uNRChroma, 0.0, 1.0));
         e = y + chroma;
     }
     float detail = 0.0;
@@ -436,17 +444,19 @@ void main() {
         lin = oklabToLinear(lab);
     }
     if (uHalation > 0.0) {
-        float thr = pow(uHalThresh, 2.2);
+        // Light above the threshold, spread over two rings of source pixels;
+        // squares stand in for the transfer curve, which is plenty for a glow.
+        float thr = uHalThresh * uHalThresh;
         vec3 glow = vec3(0.0);
-        for (int ring = 1; ring <= 3; ++ring) {
-            float rad = uHalSpread * float(ring) / 3.0;
-            for (int i = 0; i < 8; ++i) {
-                float a = (float(i) + 0.5 * float(ring)) * kPi * 0.25;
-                vec3 c = toLinear(fetch(sg + vec2(cos(a), sin(a)) * rad * px));
-                glow += max(c - thr, 0.0) / float(ring);
+        for (int ring = 1; ring <= 2; ++ring) {
+            float rad = uHalSpread * float(ring) * 0.5;
+            for (int i = 0; i < 6; ++i) {
+                float a = (float(i) + 0.5 * float(ring)) * kPi / 3.0;
+                vec3 c = fetch(sg + vec2(cos(a), sin(a)) * rad * px);
+                glow += max(c * c - thr, 0.0) / float(ring);
             }
         }
-        lin += uHalation * 2.0 * (glow / 14.67) * uHalTint;
+        lin += uHalation * 2.0 * (glow / 9.0) * uHalTint;
     }
     if (uVigN > 0) {
         vec2 q = (uv - uCropR.xy) / uCropR.zw;

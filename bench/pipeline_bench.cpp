@@ -1,0 +1,162 @@
+// The main grade pass with many controls on, against a plain copy pass of the
+// same size in the same run (counter "ratio" = grade / copy), at 1600 x 900
+// (also with the neutral grade) and at 24 MP.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <functional>
+#include <cstdint>
+#include <vector>
+
+#include <SDL.h>
+#include <glad/gl.h>
+
+#include "pipeline/pipeline.h"
+
+namespace {
+
+// A hidden window with a current GL 3.3 core context for the run.
+struct BenchContext {
+    SDL_Window* window = nullptr;
+    SDL_GLContext context = nullptr;
+    bool ok = false;
+    BenchContext() {
+        if (SDL_Init(SDL_INIT_VIDEO) != 0) return;
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+        window = SDL_CreateWindow("bench", 0, 0, 64, 64, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+        if (!window) return;
+        context = SDL_GL_CreateContext(window);
+        ok = context && gladLoadGL(reinterpret_cast<GLADloadfunc>(SDL_GL_GetProcAddress));
+    }
+    ~BenchContext() {
+        if (context) SDL_GL_DeleteContext(context);
+        if (window) SDL_DestroyWindow(window);
+        SDL_Quit();
+    }
+};
+
+BenchContext& context() {
+    static BenchContext c;
+    return c;
+}
+
+GradeState fullGrade() {
+    GradeState g;
+    g.black = 6;
+    g.white = 248;
+    g.gamma = 1.1f;
+    g.temp = 12;
+    g.tint = -4;
+    g.levR = {2, 250};
+    g.gammaB = 0.95f;
+    g.pzones[0] = {220, 0.2f, 0.95f};
+    g.pzones[2] = {40, 0.15f, 1.05f};
+    g.hsl[1] = {8, 0.1f, 0.05f};
+    g.hsl[5] = {-10, -0.2f, 0};
+    g.splitTone = {210, 20, 40, 15, 10};
+    g.curve = {{0, 8}, {64, 56}, {192, 204}, {255, 250}};
+    g.curveR = {{0, 0}, {128, 134}, {255, 255}};
+    g.vignette.strength = -0.3f;
+    g.grain.amount = 0.25f;
+    g.nr = {0.2f, 0.3f};
+    g.sharpen.amount = 40;
+    g.filters.halationOn = true;
+    g.filters.halation = 0.3f;
+    g.film.enabled = true;
+    return g;
+}
+
+const char* kCopyVertex = "#version 330 core\nin vec2 aPos; out vec2 vUV;\n"
+                          "void main(){ vUV = aPos * 0.5 + 0.5; gl_Position = vec4(aPos, 0, 1); }\n";
+const char* kCopyFragment = "#version 330 core\nin vec2 vUV; out vec4 o; uniform sampler2D uTex;\n"
+                            "void main(){ o = texture(uTex, vUV); }\n";
+
+unsigned buildCopyProgram() {
+    const auto stage = [](GLenum type, const char* src) {
+        const unsigned s = glCreateShader(type);
+        glShaderSource(s, 1, &src, nullptr);
+        glCompileShader(s);
+        return s;
+    };
+    const unsigned p = glCreateProgram();
+    glAttachShader(p, stage(GL_VERTEX_SHADER, kCopyVertex));
+    glAttachShader(p, stage(GL_FRAGMENT_SHADER, kCopyFragment));
+    glBindAttribLocation(p, 0, "aPos");
+    glLinkProgram(p);
+    return p;
+}
+
+double secondsOf(const std::function<void()>& draw) {
+    const auto start = std::chrono::steady_clock::now();
+    draw();
+    glFinish();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void GradeAgainstCopy(benchmark::State& state) {
+    if (!context().ok) {
+        state.SkipWithError("no GL context");
+        return;
+    }
+    const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
+    std::vector<uint8_t> picture(static_cast<size_t>(w) * h * 4);
+    for (size_t i = 0; i < picture.size(); ++i) picture[i] = static_cast<uint8_t>((i * 2654435761u) >> 24);
+    Pipeline pipeline;
+    if (!pipeline.init()) {
+        state.SkipWithError("pipeline start-up failed");
+        return;
+    }
+    pipeline.uploadImage(picture.data(), w, h);
+    unsigned tex = 0, fbo = 0;
+    glGenTextures(1, &tex);
+    glBindTexture(GL_TEXTURE_2D, tex);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glGenFramebuffers(1, &fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, tex, 0);
+    const unsigned copy = buildCopyProgram();
+    const GradeState grade = state.range(2) ? fullGrade() : GradeState{};
+    pipeline.uploadCurves(grade);
+
+    const auto drawGrade = [&] {
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+        pipeline.render(grade, w, h, 1.0f);
+    };
+    const auto drawCopy = [&] {
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+        glViewport(0, 0, w, h);
+        glUseProgram(copy);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, pipeline.sourceTexture);
+        glBindVertexArray(pipeline.quadVao);
+        glDrawArrays(GL_TRIANGLES, 0, 6);
+        glBindVertexArray(0);
+    };
+    secondsOf(drawGrade); // warm-up: shader specialisation
+    secondsOf(drawCopy);
+    double gradeTotal = 0, copyTotal = 0;
+    int n = 0;
+    for (auto _ : state) {
+        const double g = secondsOf(drawGrade);
+        copyTotal += secondsOf(drawCopy);
+        gradeTotal += g;
+        ++n;
+        state.SetIterationTime(g);
+    }
+    state.counters["grade_ms"] = 1000 * gradeTotal / n;
+    state.counters["copy_ms"] = 1000 * copyTotal / n;
+    state.counters["ratio"] = gradeTotal / copyTotal;
+    glDeleteProgram(copy);
+    glDeleteFramebuffers(1, &fbo);
+    glDeleteTextures(1, &tex);
+    pipeline.destroy();
+}
+
+} // namespace
+
+// Arguments: width, height, 1 for the full grade or 0 for the neutral one.
+BENCHMARK(GradeAgainstCopy)->Args({1600, 900, 0})->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(GradeAgainstCopy)->Args({1600, 900, 1})->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(GradeAgainstCopy)->Args({6000, 4000, 1})->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
