@@ -96,6 +96,11 @@ bool App::init() {
 
     buildDisplayShaders();
 
+    if (!pipeline.init()) {
+        std::fprintf(stderr, "Pipeline failed\n");
+        return false;
+    }
+
     createTarget(ungradedFbo, ungradedTex, 1, 1);
     createTarget(gradedFbo, gradedTex, 1, 1);
     targetWidth = targetHeight = 1;
@@ -160,6 +165,11 @@ void App::shutdown() {
     crosshairCursor = eyedropperCursor = nullptr;
     deleteTarget(ungradedFbo, ungradedTex);
     deleteTarget(gradedFbo, gradedTex);
+    deleteTarget(proxyFbo, proxyTex);
+    if (maskOverlayTex) glDeleteTextures(1, &maskOverlayTex);
+    if (depthTex) glDeleteTextures(1, &depthTex);
+    maskOverlayTex = depthTex = 0;
+    pipeline.destroy();
     releaseWindowAndContext();
     shutDown = true;
 }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "app/film_looks.h"
 #include "film/film_look_baker.h"
 #include "grade/grade_state.h"
+#include "pipeline/pipeline.h"
 
 struct SDL_Window;
 struct SDL_Cursor;
@@ -76,10 +78,32 @@ public:
     // Recreates both preview targets when the size changes.
     void resizePreviewTargets(int width, int height);
 
+    // Brings the Pipeline's curve tables, user LUT and painted grade-wide mask
+    // in line with `grade` after the grade was replaced (undo, redo, project, preset).
+    void syncPipeline();
+    // The grade renderer of the video side: grades the frame in frameFbo with the
+    // photo's grade into targetFbo (toTarget) or into the graded preview target,
+    // which then also feeds the scopes. Returns the framebuffer rendered into.
+    unsigned renderGradeForVideo(unsigned frameFbo, int width, int height, int64_t frame, bool toTarget,
+                                 unsigned targetFbo);
+    // Noise of the captured source pixels, once per picture (until asked again).
+    void estimateNoise();
+    // Keeps the depth texture in step with the grade's depth file choice.
+    void syncDepthMap();
+    // Writes the graded picture at full size, cropped, in the chosen format;
+    // reports through the status line.
+    void exportImage(const std::string& path);
+    // Index of the mask shown alone with its overlay, -1 for none.
+    int soloMaskIndex() const;
+    // Off-screen render of any grade at any size, RGBA8 rows top first; false
+    // (out untouched) without a picture or with a size below 1.
+    bool renderGradeToPixels(const GradeState& grade, std::vector<uint8_t>& out, int width, int height);
+
     // ---- members, in construction order ----
     SDL_Window* window = nullptr;
     void* glContext = nullptr;
     float dpiScale = 1.0f;  // drawable pixels per logical pixel
+    Pipeline pipeline;      // the GPU grading renderer
 
     // The ungraded and the graded preview target: a framebuffer each with one RGBA8 texture.
     unsigned ungradedFbo = 0, ungradedTex = 0, gradedFbo = 0, gradedTex = 0;
@@ -88,12 +112,40 @@ public:
     bool sourceCaptured = false;  // the source picture has been read back since the targets changed
     std::vector<uint8_t> globalMaskKey;  // inputs of the last computed grade-wide mask
 
+    // Latest graded read-back (RGBA8, rows bottom first), the input of every scope.
+    std::shared_ptr<const std::vector<uint8_t>> scopePicture;
+    int scopePictureWidth = 0, scopePictureHeight = 0;
+    // Largest size of a read-back and of the captured source pixels.
+    int readbackMaxWidth = 2048, readbackMaxHeight = 1152;
+    // RGBA8 copy of the ungraded picture (rows top first), at most readbackMax.
+    std::vector<uint8_t> sourcePixels;
+    int sourcePixelsWidth = 0, sourcePixelsHeight = 0;
+    unsigned maskOverlayTex = 0;   // red overlay of the grade-wide mask
+    bool maskOverlayDirty = true;
+    int lastSoloMask = -1;         // mask shown alone by the last photo render
+    unsigned depthTex = 0;         // depth map of the photo for depth-range masks; 0 when none
+    float photoTime = 0;           // time value (grain frame) of the photo render
+
+    // Reduced-size render target used while dragging.
+    unsigned proxyFbo = 0, proxyTex = 0;
+    int proxyWidth = 0, proxyHeight = 0;
+    bool proxyUsed = false;  // the last photo render went to the proxy target
+    // How the preview shows the picture: zoom (1 = fit) and shown width in points.
+    float previewZoom = 1.0f, previewShownWidth = 0.0f;
+
+    // Picture export settings.
+    int exportFormat = 0, jpegQuality = 92, exportWidth = 0, exportHeight = 0;
+
+    // Frame rate of the video timeline for the grade renderer; 25 when unset.
+    std::function<double()> videoFrameRate;
+
     bool viewportsEnabled = false;  // platform windows available (never with this interface build)
 
     AsyncImageLoader loader;  // picture loading, one load at a time
     std::vector<std::function<void()>> mainThreadTasks;
 
     DepthMap photoDepth;   // the depth map found in the opened photo
+    DepthMap activeDepth;  // the depth map in use: the photo's or the grade's depth file
     std::string depthKey;  // key of the depth map in use; "?" asks for a rebuild
     FilmLookBaker filmLookBaker;  // its thread starts with the App
     FilmLookCache filmLooks;      // baked looks, requested and shown keys per slot
@@ -149,6 +201,11 @@ public:
 
 private:
     bool updateFrame();
+    bool collectReadback();
+    // The photo's film look (slot -1) for a render of `grade`, set on the Pipeline.
+    void useFilmLookForRender(const GradeState& grade);
+    bool renderPhoto();
+    void buildMaskOverlay();
     static uint64_t drawDataHash(const ImDrawData* data);
     void buildUI();
     void buildMenuBar();

@@ -19,7 +19,7 @@ void App::post(std::function<void()> task) { mainThreadTasks.push_back(std::move
 
 bool App::somethingPending() const {
     return !mainThreadTasks.empty() || ImGui::IsAnyMouseDown() || undoPending || loader.busy ||
-           filmLookBaker.isBusy();
+           filmLookBaker.isBusy() || (needsRedraw && pipeline.sourceWidth > 0);
 }
 
 void App::runIteration() {
@@ -94,6 +94,12 @@ void App::handleEvent(const SDL_Event& event) {
 bool App::updateFrame() {
     bool changed = pollImageLoader();
     changed |= applyBakedLooks();
+    changed = collectReadback() || changed;
+    estimateNoise();
+    // Photo path.
+    if (soloMaskIndex() != lastSoloMask) needsRedraw = true;
+    changed = renderPhoto() || changed;
+    buildMaskOverlay();
     return changed;
 }
 

@@ -1,0 +1,237 @@
+// The photo side of the frame update: keeping the Pipeline in step with the
+// grade, the preview render (reduced while dragging), the source capture, the
+// grade-wide mask, the depth map, the noise analysis, the mask overlay, and the
+// grade renderer the video side calls.
+#include <algorithm>
+#include <memory>
+
+#include <glad/gl.h>
+
+#include "app/app.h"
+#include "app/photo_render_math.h"
+#include "app/render_target.h"
+#include "grade/image_paths.h"
+#include "imgui.h"
+#include "pipeline/global_mask.h"
+
+void App::syncPipeline() {
+    pipeline.uploadCurves(grade);
+    if (grade.lut.table.empty() || grade.lut.size < 2)
+        pipeline.resetLut();
+    else
+        pipeline.uploadLut(grade.lut.table, grade.lut.size);
+    const GlobalMask& m = grade.globalMask;
+    if (m.kind == 1 && !m.raster.empty()) pipeline.uploadMask(m.raster.data(), m.rasterWidth, m.rasterHeight);
+    maskOverlayDirty = true;
+    globalMaskKey.clear();
+}
+
+void App::useFilmLookForRender(const GradeState& g) {
+    const FilmLookChoice look = requestFilmLook(g, -1);
+    pipeline.filmLookTexture = look.texture;
+    pipeline.filmLookSize = look.size;
+}
+
+int App::soloMaskIndex() const {
+    // The mask tool of the preview's canvas (hovered or selected mask) arrives
+    // with the masks panel; until then no mask is shown alone.
+    return -1;
+}
+
+bool App::collectReadback() {
+    std::vector<uint8_t> pixels;
+    int w = 0, h = 0;
+    if (!pipeline.finishReadback(pixels, w, h, false)) return false;
+    scopePicture = std::make_shared<std::vector<uint8_t>>(std::move(pixels));
+    scopePictureWidth = w;
+    scopePictureHeight = h;
+    return true;
+}
+
+void App::estimateNoise() {
+    if (grade.noiseMeasured || sourcePixels.empty()) return;
+    const NoiseEstimate e = estimateNoiseOf(sourcePixels, sourcePixelsWidth, sourcePixelsHeight);
+    grade.noiseLumaSigma = e.lumaSigma;
+    grade.noiseChromaSigma = e.chromaSigma;
+    grade.noiseSnrDb = e.snrDb;
+    grade.noiseMeasured = true;
+}
+
+void App::syncDepthMap() {
+    const LocalAdjustments& local = grade.effects.local;
+    std::string key = !local.depthFile.empty() ? local.depthFile : "embedded:" + imagePath;
+    if (local.depthInvert) key += "|inv";
+    if (key == depthKey) return;
+    depthKey = key;
+    activeDepth = DepthMap{};
+    if (local.depthFile.empty()) {
+        activeDepth = photoDepth;
+    } else if (!readDepthMapFile(local.depthFile, activeDepth)) {
+        activeDepth = DepthMap{};
+        statusText = "Could not read the depth map " + fileStem(local.depthFile);
+    }
+    if (local.depthInvert)
+        for (uint8_t& v : activeDepth.pixels) v = static_cast<uint8_t>(255 - v);
+    if (!activeDepth.pixels.empty() && activeDepth.width > 0 && activeDepth.height > 0) {
+        if (!depthTex) glGenTextures(1, &depthTex);
+        glBindTexture(GL_TEXTURE_2D, depthTex);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, activeDepth.width, activeDepth.height, 0, GL_RED, GL_UNSIGNED_BYTE,
+                     activeDepth.pixels.data());
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glBindTexture(GL_TEXTURE_2D, 0);
+    } else if (depthTex) {
+        glDeleteTextures(1, &depthTex);
+        depthTex = 0;
+    }
+}
+
+bool App::renderPhoto() {
+    const bool dragging = ImGui::GetCurrentContext() && ImGui::IsMouseDown(ImGuiMouseButton_Left) &&
+                          pipeline.sourceWidth > 0;
+    if (!dragging && proxyUsed) needsRedraw = true;
+    if (!needsRedraw || pipeline.sourceWidth <= 0) return false;
+
+    const int w = pipeline.sourceWidth, h = pipeline.sourceHeight;
+    resizePreviewTargets(w, h);
+    const float fbScale = ImGui::GetCurrentContext() ? ImGui::GetIO().DisplayFramebufferScale.x : 1.0f;
+    const RenderSize size = proxyRenderSize(w, h, dragging, previewZoom, previewShownWidth, fbScale);
+    if (size.width != w && (size.width != proxyWidth || size.height != proxyHeight)) {
+        deleteTarget(proxyFbo, proxyTex);
+        createTarget(proxyFbo, proxyTex, size.width, size.height);
+        proxyWidth = size.width;
+        proxyHeight = size.height;
+    }
+    const bool toProxy = size.width != w;
+    const unsigned target = toProxy ? proxyFbo : gradedFbo;
+
+    if (!sourceCaptured) {
+        pipeline.blitSource(ungradedFbo);
+        sourcePixelsWidth = std::min(w, readbackMaxWidth);
+        sourcePixelsHeight = std::min(h, readbackMaxHeight);
+        pipeline.readSourcePixels(sourcePixels, sourcePixelsWidth, sourcePixelsHeight);
+        globalMaskKey.clear();
+        sourceCaptured = true;
+    }
+
+    const GlobalMask& mask = grade.globalMask;
+    if (mask.active && mask.kind != 0) {
+        if (mask.kind == 1) {
+            if (globalMaskKey.size() != 1) {
+                if (!mask.raster.empty()) pipeline.uploadMask(mask.raster.data(), mask.rasterWidth, mask.rasterHeight);
+                globalMaskKey.assign(1, 1);
+            }
+        } else if (!sourcePixels.empty()) {
+            const float aspect = static_cast<float>(w) / static_cast<float>(std::max(h, 1));
+            std::vector<uint8_t> key = globalMaskKeyOf(mask, aspect, sourcePixelsWidth, sourcePixelsHeight);
+            if (key != globalMaskKey) {
+                buildGlobalMaskTexture(pipeline, grade, sourcePixels.data(), sourcePixelsWidth, sourcePixelsHeight,
+                                       aspect);
+                globalMaskKey = std::move(key);
+            }
+        }
+    }
+
+    pipeline.uploadCurves(grade);
+    glBindFramebuffer(GL_FRAMEBUFFER, target);
+    useFilmLookForRender(grade);
+    syncDepthMap();
+    pipeline.timeSeconds = 0.0;
+    pipeline.framesPerSecond = 25.0;
+    pipeline.depthTexture = depthTex;
+    lastSoloMask = soloMaskIndex();
+    pipeline.soloMask = lastSoloMask;
+    pipeline.render(grade, size.width, size.height, photoTime);
+    pipeline.soloMask = -1;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+
+    pipeline.startReadback(target, size.width, size.height, std::min(size.width, readbackMaxWidth),
+                           std::min(size.height, readbackMaxHeight));
+    proxyUsed = toProxy;
+    maskOverlayDirty = true;
+    needsRedraw = false;
+    return true;
+}
+
+void App::buildMaskOverlay() {
+    const GlobalMask& m = grade.globalMask;
+    if (!m.active || !m.maskView || !maskOverlayDirty) return;
+    maskOverlayDirty = false;
+    const bool painted = m.kind == 1;
+    const std::vector<uint8_t>& raster = painted ? m.raster : pipeline.maskRaster;
+    const int w = painted ? m.rasterWidth : pipeline.maskRasterWidth;
+    const int h = painted ? m.rasterHeight : pipeline.maskRasterHeight;
+    if (raster.empty() || w <= 0 || h <= 0 || raster.size() < static_cast<size_t>(w) * h) return;
+    int ow = 0, oh = 0;
+    const std::vector<uint8_t> overlay = maskOverlayPixels(raster, w, h, readbackMaxWidth, readbackMaxHeight, ow, oh);
+    if (!maskOverlayTex) {
+        glGenTextures(1, &maskOverlayTex);
+        glBindTexture(GL_TEXTURE_2D, maskOverlayTex);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    }
+    glBindTexture(GL_TEXTURE_2D, maskOverlayTex);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, ow, oh, 0, GL_RGBA, GL_UNSIGNED_BYTE, overlay.data());
+    glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+unsigned App::renderGradeForVideo(unsigned frameFbo, int width, int height, int64_t frame, bool toTarget,
+                                  unsigned targetFbo) {
+    GradeState copy = grade;
+    copy.globalMask.active = false;
+    copy.globalMask.maskView = false;
+    pipeline.setSourceFromFramebuffer(frameFbo, width, height);
+    if (!toTarget) {
+        resizePreviewTargets(width, height);
+        pipeline.blitSource(ungradedFbo);
+        sourceCaptured = true;
+    }
+    pipeline.uploadCurves(copy);
+    pipeline.depthTexture = 0;
+    const double rate = videoFrameRate ? videoFrameRate() : 25.0;
+    pipeline.timeSeconds = static_cast<double>(frame) / std::max(rate, 0.001);
+    pipeline.framesPerSecond = rate;
+    const unsigned fbo = toTarget ? targetFbo : gradedFbo;
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glViewport(0, 0, width, height);
+    useFilmLookForRender(copy);
+    pipeline.render(copy, width, height, static_cast<float>(frame));
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (!toTarget)
+        pipeline.startReadback(gradedFbo, width, height, std::min(width, readbackMaxWidth),
+                               std::min(height, readbackMaxHeight));
+    return fbo;
+}
+
+bool App::renderGradeToPixels(const GradeState& g, std::vector<uint8_t>& out, int width, int height) {
+    if (pipeline.sourceWidth < 1 || width < 1 || height < 1) return false;
+    unsigned texture = 0, framebuffer = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glGenFramebuffers(1, &framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+
+    pipeline.uploadCurves(g);
+    useFilmLookForRender(g);
+    pipeline.soloMask = -1;
+    pipeline.render(g, width, height, photoTime);
+
+    out.resize(static_cast<size_t>(width) * height * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, out.data());
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDeleteFramebuffers(1, &framebuffer);
+    glDeleteTextures(1, &texture);
+    flipRowsInPlace(out, width, height);
+    return true;
+}

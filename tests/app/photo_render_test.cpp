@@ -1,0 +1,124 @@
+// The photo render of the real App: a picture in the Pipeline is graded into
+// the preview target, captured once, read back for the scopes, rendered at a
+// reduced size while the mouse is down, and graded for the video side.
+#include <gtest/gtest.h>
+
+#include <glad/gl.h>
+
+#include "app/render_target.h"
+#include "tests/support/gl_context.h"
+#include "tests/ui/ui_driver.h"
+
+using ui_test::AppSession;
+using ui_test::UiDriver;
+
+namespace {
+
+std::vector<uint8_t> picture(int w, int h) {
+    std::vector<uint8_t> px(static_cast<size_t>(w) * h * 4);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            uint8_t* p = &px[(static_cast<size_t>(y) * w + x) * 4];
+            p[0] = uint8_t(x * 255 / w);
+            p[1] = uint8_t(y * 255 / h);
+            p[2] = uint8_t((x + y) % 256);
+            p[3] = 255;
+        }
+    return px;
+}
+
+// The graded target, rows top first.
+std::vector<uint8_t> gradedPicture(App& app) {
+    auto px = test_support::readFramebufferRGBA8(app.gradedFbo, app.targetWidth, app.targetHeight);
+    std::vector<uint8_t> out(px.size());
+    const size_t row = static_cast<size_t>(app.targetWidth) * 4;
+    for (int y = 0; y < app.targetHeight; ++y)
+        std::copy_n(&px[y * row], row, &out[(app.targetHeight - 1 - y) * row]);
+    return out;
+}
+
+} // namespace
+
+TEST(PhotoRender, PictureIsGradedCapturedAndReadBack) {
+    AppSession session;
+    ASSERT_TRUE(session.started);
+    App& app = session.app;
+    UiDriver ui(app);
+    ui.step(3);
+    EXPECT_TRUE(app.needsRedraw); // no picture yet: nothing rendered
+    const int w = 300, h = 200;
+    const auto px = picture(w, h);
+    app.pipeline.uploadImage(px.data(), w, h);
+    app.grade.black = 40;
+    ui.step(2); // render and capture, then the noise analysis of the capture
+    EXPECT_FALSE(app.needsRedraw);
+    EXPECT_EQ(app.targetWidth, w);
+    EXPECT_TRUE(app.sourceCaptured);
+    EXPECT_EQ(app.sourcePixels, px);
+    EXPECT_TRUE(app.grade.noiseMeasured);
+
+    std::vector<uint8_t> expected;
+    ASSERT_TRUE(app.renderGradeToPixels(app.grade, expected, w, h));
+    EXPECT_TRUE(test_support::imagesMatch(gradedPicture(app), expected, w, h, 4, 0));
+    EXPECT_NE(expected, px);
+
+    for (int i = 0; i < 50 && !app.scopePicture; ++i) ui.step(1);
+    ASSERT_TRUE(app.scopePicture);
+    EXPECT_EQ(app.scopePictureWidth, w);
+    EXPECT_EQ(app.scopePicture->size(), size_t(w) * h * 4);
+}
+
+TEST(PhotoRender, ReducedWhileDraggingThenFullSize) {
+    AppSession session;
+    ASSERT_TRUE(session.started);
+    App& app = session.app;
+    UiDriver ui(app);
+    const int w = 600, h = 400;
+    const auto px = picture(w, h);
+    app.pipeline.uploadImage(px.data(), w, h);
+    app.previewShownWidth = 100; // s = 100 x 1.25 / 600
+    ui.step(2);
+    ui.mouseDown();
+    ui.step(1);
+    app.needsRedraw = true; // an edit during the drag
+    ui.step(1);
+    EXPECT_TRUE(app.proxyUsed);
+    EXPECT_EQ(app.proxyWidth, 125);
+    EXPECT_EQ(app.proxyHeight, 83);
+    ui.mouseUp();
+    ui.step(2);
+    EXPECT_FALSE(app.proxyUsed);
+    EXPECT_FALSE(app.needsRedraw);
+}
+
+TEST(PhotoRender, GradeForVideoRendersIntoTheGivenTarget) {
+    AppSession session;
+    ASSERT_TRUE(session.started);
+    App& app = session.app;
+    UiDriver ui(app);
+    ui.step(1);
+    const int w = 64, h = 32;
+    const auto px = picture(w, h);
+    const unsigned frameTex = test_support::makeTextureRGBA8(w, h, px);
+    unsigned frameFbo = 0;
+    glGenFramebuffers(1, &frameFbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, frameFbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, frameTex, 0);
+    test_support::Target target = test_support::makeTarget(w, h);
+    app.grade.globalMask.active = true; // the video side never sees the photo's mask
+    EXPECT_EQ(app.renderGradeForVideo(frameFbo, w, h, 12, true, target.framebuffer), target.framebuffer);
+    EXPECT_TRUE(app.grade.globalMask.active);
+    EXPECT_EQ(app.pipeline.timeSeconds, 12.0 / 25.0);
+    // A neutral grade gives the frame back, upright: the frame's first row
+    // (texture row 0) ends up at the top of the target.
+    auto frame = test_support::readFramebufferRGBA8(frameFbo, w, h);
+    std::vector<uint8_t> upright(frame.size());
+    for (int y = 0; y < h; ++y) std::copy_n(&frame[y * w * 4], w * 4, &upright[(h - 1 - y) * w * 4]);
+    EXPECT_TRUE(test_support::imagesMatch(test_support::readFramebufferRGBA8(target.framebuffer, w, h), upright, w,
+                                          h, 4, 1));
+    EXPECT_EQ(app.renderGradeForVideo(frameFbo, w, h, 0, false, 0), app.gradedFbo);
+    EXPECT_EQ(app.targetWidth, w);
+    test_support::deleteTarget(target);
+    glDeleteFramebuffers(1, &frameFbo);
+    glDeleteTextures(1, &frameTex);
+}
