@@ -1,0 +1,176 @@
+// Picture export of the real App: full size, cropped, every format, with the
+// status texts; a PNG export is the full-size render pixel for pixel. Also the
+// road of a picture file through the loader into the graded preview.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include <glad/gl.h>
+
+#include "stb_image.h"
+#include "stb_image_write.h"
+#include "tests/support/gl_context.h"
+#include "tests/support/temp_folder.h"
+#include "tests/ui/ui_driver.h"
+
+using ui_test::AppSession;
+using ui_test::UiDriver;
+
+namespace {
+
+std::vector<uint8_t> testPicture(int w, int h) {
+    std::vector<uint8_t> px(static_cast<size_t>(w) * h * 4);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            uint8_t* p = &px[(static_cast<size_t>(y) * w + x) * 4];
+            p[0] = uint8_t(x * 255 / w);
+            p[1] = uint8_t(y * 255 / h);
+            p[2] = uint8_t(255 - x * 255 / w);
+            p[3] = 255;
+        }
+    return px;
+}
+
+struct Loaded {
+    int w = 0, h = 0;
+    std::vector<uint8_t> px;
+};
+Loaded load(const std::filesystem::path& path) {
+    Loaded l;
+    int n = 0;
+    if (stbi_uc* data = stbi_load(path.c_str(), &l.w, &l.h, &n, 4)) {
+        l.px.assign(data, data + size_t(l.w) * l.h * 4);
+        stbi_image_free(data);
+    }
+    return l;
+}
+
+} // namespace
+
+TEST(PictureExport, EveryFormatAtFullSizeAndCropped) {
+    AppSession session;
+    ASSERT_TRUE(session.started);
+    App& app = session.app;
+    UiDriver ui(app);
+    test_support::TempFolder folder;
+
+    app.exportImage((folder.path() / "none.png").string());
+    EXPECT_EQ(app.statusText, "No image to export");
+    EXPECT_FALSE(std::filesystem::exists(folder.path() / "none.png"));
+
+    const int w = 240, h = 160;
+    const auto px = testPicture(w, h);
+    app.pipeline.uploadImage(px.data(), w, h);
+    app.grade.temp = 30;
+    app.grade.gamma = 1.3f;
+    ui.step(2);
+
+    std::vector<uint8_t> full;
+    ASSERT_TRUE(app.renderGradeToPixels(app.grade, full, w, h));
+    app.exportImage((folder.path() / "full.png").string());
+    EXPECT_EQ(app.statusText, "Exported: full");
+    const Loaded png = load(folder.path() / "full.png");
+    ASSERT_EQ(png.w, w);
+    ASSERT_EQ(png.h, h);
+    EXPECT_TRUE(test_support::imagesMatch(png.px, full, w, h, 4, 0));
+
+    const char* names[] = {"a.jpg", "a.bmp", "a.tga", "a.hdr"};
+    for (int format = 1; format <= 4; ++format) {
+        SCOPED_TRACE(names[format - 1]);
+        app.exportFormat = format;
+        app.exportImage((folder.path() / names[format - 1]).string());
+        EXPECT_EQ(app.statusText, "Exported: a");
+        const Loaded l = load(folder.path() / names[format - 1]);
+        ASSERT_EQ(l.w, w);
+        if (format == 2 || format == 3) {
+            EXPECT_TRUE(test_support::imagesMatch(l.px, full, w, h, 4, 0));
+        } else if (format == 1) {
+            EXPECT_TRUE(test_support::imagesMatch(l.px, full, w, h, 4, 24));
+        }
+    }
+
+    // A crop from the top-left, in fractions of the picture.
+    app.exportFormat = 0;
+    app.grade.crop.active = true;
+    app.grade.crop.x = 0.25f;
+    app.grade.crop.y = 0.5f;
+    app.grade.crop.w = 0.5f;
+    app.grade.crop.h = 0.25f;
+    app.needsRedraw = true;
+    ui.step(1);
+    app.exportImage((folder.path() / "crop.png").string());
+    const Loaded crop = load(folder.path() / "crop.png");
+    ASSERT_EQ(crop.w, 120);
+    ASSERT_EQ(crop.h, 40);
+    std::vector<uint8_t> expected;
+    for (int y = 80; y < 120; ++y)
+        expected.insert(expected.end(), full.begin() + (y * w + 60) * 4, full.begin() + (y * w + 180) * 4);
+    EXPECT_TRUE(test_support::imagesMatch(crop.px, expected, 120, 40, 4, 0));
+
+    // A half-given output size is ignored; a full one resizes.
+    app.grade.crop.active = false;
+    app.exportWidth = 100;
+    app.exportImage((folder.path() / "half.png").string());
+    EXPECT_EQ(load(folder.path() / "half.png").w, w);
+    app.exportHeight = 50;
+    app.exportImage((folder.path() / "sized.png").string());
+    EXPECT_EQ(load(folder.path() / "sized.png").h, 50);
+
+    app.exportImage((folder.path() / "missing" / "x.png").string());
+    EXPECT_EQ(app.statusText, "Export failed!");
+}
+
+TEST(PictureExport, AfterADragTheExportIsFullSize) {
+    AppSession session;
+    ASSERT_TRUE(session.started);
+    App& app = session.app;
+    UiDriver ui(app);
+    test_support::TempFolder folder;
+    const int w = 600, h = 400;
+    const auto px = testPicture(w, h);
+    app.pipeline.uploadImage(px.data(), w, h);
+    app.previewShownWidth = 100;
+    ui.mouseDown();
+    ui.step(1);
+    app.needsRedraw = true; // an edit during the drag
+    ui.step(1);
+    ASSERT_TRUE(app.proxyUsed);
+    app.exportImage((folder.path() / "drag.png").string());
+    std::vector<uint8_t> full;
+    ASSERT_TRUE(app.renderGradeToPixels(app.grade, full, w, h));
+    const Loaded l = load(folder.path() / "drag.png");
+    ASSERT_EQ(l.w, w);
+    EXPECT_TRUE(test_support::imagesMatch(l.px, full, w, h, 4, 0));
+    EXPECT_TRUE(app.needsRedraw);
+    ui.mouseUp();
+}
+
+TEST(PictureExport, OpenedPictureReachesTheGradedPreview) {
+    AppSession session;
+    ASSERT_TRUE(session.started);
+    App& app = session.app;
+    UiDriver ui(app);
+    test_support::TempFolder folder;
+    const int w = 320, h = 200;
+    const auto px = testPicture(w, h);
+    const auto file = folder.path() / "ramp.png";
+    ASSERT_TRUE(stbi_write_png(file.c_str(), w, h, 4, px.data(), w * 4));
+    app.grade.splitTone = {220, 60, 40, 60, 0};
+    app.openFile(file.string());
+    for (int i = 0; i < 400 && app.pipeline.sourceWidth != w; ++i) ui.step(1);
+    ASSERT_EQ(app.pipeline.sourceWidth, w);
+    ui.step(2);
+    EXPECT_FALSE(app.needsRedraw);
+    EXPECT_EQ(app.sourcePixels, px);
+    std::vector<uint8_t> graded;
+    ASSERT_TRUE(app.renderGradeToPixels(app.grade, graded, w, h));
+    // The graded preview target, saved for review.
+    auto rows = test_support::readFramebufferRGBA8(app.gradedFbo, w, h);
+    const auto shot = std::filesystem::path(::testing::TempDir()) / "oxtaline_graded_preview.png";
+    stbi_flip_vertically_on_write(1);
+    EXPECT_TRUE(stbi_write_png(shot.c_str(), w, h, 4, rows.data(), w * 4));
+    stbi_flip_vertically_on_write(0);
+    const Loaded saved = load(shot);
+    EXPECT_TRUE(test_support::imagesMatch(saved.px, graded, w, h, 4, 0));
+    std::printf("graded preview saved: %s\n", shot.c_str());
+}
