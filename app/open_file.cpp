@@ -47,7 +47,7 @@ bool App::importLut(const std::string& path) {
         return false;
     }
     grade.lut = std::move(lut);
-    pipeline.uploadLut(grade.lut.table, grade.lut.size);
+    if (glContext) pipeline.uploadLut(grade.lut.table, grade.lut.size);
     needsRedraw = true;
     statusText = "LUT: " + grade.lut.name + " (" + std::to_string(grade.lut.size) + "^3)";
     return true;
@@ -66,7 +66,7 @@ bool App::pollImageLoader() {
             result->previewTaken = true;
         }
         if (preview.ok) {
-            pipeline.uploadImage(preview.pixels.data(), preview.width, preview.height);
+            if (glContext) pipeline.uploadImage(preview.pixels.data(), preview.width, preview.height);
             sourceIsPreview = true;
             sourceCaptured = false;
             globalMaskKey.clear();
@@ -91,7 +91,8 @@ bool App::pollImageLoader() {
         statusText = note + (image.error == "Cancelled" ? "Load cancelled" : "Load failed: " + image.error);
         return true;
     }
-    pipeline.uploadImage(image.pixels.data(), image.width, image.height);
+    // The Pipeline exists once the program window and its GL context do.
+    if (glContext) pipeline.uploadImage(image.pixels.data(), image.width, image.height);
     sourceIsPreview = false;
     sourceCaptured = false;
     globalMaskKey.clear();
