@@ -1,0 +1,69 @@
+// The grading panels' state from one frame to the next, with the hooks
+// through which the panels reach App services. One instance lives in the App.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+struct SDL_Cursor;
+
+// One mask preview texture of the masks panel.
+struct MaskThumb {
+    unsigned texture = 0;
+    int width = 0, height = 0;
+    std::vector<uint8_t> grey;  // bytes last uploaded
+    int frame = 0;              // `maskFrame` when last asked for
+};
+
+// Facts and hooks about the picture being graded, rebuilt by the App every frame.
+struct PanelPicture {
+    std::function<bool(std::vector<uint8_t>& rgba, int& w, int& h)> analysisPicture;
+    std::string cameraMake, cameraModel, lensModel;
+    float focalLength = 0, focal35 = 0, aperture = 0, subjectDistance = 0;
+    bool guideEditing = true;
+    int width = 0, height = 0;
+    bool videoMode = false;
+    bool clipSelected = false;
+    bool clipPictureReady = false;
+    std::function<int()> applyToAllClips;
+};
+
+struct GradePanelState {
+    std::string flareStatus;
+    // RGBA8 pixels of the picture being graded at w x h; with baseOnly the
+    // look blocks are switched off first.
+    std::function<bool(std::vector<uint8_t>& rgba, int w, int h, bool baseOnly)> renderPicture;
+    std::string matchStatus;
+    std::map<std::string, MaskThumb> maskThumbs;
+    std::vector<uint8_t> thumbPixels;
+    int thumbW = 0, thumbH = 0;
+    double thumbTime = -10.0;
+    std::string thumbKey;
+    int maskFrame = 0;
+    int renamingMask = -1;
+    std::string renameText;
+    bool newMaskMenuOpen = false;
+    std::string maskStatus;
+    int leakTab = 0;
+    int selectedShader = -1;
+    int editorShader = -1;
+    int editorPass = 0;
+    std::string editorText;
+    bool editorOpen = false;
+    bool editorLive = false;
+    int curveDragPoint = -1;  // curve point being dragged, -1 none
+    SDL_Cursor* pickCursor = nullptr;
+    std::function<void()> exportFilmPreset;
+    std::function<void()> importFilmPreset;
+    std::string filmStatus;
+    std::function<void()> openProfileBuilder;
+    bool filmBaking = false;
+    PanelPicture picture;
+    bool clipAlone = false;
+    std::string lensStatus;
+    // Panel title of the grade being edited (file stem, layer or clip name).
+    std::string title;
+};

@@ -1,0 +1,34 @@
+#include "photo_ui/panels/grading_controls.h"
+
+#include "imgui.h"
+#include "photo_ui/panels/colour_wheels.h"
+#include "photo_ui/panels/panel_widgets.h"
+#include "photo_ui/panels/tone_panels.h"
+#include "photo_ui/preview/canvas_tool_state.h"
+
+bool drawGradingControls(GradePanelState& state, GradeState& grade, std::deque<GradeState>&, int&,
+                         Pipeline& pipeline, bool hasPicture, const std::string& title, int, int) {
+    state.title = title;
+    if (!hasPicture) return false;
+    panelMargin() = 16.0f;
+    bool changed = false;
+    changed |= drawWhiteBalancePanel(state, grade);
+    changed |= drawExposurePanel(state, grade);
+    changed |= drawLevelsPanel(state, grade);
+    changed |= drawCurvesPanel(state, grade, pipeline);
+    changed |= drawZoneThresholdsPanel(state, grade);
+    changed |= drawToneWheelPanel("SHADOWS", grade.pzones[0], &grade.zones[0], "wsh", "ws0", "ws1", "ws2");
+    changed |= drawToneWheelPanel("MIDTONES", grade.pzones[1], &grade.zones[3], "wmd", "wm0", "wm1", "wm2");
+    changed |= drawToneWheelPanel("HIGHLIGHTS", grade.pzones[2], &grade.zones[6], "whi", "wh0", "wh1", "wh2");
+    // The panels after this point raise their canvas flags again while open,
+    // which tells the preview which on-picture handles to show.
+    CanvasToolState& tools = canvasToolState();
+    tools.masksPanelOpen = tools.leaksPanelOpen = tools.flarePanelOpen = false;
+    tools.shadersPanelOpen = tools.vignettePanelOpen = false;
+    tools.hoverMask = -1;
+    // HSL, split toning, masks, vignette, filters, light leaks, lens flare,
+    // LUT, colour match, custom shaders, noise analysis, sharpening, noise
+    // reduction, grain, film emulation, lens correction, crop and history
+    // follow here, in that order, as they are built.
+    return changed;
+}

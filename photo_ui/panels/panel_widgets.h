@@ -1,0 +1,41 @@
+// Widgets shared by every grading panel: header, label row, bare slider,
+// separator, buttons, the keyframed slider, value formatters. All draw into
+// the current window with the fixed grey palette of the grading column.
+#pragma once
+
+#include <string>
+
+#include "imgui.h"
+
+// Left margin of every panel (content width = window width - 2 x margin).
+float& panelMargin();
+
+// A grey level 0..255 as an opaque colour.
+ImVec4 grey(int level);
+ImVec4 rgb8(int r, int g, int b, int a = 255);
+
+bool panelHeader(const char* title, bool openByDefault);
+// Caption left, value right; pushes an item width the caller pops after the slider.
+void panelLabel(const char* caption, const std::string& valueText);
+bool panelSlider(const char* id, float* v, float min, float max);
+void panelSeparator();
+// A button whose visible text (up to "##") is centred on the ink of its letters.
+bool capsButton(const char* label, ImVec2 size);
+bool toggleButton(const char* label, float width, bool selected);
+bool choiceButton(const char* label, float width, bool selected);
+// Full-width muted button, the RESET buttons of panels.
+bool wideButton(const char* label);
+// Label row, keyframe diamond (only with published key hooks), slider and
+// right-click reset in one.
+bool keyframeSlider(const char* sliderId, const std::string& path, const char* caption,
+                    const std::string& valueText, float* v, float min, float max, float resetValue);
+// One slider row of the panel layout: label, slider, 12 pixels of space.
+bool sliderRow(const char* caption, const char* id, const std::string& valueText, float* v, float min,
+               float max);
+
+std::string formatFixed1(float x);
+std::string formatFixed2(float x);
+std::string formatPercent(float x);
+std::string formatInt(float x);  // "%d" of the integer part
+
+ImVec4 hslToRgb(float hueDegrees, float saturation, float lightness);
