@@ -315,6 +315,11 @@ void readMatch(const json& in, ColourMatch& m) {
     // so nothing here can throw on a name.
     if (const auto ref = it->find("ref"); ref != it->end()) toneProfileFromJsonValue(*ref, m.ref);
     if (const auto src = it->find("src"); src != it->end()) toneProfileFromJsonValue(*src, m.src);
+    // Both profiles are written, measured or not. A measured distribution ends
+    // at 1; an unmeasured profile (all zeros) reads back unmeasured, or a saved
+    // grade with only a reference would start matching against nothing.
+    for (ToneProfile* p : {&m.ref, &m.src})
+        if (p->valid && !(p->cdf[63] > 0.0f)) *p = ToneProfile{};
 }
 
 }  // namespace

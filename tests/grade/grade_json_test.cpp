@@ -270,3 +270,14 @@ TEST(GradeJson, OlderLensBlockIsResetThenUpgraded) {
     EXPECT_GE(g.dist.guides[0].y2, 0.0f);
     EXPECT_LE(g.dist.guides[0].y2, 1.0f);
 }
+
+TEST(GradeJson, UnmeasuredToneProfileStaysUnmeasuredAfterSaveAndLoad) {
+    GradeState g;
+    g.match.on = true;
+    g.match.ref = someProfile("reference");  // measured; the source never was
+    ASSERT_FALSE(g.match.src.valid);
+    const GradeState back = read(gradeToJsonValue(g));
+    EXPECT_TRUE(back.match.ref.valid);
+    EXPECT_EQ(back.match.ref.name, "reference");
+    EXPECT_FALSE(back.match.src.valid) << "an all-zero profile must not start a colour match";
+}
