@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <string>
 
 #include <glad/gl.h>
 
@@ -127,6 +128,9 @@ void Pipeline::destroy() {
     if (quadVao) glDeleteVertexArrays(1, &quadVao);
     if (quadVbo) glDeleteBuffers(1, &quadVbo);
     quadVao = quadVbo = 0;
+    for (ProgramVariant& v : variants)
+        if (v.program) glDeleteProgram(v.program);
+    variants.clear();
     if (program) glDeleteProgram(program);
     if (vertexShader) glDeleteShader(vertexShader);
     if (fragmentShader) glDeleteShader(fragmentShader);
@@ -259,7 +263,8 @@ void Pipeline::uploadMask(const uint8_t* raster, int w, int h) {
 // ---- uniforms ----
 
 void Pipeline::setUniforms(const GradeState& g, float time) {
-    const auto loc = [this](UniformId id) { return uniformLocations[id]; };
+    const int32_t* locations = activeLocations;
+    const auto loc = [locations](UniformId id) { return locations[id]; };
     const auto bindUnit = [&](int unit, GLenum target, unsigned texture, UniformId sampler) {
         glActiveTexture(GL_TEXTURE0 + unit);
         glBindTexture(target, texture);
@@ -435,4 +440,120 @@ void Pipeline::setUniforms(const GradeState& g, float time) {
     if (E && f.spectral.enabled) lutOn = filmLookSize >= 1 ? 1 : 2;
     glUniform1i(loc(U_FilmLutOn), lutOn);
     glUniform1f(loc(U_FilmLutN), static_cast<float>(std::max(filmLookSize, 2)));
+}
+
+// ---- program variants ----
+
+namespace {
+
+enum Stage : uint32_t {
+    kStageLens = 1u << 0,
+    kStageFilters = 1u << 1,
+    kStageLinear = 1u << 2,
+    kStageLevels = 1u << 3,
+    kStageTone = 1u << 4,
+    kStageColour = 1u << 5,
+    kStageCurves = 1u << 6,
+    kStageTables = 1u << 7,
+    kStageTexture = 1u << 8,
+    kStageMask = 1u << 9,
+    kStageFilm = 1u << 10,
+};
+constexpr const char* kStageNames[] = {"F_LENS",    "F_FILTERS", "F_LINEAR", "F_LEVELS", "F_TONE", "F_COLOUR",
+                                       "F_CURVES",  "F_TABLES",  "F_TEXTURE", "F_MASK",  "F_FILM"};
+constexpr int kStageCount = 11;
+constexpr size_t kMaxVariants = 24;
+
+bool curveIsIdentity(const Curve& c) {
+    uint8_t table[256];
+    buildCurveTable(c, table);
+    for (int i = 0; i < 256; ++i)
+        if (table[i] != i) return false;
+    return true;
+}
+
+} // namespace
+
+uint32_t stagesOf(const GradeState& g, int w, int h) {
+    uint32_t s = 0;
+    const LensUniforms lens = lensUniformsFor(g.dist, std::max(w, 1), std::max(h, 1));
+    if (lens.anyCorrection) s |= kStageLens;
+    if ((g.filters.chrAberOn && g.filters.chrAber > 0) || (g.filters.lsOn && g.filters.lsAmount > 0) ||
+        g.nr.luma > 0 || g.nr.chroma > 0)
+        s |= kStageFilters;
+    if (g.temp != 0 || g.tint != 0 || lens.vignetting || g.dist.fringePurple > 0 || g.dist.fringeGreen > 0)
+        s |= kStageLinear;
+    if (g.black != 0 || g.white != 255 || g.gamma != 1 || g.levR[0] != 0 || g.levR[1] != 255 || g.levG[0] != 0 ||
+        g.levG[1] != 255 || g.levB[0] != 0 || g.levB[1] != 255 || g.gammaR != 1 || g.gammaG != 1 || g.gammaB != 1)
+        s |= kStageLevels;
+    bool colour = g.splitTone.shadSat > 0 || g.splitTone.hiSat > 0;
+    bool tone = false;
+    for (int i = 0; i < kZoneCount; ++i) {
+        const ZoneAdjust& z = g.zones[i];
+        const ZoneAdjust& p = g.pzones[i / 3];
+        if (z.gain * p.gain != 1) tone = true;
+        if (std::min(z.sat + p.sat, 1.0f) != 0) colour = true;
+    }
+    for (const HslBand& b : g.hsl)
+        if (b.hue != 0 || b.sat != 0 || b.lum != 0) colour = true;
+    if (g.filters.halationOn && g.filters.halation > 0) tone = true;
+    const auto vignetteOn = [](const Vignette& v) { return v.on && std::fabs(v.strength) > 0.001f; };
+    if (vignetteOn(g.vignette)) tone = true;
+    for (const Vignette& v : g.vignettes)
+        if (vignetteOn(v)) tone = true;
+    if (colour) s |= kStageColour | kStageTone;
+    if (tone) s |= kStageTone;
+    if (!curveIsIdentity(g.curve) || !curveIsIdentity(g.curveR) || !curveIsIdentity(g.curveG) ||
+        !curveIsIdentity(g.curveB))
+        s |= kStageCurves;
+    if (g.lut.active || g.match.on) s |= kStageTables;
+    if (g.sharpen.amount > 0 || g.grain.amount > 0 || g.grain.scanlines > 0) s |= kStageTexture;
+    if (g.globalMask.active) s |= kStageMask;
+    if (g.film.enabled) s |= kStageFilm;
+    return s;
+}
+
+const ProgramVariant* Pipeline::variantFor(const GradeState& grade) {
+    if (!useVariants) return nullptr;
+    const uint32_t stages = stagesOf(grade, sourceWidth, sourceHeight);
+    for (const ProgramVariant& v : variants)
+        if (v.stages == stages) return v.program ? &v : nullptr;
+    if (variants.size() >= kMaxVariants) return nullptr;
+    ProgramVariant v;
+    v.stages = stages;
+    std::string defines;
+    for (int i = 0; i < kStageCount; ++i)
+        defines += std::string("#define ") + kStageNames[i] + ((stages >> i) & 1 ? " 1\n" : " 0\n");
+    std::string source = pipeline_shaders::grade_frag_glsl;
+    const size_t lineEnd = source.find('\n');
+    source.insert(lineEnd + 1, defines);
+    const unsigned fragment = glCreateShader(GL_FRAGMENT_SHADER);
+    if (compileMainShader(fragment, source.c_str())) {
+        v.program = glCreateProgram();
+        glAttachShader(v.program, vertexShader);
+        glAttachShader(v.program, fragment);
+        const GLint aPos = glGetAttribLocation(program, "aPos");
+        if (aPos >= 0) glBindAttribLocation(v.program, static_cast<GLuint>(aPos), "aPos");
+        glLinkProgram(v.program);
+        GLint linked = 0;
+        glGetProgramiv(v.program, GL_LINK_STATUS, &linked);
+        glDetachShader(v.program, vertexShader);
+        glDetachShader(v.program, fragment);
+        if (!linked) {
+            glDeleteProgram(v.program);
+            v.program = 0;
+        }
+    }
+    glDeleteShader(fragment);
+    for (int i = 0; i < kUniformCount; ++i)
+        v.locations[i] = v.program ? glGetUniformLocation(v.program, kUniformNames[i]) : -1;
+    variants.push_back(v); // a failed build is remembered too: the full program serves it
+    return variants.back().program ? &variants.back() : nullptr;
+}
+
+void Pipeline::useProgramFor(const GradeState& grade) {
+    const ProgramVariant* v = variantFor(grade);
+    activeProgram = v ? v->program : program;
+    activeLocations = v ? v->locations : uniformLocations;
+    glUseProgram(activeProgram);
 }

@@ -13,6 +13,14 @@
 #include "pipeline/post_fx.h"
 #include "pipeline/uniform_names.h"
 
+// The main program built without the stages a grade leaves unused, with the
+// uniform locations of that build.
+struct ProgramVariant {
+    uint32_t stages = 0;
+    unsigned program = 0;
+    int32_t locations[kUniformCount];
+};
+
 struct MatchLutEntry {
     unsigned texture = 0; // 3D texture owned by the cache
     uint64_t key = 0;
@@ -92,12 +100,22 @@ public:
     float overlayColour[3] = {1.0f, 0.18f, 0.12f};
     float overlayOpacity = 0.55f;
 
+    // Variants of the main program for the stages grades use (see stagesOf);
+    // render() draws with them, so unused stages cost nothing on any GPU.
+    std::vector<ProgramVariant> variants;
+    bool useVariants = true;
+
     Pipeline() {
         for (auto& l : uniformLocations) l = -1;
     }
 
 private:
     void drawFilmStep(const GradeState& grade, float time, unsigned inputTexture);
+    // The program and uniform locations for a grade: a variant, or the full program.
+    const ProgramVariant* variantFor(const GradeState& grade);
+    void useProgramFor(const GradeState& grade);
+    const int32_t* activeLocations = uniformLocations;
+    unsigned activeProgram = 0;
 };
 
 // True when the grade needs the post-effect chain (local adjustments, leaks, a
@@ -105,6 +123,9 @@ private:
 bool needsPostFx(const GradeState& grade, int soloMask);
 // True when the film stages must run after the post chain's passes.
 bool needsDeferredFilm(const GradeState& grade, int soloMask);
+
+// Bit set of the shader stages a grade needs, over a picture of w x h.
+uint32_t stagesOf(const GradeState& grade, int w, int h);
 
 // New RGB16F 3D texture of an n-edge table (red fastest); 0 when the table is too small.
 unsigned createLutTexture(const std::vector<float>& table, int n);

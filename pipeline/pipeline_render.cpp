@@ -70,14 +70,14 @@ void Pipeline::render(const GradeState& grade, int w, int h, float time) {
         deferFilm = grade.film.enabled && needsDeferredFilm(grade, soloMask);
     }
     glViewport(0, 0, w, h);
-    glUseProgram(program);
+    useProgramFor(grade);
     setUniforms(grade, time);
-    glUniform1i(uniformLocations[U_Phase], deferFilm ? 1 : 0);
+    glUniform1i(activeLocations[U_Phase], deferFilm ? 1 : 0);
     glBindVertexArray(quadVao);
     glDrawArrays(GL_TRIANGLES, 0, 6);
     glBindVertexArray(0);
     glActiveTexture(GL_TEXTURE0);
-    glUniform1i(uniformLocations[U_Phase], 0);
+    glUniform1i(activeLocations[U_Phase], 0);
     if (sourceMipmapped) {
         glBindTexture(GL_TEXTURE_2D, sourceTexture);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
@@ -107,19 +107,20 @@ void Pipeline::render(const GradeState& grade, int w, int h, float time) {
         renderPostChain(postFx, grade, inputTexture, w, h, static_cast<unsigned>(finalTarget), context);
     }
     glUseProgram(0);
+    activeLocations = uniformLocations;
 }
 
 void Pipeline::drawFilmStep(const GradeState& grade, float time, unsigned inputTexture) {
-    glUseProgram(program);
+    useProgramFor(grade);
     setUniforms(grade, time);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, inputTexture);
-    glUniform1i(uniformLocations[U_Phase], 2);
+    glUniform1i(activeLocations[U_Phase], 2);
     glBindVertexArray(quadVao);
     glDrawArrays(GL_TRIANGLES, 0, 6);
     glBindVertexArray(0);
     glActiveTexture(GL_TEXTURE0);
-    glUniform1i(uniformLocations[U_Phase], 0);
+    glUniform1i(activeLocations[U_Phase], 0);
     if (sourceMipmapped) {
         glBindTexture(GL_TEXTURE_2D, sourceTexture);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);

@@ -95,6 +95,42 @@ uniform vec3 uFilmPrintFadeTint;
 uniform int uFilmLutOn;
 uniform float uFilmLutN;
 
+// Stage switches: a program built for one grade leaves out the stages that
+// grade does not use (the renderer builds such variants; the default keeps all).
+#ifndef F_LENS
+#define F_LENS 1
+#endif
+#ifndef F_FILTERS
+#define F_FILTERS 1
+#endif
+#ifndef F_LINEAR
+#define F_LINEAR 1
+#endif
+#ifndef F_LEVELS
+#define F_LEVELS 1
+#endif
+#ifndef F_TONE
+#define F_TONE 1
+#endif
+#ifndef F_COLOUR
+#define F_COLOUR 1
+#endif
+#ifndef F_CURVES
+#define F_CURVES 1
+#endif
+#ifndef F_TABLES
+#define F_TABLES 1
+#endif
+#ifndef F_TEXTURE
+#define F_TEXTURE 1
+#endif
+#ifndef F_MASK
+#define F_MASK 1
+#endif
+#ifndef F_FILM
+#define F_FILM 1
+#endif
+
 const vec3 kLuma = vec3(0.2126, 0.7152, 0.0722);
 const float kPi = 3.14159265358979;
 
@@ -292,25 +328,25 @@ void main() {
     vec2 sr = uv, sg = uv, sb = uv;
     float lensRadius = length((uv - 0.5) * uImgPx) / max(uLensR, 1.0);
     bool edge = false;
-    if (uLensOn != 0) {
+    if (F_LENS != 0 && uLensOn != 0) {
         lensMap(uv, sr, sg, sb, lensRadius);
         edge = uEdgeBlack != 0 && outside(sg) > 0.5;
     }
-    if (uChrAber > 0.0) {
+    if (F_FILTERS != 0 && uChrAber > 0.0) {
         float s = uChrAber * 0.004;
         sr = 0.5 + (sr - 0.5) * (1.0 + s);
         sb = 0.5 + (sb - 0.5) * (1.0 - s);
     }
-    vec3 e = sampleChannels(sr, sg, sb);
-    vec3 plain = fetch(uv);
-    if (uLSAmount > 0.0) {
+    vec3 e = F_LENS != 0 || F_FILTERS != 0 ? sampleChannels(sr, sg, sb) : fetch(uv);
+    vec3 plain = F_MASK != 0 ? fetch(uv) : e;
+    if (F_FILTERS != 0 && uLSAmount > 0.0) {
         float r2 = dot(uv - 0.5, uv - 0.5) * 2.0;
         vec2 o = px * (uLSAmount * 4.0 * r2);
         vec3 blur = (fetch(sg + vec2(o.x, 0)) + fetch(sg - vec2(o.x, 0)) + fetch(sg + vec2(0, o.y)) +
                      fetch(sg - vec2(0, o.y))) * 0.25;
         e = mix(e, blur, min(1.0, uLSAmount * r2 * 2.0));
     }
-    if (uNRLuma > 0.0 || uNRChroma > 0.0) {
+    if (F_FILTERS != 0 && (uNRLuma > 0.0 || uNRChroma > 0.0)) {
         // Edge-preserving luma average over 3 x 3 taps; chroma averaged wider.
         float y0 = dot(e, kLuma);
         float sigma = 0.01 + 0.12 * uNRLuma;
@@ -333,7 +369,7 @@ void main() {
         e = y + chroma;
     }
     float detail = 0.0;
-    if (uSharpenAmt > 0.0) {
+    if (F_TEXTURE != 0 && uSharpenAmt > 0.0) {
         vec2 o = px * max(uSharpenRadius, 0.1);
         float blur = (dot(fetch(sg + vec2(o.x, 0)), kLuma) + dot(fetch(sg - vec2(o.x, 0)), kLuma) +
                       dot(fetch(sg + vec2(0, o.y)), kLuma) + dot(fetch(sg - vec2(0, o.y)), kLuma)) * 0.125 +
@@ -345,13 +381,15 @@ void main() {
     }
 
     // 2. Linear light: white balance, lens vignetting, fringes.
-    vec3 lin = toLinear(e);
+    vec3 lin;
+    if (F_LINEAR != 0) {
+    lin = toLinear(e);
     if (uTemp != 0.0 || uTint != 0.0) {
         float rb = 1.0 + 0.005 * uTint;
         vec3 gains = vec3(rb + uTemp / 100.0, 1.0 - 0.004 * uTint, rb - uTemp / 100.0);
         lin *= toLinear(max(gains, 0.0));
     }
-    if (uLVigOn != 0) {
+    if (F_LENS != 0 && uLVigOn != 0) {
         float r2 = lensRadius * lensRadius;
         float fall = 1.0 + r2 * (uLVigP.x + r2 * (uLVigP.y + r2 * uLVigP.z));
         lin /= max(fall, 0.05);
@@ -368,8 +406,11 @@ void main() {
         lin = mix(lin, vec3(y), clamp((wP + wG) * edgeW, 0.0, 1.0));
     }
 
-    // 3. Levels on the 0..255 scale of display-encoded values.
     e = toDisplay(lin);
+    }
+
+    // 3. Levels on the 0..255 scale of display-encoded values.
+    if (F_LEVELS != 0) {
     e = (e * 255.0 - uBlack) / max(uWhite - uBlack, 1e-3);
     e.r = (e.r * 255.0 - uLevR.x) / max(uLevR.y - uLevR.x, 1e-3);
     e.g = (e.g * 255.0 - uLevG.x) / max(uLevG.y - uLevG.x, 1e-3);
@@ -377,8 +418,10 @@ void main() {
     if (uGamma != 1.0) e = sign(e) * pow(abs(e), vec3(1.0 / max(uGamma, 0.01)));
     e = vec3(spow(e.r, 1.0 / max(uGammaR, 0.01)), spow(e.g, 1.0 / max(uGammaG, 0.01)),
              spow(e.b, 1.0 / max(uGammaB, 0.01)));
+    }
 
     // 4. Zones, HSL, split toning, halation, vignettes.
+    if (F_TONE != 0) {
     lin = toLinear(e);
     float Y = dot(e, kLuma) * 255.0;
     float f = max(uFeather, 0.5);
@@ -412,7 +455,7 @@ void main() {
     bool hslOn = false;
     for (int b = 0; b < 8; ++b) hslOn = hslOn || uHSL[b] != vec3(0.0);
     bool splitOn = uShadowTone.y > 0.0 || uHighTone.y > 0.0;
-    if (wheelColour || hslOn || splitOn) {
+    if (F_COLOUR != 0 && (wheelColour || hslOn || splitOn)) {
         vec3 lab = linearToOklab(lin);
         float L = max(lab.x, 0.0);
         lab.yz += wheel * L;
@@ -478,14 +521,18 @@ void main() {
         }
     }
 
-    // 5. Display-encoded finishing: curves, LUT, match, detail, grain.
     e = toDisplay(lin);
-    e = vec3(curveLookup(uCurve, e.r), curveLookup(uCurve, e.g), curveLookup(uCurve, e.b));
-    e = vec3(curveLookup(uCurveR, e.r), curveLookup(uCurveG, e.g), curveLookup(uCurveB, e.b));
-    if (uLUTActive != 0) e = mix(e, lut3(uLUT3D, e), uLUTStrength);
-    if (uMatchOn != 0) e = mix(e, lut3(uMatchLUT, e), uMatchStr);
+    }
+
+    // 5. Display-encoded finishing: curves, LUT, match, detail, grain.
+    if (F_CURVES != 0) {
+        e = vec3(curveLookup(uCurve, e.r), curveLookup(uCurve, e.g), curveLookup(uCurve, e.b));
+        e = vec3(curveLookup(uCurveR, e.r), curveLookup(uCurveG, e.g), curveLookup(uCurveB, e.b));
+    }
+    if (F_TABLES != 0 && uLUTActive != 0) e = mix(e, lut3(uLUT3D, e), uLUTStrength);
+    if (F_TABLES != 0 && uMatchOn != 0) e = mix(e, lut3(uMatchLUT, e), uMatchStr);
     e += detail;
-    if (uGrainAmount > 0.0) {
+    if (F_TEXTURE != 0 && uGrainAmount > 0.0) {
         // Grain cells in source pixels: the grain size on a 36 mm wide frame.
         float cell = max(uGrainSizeUM / 36000.0 * uImgPx.x * uGrainScale, 0.35);
         vec2 p = uv * uImgPx / cell;
@@ -497,14 +544,14 @@ void main() {
                           : 1.0 - pow(2.0 * y - 1.0, max(uGrainHigh, 0.01));
         e += uGrainAmount * 0.12 * n * w;
     }
-    if (uScanlines > 0.0) {
+    if (F_TEXTURE != 0 && uScanlines > 0.0) {
         float period = max(2.0, uImgPx.y / 540.0);
         float line = 0.5 + 0.5 * cos(2.0 * kPi * uv.y * uImgPx.y / period);
         e *= 1.0 - uScanlines * 0.35 * line;
     }
 
     // 6. The grade-wide mask limits the whole grade.
-    if (uMaskActive != 0) {
+    if (F_MASK != 0 && uMaskActive != 0) {
         float m = texture(uMask, uv).r;
         if (uMaskInvert != 0) m = 1.0 - m;
         e = mix(plain, e, clamp(m * uMaskOpacity, 0.0, 1.0));
@@ -512,7 +559,7 @@ void main() {
     if (edge) e = vec3(0.0);
 
     // 7. Film, then 8. the clipping display.
-    if (uPhase == 0) e = filmStages(e, uv);
+    if (F_FILM != 0 && uPhase == 0) e = filmStages(e, uv);
     if (uHighClip > 0.5 && max(e.r, max(e.g, e.b)) > 254.5 / 255.0) e = vec3(1.0, 0.0, 0.0);
     if (uShadClip > 0.5 && min(e.r, min(e.g, e.b)) < 0.5 / 255.0) e = vec3(0.0, 0.0, 1.0);
     fragColor = vec4(clamp(e, 0.0, 1.0), 1.0);

@@ -358,3 +358,23 @@ TEST_F(PipelineTest, LensDistortionFollowsTheLensModel) {
         }
     EXPECT_GT(checked, 40);
 }
+
+TEST_F(GradePassTest, StageVariantsRenderLikeTheFullProgram) {
+    std::vector<GradeState> grades(8);
+    grades[1].temp = 20, grades[1].black = 10;
+    grades[2].pzones[1] = {120, 0.4f, 1.2f};
+    grades[3].hsl[3].hue = 30, grades[3].curve = {{0, 10}, {255, 245}};
+    grades[4].sharpen.amount = 60, grades[4].nr.luma = 0.5f;
+    grades[5].film.enabled = true;
+    grades[6].vignette.strength = -0.5f, grades[6].filters.halationOn = true, grades[6].filters.halation = 0.5f;
+    grades[7].splitTone = {200, 40, 30, 40, 0}, grades[7].gammaR = 1.2f;
+    for (size_t i = 0; i < grades.size(); ++i) {
+        SCOPED_TRACE(i);
+        pipeline.useVariants = false;
+        const auto full = renderGrade(grades[i], W, H);
+        pipeline.useVariants = true;
+        EXPECT_TRUE(test_support::imagesMatch(renderGrade(grades[i], W, H), full, W, H, 4, 1));
+    }
+    EXPECT_GE(pipeline.variants.size(), grades.size() - 1);
+    EXPECT_EQ(stagesOf(GradeState{}, W, H), 0u);
+}
