@@ -6,11 +6,15 @@
 #include <chrono>
 #include <functional>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 #include <SDL.h>
 #include <glad/gl.h>
 
+#include "grade/image_write.h"
 #include "pipeline/pipeline.h"
 
 namespace {
@@ -160,3 +164,66 @@ void GradeAgainstCopy(benchmark::State& state) {
 BENCHMARK(GradeAgainstCopy)->Args({1600, 900, 0})->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(GradeAgainstCopy)->Args({1600, 900, 1})->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(GradeAgainstCopy)->Args({6000, 4000, 1})->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Export of a 24 MP picture: full-size render, synchronous read-back, rows
+// turned top-down, and the writer (argument: 0 PNG, 1 JPEG quality 92).
+static void ExportPicture24MP(benchmark::State& state) {
+    if (!context().ok) {
+        state.SkipWithError("no GL context");
+        return;
+    }
+    const int w = 6000, h = 4000;
+    std::vector<uint8_t> picture(static_cast<size_t>(w) * h * 4);
+    // A smooth picture with some texture, closer to a photograph than noise.
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            uint8_t* p = &picture[(static_cast<size_t>(y) * w + x) * 4];
+            p[0] = static_cast<uint8_t>(x * 255 / w);
+            p[1] = static_cast<uint8_t>(y * 255 / h);
+            p[2] = static_cast<uint8_t>(((x / 7) ^ (y / 5)) & 63);
+            p[3] = 255;
+        }
+    Pipeline pipeline;
+    if (!pipeline.init()) {
+        state.SkipWithError("pipeline start-up failed");
+        return;
+    }
+    pipeline.uploadImage(picture.data(), w, h);
+    unsigned tex = 0, fbo = 0;
+    glGenTextures(1, &tex);
+    glBindTexture(GL_TEXTURE_2D, tex);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glGenFramebuffers(1, &fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, tex, 0);
+    GradeState grade;
+    grade.temp = 10;
+    grade.gamma = 1.1f;
+    pipeline.uploadCurves(grade);
+    const std::string path = std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") +
+                             "/oxtaline_export_bench" + (state.range(0) ? ".jpg" : ".png");
+    ImageWriteOptions options;
+    options.format = static_cast<int>(state.range(0));
+    std::vector<uint8_t> pixels(static_cast<size_t>(w) * h * 4);
+    bool ok = true;
+    for (auto _ : state) {
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+        pipeline.render(grade, w, h, 0.0f);
+        glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        const size_t row = static_cast<size_t>(w) * 4;
+        std::vector<uint8_t> tmp(row);
+        for (int i = 0; i < h / 2; ++i) {
+            std::copy_n(&pixels[i * row], row, tmp.data());
+            std::copy_n(&pixels[(h - 1 - i) * row], row, &pixels[i * row]);
+            std::copy_n(tmp.data(), row, &pixels[(h - 1 - i) * row]);
+        }
+        ok = writeImageFile(path, pixels, w, h, options) && ok;
+    }
+    if (!ok) state.SkipWithError("writing failed");
+    std::remove(path.c_str());
+    glDeleteFramebuffers(1, &fbo);
+    glDeleteTextures(1, &tex);
+    pipeline.destroy();
+}
+BENCHMARK(ExportPicture24MP)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(2);
