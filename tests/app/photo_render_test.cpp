@@ -122,3 +122,38 @@ TEST(PhotoRender, GradeForVideoRendersIntoTheGivenTarget) {
     glDeleteFramebuffers(1, &frameFbo);
     glDeleteTextures(1, &frameTex);
 }
+
+TEST(PhotoRender, ComputedGradeWideMaskAndItsOverlay) {
+    AppSession session;
+    ASSERT_TRUE(session.started);
+    App& app = session.app;
+    UiDriver ui(app);
+    const int w = 200, h = 100;
+    const auto px = picture(w, h);
+    app.pipeline.uploadImage(px.data(), w, h);
+    GlobalMask& m = app.grade.globalMask;
+    m.active = true;
+    m.kind = 4; // left to right
+    m.gradientStart = {0.0f, 0.5f};
+    m.gradientEnd = {1.0f, 0.5f};
+    m.maskView = true;
+    app.grade.black = 80;
+    ui.step(1);
+    ASSERT_EQ(app.globalMaskKey.size(), 64u);
+    EXPECT_EQ(app.pipeline.maskRasterWidth, w);
+    const auto graded = gradedPicture(app);
+    const auto at = [&](const std::vector<uint8_t>& p, int x, int y) { return p[(size_t(y) * w + x) * 4 + 1]; };
+    EXPECT_NEAR(at(graded, 10, 50), at(px, 10, 50), 1);      // outside the mask: ungraded
+    EXPECT_LT(at(graded, 190, 50), at(px, 190, 50) - 20);    // inside: the black level bites
+    EXPECT_NE(app.maskOverlayTex, 0u);
+    EXPECT_FALSE(app.maskOverlayDirty);
+    // Unchanged inputs keep the mask; a new gradient end builds it again.
+    const auto key = app.globalMaskKey;
+    app.needsRedraw = true;
+    ui.step(1);
+    EXPECT_EQ(app.globalMaskKey, key);
+    m.gradientEnd = {0.5f, 0.5f};
+    app.needsRedraw = true;
+    ui.step(1);
+    EXPECT_NE(app.globalMaskKey, key);
+}
