@@ -263,24 +263,27 @@ bool readTiffBytes(const std::vector<uint8_t>& file, TiffImage& out, std::string
             const uint64_t offset = t.offsets[index], count = t.byteCounts[index];
             if (offset + count > file.size()) return fail("truncated data");
             const uint8_t* src = file.data() + offset;
-            decoded.clear();
-            switch (comp) {
-            case 1: decoded.assign(src, src + std::min<uint64_t>(count, expected)); break;
-            case 5:
-                if (!decodeTiffLzw(src, count, decoded, expected)) return fail("LZW error");
-                break;
-            case 8: case 32946:
-                if (!inflate(src, count, decoded, expected)) return fail("Deflate error");
-                break;
-            default: unpackBits(src, count, decoded, expected); break;
+            const uint8_t* d = src;  // plain data that fills the block is read in place
+            if (comp != 1 || count < expected) {
+                decoded.clear();
+                switch (comp) {
+                case 1: decoded.assign(src, src + std::min<uint64_t>(count, expected)); break;
+                case 5:
+                    if (!decodeTiffLzw(src, count, decoded, expected)) return fail("LZW error");
+                    break;
+                case 8: case 32946:
+                    if (!inflate(src, count, decoded, expected)) return fail("Deflate error");
+                    break;
+                default: unpackBits(src, count, decoded, expected); break;
+                }
+                decoded.resize(expected, 0);
+                d = decoded.data();
             }
-            decoded.resize(expected, 0);
 
             // Samples to 16 bits: 8-bit v is v * 257 and 16-bit data is kept
             // as it is (both exactly round(v / max * 65535)); floats are
             // clipped to 0..1.
             const size_t n = values.size();
-            const uint8_t* d = decoded.data();
             if (t.bits == 8) {
                 for (size_t i = 0; i < n; ++i) values[i] = d[i];
             } else if (t.bits == 16) {
@@ -312,10 +315,15 @@ bool readTiffBytes(const std::vector<uint8_t>& file, TiffImage& out, std::string
 
             const uint64_t col0 = tiled ? (b % across) * blockWidth : 0;
             const uint64_t row0 = tiled ? (b / across) * blockRows : uint64_t(b) * blockRows;
+            const uint64_t columns = col0 < t.width ? std::min<uint64_t>(blockWidth, t.width - col0) : 0;
             for (uint64_t k = 0; k < blockRows && row0 + k < t.height; ++k) {
                 const uint16_t* v = values.data() + size_t(k * blockWidth * samplesPerBlockPixel);
                 uint16_t* dst = out.samples.data() + size_t((row0 + k) * t.width) * 3;
-                for (uint64_t l = 0; l < blockWidth && col0 + l < t.width; ++l) {
+                if (!planar && samplesPerBlockPixel == 3) {  // the common case: RGB rows as they are
+                    std::memcpy(dst + col0 * 3, v, size_t(columns) * 3 * sizeof(uint16_t));
+                    continue;
+                }
+                for (uint64_t l = 0; l < columns; ++l) {
                     uint16_t* px = dst + size_t(col0 + l) * 3;
                     const uint16_t* s = v + size_t(l * samplesPerBlockPixel);
                     for (uint64_t m = 0; m < samplesPerBlockPixel; ++m) {

@@ -1,0 +1,162 @@
+// Picture decoding: the real camera RAW against LibRaw's own dcraw_emu doing
+// the same development on the same file, the time to the RAW file's embedded
+// preview, 24-megapixel 16-bit TIFF and JPEG files, and how the row-parallel
+// loop scales from 1 to 8 threads.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "grade/image_decode.h"
+#include "grade/parallel_for.h"
+#include "grade/pixel_rows.h"
+
+extern char** environ;
+
+namespace {
+
+const std::string kCr2 = OXTALINE_TEST_RAW;
+
+// Runs a program with its standard output sent to /dev/null; its exit code.
+int runQuietly(const std::vector<std::string>& args) {
+    std::vector<char*> argv;
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int started = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (started != 0) return -1;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// 24-megapixel pictures written once per run by ffmpeg (an independent writer).
+struct Pictures {
+    std::filesystem::path folder;
+    std::string tiff16, tiffLzw16, jpeg;
+    Pictures() {
+        char pattern[] = "/tmp/oxtaline-bench-XXXXXX";
+        folder = mkdtemp(pattern);
+        tiff16 = (folder / "rgb48.tif").string();
+        tiffLzw16 = (folder / "rgb48-lzw.tif").string();
+        jpeg = (folder / "picture.jpg").string();
+        const std::string source = "testsrc2=size=6000x4000:rate=1";
+        runQuietly({"ffmpeg", "-y", "-f", "lavfi", "-i", source, "-frames:v", "1", "-pix_fmt", "rgb48le",
+                    "-compression_algo", "raw", tiff16});
+        runQuietly({"ffmpeg", "-y", "-f", "lavfi", "-i", source, "-frames:v", "1", "-pix_fmt", "rgb48le",
+                    "-compression_algo", "lzw", tiffLzw16});
+        runQuietly({"ffmpeg", "-y", "-f", "lavfi", "-i", source, "-frames:v", "1", "-q:v", "2", jpeg});
+    }
+    ~Pictures() {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+    }
+};
+
+Pictures& pictures() {
+    static Pictures p;
+    return p;
+}
+
+void decodeFile(benchmark::State& state, const std::string& path) {
+    int64_t pixels = 0;
+    for (auto _ : state) {
+        ImageData image = decodeImageFile(path, nullptr);
+        if (!image.ok) {
+            state.SkipWithError(("decode failed: " + image.error).c_str());
+            return;
+        }
+        pixels = int64_t(image.width) * image.height;
+        benchmark::DoNotOptimize(image.pixels.data());
+    }
+    state.counters["megapixels"] = double(pixels) / 1e6;
+}
+
+}  // namespace
+
+// Camera white balance, 8-bit output, LibRaw's default demosaic: our decoder
+// (to RGBA) and dcraw_emu (to a PPM on /dev/null), alternating in one run.
+static void RawCr2Decode(benchmark::State& state) {
+    if (kCr2.empty() || !std::filesystem::exists(kCr2)) {
+        state.SkipWithError("no camera RAW (scripts/setup.sh fetches it)");
+        return;
+    }
+    decodeFile(state, kCr2);
+}
+BENCHMARK(RawCr2Decode)->Unit(benchmark::kMillisecond)->Iterations(8)->UseRealTime();
+
+static void RawCr2DcrawEmu(benchmark::State& state) {
+    if (kCr2.empty() || !std::filesystem::exists(kCr2)) {
+        state.SkipWithError("no camera RAW (scripts/setup.sh fetches it)");
+        return;
+    }
+    for (auto _ : state) {
+        if (runQuietly({"dcraw_emu", "-w", "-Z", "-", kCr2}) != 0) {
+            state.SkipWithError("dcraw_emu failed (Debian package libraw-bin)");
+            return;
+        }
+    }
+}
+BENCHMARK(RawCr2DcrawEmu)->Unit(benchmark::kMillisecond)->Iterations(8)->UseRealTime();
+
+// From the start of the decode to the embedded preview in the callback; the
+// load is then cancelled, so only opening the file and the thumbnail count.
+static void RawCr2TimeToPreview(benchmark::State& state) {
+    if (kCr2.empty() || !std::filesystem::exists(kCr2)) {
+        state.SkipWithError("no camera RAW (scripts/setup.sh fetches it)");
+        return;
+    }
+    for (auto _ : state) {
+        LoadProgress progress;
+        const auto start = std::chrono::steady_clock::now();
+        double seconds = -1;
+        progress.preview = [&](ImageData&&) {
+            seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            progress.cancel = true;
+        };
+        decodeImageFile(kCr2, &progress);
+        if (seconds < 0) {
+            state.SkipWithError("no preview");
+            return;
+        }
+        state.SetIterationTime(seconds);
+    }
+}
+BENCHMARK(RawCr2TimeToPreview)->Unit(benchmark::kMillisecond)->Iterations(20)->UseManualTime();
+
+static void Tiff24MpRgb16Uncompressed(benchmark::State& state) { decodeFile(state, pictures().tiff16); }
+BENCHMARK(Tiff24MpRgb16Uncompressed)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
+static void Tiff24MpRgb16Lzw(benchmark::State& state) { decodeFile(state, pictures().tiffLzw16); }
+BENCHMARK(Tiff24MpRgb16Lzw)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
+static void Jpeg24Mp(benchmark::State& state) { decodeFile(state, pictures().jpeg); }
+BENCHMARK(Jpeg24Mp)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
+// The 16-to-8-bit conversion of a 24-megapixel picture over 1 to 8 threads.
+static void ParallelForRgb16ToRgba24Mp(benchmark::State& state) {
+    const int w = 6000, h = 4000;
+    std::vector<uint16_t> rgb(size_t(w) * h * 3, 40000);
+    std::vector<uint8_t> rgba(size_t(w) * h * 4);
+    const int threads = int(state.range(0));
+    for (auto _ : state) {
+        parallelFor(h, rgb16ToRgbaRows(rgb.data(), rgba.data(), w), 64, threads);
+        benchmark::DoNotOptimize(rgba.data());
+    }
+    state.counters["threads"] = threads;
+}
+BENCHMARK(ParallelForRgb16ToRgba24Mp)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
