@@ -68,7 +68,9 @@ ImageData decodeRaw(const std::string& path, LoadProgress* progress) {
     params.no_auto_bright = 0;
     params.user_qual = -1;
 
-    if (raw->open_file(path.c_str()) != 0) return failed("LibRaw: open failed");
+    // A load cancelled while LibRaw opens the file ends as cancelled, not as a
+    // failure to open it.
+    if (raw->open_file(path.c_str()) != 0) return failed(loadCancelled(progress) ? "Cancelled" : "LibRaw: open failed");
 
     if (progress && progress->preview) {
         ImageData preview;

@@ -256,6 +256,13 @@ TEST(DecodeImage, RealCameraRawWithPreviewFirst) {
 TEST(DecodeImage, CancellingARawDecodeWhileItUnpacksOrDevelops) {
     if (!haveCr2()) GTEST_SKIP() << "no camera RAW (scripts/setup.sh fetches it)";
     {
+        // Cancelled before LibRaw has opened the file.
+        LoadProgress progress;
+        progress.cancel = true;
+        const ImageData image = decodeImage(kCr2, &progress);
+        EXPECT_EQ(image.error, "Cancelled");
+    }
+    {
         // Cancelled as the preview arrives, before the unpack starts.
         LoadProgress progress;
         progress.preview = [&](ImageData&&) { progress.cancel = true; };
