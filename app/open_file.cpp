@@ -70,6 +70,7 @@ bool App::pollImageLoader() {
             sourceIsPreview = true;
             sourceCaptured = false;
             globalMaskKey.clear();
+            if (glContext) syncPipeline();
             statusText = "Camera preview - developing the RAW...";
             needsRedraw = true;
             arrived = true;
@@ -108,6 +109,7 @@ bool App::pollImageLoader() {
     subjectDistance = image.subjectDistance;
     statusText = note + fileStem(openedPath) + "  " + std::to_string(image.width) + "x" + std::to_string(image.height);
     if (window) SDL_SetWindowTitle(window, ("Korvane - " + fileStem(openedPath)).c_str());
+    if (glContext) syncPipeline();
     modified = !projectPicture;
     needsRedraw = true;
     return true;

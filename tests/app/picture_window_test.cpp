@@ -38,4 +38,6 @@ TEST(PictureWindow, DroppedPictureLoadsAndNamesTheWindow) {
     EXPECT_STREQ(SDL_GetWindowTitle(app.window), "Korvane - Harbour at dusk");
     EXPECT_EQ(app.imagePath, path.string());
     EXPECT_EQ(waitsWhileLoading, 0);
+    EXPECT_EQ(app.pipeline.sourceWidth, 40);  // the picture reached the Pipeline
+    EXPECT_EQ(app.pipeline.sourceHeight, 30);
 }
