@@ -116,6 +116,10 @@ struct Graphics {
     GfxText text;
     std::vector<GfxShape> shapes;  // the first item is drawn in front
     GfxEffects fx;
+
+    // Whether the layer can look different from one frame to the next: a key
+    // anywhere it draws, a wiggle, or a live Wiggly text selector.
+    bool isAnimated() const;
 };
 
 struct ClipMask {

@@ -1,0 +1,61 @@
+// Reading the settings of motion-graphics and timeline documents with the JSON
+// library's own type rules: a value of the wrong type raises the library's
+// type error, which the document reader catches. Whole numbers never wrap:
+// fractions truncate toward zero and huge values saturate before a clamp.
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+#include <nlohmann/json.hpp>
+
+#include "timeline/json_numbers.h"
+
+namespace jsonread {
+
+using json = nlohmann::json;
+
+// An int32 setting: booleans count as 0 and 1 (as the library reads them for
+// int), numbers saturate into the int32 range.
+inline int32_t int32Of(const json& v) {
+    if (v.is_boolean()) return v.get<bool>() ? 1 : 0;
+    return static_cast<int32_t>(std::clamp<int64_t>(jsonInt64(v), std::numeric_limits<int32_t>::min(),
+                                                    std::numeric_limits<int32_t>::max()));
+}
+
+// An unsigned 32-bit set of bits: integers keep their low 32 bits.
+inline uint32_t uint32Of(const json& v) {
+    if (v.is_boolean()) return v.get<bool>() ? 1u : 0u;
+    return static_cast<uint32_t>(static_cast<uint64_t>(jsonInt64(v)));
+}
+
+// The element at index i of an array, or null past its end, so a short array
+// fails with the library's "type must be number, but is null" instead of a
+// read past the end. Anything but an array raises the library's error for
+// operator[] with a number.
+inline const json& entry(const json& arr, size_t i) {
+    static const json kNull;
+    if (arr.is_array() && i >= arr.size()) return kNull;
+    return arr[i];
+}
+
+// Raises the library's "cannot use value() with ..." for anything but an object.
+inline void requireObject(const json& o) {
+    if (!o.is_object()) (void)o.value("", 0);
+}
+
+inline int32_t intOr(const json& o, const char* key, int32_t def) {
+    requireObject(o);
+    auto it = o.find(key);
+    return it == o.end() ? def : int32Of(*it);
+}
+
+inline int32_t clampedInt(const json& o, const char* key, int32_t def, int32_t lo, int32_t hi) {
+    return std::clamp(intOr(o, key, def), lo, hi);
+}
+
+inline float floatOr(const json& o, const char* key, float def) { return o.value(key, def); }
+
+}  // namespace jsonread
