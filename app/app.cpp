@@ -94,7 +94,9 @@ bool App::init() {
 
     loadFilmProfiles();
 
+    loadRecentFiles();
     buildDisplayShaders();
+    clearUndo(grade);
 
     if (!pipeline.init()) {
         std::fprintf(stderr, "Pipeline failed\n");

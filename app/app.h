@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -13,6 +14,7 @@
 #include "app/film_looks.h"
 #include "film/film_look_baker.h"
 #include "grade/grade_state.h"
+#include "grade/image_metadata.h"
 #include "pipeline/pipeline.h"
 
 struct SDL_Window;
@@ -99,6 +101,35 @@ public:
     // (out untouched) without a picture or with a size below 1.
     bool renderGradeToPixels(const GradeState& grade, std::vector<uint8_t>& out, int width, int height);
 
+    // Grade undo: whole copies of the grade, at most kUndoLimit, one per finished edit.
+    static constexpr size_t kUndoLimit = 50;
+    void pushUndo();
+    void clearUndo(const GradeState& current);
+    void undo();
+    void redo();
+    void gradeUndo();
+    void gradeRedo();
+
+    // Projects and the recent-files list ("recent.txt" in the preference folder).
+    void loadProject(const std::string& path);
+    void openProjectDialog();
+    void saveProject(const std::string& path);
+    void saveProjectAs();
+    void newProject();
+    void openImageDialog();
+    void importRawDialog();
+    void importLutDialog();
+    void loadRecentFiles();
+    void addRecentFile(const std::string& path);
+    void saveRecentFiles();
+    // Folder of recent.txt with a trailing "/"; empty when the system gives none.
+    static std::string preferenceFolder();
+
+    // Program-wide keys, once per frame before the interface is built.
+    void shortcuts();
+    // The modal dialogs of the photo side, opened by their request flags.
+    void drawModals();
+
     // ---- members, in construction order ----
     SDL_Window* window = nullptr;
     void* glContext = nullptr;
@@ -152,6 +183,8 @@ public:
     std::string filmLookStatus;   // rebuilt every frame
 
     bool undoPending = false;  // an edit ended and its undo snapshot is still to be taken
+    std::deque<GradeState> undoHistory;  // recorded grades, oldest first
+    int undoIndex = -1;                  // the state matching `grade`; -1 before the first clearUndo
 
     SDL_Cursor* crosshairCursor = nullptr;
     SDL_Cursor* eyedropperCursor = nullptr;
@@ -181,7 +214,13 @@ public:
     int blendAccumLoc = -1, blendNewLoc = -1, blendModeLoc = -1, blendAlphaLoc = -1;
     int xfTexLoc = -1, xfInvRSLoc = -1, xfShiftLoc = -1, xfFlipLoc = -1;
 
+    std::string projectPath;  // empty until the project was saved or opened
+    ImageMetadata metadata;   // saved with the project and in XMP sidecars
     bool modified = false;               // unsaved changes
+    std::vector<std::string> recentFiles;  // newest first, at most ten after an addition
+    // The project's "timeline" text, kept as read and written back on save so
+    // a re-save never loses the video side's work.
+    std::string keptTimeline;
     bool loadingProjectPicture = false;  // the picture being loaded is a project's
 
     // The RAW import choice, shared with the RAW import dialog; kept for the session only.
@@ -189,6 +228,22 @@ public:
     std::string pendingRawPath;
     bool rememberRawChoice = false;
     bool rawChoiceCopy = true;  // work on a copy
+
+    // Modal dialog requests, raised by menus and shortcuts, cleared when the dialog opens.
+    bool newProjectRequested = false;
+    bool newProjectDirty = false;  // unsaved changes, decided when "New Project" opens
+    bool aboutRequested = false;
+    bool exportDialogRequested = false;
+    char exportPath[2048] = {};  // output path field of the export dialog
+    bool projectSettingsRequested = false;
+    bool metadataRequested = false;
+    int overrideWidth = 0, overrideHeight = 0;  // "Export output size override"
+    // Video content signature at the last project save, open or reset.
+    std::string savedContentSignature;
+
+    // Window layout, logical pixels, recomputed every frame.
+    float workLeft = 0, controlsWidth = 300, previewHeight = 252, scopeStripHeight = 648, timelineHeight = 0,
+          workTop = 0, workWidth = 1600, workHeight = 900;
 
     // ---- seams for the interface test driver; empty in the program ----
     // Replaces the idle wait; receives the time-out in milliseconds the throttle chose.
@@ -209,6 +264,12 @@ private:
     static uint64_t drawDataHash(const ImDrawData* data);
     void buildUI();
     void buildMenuBar();
+    void buildRecentMenu();
+    void drawNewProjectModal();
+    void drawRawImportModal();
+    void drawAboutModal();
+    void drawProjectSettingsModal();
+    void drawMetadataModal();
     void handleEvent(const union SDL_Event& event);
     bool somethingPending() const;
     void loadFonts();

@@ -1,38 +1,37 @@
-// The interface of the program window, built once per frame.
+// The interface of the program window, built once per frame: menu bar,
+// dialogs, the main windows at the places the layout gives them, and the undo
+// snapshot of an edit that has just ended.
 #include "app/app.h"
+#include "app/window_layout.h"
 #include "imgui.h"
 
 void App::buildUI() {
     buildMenuBar();
-    if (extraInterface) extraInterface();
-}
+    drawModals();
 
-void App::buildMenuBar() {
-    const auto grey = [](int level) {
-        const float v = level / 255.0f;
-        return ImVec4(v, v, v, 1.0f);
-    };
-    ImGui::PushStyleColor(ImGuiCol_MenuBarBg, grey(22));
-    ImGui::PushStyleColor(ImGuiCol_PopupBg, grey(22));
-    ImGui::PushStyleColor(ImGuiCol_Header, grey(57));
-    ImGui::PushStyleColor(ImGuiCol_HeaderHovered, grey(57));
-    ImGui::PushStyleColor(ImGuiCol_HeaderActive, grey(82));
-    ImGui::PushStyleColor(ImGuiCol_Text, grey(198));
-    ImGui::PushStyleColor(ImGuiCol_Border, grey(57));
-    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(12, 8));
-    ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(8, 6));
-    ImGui::PushStyleVar(ImGuiStyleVar_PopupBorderSize, 1.0f);
-    if (ImGui::BeginMainMenuBar()) {
-        menuBarHeight = ImGui::GetWindowHeight();
-        if (!statusText.empty()) {
-            const float w = ImGui::CalcTextSize(statusText.c_str()).x;
-            ImGui::SetCursorPosX(ImGui::GetWindowWidth() - w - 16);
-            ImGui::PushStyleColor(ImGuiCol_Text, grey(141));
-            ImGui::TextUnformatted(statusText.c_str());
-            ImGui::PopStyleColor();
-        }
-        ImGui::EndMainMenuBar();
+    const ImGuiViewport* viewport = ImGui::GetMainViewport();
+    LayoutInputs in;
+    in.workX = viewport->WorkPos.x;
+    in.workY = viewport->WorkPos.y;
+    in.workWidth = viewport->WorkSize.x;
+    in.workHeight = viewport->WorkSize.y;
+    in.menuBarHeight = menuBarHeight;
+    in.videoMode = false;  // the video editor is not part of this build
+    const WindowLayout layout = computeWindowLayout(in);
+    workLeft = layout.workLeft;
+    workTop = layout.workTop;
+    workWidth = layout.workWidth;
+    workHeight = layout.workHeight;
+    controlsWidth = layout.controlsWidth;
+    scopeStripHeight = layout.scopeStripHeight;
+    timelineHeight = layout.timelineHeight;
+    previewHeight = layout.previewHeight;
+
+    if (extraInterface) extraInterface();
+
+    // A whole drag is one step: the snapshot waits until nothing is held.
+    if (undoPending && !ImGui::IsAnyItemActive() && !ImGui::IsMouseDown(ImGuiMouseButton_Left)) {
+        pushUndo();
+        undoPending = false;
     }
-    ImGui::PopStyleVar(3);
-    ImGui::PopStyleColor(7);
 }

@@ -47,6 +47,7 @@ void App::runIteration() {
     ImGui_ImplSDL2_NewFrame();
     if (beforeInterfaceFrame) beforeInterfaceFrame();
     ImGui::NewFrame();
+    shortcuts();
     buildUI();
     ImGui::Render();
 

@@ -48,6 +48,7 @@ bool App::importLut(const std::string& path) {
     }
     grade.lut = std::move(lut);
     if (glContext) pipeline.uploadLut(grade.lut.table, grade.lut.size);
+    pushUndo();
     needsRedraw = true;
     statusText = "LUT: " + grade.lut.name + " (" + std::to_string(grade.lut.size) + "^3)";
     return true;
@@ -111,6 +112,8 @@ bool App::pollImageLoader() {
     if (window) SDL_SetWindowTitle(window, ("Korvane - " + fileStem(openedPath)).c_str());
     if (glContext) syncPipeline();
     modified = !projectPicture;
+    clearUndo(grade);
+    addRecentFile(openedPath);
     needsRedraw = true;
     return true;
 }

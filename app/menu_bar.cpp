@@ -1,0 +1,127 @@
+// The main menu bar with the status line at its right end. Entries that open a
+// file dialog post a task, so the dialog runs between frames.
+#include <algorithm>
+
+#include "app/app.h"
+#include "film/film_library.h"
+#include "grade/image_paths.h"
+#include "imgui.h"
+
+namespace {
+
+ImVec4 grey(int level) {
+    const float v = level / 255.0f;
+    return ImVec4(v, v, v, 1.0f);
+}
+
+// The label of a recent entry: the file name without folder, its extension kept.
+std::string recentLabel(const std::string& path) {
+    const size_t dot = path.rfind('.');
+    return fileStem(path) + (dot == std::string::npos ? std::string() : path.substr(dot));
+}
+
+}  // namespace
+
+void App::buildMenuBar() {
+    ImGui::PushStyleColor(ImGuiCol_MenuBarBg, grey(22));
+    ImGui::PushStyleColor(ImGuiCol_PopupBg, grey(22));
+    ImGui::PushStyleColor(ImGuiCol_Header, grey(57));
+    ImGui::PushStyleColor(ImGuiCol_HeaderHovered, grey(57));
+    ImGui::PushStyleColor(ImGuiCol_HeaderActive, grey(82));
+    ImGui::PushStyleColor(ImGuiCol_Text, grey(198));
+    ImGui::PushStyleColor(ImGuiCol_Border, grey(57));
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(12, 8));
+    ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(8, 6));
+    ImGui::PushStyleVar(ImGuiStyleVar_PopupBorderSize, 1.0f);
+    if (ImGui::BeginMainMenuBar()) {
+        menuBarHeight = ImGui::GetWindowHeight();
+
+        if (ImGui::BeginMenu("File")) {
+            if (ImGui::MenuItem("New Project", "Ctrl+N")) newProjectRequested = true;
+            ImGui::Separator();
+            if (ImGui::MenuItem("Import Image...", "Ctrl+O")) post([this] { openImageDialog(); });
+            if (ImGui::MenuItem("Import RAW...")) post([this] { importRawDialog(); });
+            if (ImGui::MenuItem("Import LUT...")) post([this] { importLutDialog(); });
+            ImGui::Separator();
+            if (ImGui::MenuItem("Open Project...", "Ctrl+Shift+O")) post([this] { openProjectDialog(); });
+            if (ImGui::MenuItem("Save Project", "Ctrl+S")) {
+                if (!projectPath.empty()) saveProject(projectPath);
+                else post([this] { saveProjectAs(); });
+            }
+            if (ImGui::MenuItem("Save Project As...", "Ctrl+Shift+S")) post([this] { saveProjectAs(); });
+            ImGui::Separator();
+            if (!recentFiles.empty()) buildRecentMenu();
+            ImGui::Separator();
+            if (ImGui::MenuItem("Exit", "Alt+F4")) running = false;
+            ImGui::EndMenu();
+        }
+
+        if (ImGui::BeginMenu("Edit")) {
+            const bool canUndo = undoIndex > 0 || undoPending;
+            const bool canRedo = undoIndex < static_cast<int>(undoHistory.size()) - 1;
+            if (ImGui::MenuItem("Undo", "Ctrl+Z", false, canUndo)) undo();
+            if (ImGui::MenuItem("Redo", "Ctrl+Y", false, canRedo)) redo();
+            ImGui::Separator();
+            if (ImGui::MenuItem("Reset All Grades", nullptr, false, !imagePath.empty())) {
+                const int compareMode = grade.compareMode;
+                grade = GradeState();
+                grade.compareMode = compareMode;
+                pushUndo();
+                modified = true;
+                needsRedraw = true;
+            }
+            ImGui::Separator();
+            if (ImGui::MenuItem("Project Settings...")) projectSettingsRequested = true;
+            if (ImGui::MenuItem("Image Metadata...")) metadataRequested = true;
+            ImGui::EndMenu();
+        }
+
+        if (ImGui::BeginMenu("Tools")) {
+            if (ImGui::MenuItem("Rescan Film Profiles")) {
+                FilmLibrary& library = FilmLibrary::instance();
+                const std::vector<std::string> folders = library.folders.empty() ? filmstockFolders() : library.folders;
+                reloadFilmLibrary(library, folders);
+                needsRedraw = true;
+            }
+            ImGui::EndMenu();
+        }
+
+        if (ImGui::BeginMenu("Help")) {
+            if (ImGui::MenuItem("About Korvane")) aboutRequested = true;
+            ImGui::EndMenu();
+        }
+
+        if (!statusText.empty()) {
+            const float w = ImGui::CalcTextSize(statusText.c_str()).x;
+            ImGui::SetCursorPosX(ImGui::GetWindowWidth() - w - 16);
+            ImGui::PushStyleColor(ImGuiCol_Text, grey(141));
+            ImGui::TextUnformatted(statusText.c_str());
+            ImGui::PopStyleColor();
+        }
+        ImGui::EndMainMenuBar();
+    }
+    ImGui::PopStyleVar(3);
+    ImGui::PopStyleColor(7);
+}
+
+void App::buildRecentMenu() {
+    if (!ImGui::BeginMenu("Recent Files")) return;
+    std::string chosen;
+    for (size_t i = 0; i < recentFiles.size(); ++i) {
+        const std::string& path = recentFiles[i];
+        ImGui::PushID(static_cast<int>(i));
+        if (ImGui::MenuItem(recentLabel(path).c_str())) chosen = path;
+        if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", path.c_str());
+        ImGui::PopID();
+    }
+    ImGui::Separator();
+    if (ImGui::MenuItem("Clear Recent")) {
+        recentFiles.clear();
+        saveRecentFiles();
+    }
+    ImGui::EndMenu();
+    if (chosen.empty()) return;
+    // Opening changes the list this loop walked, so it happens after it.
+    if (fileExtensionLower(chosen) == "oxproj") post([this, chosen] { loadProject(chosen); });
+    else loadImage(chosen);
+}

@@ -1,0 +1,210 @@
+// The modal dialogs of the photo side. Menus, shortcuts and the RAW choice
+// raise a request flag; the next call opens the popup and clears the flag.
+#include <cstring>
+
+#include <SDL.h>
+
+#include "app/app.h"
+#include "app/image_loader.h"
+#include "grade/image_paths.h"
+#include "grade/xmp_sidecar.h"
+#include "imgui.h"
+
+namespace {
+
+const ImVec4 kAmber(1.0f, 0.8f, 0.0f, 1.0f);
+const ImVec4 kWarning(1.0f, 80 / 255.0f, 50 / 255.0f, 1.0f);
+const ImVec4 kLink(0.45f, 0.7f, 1.0f, 1.0f);
+constexpr const char* kVersion = "0.1";
+constexpr const char* kSiteText = "oxtaline.org";
+constexpr const char* kSiteAddress = "https://oxtaline.org";
+
+constexpr ImGuiWindowFlags kModalFlags = ImGuiWindowFlags_AlwaysAutoResize;
+
+void greyText(const char* text) { ImGui::TextDisabled("%s", text); }
+
+template <size_t N>
+void labelledField(const char* label, const char* id, char (&buffer)[N]) {
+    ImGui::TextUnformatted(label);
+    ImGui::SetNextItemWidth(320);
+    ImGui::InputText(id, buffer, N);
+}
+
+}  // namespace
+
+void App::drawModals() {
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(16, 16));
+    ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(8, 8));
+    ImGui::PushStyleColor(ImGuiCol_PopupBg, ImVec4(22 / 255.0f, 22 / 255.0f, 22 / 255.0f, 1.0f));
+    drawNewProjectModal();
+    drawRawImportModal();
+    drawAboutModal();
+    drawProjectSettingsModal();
+    drawMetadataModal();
+    ImGui::PopStyleColor();
+    ImGui::PopStyleVar(2);
+}
+
+void App::drawNewProjectModal() {
+    if (newProjectRequested) {
+        // The video side's content signature joins here once the video editor exists.
+        const std::string signature;
+        newProjectDirty = modified || signature != savedContentSignature;
+        ImGui::OpenPopup("New Project");
+        newProjectRequested = false;
+    }
+    if (!ImGui::BeginPopupModal("New Project", nullptr, kModalFlags)) return;
+    if (newProjectDirty) {
+        ImGui::TextColored(kAmber, "Unsaved Changes");
+        ImGui::TextWrapped("Save the current project before starting a new one?");
+        ImGui::Separator();
+        if (ImGui::Button("Save", ImVec2(80, 0))) {
+            // The save dialog runs at once, inside this frame.
+            if (projectPath.empty()) saveProjectAs();
+            else saveProject(projectPath);
+            if (!modified && !projectPath.empty()) newProject();
+            else statusText = "Not saved: the current project is kept";
+            ImGui::CloseCurrentPopup();
+        }
+        ImGui::SameLine(0, 8);
+        if (ImGui::Button("Don't Save", ImVec2(100, 0))) {
+            newProject();
+            ImGui::CloseCurrentPopup();
+        }
+        ImGui::SameLine(0, 8);
+        if (ImGui::Button("Cancel", ImVec2(80, 0))) ImGui::CloseCurrentPopup();
+    } else {
+        ImGui::TextUnformatted("Start a new project?");
+        ImGui::Separator();
+        if (ImGui::Button("New Project##confirm", ImVec2(110, 0))) {
+            newProject();
+            ImGui::CloseCurrentPopup();
+        }
+        ImGui::SameLine(0, 8);
+        if (ImGui::Button("Cancel", ImVec2(80, 0))) ImGui::CloseCurrentPopup();
+    }
+    ImGui::EndPopup();
+}
+
+void App::drawRawImportModal() {
+    static bool confirmOpenOriginal = false;
+    if (rawDialogRequested) {
+        ImGui::OpenPopup("RAW Import");
+        rawDialogRequested = false;
+    }
+    if (!ImGui::BeginPopupModal("RAW Import", nullptr, kModalFlags)) return;
+    ImGui::TextColored(kAmber, "RAW File Detected");
+    ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + 460);
+    ImGui::Text("File: %s", pendingRawPath.c_str());
+    ImGui::TextUnformatted(
+        "Korvane never modifies your original file. Pixel edits are applied non-destructively at export time.\n\n"
+        "To keep an ungraded copy alongside your exports, work from a duplicate now:");
+    ImGui::PopTextWrapPos();
+    ImGui::Checkbox("Remember my choice for this session", &rememberRawChoice);
+    ImGui::Separator();
+    if (ImGui::Button("Create Copy & Open", ImVec2(180, 0))) {
+        rawChoiceCopy = true;
+        const std::string path = pendingRawPath;
+        startLoading(path, rawWorkingCopyPath(path));
+        pendingRawPath.clear();
+        ImGui::CloseCurrentPopup();
+    }
+    ImGui::SameLine(0, 8);
+    if (ImGui::Button("Open Original", ImVec2(120, 0))) confirmOpenOriginal = true;
+    if (confirmOpenOriginal) {
+        ImGui::PushStyleColor(ImGuiCol_Text, kWarning);
+        ImGui::TextWrapped(
+            "Are you sure? Working on the original RAW means exports will be saved alongside it. The RAW data is "
+            "never overwritten.");
+        ImGui::PopStyleColor();
+        if (ImGui::Button("Yes, open original", ImVec2(140, 0))) {
+            rawChoiceCopy = false;
+            const std::string path = pendingRawPath;
+            startLoading(path, "");
+            pendingRawPath.clear();
+            confirmOpenOriginal = false;
+            ImGui::CloseCurrentPopup();
+        }
+        ImGui::SameLine(0, 8);
+        if (ImGui::Button("Cancel##ro", ImVec2(80, 0))) confirmOpenOriginal = false;
+    }
+    if (ImGui::Button("Cancel##rawdlg", ImVec2(80, 0))) {
+        pendingRawPath.clear();
+        rememberRawChoice = false;
+        ImGui::CloseCurrentPopup();
+    }
+    ImGui::EndPopup();
+}
+
+void App::drawAboutModal() {
+    if (aboutRequested) {
+        ImGui::OpenPopup("About Korvane");
+        aboutRequested = false;
+    }
+    if (!ImGui::BeginPopupModal("About Korvane", nullptr, kModalFlags)) return;
+    ImGui::TextUnformatted("Korvane");
+    ImGui::TextDisabled("Version %s", kVersion);
+    ImGui::TextColored(kLink, "%s", kSiteText);
+    if (ImGui::IsItemHovered()) {
+        ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
+        const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
+        ImGui::GetWindowDrawList()->AddLine(ImVec2(a.x, b.y), b, IM_COL32(115, 180, 255, 255), 1.0f);
+    }
+    if (ImGui::IsItemClicked()) SDL_OpenURL(kSiteAddress);
+    ImGui::Separator();
+    if (ImGui::Button("OK", ImVec2(80, 0)) || ImGui::IsKeyPressed(ImGuiKey_Escape, true)) ImGui::CloseCurrentPopup();
+    ImGui::EndPopup();
+}
+
+void App::drawProjectSettingsModal() {
+    if (projectSettingsRequested) {
+        ImGui::OpenPopup("Project Settings");
+        projectSettingsRequested = false;
+    }
+    if (!ImGui::BeginPopupModal("Project Settings", nullptr, kModalFlags)) return;
+    ImGui::Text("Source image: %s", imagePath.empty() ? "(none)" : fileStem(imagePath).c_str());
+    ImGui::SeparatorText("Export output size override");
+    greyText("0 = use source dimensions");
+    ImGui::SetNextItemWidth(120);
+    ImGui::InputInt("Width##ps", &overrideWidth, 1, 100);
+    ImGui::SetNextItemWidth(120);
+    ImGui::InputInt("Height##ps", &overrideHeight, 1, 100);
+    if (overrideWidth < 0) overrideWidth = 0;
+    if (overrideHeight < 0) overrideHeight = 0;
+    if (overrideWidth != 0 || overrideHeight != 0) {
+        exportWidth = overrideWidth;
+        exportHeight = overrideHeight;
+    }
+    ImGui::Separator();
+    if (ImGui::Button("OK", ImVec2(80, 0))) ImGui::CloseCurrentPopup();
+    ImGui::EndPopup();
+}
+
+void App::drawMetadataModal() {
+    if (metadataRequested) {
+        ImGui::OpenPopup("Image Metadata");
+        metadataRequested = false;
+    }
+    if (!ImGui::BeginPopupModal("Image Metadata", nullptr, kModalFlags)) return;
+    greyText("Fields are saved in the .oxproj file and as a .xmp sidecar.");
+    const ImageMetadata before = metadata;
+    labelledField("Title", "##mt", metadata.title);
+    labelledField("Author", "##ma", metadata.author);
+    labelledField("Copyright", "##mc", metadata.copyright);
+    ImGui::TextUnformatted("Description");
+    ImGui::InputTextMultiline("##md", metadata.description, sizeof metadata.description, ImVec2(320, 60));
+    labelledField("Keywords", "##mk", metadata.keywords);
+    ImGui::SameLine();
+    greyText("(comma-separated)");
+    if (std::memcmp(&before, &metadata, sizeof metadata) != 0) modified = true;
+    ImGui::Separator();
+    if (ImGui::Button("Save XMP Sidecar", ImVec2(150, 0))) {
+        std::string error;
+        if (imagePath.empty()) statusText = "No image loaded";
+        else if (writeXmpSidecar(imagePath, metadata, &error)) statusText = "XMP saved";
+        else statusText = "XMP error: " + error;
+    }
+    ImGui::SameLine(0, 8);
+    if (ImGui::Button("OK", ImVec2(60, 0))) ImGui::CloseCurrentPopup();
+    ImGui::EndPopup();
+}

@@ -1,0 +1,192 @@
+// Project open, save and new, the open dialogs of the File menu, and the
+// recent-files list.
+#include <filesystem>
+#include <fstream>
+
+#include <SDL.h>
+
+#include "app/app.h"
+#include "grade/cube_lut.h"
+#include "grade/image_paths.h"
+#include "grade/project_file.h"
+#include "grade/safe_write.h"
+#include "platform/file_dialog.h"
+
+namespace {
+
+const std::vector<file_dialog::Filter> kProjectFilter = {{"Korvane Project", "oxproj"}};
+
+// The dialog's paths, or none; a dialog that cannot open says why in the status line.
+std::vector<std::string> chosenPaths(const file_dialog::Result& result, std::string& statusText) {
+    if (result.outcome == file_dialog::Result::Outcome::kUnavailable) statusText = result.error;
+    return result.chosen() ? result.paths : std::vector<std::string>{};
+}
+
+}  // namespace
+
+void App::loadProject(const std::string& path) {
+    ProjectFile project;
+    std::string error;
+    if (!readProjectFile(path, project, &error)) {
+        statusText = "Load failed: " + error;
+        return;
+    }
+    grade = project.grade;
+    metadata = project.meta;
+    projectPath = path;
+    modified = false;
+    addRecentFile(path);
+
+    std::string lutStatus;
+    if (!grade.lut.path.empty()) {
+        // The project stores the LUT's path, not its table.
+        LutSettings fresh;
+        std::string lutError;
+        if (readLutFile(grade.lut.path, fresh, lutError)) {
+            fresh.active = grade.lut.active;
+            fresh.strength = grade.lut.strength;
+            grade.lut = std::move(fresh);
+        } else {
+            lutStatus = "LUT not found: " + grade.lut.name;
+            grade.lut.active = false;
+        }
+    }
+    clearUndo(grade);
+
+    // The video editor is not part of this build: its part of the project is
+    // kept as text and written back unchanged by the next save.
+    keptTimeline = project.timeline;
+    savedContentSignature.clear();
+
+    if (!project.imagePath.empty()) {
+        loadingProjectPicture = true;
+        startLoading(project.imagePath, "");
+    } else {
+        statusText = "Project loaded (no image path)";
+    }
+    if (!lutStatus.empty()) statusText = lutStatus;
+    needsRedraw = true;
+}
+
+void App::openProjectDialog() {
+    for (const std::string& path : chosenPaths(file_dialog::openFile(kProjectFilter), statusText)) loadProject(path);
+}
+
+void App::saveProject(const std::string& path) {
+    ProjectFile project;
+    project.imagePath = imagePath;
+    project.grade = grade;
+    project.meta = metadata;
+    project.projectPath = path;
+    project.timeline = keptTimeline;
+    std::string error;
+    if (!writeProjectFile(path, project, &error)) {
+        statusText = "Save failed: " + error;
+        return;
+    }
+    projectPath = path;
+    modified = false;
+    savedContentSignature.clear();
+    statusText = "Project saved";
+}
+
+void App::saveProjectAs() {
+    const std::string suggested = !projectPath.empty() ? projectPath
+                                  : !imagePath.empty() ? fileStem(imagePath) + ".oxproj"
+                                                       : std::string(".oxproj");
+    for (std::string path : chosenPaths(file_dialog::saveFile(kProjectFilter, {}, suggested), statusText)) {
+        // The dialog tools do not add the filter's extension themselves; it is
+        // added unless that would replace a file the dialog did not ask about.
+        std::error_code ec;
+        if (fileExtensionLower(path) != "oxproj" && !std::filesystem::exists(path + ".oxproj", ec)) path += ".oxproj";
+        saveProject(path);
+    }
+}
+
+void App::newProject() {
+    grade = GradeState();
+    metadata = ImageMetadata();
+    projectPath.clear();
+    imagePath.clear();
+    modified = false;
+    clearUndo(grade);
+
+    if (loader.busy && loader.progress) loader.progress->cancel.exchange(true);
+
+    sourceCaptured = false;
+    globalMaskKey.clear();
+    undoPending = false;
+    needsRedraw = false;
+
+    exportDialogRequested = projectSettingsRequested = metadataRequested = rawDialogRequested = false;
+    pendingRawPath.clear();
+    rememberRawChoice = false;
+    overrideWidth = overrideHeight = 0;
+    exportPath[0] = '\0';
+    exportFormat = 0;
+    jpegQuality = 92;
+    exportWidth = exportHeight = 0;
+
+    keptTimeline.clear();
+    savedContentSignature.clear();
+
+    cameraMake.clear();
+    cameraModel.clear();
+    lensModel.clear();
+    focalLength = focalLength35 = aperture = subjectDistance = 0;
+    loadingProjectPicture = false;
+
+    statusText = "New project";
+    if (window) SDL_SetWindowTitle(window, "Korvane - New Project");
+}
+
+void App::openImageDialog() {
+    const std::vector<file_dialog::Filter> filters = {{"Images", allImageExtensionList()}};
+    for (const std::string& path : chosenPaths(file_dialog::openFile(filters), statusText)) openFile(path);
+}
+
+void App::importRawDialog() {
+    const std::vector<file_dialog::Filter> filters = {{"RAW", rawExtensionList()}};
+    for (const std::string& path : chosenPaths(file_dialog::openFile(filters), statusText)) openRaw(path);
+}
+
+void App::importLutDialog() {
+    const std::vector<file_dialog::Filter> filters = {{"LUT", "cube"}};
+    for (const std::string& path : chosenPaths(file_dialog::openFile(filters), statusText)) importLut(path);
+}
+
+std::string App::preferenceFolder() {
+    std::string folder;
+    if (char* pref = SDL_GetPrefPath("Oxtaline", "Oxtaline")) {
+        folder = pref;
+        SDL_free(pref);
+    }
+    return folder;
+}
+
+void App::loadRecentFiles() {
+    const std::string folder = preferenceFolder();
+    if (folder.empty()) return;
+    std::ifstream in(folder + "recent.txt", std::ios::binary);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (!line.empty()) recentFiles.push_back(line);
+    }
+}
+
+void App::addRecentFile(const std::string& path) {
+    std::erase(recentFiles, path);
+    recentFiles.insert(recentFiles.begin(), path);
+    if (recentFiles.size() > 10) recentFiles.resize(10);
+    saveRecentFiles();
+}
+
+void App::saveRecentFiles() {
+    // Best effort: the list is a convenience, a failed write changes nothing else.
+    const std::string folder = preferenceFolder();
+    if (folder.empty()) return;
+    std::string text;
+    for (const std::string& path : recentFiles) text += path + "\n";
+    writeFileReplacing(folder + "recent.txt", text);
+}

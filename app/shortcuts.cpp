@@ -1,0 +1,26 @@
+// Program-wide keyboard shortcuts of the main window. Each fires once per
+// press (no key repeat) and none fires while a text field has the keyboard.
+#include "app/app.h"
+#include "imgui.h"
+
+void App::shortcuts() {
+    const ImGuiIO& io = ImGui::GetIO();
+    if (io.WantTextInput) return;
+    const bool ctrl = io.KeyCtrl;
+    const bool shift = io.KeyShift;
+    const auto pressed = [](ImGuiKey key) { return ImGui::IsKeyPressed(key, false); };
+
+    if (ctrl && !shift && pressed(ImGuiKey_Z)) undo();
+    if (ctrl && (pressed(ImGuiKey_Y) || (shift && pressed(ImGuiKey_Z)))) redo();
+    if (ctrl && pressed(ImGuiKey_O)) {
+        if (shift) post([this] { openProjectDialog(); });
+        else post([this] { openImageDialog(); });
+    }
+    if (ctrl && pressed(ImGuiKey_S)) {
+        if (shift) post([this] { saveProjectAs(); });
+        else if (!projectPath.empty()) saveProject(projectPath);
+        else post([this] { saveProjectAs(); });
+    }
+    if (ctrl && pressed(ImGuiKey_N)) newProjectRequested = true;
+    if (pressed(ImGuiKey_Escape) && loader.busy && loader.progress) loader.progress->cancel.exchange(true);
+}
