@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "app/app.h"
-#include "film/film_library.h"
 #include "grade/image_paths.h"
 #include "imgui.h"
 
@@ -77,12 +76,7 @@ void App::buildMenuBar() {
         }
 
         if (ImGui::BeginMenu("Tools")) {
-            if (ImGui::MenuItem("Rescan Film Profiles")) {
-                FilmLibrary& library = FilmLibrary::instance();
-                const std::vector<std::string> folders = library.folders.empty() ? filmstockFolders() : library.folders;
-                reloadFilmLibrary(library, folders);
-                needsRedraw = true;
-            }
+            if (ImGui::MenuItem("Rescan Film Profiles")) rescanFilmProfiles();
             ImGui::EndMenu();
         }
 

@@ -102,14 +102,15 @@ TEST(AppWindow, StartsTitledWithThemeTargetsAndCursors) {
     const auto pixel = [&](int x, int y) { return px + (y * w + x) * 4; };
     EXPECT_EQ(pixel(40, 4)[0], 22);
     EXPECT_EQ(pixel(40, 4)[1], 22);
-    // Some text pixels lighter than the bar near its right end, none at its left.
+    // Text pixels lighter than the bar near its right end (the status line) and
+    // at its left (the menu titles).
     int lightRight = 0, lightLeft = 0;
     for (int y = 0; y < static_cast<int>(app.menuBarHeight); ++y) {
         for (int x = w - 300; x < w - 16; ++x) lightRight += pixel(x, y)[0] > 60;
         for (int x = 0; x < 300; ++x) lightLeft += pixel(x, y)[0] > 60;
     }
     EXPECT_GT(lightRight, 20);
-    EXPECT_EQ(lightLeft, 0);
+    EXPECT_GT(lightLeft, 20);
     EXPECT_EQ(pixel(800, 600)[0], 0) << "below the bar the cleared black shows";
     stbi_image_free(px);
 }

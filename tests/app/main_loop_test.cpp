@@ -98,10 +98,12 @@ TEST(MainLoop, PendingWorkKeepsTheLoopAwake) {
     recorder.run(80);
     EXPECT_EQ(recorder.run(1).back(), 250);
 
-    // An undo snapshot still to be taken.
+    // An undo snapshot still to be taken: the next iteration runs at once and takes it.
+    const size_t states = app.undoHistory.size();
     app.undoPending = true;
-    EXPECT_EQ(recorder.run(10), std::vector<int>(10, 0));
-    app.undoPending = false;
+    EXPECT_EQ(recorder.run(1), std::vector<int>(1, 0));
+    EXPECT_FALSE(app.undoPending);
+    EXPECT_EQ(app.undoHistory.size(), states + 1);
 }
 
 TEST(MainLoop, TasksRunInOrderAndTasksPostedByTasksWaitForTheNextIteration) {
