@@ -129,6 +129,8 @@ public:
     void shortcuts();
     // The modal dialogs of the photo side, opened by their request flags.
     void drawModals();
+    // A picture is on the Pipeline (not only a RAW file's early preview).
+    bool pictureLoaded() const { return pipeline.sourceWidth > 0; }
 
     // ---- members, in construction order ----
     SDL_Window* window = nullptr;
@@ -267,6 +269,7 @@ private:
     void buildRecentMenu();
     void drawNewProjectModal();
     void drawRawImportModal();
+    void drawExportModal();
     void drawAboutModal();
     void drawProjectSettingsModal();
     void drawMetadataModal();

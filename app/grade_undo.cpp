@@ -30,6 +30,7 @@ void App::gradeUndo() {
     const int compareMode = grade.compareMode;
     grade = undoHistory[static_cast<size_t>(undoIndex)];
     grade.compareMode = compareMode;
+    syncPipeline();
     needsRedraw = true;
 }
 
@@ -39,5 +40,6 @@ void App::gradeRedo() {
     const int compareMode = grade.compareMode;
     grade = undoHistory[static_cast<size_t>(undoIndex)];
     grade.compareMode = compareMode;
+    syncPipeline();
     needsRedraw = true;
 }

@@ -49,6 +49,15 @@ void App::buildMenuBar() {
             }
             if (ImGui::MenuItem("Save Project As...", "Ctrl+Shift+S")) post([this] { saveProjectAs(); });
             ImGui::Separator();
+            if (ImGui::MenuItem("Export Image...", "Ctrl+E", false, pictureLoaded())) {
+                if (exportPath[0] == '\0' && !imagePath.empty()) {
+                    const std::string name = fileStem(imagePath) + "_grade.png";
+                    const size_t n = std::min(name.size(), sizeof exportPath - 1);
+                    name.copy(exportPath, n);
+                    exportPath[n] = '\0';
+                }
+                exportDialogRequested = true;
+            }
             if (!recentFiles.empty()) buildRecentMenu();
             ImGui::Separator();
             if (ImGui::MenuItem("Exit", "Alt+F4")) running = false;
@@ -61,10 +70,11 @@ void App::buildMenuBar() {
             if (ImGui::MenuItem("Undo", "Ctrl+Z", false, canUndo)) undo();
             if (ImGui::MenuItem("Redo", "Ctrl+Y", false, canRedo)) redo();
             ImGui::Separator();
-            if (ImGui::MenuItem("Reset All Grades", nullptr, false, !imagePath.empty())) {
+            if (ImGui::MenuItem("Reset All Grades", nullptr, false, pictureLoaded())) {
                 const int compareMode = grade.compareMode;
                 grade = GradeState();
                 grade.compareMode = compareMode;
+                syncPipeline();
                 pushUndo();
                 modified = true;
                 needsRedraw = true;

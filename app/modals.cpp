@@ -1,13 +1,16 @@
 // The modal dialogs of the photo side. Menus, shortcuts and the RAW choice
 // raise a request flag; the next call opens the popup and clears the flag.
+#include <algorithm>
 #include <cstring>
 
 #include <SDL.h>
 
 #include "app/app.h"
+#include "app/export_paths.h"
 #include "app/image_loader.h"
 #include "grade/image_paths.h"
 #include "grade/xmp_sidecar.h"
+#include "platform/file_dialog.h"
 #include "imgui.h"
 
 namespace {
@@ -38,6 +41,7 @@ void App::drawModals() {
     ImGui::PushStyleColor(ImGuiCol_PopupBg, ImVec4(22 / 255.0f, 22 / 255.0f, 22 / 255.0f, 1.0f));
     drawNewProjectModal();
     drawRawImportModal();
+    drawExportModal();
     drawAboutModal();
     drawProjectSettingsModal();
     drawMetadataModal();
@@ -133,6 +137,158 @@ void App::drawRawImportModal() {
         rememberRawChoice = false;
         ImGui::CloseCurrentPopup();
     }
+    ImGui::EndPopup();
+}
+
+namespace {
+
+struct ExportFormat {
+    const char* label;
+    const char* extension;
+    const char* filterName;
+};
+const ExportFormat kExportFormats[] = {
+    {"PNG  (lossless, 8-bit)", "png", "PNG"},       {"JPEG  (lossy, 8-bit)", "jpg", "JPEG"},
+    {"BMP  (lossless, 8-bit)", "bmp", "BMP"},       {"TGA  (lossless, 8-bit)", "tga", "TGA"},
+    {"HDR  (Radiance RGBE, float)", "hdr", "HDR"},
+};
+
+struct SizePreset {
+    const char* label;
+    int width, height;
+};
+const SizePreset kSizePresets[] = {
+    {"Original", 0, 0},
+    {"4K UHD  3840x2160", 3840, 2160},
+    {"2K  2048x1152", 2048, 1152},
+    {"Full HD  1920x1080", 1920, 1080},
+    {"HD  1280x720", 1280, 720},
+    {"Square post  1080x1080", 1080, 1080},
+    {"Portrait post  1080x1350", 1080, 1350},
+    {"Story  1080x1920", 1080, 1920},
+    {"Landscape post  1200x675", 1200, 675},
+    {"Profile banner  1584x396", 1584, 396},
+    {"Page cover  820x312", 820, 312},
+    {"Custom...", -1, -1},
+};
+
+const char* qualityClass(int q) {
+    return q < 60 ? "Low" : q < 75 ? "Web" : q < 88 ? "Photo" : q < 96 ? "High Print" : "Maximum";
+}
+
+void copyPath(char (&buffer)[2048], const std::string& text) {
+    const size_t n = std::min(text.size(), sizeof buffer - 1);
+    std::memcpy(buffer, text.data(), n);
+    buffer[n] = '\0';
+}
+
+}  // namespace
+
+std::string exportPathWithSuffix(const std::string& path, const std::string& suffix) {
+    const size_t dot = path.rfind('.');
+    if (dot == std::string::npos) return path + suffix;
+    return path.substr(0, dot) + suffix + path.substr(dot);
+}
+
+std::string exportPathForFormat(const std::string& path, const std::string& extension) {
+    const size_t dot = path.rfind('.');
+    if (dot != std::string::npos) {
+        std::string ext = path.substr(dot + 1);
+        for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (ext == extension) return path;
+    }
+    return path + "." + extension;
+}
+
+void App::drawExportModal() {
+    static bool lockAspect = true;
+    static bool embedXmpOnExport = true;
+    static int sizePresetIndex = 0;
+    if (exportDialogRequested) {
+        ImGui::OpenPopup("Export Image");
+        exportDialogRequested = false;
+    }
+    if (!ImGui::BeginPopupModal("Export Image", nullptr, kModalFlags | ImGuiWindowFlags_NoScrollbar)) return;
+    ImGui::SeparatorText("Format");
+    ImGui::SetNextItemWidth(280);
+    if (ImGui::BeginCombo("##fmt", kExportFormats[std::clamp(exportFormat, 0, 4)].label)) {
+        for (int i = 0; i < 5; ++i)
+            if (ImGui::Selectable(kExportFormats[i].label, exportFormat == i)) exportFormat = i;
+        ImGui::EndCombo();
+    }
+    if (exportFormat == 1) {
+        ImGui::Text("JPEG Quality:  %d%%  (%s)", jpegQuality, qualityClass(jpegQuality));
+        ImGui::SetNextItemWidth(280);
+        ImGui::SliderInt("##jq", &jpegQuality, 1, 100, "%d");
+        ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(4, 0));
+        const std::pair<const char*, int> quick[] = {{"Web 75", 75}, {"Photo 85", 85}, {"Print 92", 92}, {"Max 100", 100}};
+        for (size_t i = 0; i < 4; ++i) {
+            if (i > 0) ImGui::SameLine();
+            if (ImGui::SmallButton(quick[i].first)) jpegQuality = quick[i].second;
+        }
+        ImGui::PopStyleVar();
+    }
+
+    ImGui::SeparatorText("Output Size");
+    ImGui::SetNextItemWidth(280);
+    if (ImGui::BeginCombo("##szp", kSizePresets[sizePresetIndex].label)) {
+        for (int i = 0; i < 12; ++i) {
+            if (!ImGui::Selectable(kSizePresets[i].label, sizePresetIndex == i)) continue;
+            sizePresetIndex = i;
+            if (kSizePresets[i].width >= 0) {
+                exportWidth = kSizePresets[i].width;
+                exportHeight = kSizePresets[i].height;
+            }
+        }
+        ImGui::EndCombo();
+    }
+    const int sw = std::max(1, targetWidth), sh = std::max(1, targetHeight);
+    ImGui::SetNextItemWidth(100);
+    if (ImGui::InputInt("W##ow", &exportWidth, 0, 0) && lockAspect && exportWidth > 0)
+        exportHeight = static_cast<int>(static_cast<float>(exportWidth) * sh / sw);
+    ImGui::SameLine(0, 4);
+    ImGui::SetNextItemWidth(100);
+    if (ImGui::InputInt("H##oh", &exportHeight, 0, 0) && lockAspect && exportHeight > 0)
+        exportWidth = static_cast<int>(static_cast<float>(exportHeight) * sw / sh);
+    ImGui::SameLine(0, 6);
+    ImGui::Checkbox("Lock aspect##la", &lockAspect);
+    exportWidth = std::max(0, exportWidth);
+    exportHeight = std::max(0, exportHeight);
+    ImGui::Indent();
+    ImGui::TextDisabled("Output: %d x %d px  (0 = use source %dx%d)", exportWidth ? exportWidth : sw,
+                        exportHeight ? exportHeight : sh, sw, sh);
+    ImGui::Unindent();
+
+    ImGui::SeparatorText("File");
+    ImGui::SetNextItemWidth(284);
+    ImGui::InputText("##ep", exportPath, sizeof exportPath);
+    ImGui::SameLine(0, 4);
+    if (ImGui::Button("Browse##eb")) {
+        std::vector<file_dialog::Filter> filters;
+        for (const ExportFormat& f : kExportFormats) filters.push_back({f.filterName, f.extension});
+        const file_dialog::Result r = file_dialog::saveFile(filters, {}, exportPath);
+        if (r.chosen()) copyPath(exportPath, r.paths.front());
+        else if (r.outcome == file_dialog::Result::Outcome::kUnavailable) statusText = r.error;
+    }
+    ImGui::TextDisabled("Suffix:");
+    for (const char* suffix : {"_grade", "_final", "_export", "_v1", "_print"}) {
+        ImGui::SameLine();
+        if (ImGui::SmallButton(suffix)) copyPath(exportPath, exportPathWithSuffix(exportPath, suffix));
+    }
+    ImGui::Checkbox("Embed metadata as XMP sidecar on export", &embedXmpOnExport);
+    ImGui::Separator();
+    if (ImGui::Button("Export", ImVec2(110, 0))) {
+        std::string path = exportPath[0] ? std::string(exportPath) : fileStem(imagePath) + "_grade";
+        path = exportPathForFormat(path, kExportFormats[std::clamp(exportFormat, 0, 4)].extension);
+        exportImage(path);
+        if (embedXmpOnExport && !imagePath.empty() && statusText.rfind("Exported", 0) == 0) {
+            std::string error;
+            statusText += writeXmpSidecar(imagePath, metadata, &error) ? std::string("  + XMP") : "  (" + error + ")";
+        }
+        ImGui::CloseCurrentPopup();
+    }
+    ImGui::SameLine(0, 8);
+    if (ImGui::Button("Cancel", ImVec2(80, 0))) ImGui::CloseCurrentPopup();
     ImGui::EndPopup();
 }
 

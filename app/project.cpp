@@ -51,6 +51,7 @@ void App::loadProject(const std::string& path) {
             grade.lut.active = false;
         }
     }
+    syncPipeline();
     clearUndo(grade);
 
     // The video editor is not part of this build: its part of the project is
@@ -111,8 +112,25 @@ void App::newProject() {
     modified = false;
     clearUndo(grade);
 
+    if (glContext) pipeline.uploadCurves(grade);
+
     if (loader.busy && loader.progress) loader.progress->cancel.exchange(true);
 
+    // The Pipeline forgets its picture; a read-back in flight is collected and dropped.
+    pipeline.sourceTexture = pipeline.ownSourceTexture;
+    pipeline.ownSourceWidth = pipeline.ownSourceHeight = 0;
+    pipeline.sourceWidth = pipeline.sourceHeight = 0;
+    if (glContext) {
+        pipeline.resetLut();
+        std::vector<uint8_t> dropped;
+        int w = 0, h = 0;
+        pipeline.finishReadback(dropped, w, h, true);
+    }
+    targetWidth = targetHeight = 0;
+    scopePicture.reset();
+    scopePictureWidth = scopePictureHeight = 0;
+    sourcePixels.clear();
+    sourceIsPreview = false;
     sourceCaptured = false;
     globalMaskKey.clear();
     undoPending = false;

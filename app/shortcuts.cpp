@@ -22,5 +22,6 @@ void App::shortcuts() {
         else post([this] { saveProjectAs(); });
     }
     if (ctrl && pressed(ImGuiKey_N)) newProjectRequested = true;
+    if (ctrl && pressed(ImGuiKey_E) && pictureLoaded()) exportDialogRequested = true;
     if (pressed(ImGuiKey_Escape) && loader.busy && loader.progress) loader.progress->cancel.exchange(true);
 }

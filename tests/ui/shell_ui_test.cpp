@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "app/export_paths.h"
 #include "grade/project_file.h"
 #include "stb_image_write.h"
 #include "tests/ui/fake_dialog.h"
@@ -384,6 +385,45 @@ TEST_F(ShellUi, DialogsWithoutAToolSaySo) {
     driver.step(2);
     EXPECT_EQ(app.statusText, "No file dialog: install zenity (or kdialog)");
     shot("no_dialog_tool");
+}
+
+TEST(ExportPaths, SuffixesAndExtensions) {
+    EXPECT_EQ(exportPathWithSuffix("/x/photo.png", "_v1"), "/x/photo_v1.png");
+    EXPECT_EQ(exportPathWithSuffix("/x.y/photo", "_v1"), "/x_v1.y/photo");  // the last "." of the whole path
+    EXPECT_EQ(exportPathWithSuffix("photo", "_grade"), "photo_grade");
+    EXPECT_EQ(exportPathForFormat("out.JPG", "jpg"), "out.JPG");
+    EXPECT_EQ(exportPathForFormat("out.jpeg", "jpg"), "out.jpeg.jpg");
+    EXPECT_EQ(exportPathForFormat("a.png", "jpg"), "a.png.jpg");
+    EXPECT_EQ(exportPathForFormat("beach_grade", "png"), "beach_grade.png");
+}
+
+TEST_F(ShellUi, ExportDialogWritesThePictureAndTheSidecar) {
+    driver.pressKey(ImGuiKey_E, ImGuiMod_Ctrl);  // no picture: no dialog
+    driver.step();
+    EXPECT_EQ(driver.find("Export Image", "Export"), nullptr);
+
+    const auto picture = files.file("beach.png");
+    writePicture(picture, 64, 48);
+    app.openFile(picture.string());
+    waitForLoad();
+    driver.step(3);
+    ASSERT_TRUE(app.pictureLoaded());
+    setMetadataText(app.metadata.title, "Low tide");
+    test_support::TempFolder out;
+    test_support::ScopedWorkingFolder here(out.path());
+    ASSERT_TRUE(chooseMenu("File", "Export Image..."));
+    driver.step(2);
+    EXPECT_STREQ(app.exportPath, "beach_grade.png");
+    ASSERT_NE(driver.find("Export Image", "Export"), nullptr) << driver.listItems();
+    ASSERT_TRUE(driver.click("Export Image", "_v1"));
+    EXPECT_STREQ(app.exportPath, "beach_grade_v1.png");
+    shot("export_dialog");
+    ASSERT_TRUE(driver.click("Export Image", "Export"));
+    driver.step();
+    EXPECT_EQ(app.statusText, "Exported: beach_grade_v1  + XMP");
+    EXPECT_TRUE(std::filesystem::exists(out.path() / "beach_grade_v1.png"));
+    EXPECT_TRUE(std::filesystem::exists(files.file("beach.xmp")));
+    EXPECT_EQ(driver.find("Export Image", "Export"), nullptr);
 }
 
 TEST_F(ShellUi, LayoutFollowsTheWindow) {
