@@ -1,0 +1,80 @@
+#include <gtest/gtest.h>
+
+#include "timeline/timeline_history.h"
+#include "timeline_fixture.h"
+
+namespace {
+
+Timeline named(const std::string& name) {
+    Timeline tl;
+    tl.name = name;
+    return tl;
+}
+
+TEST(TimelineHistory, NothingToUndoOrRedo) {
+    TimelineHistory h;
+    Timeline current = named("current");
+    EXPECT_FALSE(h.undo(current));
+    EXPECT_FALSE(h.redo(current));
+    EXPECT_EQ(current.name, "current");
+}
+
+TEST(TimelineHistory, KeepsTheNewestHundred) {
+    TimelineHistory h;
+    for (int i = 1; i <= 101; ++i) h.push(named(std::to_string(i)));
+    ASSERT_EQ(h.undoStates.size(), 100u);
+    EXPECT_EQ(h.undoStates.front().name, "2");
+    EXPECT_EQ(h.undoStates.back().name, "101");
+    Timeline current = named("now");
+    for (int i = 0; i < 100; ++i) ASSERT_TRUE(h.undo(current));
+    EXPECT_EQ(current.name, "2");
+    EXPECT_FALSE(h.undo(current));
+    for (int i = 0; i < 100; ++i) ASSERT_TRUE(h.redo(current));
+    EXPECT_EQ(current.name, "now");
+    EXPECT_EQ(h.undoStates.size(), 100u);
+}
+
+TEST(TimelineHistory, UndoRedoRestoreExactStates) {
+    Timeline current;
+    current.addTrack("", kTrackVideo);
+    const int32_t id = place(current, 0, 0, 100);
+    current.findClip(id)->params[kParamScale].setKey(5, 2.0f, kEaseLinear);
+    TimelineHistory h;
+
+    h.push(current);
+    ASSERT_TRUE(current.splitClip(id, 40));
+    h.push(current);
+    ASSERT_TRUE(current.trimEnd(id, 20));
+    current.findClip(id)->params[kParamScale].keys[0].value = 9.0f;
+
+    ASSERT_TRUE(h.undo(current));
+    EXPECT_EQ(current.tracks[0].clips.size(), 2u);
+    EXPECT_EQ(current.findClip(id)->length, 40);
+    EXPECT_EQ(current.findClip(id)->params[kParamScale].keys[0].value, 2.0f) << "the remembered copy did not change";
+    ASSERT_TRUE(h.undo(current));
+    EXPECT_EQ(current.tracks[0].clips.size(), 1u);
+    EXPECT_EQ(current.findClip(id)->length, 100);
+    ASSERT_TRUE(h.redo(current));
+    ASSERT_TRUE(h.redo(current));
+    EXPECT_EQ(current.findClip(id)->length, 20);
+    EXPECT_EQ(current.findClip(id)->params[kParamScale].keys[0].value, 9.0f);
+    EXPECT_FALSE(h.redo(current));
+}
+
+TEST(TimelineHistory, PushClearsRedo) {
+    TimelineHistory h;
+    Timeline current = named("B");
+    h.push(named("A"));
+    ASSERT_TRUE(h.undo(current));
+    EXPECT_EQ(current.name, "A");
+    ASSERT_EQ(h.redoStates.size(), 1u);
+    EXPECT_EQ(h.redoStates[0].name, "B");
+    ASSERT_TRUE(h.redo(current));
+    EXPECT_EQ(current.name, "B");
+    EXPECT_EQ(h.undoStates.back().name, "A");
+    ASSERT_TRUE(h.undo(current));
+    h.push(current);
+    EXPECT_FALSE(h.redo(current));
+}
+
+} // namespace

@@ -1,0 +1,46 @@
+// The walk over every key of a clip outside its 13 parameter tracks, in a
+// fixed order: keyed grade, corner pin, graphics (transform, text, shape items,
+// effects, then the shape outlines) and masks with their outlines. Edits that
+// move where a clip's content starts shift keys through it.
+#include "graphics/property_walkers.h"
+#include "timeline/clip.h"
+
+namespace {
+
+template <typename Track, typename Fn>
+void eachKey(Track& track, Fn& fn) {
+    for (auto& key : track.keys) fn(key.frame);
+}
+
+// C is Clip or const Clip; fn takes the frame by reference (modifiable only
+// through a non-const clip).
+template <typename C, typename Fn>
+void walkKeyFrames(C& clip, Fn& fn) {
+    auto visit = [&fn](const std::string&, auto& track) { eachKey(track, fn); };
+    for (auto& entry : clip.gradeAnim) eachKey(entry.second, fn);
+    for (auto& track : clip.pin) eachKey(track, fn);
+    auto& gfx = clip.gfx;
+    forEachAnimatedProperty(gfx.xf, visit);
+    if (gfx.kind == kGraphicsText) forEachAnimatedProperty(gfx.text, visit);
+    for (auto& shape : gfx.shapes) forEachAnimatedProperty(shape, visit);
+    forEachAnimatedProperty(gfx.fx, visit);
+    for (auto& shape : gfx.shapes) eachKey(shape.path, fn);
+    for (auto& mask : clip.masks) {
+        forEachAnimatedProperty(mask, visit);
+        eachKey(mask.path, fn);
+    }
+}
+
+} // namespace
+
+void Clip::forEachKeyFrame(const std::function<void(int64_t&)>& fn) {
+    auto call = [&fn](int64_t& frame) { fn(frame); };
+    walkKeyFrames(*this, call);
+}
+
+void Clip::keyFrames(std::vector<int64_t>& out) const {
+    for (const KeyTrack& track : params)
+        for (const Keyframe& key : track.keys) out.push_back(key.frame);
+    auto append = [&out](const int64_t& frame) { out.push_back(frame); };
+    walkKeyFrames(*this, append);
+}
