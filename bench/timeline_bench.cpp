@@ -1,0 +1,128 @@
+// Editing a large timeline: 5,000 clips on 20 tracks, each clip with a few keys
+// and a graded look, and a transition at every tenth cut. Every edit of the
+// video editor first pushes a whole copy onto the history, so the copy (the
+// undo snapshot) matters as much as the edit itself.
+#include <malloc.h>
+
+#include <benchmark/benchmark.h>
+
+#include "timeline/timeline.h"
+#include "timeline/timeline_history.h"
+
+namespace {
+
+constexpr int kTracks = 20;
+constexpr int kClipsPerTrack = 250;
+constexpr int64_t kClipLength = 50;
+
+const Timeline& bigTimeline() {
+    static const Timeline timeline = [] {
+        Timeline tl;
+        for (int t = 0; t < kTracks; ++t) tl.addTrack("", kTrackVideo);
+        for (int t = 0; t < kTracks; ++t) {
+            int32_t previous = 0;
+            for (int i = 0; i < kClipsPerTrack; ++i) {
+                Clip c;
+                c.path = "/media/footage/take_" + std::to_string(t) + "_" + std::to_string(i) + ".mov";
+                c.name = "take " + std::to_string(i);
+                c.length = kClipLength;
+                c.srcDuration = 120.0;
+                c.srcW = 1920;
+                c.srcH = 1080;
+                c.graded = i % 4 == 0;
+                c.params[kParamOpacity].setKey(0, 0.0f, kEaseInOut);
+                c.params[kParamOpacity].setKey(10, 1.0f, kEaseInOut);
+                c.params[kParamScale].setKey(20, 1.2f, kEaseLinear);
+                const int32_t id = tl.addClip(t, std::move(c), i * kClipLength);
+                if (previous && i % 10 == 0) tl.addTransition(previous, id, kTransitionDissolve, 12);
+                previous = id;
+            }
+        }
+        return tl;
+    }();
+    return timeline;
+}
+
+// A clip in the middle of the middle track.
+int32_t middleClip(const Timeline& tl) { return tl.tracks[kTracks / 2].clips[kClipsPerTrack / 2].id; }
+
+void BM_TimelineSplit(benchmark::State& state) {
+    Timeline tl = bigTimeline();
+    for (auto _ : state) {
+        state.PauseTiming();
+        tl = bigTimeline();
+        const int32_t id = middleClip(tl);
+        const int64_t at = tl.findClip(id)->start + kClipLength / 2;
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(tl.splitClip(id, at));
+    }
+}
+
+void BM_TimelineRippleMove(benchmark::State& state) {
+    Timeline tl = bigTimeline();
+    for (auto _ : state) {
+        state.PauseTiming();
+        tl = bigTimeline();
+        const int32_t id = tl.tracks[kTracks / 2].clips[0].id;
+        state.ResumeTiming();
+        // From the head of the track to its end: every other clip of the track moves.
+        benchmark::DoNotOptimize(tl.rippleMoveClip(id, kTracks / 2, kClipsPerTrack * kClipLength));
+    }
+}
+
+// A snapshot while the history is filling: a copy into fresh memory.
+void BM_TimelineUndoSnapshot(benchmark::State& state) {
+    const Timeline& tl = bigTimeline();
+    TimelineHistory history;
+    for (auto _ : state) {
+        history.push(tl);
+        if (history.undoStates.size() >= 10) {
+            state.PauseTiming();
+            history.undoStates.clear();
+            state.ResumeTiming();
+        }
+    }
+}
+
+// A snapshot into a full history, which reuses the dropped oldest state.
+void BM_TimelineUndoSnapshotFullHistory(benchmark::State& state) {
+    const Timeline& tl = bigTimeline();
+    TimelineHistory history;
+    for (size_t i = 0; i < TimelineHistory::kMaxUndo; ++i) history.push(tl);
+    for (auto _ : state) history.push(tl);
+}
+
+void BM_TimelineUndo(benchmark::State& state) {
+    Timeline current = bigTimeline();
+    TimelineHistory history;
+    history.push(current);
+    for (auto _ : state) {
+        // Undo and redo in turn: each copies the whole current timeline once.
+        if (!history.undoStates.empty()) history.undo(current);
+        else history.redo(current);
+    }
+}
+
+// Memory of a full history: 100 snapshots of the timeline, measured as the
+// heap in use before and after.
+void BM_TimelineHistoryOf100(benchmark::State& state) {
+    const Timeline& tl = bigTimeline();
+    for (auto _ : state) {
+        const size_t before = mallinfo2().uordblks;
+        TimelineHistory history;
+        for (int i = 0; i < 100; ++i) history.push(tl);
+        const size_t after = mallinfo2().uordblks;
+        state.counters["MB"] = static_cast<double>(after - before) / (1024.0 * 1024.0);
+        state.counters["MB/state"] = static_cast<double>(after - before) / (100.0 * 1024.0 * 1024.0);
+    }
+    state.counters["sizeof(Clip)"] = static_cast<double>(sizeof(Clip));
+}
+
+} // namespace
+
+BENCHMARK(BM_TimelineSplit)->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK(BM_TimelineRippleMove)->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK(BM_TimelineUndoSnapshot)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TimelineUndoSnapshotFullHistory)->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK(BM_TimelineUndo)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TimelineHistoryOf100)->Unit(benchmark::kMillisecond)->Iterations(1);
