@@ -21,6 +21,7 @@
 #include "graphics/mat2d.h"
 #include "timeline/caption_style.h"
 #include "timeline/clip_key.h"
+#include "timeline/fx_stash_json.h"
 #include "timeline/key_track.h"
 #include "timeline/param_path.h"
 
@@ -81,7 +82,7 @@ struct Clip {
     std::vector<float> words; // word start times, seconds from the clip start
 
     // Effect groups of the grade switched off in the effect stack, by group.
-    std::map<int32_t, nlohmann::json> fxStash;
+    FxStash fxStash;
 
     // Source description.
     bool hasAudio = false;
