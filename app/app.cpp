@@ -162,6 +162,8 @@ void App::buildDisplayShaders() {
 void App::shutdown() {
     if (shutDown) return;
     releaseFilmLookTextures();
+    for (int i = static_cast<int>(stack.images.size()) - 1; i >= 0; --i) removeStackImage(i);
+    for (int i = 0; i < 2; ++i) deleteTarget(compositeFbos[i], compositeTextures[i]);
     if (crosshairCursor) SDL_FreeCursor(crosshairCursor);
     if (eyedropperCursor) SDL_FreeCursor(eyedropperCursor);
     crosshairCursor = eyedropperCursor = nullptr;

@@ -15,6 +15,7 @@
 #include "film/film_look_baker.h"
 #include "grade/grade_state.h"
 #include "grade/image_metadata.h"
+#include "app/multi_exposure.h"
 #include "pipeline/pipeline.h"
 
 struct SDL_Window;
@@ -129,6 +130,14 @@ public:
     void shortcuts();
     // The modal dialogs of the photo side, opened by their request flags.
     void drawModals();
+    // The multi-exposure stack: layers decoded in parallel, removed one by one,
+    // and the composite that the master grade is rendered on.
+    void addImagesToStack(const std::vector<std::string>& paths);
+    void addStackImagesDialog();
+    void removeStackImage(int index);
+    void clearStack();
+    // True when it rendered.
+    bool renderStackComposite();
     // A picture is on the Pipeline (not only a RAW file's early preview).
     bool pictureLoaded() const { return pipeline.sourceWidth > 0; }
 
@@ -242,6 +251,10 @@ public:
     int overrideWidth = 0, overrideHeight = 0;  // "Export output size override"
     // Video content signature at the last project save, open or reset.
     std::string savedContentSignature;
+
+    MultiExposure stack;
+    unsigned compositeFbos[2] = {0, 0}, compositeTextures[2] = {0, 0};  // ping-pong pair of the composite
+    int compositeWidth = 0, compositeHeight = 0;
 
     // Window layout, logical pixels, recomputed every frame.
     float workLeft = 0, controlsWidth = 300, previewHeight = 252, scopeStripHeight = 648, timelineHeight = 0,

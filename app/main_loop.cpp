@@ -99,6 +99,11 @@ bool App::updateFrame() {
     estimateNoise();
     // Photo path.
     if (soloMaskIndex() != lastSoloMask) needsRedraw = true;
+    if (stack.enabled && !stack.images.empty()) {
+        if (needsRedraw) changed = renderStackComposite() || changed;
+        needsRedraw = false;
+        return changed;
+    }
     changed = renderPhoto() || changed;
     buildMaskOverlay();
     return changed;

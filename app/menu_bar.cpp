@@ -42,6 +42,12 @@ void App::buildMenuBar() {
             if (ImGui::MenuItem("Import RAW...")) post([this] { importRawDialog(); });
             if (ImGui::MenuItem("Import LUT...")) post([this] { importLutDialog(); });
             ImGui::Separator();
+            if (ImGui::BeginMenu("Multi-Exposure")) {
+                if (ImGui::MenuItem("Add Images to Stack...")) post([this] { addStackImagesDialog(); });
+                if (ImGui::MenuItem("Clear Stack", nullptr, false, !stack.images.empty())) clearStack();
+                ImGui::EndMenu();
+            }
+            ImGui::Separator();
             if (ImGui::MenuItem("Open Project...", "Ctrl+Shift+O")) post([this] { openProjectDialog(); });
             if (ImGui::MenuItem("Save Project", "Ctrl+S")) {
                 if (!projectPath.empty()) saveProject(projectPath);

@@ -145,6 +145,14 @@ void App::newProject() {
     jpegQuality = 92;
     exportWidth = exportHeight = 0;
 
+    for (int i = static_cast<int>(stack.images.size()) - 1; i >= 0; --i) removeStackImage(i);
+    stack.enabled = false;
+    stack.blendMode = 0;
+    stack.selected = -1;
+    std::vector<StackImage>().swap(stack.images);
+    std::vector<StackLayerTargets>().swap(stack.targets);
+    needsRedraw = false;
+
     keptTimeline.clear();
     savedContentSignature.clear();
 
