@@ -52,17 +52,17 @@ Bytes ascii(const std::string& s) {
 
 // A linear DNG: 64 x 48, 16-bit RGB already demosaiced, left half red, right half green.
 Bytes smallDng() {
-    tiff_fixture::Spec spec;
-    spec.width = 64;
-    spec.height = 48;
-    spec.bits = 16;
-    spec.photometric = 34892;  // LinearRaw
+    tiff_fixture::Layout layout;
+    layout.width = 64;
+    layout.height = 48;
+    layout.bits = 16;
+    layout.photometric = 34892;  // LinearRaw
     std::vector<double> samples(size_t(64) * 48 * 3, 0.0);
     for (int y = 0; y < 48; ++y)
         for (int x = 0; x < 64; ++x) samples[(size_t(y) * 64 + x) * 3 + (x < 32 ? 0 : 1)] = 40000;
     using T = tiff_fixture::ExtraTag;
     const std::string make = "Oxtaline", model = "Test Camera";
-    spec.extraTags = {
+    layout.extraTags = {
         T{254, 4, 1, le32({0})},
         T{271, 2, uint32_t(make.size() + 1), ascii(make)},
         T{272, 2, uint32_t(model.size() + 1), ascii(model)},
@@ -73,7 +73,7 @@ Bytes smallDng() {
         T{50728, 5, 3, le32({1, 1, 1, 1, 1, 1})},
         T{50778, 3, 1, le16({21})},
     };
-    return tiff_fixture::write(spec, samples);
+    return tiff_fixture::write(layout, samples);
 }
 
 }  // namespace
@@ -145,13 +145,13 @@ TEST(DecodeImage, FilesOfTwoGibibytesAndMoreAreRefusedAsEmpty) {
 
 TEST(DecodeImage, SixteenBitTiffRoundsToTheNearestByte) {
     TempFolder folder;
-    tiff_fixture::Spec spec;
-    spec.width = 3;
-    spec.height = 1;
-    spec.bits = 16;
-    spec.compression = 5;
-    spec.predictor = 2;
-    const std::string path = saved(folder, "scan.TIF", tiff_fixture::write(spec, {65535, 128, 129, 0, 127, 383, 384, 385, 32896}));
+    tiff_fixture::Layout layout;
+    layout.width = 3;
+    layout.height = 1;
+    layout.bits = 16;
+    layout.compression = 5;
+    layout.predictor = 2;
+    const std::string path = saved(folder, "scan.TIF", tiff_fixture::write(layout, {65535, 128, 129, 0, 127, 383, 384, 385, 32896}));
     LoadProgress progress;
     const ImageData image = decodeImage(path, &progress);
     ASSERT_TRUE(image.ok) << image.error;
@@ -167,9 +167,9 @@ TEST(DecodeImage, SixteenBitTiffRoundsToTheNearestByte) {
 TEST(DecodeImage, ACancelledLoadEndsCancelled) {
     TempFolder folder;
     const std::string png = saved(folder, "a.png", pf::png(4, 4, 3, pf::flatRgb(4, 4, 9, 9, 9)));
-    tiff_fixture::Spec spec;
-    spec.width = spec.height = 4;
-    const std::string tif = saved(folder, "a.tif", tiff_fixture::write(spec, std::vector<double>(48, 3)));
+    tiff_fixture::Layout layout;
+    layout.width = layout.height = 4;
+    const std::string tif = saved(folder, "a.tif", tiff_fixture::write(layout, std::vector<double>(48, 3)));
     for (const std::string& path : {png, tif}) {
         LoadProgress progress;
         progress.cancel = true;

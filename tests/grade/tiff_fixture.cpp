@@ -112,7 +112,7 @@ std::vector<uint8_t> lzwEncode(const std::vector<uint8_t>& data) {
     return out;
 }
 
-std::vector<uint8_t> write(const Spec& s, const std::vector<double>& samples) {
+std::vector<uint8_t> write(const Layout& s, const std::vector<double>& samples) {
     Out o{s.bigEndian, {}};
     o.bytes.insert(o.bytes.end(), s.bigEndian ? std::initializer_list<uint8_t>{'M', 'M'} : std::initializer_list<uint8_t>{'I', 'I'});
     o.u16(42);

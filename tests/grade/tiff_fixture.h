@@ -18,7 +18,7 @@ struct ExtraTag {
     std::vector<uint8_t> data;
 };
 
-struct Spec {
+struct Layout {
     bool bigEndian = false;
     int width = 0, height = 0;
     int samplesPerPixel = 3;
@@ -38,7 +38,7 @@ struct Spec {
 
 // Samples: width * height * samplesPerPixel values, chunky, rows top first;
 // integers in their own range, floats as their value.
-std::vector<uint8_t> write(const Spec& spec, const std::vector<double>& samples);
+std::vector<uint8_t> write(const Layout& layout, const std::vector<double>& samples);
 
 // TIFF LZW with the early width change, Clear at the start and when the table
 // is full, End of information at the end.

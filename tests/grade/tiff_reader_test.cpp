@@ -12,7 +12,7 @@
 #include "tests/support/child_process.h"
 #include "tests/support/temp_folder.h"
 
-using tiff_fixture::Spec;
+using tiff_fixture::Layout;
 
 namespace {
 
@@ -41,10 +41,10 @@ bool decode(const std::vector<uint8_t>& file, TiffImage& image, std::string& err
     return readTiffBytes(file, image, error);
 }
 
-std::string failure(const Spec& spec, const std::vector<double>& samples) {
+std::string failure(const Layout& layout, const std::vector<double>& samples) {
     TiffImage image;
     std::string error;
-    EXPECT_FALSE(decode(tiff_fixture::write(spec, samples), image, error));
+    EXPECT_FALSE(decode(tiff_fixture::write(layout, samples), image, error));
     return error;
 }
 
@@ -58,19 +58,19 @@ TEST(TiffReader, EveryCompressionPredictorAndByteOrderGivesTheSameSamples) {
         for (bool big : {false, true})
             for (int compression : {1, 5, 8, 32773, 32946})
                 for (int predictor : {1, 2}) {
-                    Spec spec;
-                    spec.width = w;
-                    spec.height = h;
-                    spec.bits = bits;
-                    spec.bigEndian = big;
-                    spec.compression = compression;
-                    spec.predictor = predictor;
-                    spec.rowsPerStrip = 4;
+                    Layout layout;
+                    layout.width = w;
+                    layout.height = h;
+                    layout.bits = bits;
+                    layout.bigEndian = big;
+                    layout.compression = compression;
+                    layout.predictor = predictor;
+                    layout.rowsPerStrip = 4;
                     TiffImage image;
                     std::string error;
                     const std::string label = std::to_string(bits) + "-bit " + (big ? "MM" : "II") + " compression " +
                                               std::to_string(compression) + " predictor " + std::to_string(predictor);
-                    ASSERT_TRUE(decode(tiff_fixture::write(spec, samples), image, error)) << label << ": " << error;
+                    ASSERT_TRUE(decode(tiff_fixture::write(layout, samples), image, error)) << label << ": " << error;
                     EXPECT_EQ(image.width, w);
                     EXPECT_EQ(image.height, h);
                     EXPECT_EQ(image.bits, bits);
@@ -98,53 +98,53 @@ TEST(TiffReader, TilesPlanesAndSampleLayouts) {
     const int w = 41, h = 23;
     for (const auto& c : cases) {
         const auto samples = pattern(w, h, c.spp, 65535);
-        Spec spec;
-        spec.width = w;
-        spec.height = h;
-        spec.bits = 16;
-        spec.samplesPerPixel = c.spp;
-        spec.photometric = c.photometric;
-        spec.tileWidth = c.tileW;
-        spec.tileLength = c.tileH;
-        spec.planar = c.planar;
-        spec.compression = c.compression;
-        spec.predictor = 2;
-        spec.rowsPerStrip = 5;
+        Layout layout;
+        layout.width = w;
+        layout.height = h;
+        layout.bits = 16;
+        layout.samplesPerPixel = c.spp;
+        layout.photometric = c.photometric;
+        layout.tileWidth = c.tileW;
+        layout.tileLength = c.tileH;
+        layout.planar = c.planar;
+        layout.compression = c.compression;
+        layout.predictor = 2;
+        layout.rowsPerStrip = 5;
         TiffImage image;
         std::string error;
-        ASSERT_TRUE(decode(tiff_fixture::write(spec, samples), image, error)) << c.name << ": " << error;
+        ASSERT_TRUE(decode(tiff_fixture::write(layout, samples), image, error)) << c.name << ": " << error;
         EXPECT_EQ(image.samples, expectedRgb16(samples, w, h, c.spp, 16)) << c.name;
     }
 }
 
 TEST(TiffReader, WhiteIsZeroInvertsGreyAndNoRowsPerStripIsOneStrip) {
-    Spec spec;
-    spec.width = 2;
-    spec.height = 3;
-    spec.samplesPerPixel = 1;
+    Layout layout;
+    layout.width = 2;
+    layout.height = 3;
+    layout.samplesPerPixel = 1;
     const std::vector<double> black(6, 0.0);
     for (int photometric : {0, 1}) {
-        spec.photometric = photometric;
+        layout.photometric = photometric;
         TiffImage image;
         std::string error;
-        ASSERT_TRUE(decode(tiff_fixture::write(spec, black), image, error)) << error;
+        ASSERT_TRUE(decode(tiff_fixture::write(layout, black), image, error)) << error;
         const uint16_t want = photometric == 0 ? 65535 : 0;
         EXPECT_EQ(image.samples, std::vector<uint16_t>(18, want)) << "photometric " << photometric;
     }
 }
 
 TEST(TiffReader, FloatSamplesAreClippedToTheUnitRange) {
-    Spec spec;
-    spec.width = 2;
-    spec.height = 2;
-    spec.bits = 32;
-    spec.isFloat = true;
+    Layout layout;
+    layout.width = 2;
+    layout.height = 2;
+    layout.bits = 32;
+    layout.isFloat = true;
     for (bool big : {false, true}) {
-        spec.bigEndian = big;
+        layout.bigEndian = big;
         const std::vector<double> samples = {0.5, 2.0, -1.0, 1.0, 0.0, 0.25, 0.5, 0.5, 0.5, 1e-6, 0.75, 3.0};
         TiffImage image;
         std::string error;
-        ASSERT_TRUE(decode(tiff_fixture::write(spec, samples), image, error)) << error;
+        ASSERT_TRUE(decode(tiff_fixture::write(layout, samples), image, error)) << error;
         EXPECT_TRUE(image.isFloat);
         EXPECT_EQ(image.bits, 32);
         const std::vector<uint16_t> want = {32768, 65535, 0, 65535, 0, 16384, 32768, 32768, 32768, 0, 49151, 65535};
@@ -154,41 +154,41 @@ TEST(TiffReader, FloatSamplesAreClippedToTheUnitRange) {
 
 TEST(TiffReader, RefusedAndDamagedFilesFailWithTheirMessage) {
     const auto rgb = pattern(4, 4, 3, 255);
-    Spec good;
+    Layout good;
     good.width = good.height = 4;
 
-    Spec oneBit = good;
+    Layout oneBit = good;
     oneBit.writeBitsPerSample = false;
     EXPECT_EQ(failure(oneBit, rgb), "unsupported sample format (1-bit)");
-    Spec jpeg = good;
+    Layout jpeg = good;
     jpeg.overrides[259] = 7;
     EXPECT_EQ(failure(jpeg, rgb), "unsupported compression 7 (use none/LZW/ZIP)");
-    Spec cmyk = good;
+    Layout cmyk = good;
     cmyk.overrides[262] = 5;
     EXPECT_EQ(failure(cmyk, rgb), "unsupported photometric (only grey/RGB)");
-    Spec noWidth = good;
+    Layout noWidth = good;
     noWidth.overrides[256] = 0;
     EXPECT_EQ(failure(noWidth, rgb), "incomplete TIFF");
-    Spec noSamples = good;
+    Layout noSamples = good;
     noSamples.overrides[277] = 0;
     EXPECT_EQ(failure(noSamples, rgb), "incomplete TIFF");
-    Spec past = good;
+    Layout past = good;
     past.overrides[279] = 1000;  // the strip's byte count runs past the end of the file
     EXPECT_EQ(failure(past, rgb), "truncated data");
-    Spec wrapping = good;
+    Layout wrapping = good;
     wrapping.overrides[273] = 0xFFFFFFF0u;  // offset + count would wrap in 32 bits
     EXPECT_EQ(failure(wrapping, rgb), "truncated data");
     // Sizes that would need gigabytes are refused before anything is allocated.
-    Spec huge = good;
+    Layout huge = good;
     huge.overrides[256] = 0x7FFFFFFF;
     huge.overrides[257] = 0x7FFFFFFF;
     EXPECT_EQ(failure(huge, rgb), "incomplete TIFF");
-    Spec hugeTile = good;
+    Layout hugeTile = good;
     hugeTile.tileWidth = hugeTile.tileLength = 16;
     hugeTile.overrides[322] = 0xFFFFFFF0u;
     hugeTile.overrides[323] = 0xFFFFFFF0u;
     EXPECT_EQ(failure(hugeTile, rgb), "incomplete TIFF");
-    Spec manySamples = good;
+    Layout manySamples = good;
     manySamples.overrides[277] = 65535;
     manySamples.overrides[256] = 16384;
     manySamples.overrides[257] = 16384;
@@ -214,25 +214,25 @@ TEST(TiffReader, RefusedAndDamagedFilesFailWithTheirMessage) {
 }
 
 TEST(TiffReader, BrokenStreamsFailOrReadAsZeroButStayBounded) {
-    Spec spec;
-    spec.width = spec.height = 8;
+    Layout layout;
+    layout.width = layout.height = 8;
     const auto samples = pattern(8, 8, 3, 255);
 
     // A Deflate strip that inflates to 16 MiB for a block of 192 bytes: the
     // output is held to the block's size and the strip is refused.
-    spec.compression = 8;
-    spec.blockData = tiff_fixture::deflate(std::vector<uint8_t>(16u << 20, 0));
-    EXPECT_EQ(failure(spec, samples), "Deflate error");
+    layout.compression = 8;
+    layout.blockData = tiff_fixture::deflate(std::vector<uint8_t>(16u << 20, 0));
+    EXPECT_EQ(failure(layout, samples), "Deflate error");
     // A damaged stream is an error too.
-    spec.blockData = {0x78, 0x9c, 0xff, 0xff, 0xff, 0xff};
-    EXPECT_EQ(failure(spec, samples), "Deflate error");
+    layout.blockData = {0x78, 0x9c, 0xff, 0xff, 0xff, 0xff};
+    EXPECT_EQ(failure(layout, samples), "Deflate error");
     // A short stripe of plain data reads as zero where it ends.
-    spec.compression = 1;
-    spec.blockData = {1, 2, 3};
+    layout.compression = 1;
+    layout.blockData = {1, 2, 3};
     {
         TiffImage image;
         std::string error;
-        ASSERT_TRUE(decode(tiff_fixture::write(spec, samples), image, error)) << error;
+        ASSERT_TRUE(decode(tiff_fixture::write(layout, samples), image, error)) << error;
         EXPECT_EQ(image.samples[0], 257);
         EXPECT_EQ(image.samples[2], 3 * 257);
         EXPECT_EQ(image.samples[3], 0);
