@@ -319,6 +319,7 @@ void App::drawProjectSettingsModal() {
     }
     if (!ImGui::BeginPopupModal("Project Settings", nullptr, kModalFlags)) return;
     ImGui::Text("Source image: %s", imagePath.empty() ? "(none)" : fileStem(imagePath).c_str());
+    if (pictureLoaded()) ImGui::Text("Dimensions: %d x %d px", pipeline.sourceWidth, pipeline.sourceHeight);
     ImGui::SeparatorText("Export output size override");
     greyText("0 = use source dimensions");
     ImGui::SetNextItemWidth(120);
