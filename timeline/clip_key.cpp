@@ -1,5 +1,7 @@
 #include "timeline/clip_key.h"
 
+#include "graphics/json_read.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -108,11 +110,12 @@ void clipTrackerFromJson(const json& j, ClipTracker& t) {
     auto px = j.find("px");
     if (px != j.end() && px->is_array() && px->size() == 4) {
         for (size_t i = 0; i < 4; ++i) t.px[i] = (*px)[i].get<float>();
-        // A "py" that is no array raises the library's error; a short one keeps
-        // the default heights rather than reading past its end.
+        // Missing entries of a short "py" count as null and fail the read with
+        // the library's type message, never reading past its end; anything
+        // but an array raises the library's error too.
         auto py = j.find("py");
-        if (py != j.end() && (!py->is_array() || py->size() >= 4))
-            for (size_t i = 0; i < 4; ++i) t.py[i] = py->at(i).get<float>();
+        if (py != j.end())
+            for (size_t i = 0; i < 4; ++i) t.py[i] = jsonread::entry(*py, i).get<float>();
     } else {
         readIf(j, "ax", t.px[0]);
         readIf(j, "ay", t.py[0]);

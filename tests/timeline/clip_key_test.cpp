@@ -1,4 +1,5 @@
 #include "timeline/clip_key.h"
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -77,9 +78,12 @@ TEST(ClipTracker, PointsNeedFourEntries) {
     clipTrackerFromJson(json{{"px", {0.1, 0.2, 0.3, 0.4}}, {"py", {0.5, 0.6, 0.7, 0.8}}}, t);
     EXPECT_FLOAT_EQ(t.px[3], 0.4f);
     EXPECT_FLOAT_EQ(t.py[3], 0.8f);
-    clipTrackerFromJson(json{{"px", {0.1, 0.2, 0.3, 0.4}}, {"py", {0.5}}}, t);
-    EXPECT_FLOAT_EQ(t.px[1], 0.2f);
-    EXPECT_FLOAT_EQ(t.py[1], 0.5f) << "a short py keeps the default heights";
+    try {
+        clipTrackerFromJson(json{{"px", {0.1, 0.2, 0.3, 0.4}}, {"py", {0.5}}}, t);
+        ADD_FAILURE() << "a short py must fail";
+    } catch (const json::type_error& e) {
+        EXPECT_NE(std::string(e.what()).find("type must be number, but is null"), std::string::npos);
+    }
     EXPECT_THROW(clipTrackerFromJson(json{{"px", {0.1, 0.2, 0.3, 0.4}}, {"py", "x"}}, t), json::exception);
 }
 
