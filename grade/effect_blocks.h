@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -46,6 +47,23 @@ inline bool localAdjustIsZero(const LocalAdjust& a) {
     return true;
 }
 
+// Process-unique identity of one bitmap object: every construction, copy and
+// assignment takes a new number, so a cache keyed by it never mistakes a new
+// bitmap for a freed one that happened to live at the same address.
+struct BrushDataId {
+    uint64_t value = next();
+    BrushDataId() = default;
+    BrushDataId(const BrushDataId&) : value(next()) {}
+    BrushDataId& operator=(const BrushDataId&) {
+        value = next();
+        return *this;
+    }
+    static uint64_t next() {
+        static std::atomic<uint64_t> counter{0};
+        return ++counter;
+    }
+};
+
 // The 8-bit painted bitmap of a Brush or Sky part, rows top first, one byte a
 // pixel. Held through a shared pointer: copies of a grade share it, and whoever
 // paints into a shared bitmap first replaces it by cloneBrushData.
@@ -55,6 +73,7 @@ struct BrushData {
     int64_t serial = 0;           // change counter; painting increments it
     std::string encoded;          // cached zlib + Base64 text of the pixels
     int64_t encodedSerial = -1;   // serial that `encoded` was made from; -1 = none
+    BrushDataId id;               // (not stored) identity for GPU caches
 };
 
 using BrushDataPtr = std::shared_ptr<BrushData>;

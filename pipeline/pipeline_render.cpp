@@ -64,9 +64,9 @@ void Pipeline::render(const GradeState& grade, int w, int h, float time) {
     bool deferFilm = false;
     if (post) {
         glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &finalTarget);
-        PostFboSet& set = postFx.fboSet(w, h);
-        glBindFramebuffer(GL_FRAMEBUFFER, set.framebuffers[0]);
-        inputTexture = set.textures[0];
+        FboSet& set = postFx.fboSet(w, h);
+        glBindFramebuffer(GL_FRAMEBUFFER, set.pingPong[0].framebuffer);
+        inputTexture = set.pingPong[0].texture;
         deferFilm = grade.film.enabled && needsDeferredFilm(grade, soloMask);
     }
     glViewport(0, 0, w, h);

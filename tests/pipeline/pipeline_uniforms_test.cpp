@@ -52,7 +52,7 @@ TEST_F(PipelineTest, StartUpResources) {
     glGetTexImage(GL_TEXTURE_3D, 0, GL_RGB, GL_FLOAT, lut);
     const float expected[24] = {0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 1, 0, 0, 0, 1, 1, 0, 1, 0, 1, 1, 1, 1, 1};
     for (int i = 0; i < 24; ++i) EXPECT_EQ(lut[i], expected[i]);
-    EXPECT_FALSE(pipeline.postFxReady);
+    EXPECT_TRUE(pipeline.postFxReady); // all four post programs built
 }
 
 TEST_F(PipelineTest, UniformsFollowTheGrade) {

@@ -1,0 +1,2 @@
+// Writes the input unchanged.
+void main() { fragColor = texture(uIn, vUV); }
