@@ -1,0 +1,159 @@
+// The post-effect chain: a grade with four masks, a light leak, a lens flare
+// and one custom effect, at 1600 x 900 and at 24 MP, against the main pass
+// alone in the same run (counter "ratio" = chain / main pass); and the
+// processor raster of a four-part mask at 2048 x 1365.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <vector>
+
+#include <SDL.h>
+#include <glad/gl.h>
+
+#include "pipeline/mask_raster.h"
+#include "pipeline/pipeline.h"
+#include "pipeline/shader_param_parser.h"
+#include "pipeline/shader_templates.h"
+
+namespace {
+
+struct PostFxBenchContext {
+    SDL_Window* window = nullptr;
+    SDL_GLContext context = nullptr;
+    bool ok = false;
+    PostFxBenchContext() {
+        if (SDL_Init(SDL_INIT_VIDEO) != 0) return;
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+        window = SDL_CreateWindow("postfx bench", 0, 0, 64, 64, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+        if (!window) return;
+        context = SDL_GL_CreateContext(window);
+        ok = context && gladLoadGL(reinterpret_cast<GLADloadfunc>(SDL_GL_GetProcAddress));
+    }
+    ~PostFxBenchContext() {
+        if (context) SDL_GL_DeleteContext(context);
+        if (window) SDL_DestroyWindow(window);
+    }
+};
+
+Mask benchMask(MaskPart part) {
+    Mask m;
+    m.comps.push_back(part);
+    m.adj.exposure = 0.3f;
+    m.adj.saturation = 20;
+    m.adj.clarity = 15;
+    return m;
+}
+
+GradeState effectsGrade(int w, int h) {
+    GradeState g;
+    MaskPart radial;
+    MaskPart linear;
+    linear.type = kMaskLinear;
+    MaskPart lum;
+    lum.type = kMaskLuminance;
+    MaskPart brush;
+    brush.type = kMaskBrush;
+    brush.brush = makeBrushData();
+    brush.brush->w = std::min(w, 2048);
+    brush.brush->h = std::min(h, 1365);
+    brush.brush->pixels.assign(size_t(brush.brush->w) * brush.brush->h, 180);
+    for (const MaskPart& p : {radial, linear, lum, brush}) g.effects.local.masks.push_back(benchMask(p));
+    g.effects.leak.on = true;
+    g.effects.flare.on = true;
+    ShaderEffect glow;
+    glow.code = shaderTemplates()[1].code;
+    syncShaderParams(glow);
+    g.effects.shaders.push_back(glow);
+    g.film.enabled = true;
+    return g;
+}
+
+std::vector<uint8_t> benchPicture(int w, int h) {
+    std::vector<uint8_t> px(size_t(w) * h * 4);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            uint8_t* p = &px[(size_t(y) * w + x) * 4];
+            p[0] = uint8_t(x * 255 / w);
+            p[1] = uint8_t(y * 255 / h);
+            p[2] = uint8_t((x + y) & 255);
+            p[3] = 255;
+        }
+    return px;
+}
+
+double secondsPerRender(Pipeline& pipeline, const GradeState& g, int w, int h, int runs) {
+    pipeline.render(g, w, h, 0); // warm caches and programs
+    glFinish();
+    const auto t0 = std::chrono::steady_clock::now();
+    for (int i = 0; i < runs; ++i) pipeline.render(g, w, h, float(i));
+    glFinish();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() / runs;
+}
+
+void BM_PostChain(benchmark::State& state) {
+    static PostFxBenchContext ctx;
+    if (!ctx.ok) {
+        state.SkipWithError("no GL context");
+        return;
+    }
+    const int w = int(state.range(0)), h = int(state.range(1));
+    Pipeline pipeline;
+    if (!pipeline.init() || !pipeline.postFxReady) {
+        state.SkipWithError("pipeline start failed");
+        return;
+    }
+    const std::vector<uint8_t> px = benchPicture(w, h);
+    pipeline.uploadImage(px.data(), w, h);
+    GLuint tex = 0, fb = 0;
+    glGenTextures(1, &tex);
+    glBindTexture(GL_TEXTURE_2D, tex);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glGenFramebuffers(1, &fb);
+    glBindFramebuffer(GL_FRAMEBUFFER, fb);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, tex, 0);
+
+    GradeState mainOnly;
+    mainOnly.film.enabled = true;
+    const GradeState effects = effectsGrade(w, h);
+    const int runs = w * h > 4000000 ? 1 : 4;
+    const double mainSeconds = secondsPerRender(pipeline, mainOnly, w, h, runs);
+    for (auto _ : state) {
+        const double s = secondsPerRender(pipeline, effects, w, h, runs);
+        state.SetIterationTime(s);
+    }
+    const double chainSeconds = secondsPerRender(pipeline, effects, w, h, runs);
+    state.counters["main_ms"] = mainSeconds * 1000;
+    state.counters["chain_ms"] = chainSeconds * 1000;
+    state.counters["ratio"] = chainSeconds / mainSeconds;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDeleteFramebuffers(1, &fb);
+    glDeleteTextures(1, &tex);
+    pipeline.destroy();
+}
+BENCHMARK(BM_PostChain)->Args({1600, 900})->Args({6000, 4000})->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
+
+void BM_MaskRaster(benchmark::State& state) {
+    const int w = 2048, h = 1365;
+    const std::vector<uint8_t> px = benchPicture(w, h);
+    Mask m;
+    MaskPart radial, linear, lum, colour;
+    linear.type = kMaskLinear;
+    linear.op = kMaskSubtract;
+    lum.type = kMaskLuminance;
+    lum.op = kMaskIntersect;
+    colour.type = kMaskColour;
+    m.comps = {radial, linear, lum, colour};
+    std::vector<uint8_t> out;
+    for (auto _ : state) {
+        rasterizeMask(m, px, w, h, float(w) / h, out, nullptr);
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.counters["Mpx_per_s"] = benchmark::Counter(double(w) * h * state.iterations() / 1e6, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_MaskRaster)->Unit(benchmark::kMillisecond);
+
+} // namespace
