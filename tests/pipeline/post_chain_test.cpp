@@ -419,3 +419,89 @@ TEST_F(PostChainTest, BrushLayersFollowTheBitmapsIdentity) {
     none.comps = {partOf(kMaskRadial)};
     EXPECT_EQ(fx.brushLayers(1, none, layer), fx.emptyLayerTexture);
 }
+
+// What the local and flare passes send, read back from their programs.
+class PassUniformsTest : public PostChainTest {
+protected:
+    float uniformF(unsigned program, const char* name) {
+        float v[4] = {};
+        glGetUniformfv(program, glGetUniformLocation(program, name), v);
+        return v[0];
+    }
+    std::vector<float> uniformV(unsigned program, const char* name, int n) {
+        std::vector<float> v(16, 0.0f);
+        glGetUniformfv(program, glGetUniformLocation(program, name), v.data());
+        v.resize(n);
+        return v;
+    }
+    int uniformI(unsigned program, const char* name) {
+        int v = 0;
+        glGetUniformiv(program, glGetUniformLocation(program, name), &v);
+        return v;
+    }
+    void drawLocal(const Mask& m) {
+        test_support::Target in = test_support::makeTarget(W, H), t = test_support::makeTarget(W, H);
+        glBindFramebuffer(GL_FRAMEBUFFER, t.framebuffer);
+        pipeline.postFx.drawLocal(m, 0, m.adj, in.texture, W, H, PostChainContext{}, false);
+        test_support::deleteTarget(t);
+        test_support::deleteTarget(in);
+    }
+};
+
+TEST_F(PassUniformsTest, LocalValuesAreTransformedAndClamped) {
+    const unsigned prog = pipeline.postFx.localProgram;
+    Mask m = maskWith(partOf(kMaskWhole), 0.0f);
+    m.adj.dehaze = 300;
+    m.adj.sharpness = 300;
+    m.adj.noise = -50;
+    m.adj.contrast = 40;
+    m.amount = 1.0f;
+    drawLocal(m);
+    EXPECT_FLOAT_EQ(uniformF(prog, "uDeh"), 1.0f);
+    EXPECT_FLOAT_EQ(uniformF(prog, "uShp"), 2.0f);
+    EXPECT_FLOAT_EQ(uniformF(prog, "uNoi"), 0.0f);
+    EXPECT_FLOAT_EQ(uniformF(prog, "uCon"), 0.4f);
+
+    struct Wash { float hue; float rgb[3]; };
+    for (const Wash& w : {Wash{0, {1, 0, 0}}, Wash{120, {0, 1, 0}}, Wash{240, {0, 0, 1}}, Wash{360, {1, 0, 0}}}) {
+        m.adj.colorHue = w.hue;
+        drawLocal(m);
+        const auto v = uniformV(prog, "uWash", 3);
+        for (int k = 0; k < 3; ++k) EXPECT_NEAR(v[k], w.rgb[k], 1e-5) << "hue " << w.hue;
+    }
+
+    // Ten enabled parts: eight slots. A part switched off takes none; an empty brush
+    // is left out when it adds and packed when it subtracts.
+    Mask parts;
+    MaskPart radial = partOf(kMaskRadial);
+    radial.rx = 0.0f;
+    MaskPart off = partOf(kMaskWhole);
+    off.on = false;
+    parts.comps = {off, radial, partOf(kMaskBrush), partOf(kMaskBrush, kMaskSubtract)};
+    drawLocal(parts);
+    EXPECT_EQ(uniformI(prog, "uN"), 2);
+    EXPECT_FLOAT_EQ(uniformV(prog, "uA", 4)[2], 1e-4f);
+    int ops[8];
+    glGetUniformiv(prog, glGetUniformLocation(prog, "uOp[1]"), ops);
+    EXPECT_EQ(ops[0], kMaskSubtract);
+    parts.comps.assign(10, partOf(kMaskWhole));
+    drawLocal(parts);
+    EXPECT_EQ(uniformI(prog, "uN"), 8);
+}
+
+TEST_F(PassUniformsTest, FlareCountsAreClamped) {
+    const unsigned prog = pipeline.postFx.flareProgram;
+    LensFlare f;
+    f.blades = 2;
+    f.ghostCount = 20;
+    f.source = false;
+    f.lights.resize(3);
+    test_support::Target in = test_support::makeTarget(W, H), t = test_support::makeTarget(W, H);
+    glBindFramebuffer(GL_FRAMEBUFFER, t.framebuffer);
+    pipeline.postFx.drawFlare(f, in.texture, W, H, PostChainContext{});
+    test_support::deleteTarget(in);
+    EXPECT_EQ(uniformI(prog, "uBlades"), 3);
+    EXPECT_EQ(uniformI(prog, "uGhostN"), 12);
+    EXPECT_EQ(uniformI(prog, "uLN"), 0);
+    test_support::deleteTarget(t);
+}
