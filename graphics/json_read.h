@@ -31,13 +31,13 @@ inline uint32_t uint32Of(const json& v) {
     return static_cast<uint32_t>(static_cast<uint64_t>(jsonInt64(v)));
 }
 
-// The element at index i of an array, or null past its end, so a short array
-// fails with the library's "type must be number, but is null" instead of a
-// read past the end. Anything but an array raises the library's error for
-// operator[] with a number.
+// The element at index i of an array, or null past its end (and for a null
+// array), so a short array fails with the library's "type must be number, but
+// is null" instead of a read past the end. Any other value raises the
+// library's error for operator[] with a number.
 inline const json& entry(const json& arr, size_t i) {
     static const json kNull;
-    if (arr.is_array() && i >= arr.size()) return kNull;
+    if (arr.is_null() || (arr.is_array() && i >= arr.size())) return kNull;
     return arr[i];
 }
 

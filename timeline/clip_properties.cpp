@@ -1,0 +1,194 @@
+#include "timeline/clip_properties.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <sstream>
+
+#include "graphics/property_walkers.h"
+
+namespace {
+
+bool isGraphics(const Clip& c) { return c.gfx.kind != kGraphicsNone; }
+
+// Media layers without a position of their own.
+bool hasNoPosition(const Clip& c) { return c.adjustment || c.audio || c.caption; }
+
+// Walks the graphics records of a clip (not its masks) in registry order,
+// stopping once visit returns true.
+template <typename ClipT, typename V>
+void walkGraphics(ClipT& clip, V&& visit) {
+    bool done = false;
+    auto v = [&](const std::string& key, auto& track) {
+        if (!done && visit(key, track)) done = true;
+    };
+    forEachGraphicsProperty(clip.gfx, v);
+}
+
+template <typename ClipT, typename V>
+void walkMasks(ClipT& clip, V&& visit) {
+    for (size_t i = 0; i < clip.masks.size(); ++i)
+        forEachAnimatedProperty(clip.masks[i], walk_detail::prefixed("mask" + std::to_string(i) + ".", visit));
+}
+
+KeyTrack* directGraphicsTrack(Clip& c, const std::string& name) {
+    GfxTransform& xf = c.gfx.xf;
+    if (name == "x") return &xf.posX;
+    if (name == "y") return &xf.posY;
+    if (name == "anchorX") return &xf.anchorX;
+    if (name == "anchorY") return &xf.anchorY;
+    if (name == "scale" || name == "scaleX") return &xf.scaleX;
+    if (name == "scaleY") return &xf.scaleY;
+    if (name == "rotation") return &xf.rotation;
+    if (name == "opacity") return &xf.opacity;
+    if (name == "skew") return &xf.skew;
+    if (name == "skewAxis") return &xf.skewAxis;
+    return nullptr;
+}
+
+// "mask<i>.<key>": the index is read as a number (as atoi reads it).
+KeyTrack* maskTrack(Clip& c, const std::string& name) {
+    if (name.size() <= 3 || name.compare(0, 4, "mask") != 0) return nullptr;
+    const size_t dot = name.find('.');
+    if (dot == std::string::npos) return nullptr;
+    const std::string indexText = name.substr(4, dot - 4);
+    const long long index = std::strtoll(indexText.c_str(), nullptr, 10);
+    if (index < 0 || index >= static_cast<long long>(c.masks.size())) return nullptr;
+    const std::string key = name.substr(dot + 1);
+    KeyTrack* found = nullptr;
+    forEachAnimatedProperty(c.masks[static_cast<size_t>(index)], [&](const std::string& k, KeyTrack& t) {
+        if (!found && k == key) found = &t;
+    });
+    return found;
+}
+
+float canvasSize(const Timeline& t, const std::string& name) {
+    return static_cast<float>(name == "x" ? t.width : t.height);
+}
+
+int32_t positionParam(const std::string& name) { return name == "x" ? kParamPosX : kParamPosY; }
+
+char lowerAscii(char ch) { return ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch - 'A' + 'a') : ch; }
+
+std::string lowerWord(const std::string& s) {
+    std::string out = s;
+    for (char& ch : out) ch = lowerAscii(ch);
+    return out;
+}
+
+}  // namespace
+
+const std::vector<std::string>& baseClipPropertyNames() {
+    static const std::vector<std::string> names = {"x",      "y",       "anchorX",  "anchorY",
+                                                   "scale",  "scaleX",  "scaleY",   "rotation",
+                                                   "opacity", "skew",   "skewAxis", "volume"};
+    return names;
+}
+
+std::vector<std::string> clipPropertyNames(const Clip& clip) {
+    std::vector<std::string> names;
+    auto add = [&](const std::string& key, const KeyTrack&) {
+        names.push_back(key);
+        return false;
+    };
+    if (isGraphics(clip)) walkGraphics(clip, add);
+    walkMasks(clip, [&](const std::string& key, const KeyTrack&) { names.push_back(key); });
+    return names;
+}
+
+KeyTrack* findClipProperty(Clip& clip, const std::string& name) {
+    if (isGraphics(clip)) {
+        if (KeyTrack* t = directGraphicsTrack(clip, name)) return t;
+        KeyTrack* found = nullptr;
+        walkGraphics(clip, [&](const std::string& key, KeyTrack& track) {
+            if (key != name) return false;
+            found = &track;
+            return true;
+        });
+        if (found) return found;
+    } else {
+        if (name == "scale" || name == "scaleX" || name == "scaleY") return &clip.params[kParamScale];
+        if (name == "rotation") return &clip.params[kParamRotation];
+        if (name == "opacity") return &clip.params[kParamOpacity];
+    }
+    if (name == "volume") return &clip.params[kParamVolume];
+    return maskTrack(clip, name);
+}
+
+float clipPropertyValue(const Timeline& timeline, const Clip& clip, const std::string& name, double frame,
+                        bool* found) {
+    if (found) *found = true;
+    if (!isGraphics(clip) && (name == "x" || name == "y")) {
+        if (hasNoPosition(clip)) {
+            if (found) *found = false;
+            return 0.0f;
+        }
+        const float size = canvasSize(timeline, name);
+        return clip.params[positionParam(name)].sampleAt(frame) * size + size * 0.5f;
+    }
+    // The lookup changes nothing; it only needs a modifiable clip to hand out
+    // modifiable tracks.
+    const KeyTrack* track = findClipProperty(const_cast<Clip&>(clip), name);
+    if (!track) {
+        if (found) *found = false;
+        return 0.0f;
+    }
+    return track->sampleAt(frame);
+}
+
+bool setClipPropertyValue(const Timeline& timeline, Clip& clip, const std::string& name, float value) {
+    if (!std::isfinite(value)) return false;
+    if (!isGraphics(clip) && (name == "x" || name == "y")) {
+        if (hasNoPosition(clip)) return false;
+        const float size = canvasSize(timeline, name);
+        KeyTrack& track = clip.params[positionParam(name)];
+        track.keys.clear();
+        track.v = (value - size * 0.5f) / std::max(size, 1.0f);
+        return true;
+    }
+    KeyTrack* track = findClipProperty(clip, name);
+    if (!track) return false;
+    track->keys.clear();
+    track->v = value;
+    if (isGraphics(clip) && name == "scale") {
+        clip.gfx.xf.scaleY.keys.clear();
+        clip.gfx.xf.scaleY.v = value;
+    }
+    return true;
+}
+
+const char* clipTypeName(const Clip& clip) {
+    if (clip.gfx.kind == kGraphicsText) return "text";
+    if (clip.gfx.kind == kGraphicsShape) return "shape";
+    if (clip.gfx.kind != kGraphicsNone) return "null";
+    if (clip.comp != 0) return "comp";
+    if (clip.adjustment) return "adjustment";
+    if (clip.caption) return "caption";
+    if (clip.audio) return "audio";
+    if (clip.still) return "image";
+    return "video";
+}
+
+std::string cssIdOf(const Clip& clip) {
+    std::string id;
+    for (char ch : clip.name) {
+        const unsigned char u = static_cast<unsigned char>(ch);
+        const bool letterOrDigit = (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9');
+        if (letterOrDigit || ch == '_' || ch == '-' || u >= 128) {
+            id.push_back(lowerAscii(ch));
+        } else if ((ch == ' ' || ch == '.') && !id.empty() && id.back() != '-') {
+            id.push_back('-');
+        }
+    }
+    while (!id.empty() && id.back() == '-') id.pop_back();
+    return id;
+}
+
+bool clipHasClass(const Clip& clip, const std::string& className) {
+    if (className.empty()) return false;
+    const std::string wanted = lowerWord(className);
+    std::istringstream words(clip.classes);
+    std::string word;
+    while (words >> word)
+        if (lowerWord(word) == wanted) return true;
+    return false;
+}
