@@ -15,6 +15,7 @@
 #include "imgui.h"
 #include "imgui_impl_opengl3.h"
 #include "imgui_impl_sdl2.h"
+#include "photo_ui/panels/hue_wheel.h"
 
 App::App() {
     idleWait = [](int timeoutMs) { SDL_WaitEventTimeout(nullptr, timeoutMs); };
@@ -107,6 +108,27 @@ bool App::init() {
     createTarget(gradedFbo, gradedTex, 1, 1);
     targetWidth = targetHeight = 1;
 
+    // The colour wheels' hue discs: made here, deleted in shutdown() while the
+    // context still exists.
+    hueWheelTextureHooks().upload = [](const std::vector<uint8_t>& rgba, int n) {
+        GLuint tex = 0;
+        glGenTextures(1, &tex);
+        glBindTexture(GL_TEXTURE_2D, tex);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, n, n, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        return static_cast<unsigned>(tex);
+    };
+    hueWheelTextureHooks().release = [](unsigned tex) {
+        const GLuint name = tex;
+        glDeleteTextures(1, &name);
+    };
+
     crosshairCursor = createColourCursor(crosshairCursorImage());
     eyedropperCursor = createColourCursor(eyedropperCursorImage());
     return true;
@@ -164,6 +186,8 @@ void App::shutdown() {
     releaseFilmLookTextures();
     for (int i = static_cast<int>(stack.images.size()) - 1; i >= 0; --i) removeStackImage(i);
     for (int i = 0; i < 2; ++i) deleteTarget(compositeFbos[i], compositeTextures[i]);
+    releaseHueWheelTextures();
+    hueWheelTextureHooks() = {};
     if (crosshairCursor) SDL_FreeCursor(crosshairCursor);
     if (eyedropperCursor) SDL_FreeCursor(eyedropperCursor);
     crosshairCursor = eyedropperCursor = nullptr;

@@ -16,6 +16,8 @@
 #include "grade/grade_state.h"
 #include "grade/image_metadata.h"
 #include "app/multi_exposure.h"
+#include "photo_ui/panels/grade_panel_state.h"
+#include "photo_ui/preview/preview_state.h"
 #include "pipeline/pipeline.h"
 
 struct SDL_Window;
@@ -141,6 +143,19 @@ public:
     // A picture is on the Pipeline (not only a RAW file's early preview).
     bool pictureLoaded() const { return pipeline.sourceWidth > 0; }
 
+    // The photo grading interface: the grade the panels edit, the Controls
+    // sidebar, the preview with the white-balance pick step after it, the
+    // colour sample behind the picker, the effects window and the loading overlay.
+    GradeState* gradeTarget();
+    void buildControlsWindow();
+    void drawPreview();
+    void whiteBalancePickStep();
+    // Mean colour (0..1) of a small square around a normalised picture point
+    // of the ungraded preview; false without a picture.
+    bool pickColour(float u, float v, bool clipCoordinates, float rgb[3]);
+    void drawEffectsWindow();
+    void drawLoadingOverlay();
+
     // ---- members, in construction order ----
     SDL_Window* window = nullptr;
     void* glContext = nullptr;
@@ -180,6 +195,11 @@ public:
 
     // Frame rate of the video timeline for the grade renderer; 25 when unset.
     std::function<double()> videoFrameRate;
+
+    GradePanelState gradePanels;  // the grading panels' state between frames
+    PreviewState previewState;    // the preview's view, picker and hooks
+    bool showEffectsPanel = true;
+    float lastMaskOverlay[5] = {-1, 0, 0, 0, 0};  // mask overlay mode, colour and opacity last seen
 
     bool viewportsEnabled = false;  // platform windows available (never with this interface build)
 
@@ -271,6 +291,7 @@ public:
 
 private:
     bool updateFrame();
+    void installPanelHooks();
     bool collectReadback();
     // The photo's film look (slot -1) for a render of `grade`, set on the Pipeline.
     void useFilmLookForRender(const GradeState& grade);

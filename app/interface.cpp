@@ -27,6 +27,10 @@ void App::buildUI() {
     timelineHeight = layout.timelineHeight;
     previewHeight = layout.previewHeight;
 
+    buildControlsWindow();
+    drawPreview();  // with the white-balance pick step after it
+    drawEffectsWindow();
+    drawLoadingOverlay();
     if (extraInterface) extraInterface();
 
     // A whole drag is one step: the snapshot waits until nothing is held.

@@ -87,6 +87,11 @@ void UiDriver::mouseUp(int button) {
     step();
 }
 
+void UiDriver::wheel(float steps) {
+    queue([steps](ImGuiIO& io) { io.AddMouseWheelEvent(0, steps); });
+    step();
+}
+
 bool UiDriver::click(std::string_view window, std::string_view label, int button) {
     if (!hover(window, label)) return false;
     mouseDown(button);

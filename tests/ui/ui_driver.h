@@ -41,6 +41,8 @@ public:
     bool drag(std::string_view window, std::string_view label, ImVec2 delta, int steps = 8);
     void mouseDown(int button = 0);
     void mouseUp(int button = 0);
+    // One wheel movement at the current pointer (positive: away from the user).
+    void wheel(float steps);
     // Types UTF-8 text into whatever field has keyboard focus.
     void type(std::string_view text);
     void pressKey(ImGuiKey key, ImGuiKeyChord modifiers = 0);

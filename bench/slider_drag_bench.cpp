@@ -1,0 +1,83 @@
+// From a slider drag event to the updated preview on screen: the real App at
+// 1600 x 900 with a 2400 x 1600 picture, the EXPOSURE panel's black-point
+// slider held and moved by a few pixels per iteration. Each iteration is the
+// frame that takes the event and edits the grade, then the frame that renders
+// the grade and shows it, ended with glFinish.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+
+#include <glad/gl.h>
+
+#include "app/app.h"
+#include "tests/support/temp_folder.h"
+#include "tests/ui/ui_driver.h"
+
+static void SliderDragToScreen(benchmark::State& state) {
+    ui_test::AppSession session;
+    if (!session.started) {
+        state.SkipWithError("start-up failed");
+        return;
+    }
+    App& app = session.app;
+    ui_test::UiDriver ui(app);
+    const int w = 2400, h = 1600;
+    std::vector<uint8_t> px(static_cast<size_t>(w) * h * 4);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            uint8_t* p = &px[(static_cast<size_t>(y) * w + x) * 4];
+            p[0] = static_cast<uint8_t>(x * 255 / w), p[1] = static_cast<uint8_t>(y * 255 / h);
+            p[2] = static_cast<uint8_t>((x ^ y) & 255), p[3] = 255;
+        }
+    app.pipeline.uploadImage(px.data(), w, h);
+    app.needsRedraw = true;
+    ui.step(5);
+    if (!ui.hover("Controls", "##blk")) {
+        state.SkipWithError("black-point slider not found");
+        return;
+    }
+    ui.mouseDown();
+    float dx = 3;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        ui.moveTo(ImVec2(ui.mouse.x + dx, ui.mouse.y));  // the event, the grade edit
+        ui.step();                                        // the render, the frame on screen
+        glFinish();
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+        dx = -dx;
+    }
+    ui.mouseUp();
+    app.shutdown();
+}
+BENCHMARK(SliderDragToScreen)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(60);
+
+// The same App and picture, the slider held but not moved: what one frame
+// costs without a new render, for comparison.
+static void HeldSliderFrame(benchmark::State& state) {
+    ui_test::AppSession session;
+    if (!session.started) {
+        state.SkipWithError("start-up failed");
+        return;
+    }
+    App& app = session.app;
+    ui_test::UiDriver ui(app);
+    const int w = 2400, h = 1600;
+    std::vector<uint8_t> px(static_cast<size_t>(w) * h * 4, 128);
+    app.pipeline.uploadImage(px.data(), w, h);
+    app.needsRedraw = true;
+    ui.step(5);
+    if (!ui.hover("Controls", "##blk")) {
+        state.SkipWithError("black-point slider not found");
+        return;
+    }
+    ui.mouseDown();
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        ui.step();
+        glFinish();
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+    }
+    ui.mouseUp();
+    app.shutdown();
+}
+BENCHMARK(HeldSliderFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
