@@ -5,6 +5,7 @@
 
 #include <glad/gl.h>
 
+#include "app/photo_render_math.h"
 #include "app/render_target.h"
 #include "tests/support/gl_context.h"
 #include "tests/ui/ui_driver.h"
@@ -73,18 +74,21 @@ TEST(PhotoRender, ReducedWhileDraggingThenFullSize) {
     ASSERT_TRUE(session.started);
     App& app = session.app;
     UiDriver ui(app);
-    const int w = 600, h = 400;
+    // Large enough that the preview shows it well below its own size.
+    const int w = 2400, h = 1600;
     const auto px = picture(w, h);
     app.pipeline.uploadImage(px.data(), w, h);
-    app.previewShownWidth = 100; // s = 100 x 1.25 / 600
     ui.step(2);
+    ASSERT_GT(app.previewShownWidth, 8.0f);  // written by the preview window
+    const RenderSize reduced = proxyRenderSize(w, h, true, 1.0f, app.previewShownWidth, 1.0f);
+    ASSERT_LT(reduced.width, w);
     ui.mouseDown();
     ui.step(1);
     app.needsRedraw = true; // an edit during the drag
     ui.step(1);
     EXPECT_TRUE(app.proxyUsed);
-    EXPECT_EQ(app.proxyWidth, 125);
-    EXPECT_EQ(app.proxyHeight, 83);
+    EXPECT_EQ(app.proxyWidth, reduced.width);
+    EXPECT_EQ(app.proxyHeight, reduced.height);
     ui.mouseUp();
     ui.step(2);
     EXPECT_FALSE(app.proxyUsed);

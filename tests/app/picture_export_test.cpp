@@ -126,10 +126,11 @@ TEST(PictureExport, AfterADragTheExportIsFullSize) {
     App& app = session.app;
     UiDriver ui(app);
     test_support::TempFolder folder;
-    const int w = 600, h = 400;
+    // Large enough that the preview shows it well below its own size.
+    const int w = 2400, h = 1600;
     const auto px = testPicture(w, h);
     app.pipeline.uploadImage(px.data(), w, h);
-    app.previewShownWidth = 100;
+    ui.step(2);
     ui.mouseDown();
     ui.step(1);
     app.needsRedraw = true; // an edit during the drag

@@ -147,7 +147,9 @@ TEST(GradingColumn, SlidersEditTheirFieldsAndResetRestoresThem) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.slider);
-        if (c.panel) ASSERT_TRUE(pic.openPanel(c.panel)) << pic.ui.listItems();
+        if (c.panel) {
+            ASSERT_TRUE(pic.openPanel(c.panel)) << pic.ui.listItems();
+        }
         const std::vector<uint8_t> before = pic.graded();
         app.modified = false;
         ASSERT_TRUE(pic.dragSlider(c.slider, c.dx)) << pic.ui.listItems();
@@ -159,12 +161,18 @@ TEST(GradingColumn, SlidersEditTheirFieldsAndResetRestoresThem) {
         EXPECT_TRUE(app.modified);
         pic.ui.step(3);
         // The zone thresholds only move where the colour wheels act: no change on this grade.
-        if (std::string(c.reset) != "##RESET##zones") EXPECT_NE(pic.graded(), before) << "the preview follows the grade";
+        if (std::string(c.reset) != "##RESET##zones") {
+            EXPECT_NE(pic.graded(), before) << "the preview follows the grade";
+        }
         ASSERT_TRUE(pic.reveal(c.reset));
         ASSERT_TRUE(pic.ui.click("Controls", c.reset));
         pic.ui.step();
         EXPECT_FLOAT_EQ(c.field(app.grade), c.defaultValue);
     }
+    // Each drag and each reset became one undo step once the mouse was released.
+    pic.ui.step(2);
+    EXPECT_FALSE(app.undoPending);
+    EXPECT_GE(app.undoHistory.size(), 2 * std::size(cases));
 }
 
 TEST(GradingColumn, BlackPointDarkensThePreviewAsTheGradeSays) {
