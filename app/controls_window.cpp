@@ -11,7 +11,11 @@
 #include "photo_ui/preview/canvas_tool_state.h"
 #include "timeline/param_path.h"
 
-GradeState* App::gradeTarget() { return &grade; }
+GradeState* App::gradeTarget() {
+    if (stack.enabled && stack.selected >= 0 && stack.selected < static_cast<int>(stack.images.size()))
+        return &stack.images[static_cast<size_t>(stack.selected)].grade;
+    return &grade;
+}
 
 namespace {
 
