@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <string>
 
 #include <nlohmann/json.hpp>
 
@@ -57,5 +58,30 @@ inline int32_t clampedInt(const json& o, const char* key, int32_t def, int32_t l
 }
 
 inline float floatOr(const json& o, const char* key, float def) { return o.value(key, def); }
+
+// Readers of one member that leave the target alone when the key is absent.
+template <typename Read>
+void readIf(const json& o, const char* key, Read&& read) {
+    if (auto it = o.find(key); it != o.end()) read(*it);
+}
+inline void readInt(const json& o, const char* key, int32_t& out) {
+    readIf(o, key, [&](const json& v) { out = int32Of(v); });
+}
+// 64-bit frames and doubles refuse booleans (the library's own rule).
+inline void readInt64(const json& o, const char* key, int64_t& out) {
+    readIf(o, key, [&](const json& v) { out = jsonInt64(v); });
+}
+inline void readDouble(const json& o, const char* key, double& out) {
+    readIf(o, key, [&](const json& v) { out = v.get<double>(); });
+}
+inline void readFloat(const json& o, const char* key, float& out) {
+    readIf(o, key, [&](const json& v) { out = v.get<float>(); });
+}
+inline void readBool(const json& o, const char* key, bool& out) {
+    readIf(o, key, [&](const json& v) { out = v.get<bool>(); });
+}
+inline void readText(const json& o, const char* key, std::string& out) {
+    readIf(o, key, [&](const json& v) { out = v.get<std::string>(); });
+}
 
 }  // namespace jsonread

@@ -11,33 +11,15 @@
 
 using nlohmann::json;
 using jsonread::entry;
+using jsonread::readBool;
+using jsonread::readDouble;
+using jsonread::readFloat;
+using jsonread::readIf;
+using jsonread::readInt;
+using jsonread::readInt64;
+using jsonread::readText;
 
 namespace {
-
-template <typename Read>
-void readIf(const json& o, const char* key, Read&& read) {
-    if (auto it = o.find(key); it != o.end()) read(*it);
-}
-
-void readInt(const json& o, const char* key, int32_t& out) {
-    readIf(o, key, [&](const json& v) { out = jsonread::int32Of(v); });
-}
-// 64-bit frames and doubles refuse booleans (the library's own rule).
-void readInt64(const json& o, const char* key, int64_t& out) {
-    readIf(o, key, [&](const json& v) { out = jsonInt64(v); });
-}
-void readDouble(const json& o, const char* key, double& out) {
-    readIf(o, key, [&](const json& v) { out = v.get<double>(); });
-}
-void readFloat(const json& o, const char* key, float& out) {
-    readIf(o, key, [&](const json& v) { out = v.get<float>(); });
-}
-void readBool(const json& o, const char* key, bool& out) {
-    readIf(o, key, [&](const json& v) { out = v.get<bool>(); });
-}
-void readText(const json& o, const char* key, std::string& out) {
-    readIf(o, key, [&](const json& v) { out = v.get<std::string>(); });
-}
 
 bool trackerWorthWriting(const ClipTracker& t) {
     return !t.pts.empty() || t.mode != 0 || t.px[0] != 0.5f || t.py[0] != 0.5f;
