@@ -10,6 +10,8 @@ void App::openFile(const std::string& path) {
     const std::string ext = fileExtensionLower(path);
     if (ext == "cube") {
         importLut(path);
+    } else if (ext == "oxproj") {
+        loadProject(path);
     } else if (isRawFile(path)) {
         openRaw(path);
     } else if (isImageFile(path)) {

@@ -262,6 +262,18 @@ TEST_F(ShellUi, TimelineTextSurvivesAResave) {
     EXPECT_TRUE(cleared.timeline.empty());
 }
 
+TEST_F(ShellUi, DroppedProjectFileOpensAsAProject) {
+    ProjectFile project;
+    project.grade.temp = 12.5f;
+    const auto path = files.file("Dropped Work.OXPROJ");
+    std::string error;
+    ASSERT_TRUE(writeProjectFile(path.string(), project, &error)) << error;
+    app.openFile(path.string());
+    EXPECT_EQ(app.statusText, "Project loaded (no image path)");
+    EXPECT_EQ(app.projectPath, path.string());
+    EXPECT_FLOAT_EQ(app.grade.temp, 12.5f);
+}
+
 TEST_F(ShellUi, RecentListKeepsTenNewestFirst) {
     for (int i = 0; i < 12; ++i) app.addRecentFile("/p/" + std::to_string(i) + ".png");
     app.addRecentFile("/p/5.png");
