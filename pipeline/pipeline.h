@@ -35,6 +35,11 @@ public:
     // Binds the grade's textures and sets every grade uniform; `program` must be current.
     void setUniforms(const GradeState& grade, float time);
 
+    // The source always holds the picture top row first at texture row 0, as an
+    // uploaded picture lands; the grade pass turns it upright, so its renders hold
+    // the bottom row first like every framebuffer. A framebuffer taken as the
+    // source is turned over on the way in, and blitSource turns the source over
+    // on the way out, so its copy and a graded render agree.
     void uploadImage(const uint8_t* rgba, int w, int h);
     void setSourceFromFramebuffer(unsigned framebuffer, int w, int h);
     void blitSource(unsigned targetFramebuffer);

@@ -103,7 +103,8 @@ TEST(PhotoRender, GradeForVideoRendersIntoTheGivenTarget) {
     ui.step(1);
     const int w = 64, h = 32;
     const auto px = picture(w, h);
-    const unsigned frameTex = test_support::makeTextureRGBA8(w, h, px);
+    // The frame as the compositor leaves it: upright, its bottom row first.
+    const unsigned frameTex = test_support::makeTextureRGBA8(w, h, px, true);
     unsigned frameFbo = 0;
     glGenFramebuffers(1, &frameFbo);
     glBindFramebuffer(GL_FRAMEBUFFER, frameFbo);
@@ -113,15 +114,13 @@ TEST(PhotoRender, GradeForVideoRendersIntoTheGivenTarget) {
     EXPECT_EQ(app.renderGradeForVideo(frameFbo, w, h, 12, true, target.framebuffer), target.framebuffer);
     EXPECT_TRUE(app.grade.globalMask.active);
     EXPECT_EQ(app.pipeline.timeSeconds, 12.0 / 25.0);
-    // A neutral grade gives the frame back, upright: the frame's first row
-    // (texture row 0) ends up at the top of the target.
-    auto frame = test_support::readFramebufferRGBA8(frameFbo, w, h);
-    std::vector<uint8_t> upright(frame.size());
-    for (int y = 0; y < h; ++y) std::copy_n(&frame[y * w * 4], w * 4, &upright[(h - 1 - y) * w * 4]);
-    EXPECT_TRUE(test_support::imagesMatch(test_support::readFramebufferRGBA8(target.framebuffer, w, h), upright, w,
-                                          h, 4, 1));
+    // A neutral grade gives the frame back the same way up.
+    const auto frame = test_support::readFramebufferRGBA8(frameFbo, w, h);
+    EXPECT_TRUE(test_support::imagesMatch(test_support::readFramebufferRGBA8(target.framebuffer, w, h), frame, w, h,
+                                          4, 1));
     EXPECT_EQ(app.renderGradeForVideo(frameFbo, w, h, 0, false, 0), app.gradedFbo);
     EXPECT_EQ(app.targetWidth, w);
+    EXPECT_EQ(test_support::readFramebufferRGBA8(app.ungradedFbo, w, h), frame);
     test_support::deleteTarget(target);
     glDeleteFramebuffers(1, &frameFbo);
     glDeleteTextures(1, &frameTex);

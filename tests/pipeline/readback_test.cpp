@@ -62,6 +62,10 @@ TEST_F(PipelineTest, SourcePixelsAreTheUngradedPicture) {
     EXPECT_EQ(out.size(), 16u * 8 * 4);
 }
 
+// The source holds the picture top row first, as an uploaded picture lands;
+// framebuffers hold it bottom row first. A framebuffer taken as the source and
+// copied out again comes back as it was, and an uploaded picture copied out
+// lands upright, like a graded render of it.
 TEST_F(PipelineTest, SourceFromFramebufferAndBlitSource) {
     const int w = 20, h = 10;
     const auto picture = syntheticPicture(w, h);
@@ -73,9 +77,25 @@ TEST_F(PipelineTest, SourceFromFramebufferAndBlitSource) {
     pipeline.setSourceFromFramebuffer(fbo, w, h);
     EXPECT_EQ(pipeline.sourceWidth, w);
     EXPECT_EQ(pipeline.sourceTexture, pipeline.ownSourceTexture);
+    std::vector<uint8_t> source;
+    pipeline.readSourcePixels(source, w, h);
+    EXPECT_EQ(source, flipRows(picture, w, h)); // the framebuffer's top row first
     test_support::Target t = test_support::makeTarget(w, h);
     pipeline.blitSource(t.framebuffer);
     EXPECT_EQ(test_support::readFramebufferRGBA8(t.framebuffer, w, h), picture);
+
+    pipeline.uploadImage(picture.data(), w, h);
+    pipeline.blitSource(t.framebuffer);
+    const auto copied = test_support::readFramebufferRGBA8(t.framebuffer, w, h);
+    EXPECT_EQ(copied, flipRows(picture, w, h));
+    test_support::Target graded = test_support::makeTarget(w, h);
+    glBindFramebuffer(GL_FRAMEBUFFER, graded.framebuffer);
+    GradeState neutral;
+    pipeline.uploadCurves(neutral);
+    pipeline.render(neutral, w, h, 0);
+    EXPECT_TRUE(test_support::imagesMatch(test_support::readFramebufferRGBA8(graded.framebuffer, w, h), copied, w, h,
+                                          4, 1));
+    test_support::deleteTarget(graded);
     test_support::deleteTarget(t);
     glDeleteFramebuffers(1, &fbo);
     glDeleteTextures(1, &tex);
