@@ -220,7 +220,10 @@ void Pipeline::blitToReadTarget(unsigned sourceFramebuffer, int sw, int sh, int 
 }
 
 void Pipeline::startReadback(unsigned sourceFramebuffer, int sw, int sh, int dw, int dh) {
-    blitToReadTarget(sourceFramebuffer, sw, sh, dw, dh);
+    // At its own size the picture is read straight from its framebuffer: a copy
+    // into the read target first would give the very same bytes.
+    if (sw == dw && sh == dh) glBindFramebuffer(GL_FRAMEBUFFER, sourceFramebuffer);
+    else blitToReadTarget(sourceFramebuffer, sw, sh, dw, dh);
     if (readFence) glDeleteSync(static_cast<GLsync>(readFence)); // the older read is given up
     readFence = nullptr;
     const int b = nextPackBuffer;

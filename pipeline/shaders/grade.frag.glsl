@@ -316,7 +316,7 @@ vec3 lut3(sampler3D table, vec3 e) {
 }
 
 void main() {
-    if (uPhase == 2) {
+    if (F_FILM != 0 && uPhase == 2) {
         vec3 e = filmStages(texture(uTex, vUV).rgb, vUV);
         fragColor = vec4(clamp(e, 0.0, 1.0), 1.0);
         return;
