@@ -1,8 +1,9 @@
 // The ungraded and the graded preview targets hold the picture the same way
 // up on every road a picture takes into the Pipeline (an opened file, the
-// multi-exposure composite, a video frame), the export and source reads give
-// it top row first, and the white-balance pick samples the colour under the
-// pointer rather than the one mirrored across the middle.
+// multi-exposure composite, a video frame); the export and source reads give
+// it top row first, the scopes' read-back bottom row first; and the
+// white-balance pick samples the colour under the pointer rather than the one
+// mirrored across the middle.
 #include <gtest/gtest.h>
 
 #include <glad/gl.h>
@@ -130,6 +131,12 @@ TEST(PictureRows, UngradedAndGradedTargetsAgreeOnEveryRoad) {
         EXPECT_TRUE(near(pixelOfRow(ungraded, w, h - 1), kRed)) << "ungraded, GL top row";
         EXPECT_TRUE(near(pixelOfRow(graded, w, 0), kBlue)) << "graded, GL row 0";
         EXPECT_TRUE(near(pixelOfRow(graded, w, h - 1), kRed)) << "graded, GL top row";
+
+        // The scopes' read-back comes bottom row first.
+        for (int i = 0; i < 50 && !app.scopePicture; ++i) s.ui.step();
+        ASSERT_TRUE(app.scopePicture);
+        ASSERT_EQ(app.scopePictureWidth, w);
+        EXPECT_TRUE(near(pixelOfRow(*app.scopePicture, w, 0), kBlue)) << "scope picture, first row";
 
         // The source and the export read the picture top row first.
         std::vector<uint8_t> source;
