@@ -437,9 +437,12 @@ bool bakeFilmLook(const FilmStock& capture, const FilmStock* print, const FilmBa
     for (int k = 0; k < n; ++k) decode[k] = srgbDecode(static_cast<float>(k) / static_cast<float>(n - 1));
     const double gain = std::exp2(static_cast<double>(params.ev));
 
-    // Slices of (blue, green) rows rather than whole blue planes: 33 planes
-    // over 8 threads leave one thread a fifth more work than the others.
-    parallelSlices(n * n, [&](int row0, int row1) {
+    // The (blue, green) rows are claimed one at a time rather than split into
+    // fixed blue slices: fixed slices end with the slowest thread, and on a
+    // shared machine the threads neither start together nor run at one speed.
+    // Every cell is computed the same way on any thread, so the table does not
+    // depend on the thread count.
+    parallelClaims(n * n, [&](int row0, int row1) {
         float d[3], spectral[N];
         for (int row = row0; row < row1; ++row) {
             const int b = row / n, g = row % n;

@@ -1,6 +1,7 @@
 // The film look worker: newest request per slot, lowest slot first, results
 // oldest first through poll, no hang on destruction; and the slice pool.
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -11,6 +12,7 @@
 #include "film/film_look_baker.h"
 #include "film/parallel_slices.h"
 #include "grade/parallel_for.h"
+#include "grade/thread_start.h"
 #include "tests/film/demo_stocks.h"
 
 namespace {
@@ -60,6 +62,40 @@ FilmBakeParams small() {
     FilmBakeParams p;
     p.tableSize = 5;
     return p;
+}
+
+TEST(ParallelSlices, ClaimsCoverEveryItemOnce) {
+    const struct { int items, claim, threads; } cases[] = {
+        {1089, 1, 8}, {1089, 7, 8}, {4, 1, 8}, {1, 1, 8}, {10, 3, 1}, {16384, 1, 0}, {5, 0, 2},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::atomic<int>> runs(static_cast<size_t>(c.items));
+        std::atomic<int> widest{0};
+        parallelClaims(c.items, [&](int b, int e) {
+            int w = widest.load();
+            while (e - b > w && !widest.compare_exchange_weak(w, e - b)) {
+            }
+            for (int i = b; i < e; ++i) runs[static_cast<size_t>(i)]++;
+        }, c.claim, c.threads);
+        int wrong = 0;
+        for (auto& r : runs) wrong += r.load() != 1;
+        EXPECT_EQ(wrong, 0) << c.items << " items, claim " << c.claim;
+        EXPECT_LE(widest.load(), std::max(1, c.claim)) << c.items << " items, claim " << c.claim;
+    }
+    int calls = 0;
+    parallelClaims(0, [&](int, int) { ++calls; }, 1, 8);
+    EXPECT_EQ(calls, 0);
+
+    // Threads the system refuses leave their claims to the threads that did start.
+    failNextThreadStarts(7);
+    std::vector<int> seen;
+    parallelClaims(100, [&](int b, int e) {
+        for (int i = b; i < e; ++i) seen.push_back(i);
+    }, 1, 8);
+    failNextThreadStarts(0);
+    std::vector<int> all(100);
+    for (int i = 0; i < 100; ++i) all[static_cast<size_t>(i)] = i;
+    EXPECT_EQ(seen, all);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // descriptions, and tables that are always finite and in range.
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include <gtest/gtest.h>
 
@@ -288,6 +289,39 @@ TEST(FilmLook, OneLayerStocksPrintAndReverse) {
     EXPECT_EQ(slide.info.description.rfind("reversal (viewed directly) | ", 0), 0u);
     const Bake mid = bake(rev, nullptr, midGreyAtCentre());
     EXPECT_NEAR(lum(cell(mid.table, 3, 1, 1, 1)), 0.13f, 2e-3);
+}
+
+// Slice threads share the table and claim its rows as they go, so the thread
+// count must never change a value: 1, 3 and 8 threads give the same bits.
+TEST(FilmLook, ThreadCountNeverChangesTheTable) {
+    const FilmStock neg = demoStock("demo_colour_negative");
+    const FilmStock print = demoStock("demo_colour_print");
+    const FilmStock rev = demoStock("demo_reversal");
+    const FilmStock bw = demoStock("demo_bw_negative");
+    const FilmStock look = demoStock("demo_measured_look");
+    const struct { const char* what; const FilmStock* capture; const FilmStock* print; } cases[] = {
+        {"negative and print", &neg, &print}, {"negative", &neg, nullptr}, {"reversal", &rev, nullptr},
+        {"bw negative and print", &bw, &print}, {"measured look", &look, nullptr},
+    };
+    FilmBakeParams p;
+    p.ev = 0.7f;
+    p.printerG = -3;
+    for (const auto& c : cases)
+        for (int size : {2, 17, 33}) {
+            p.tableSize = size;
+            std::vector<float> one, other;
+            FilmLookInfo oneInfo, otherInfo;
+            bakeFilmLook(*c.capture, c.print, p, one, &oneInfo, 1);
+            for (int threads : {3, 8}) {
+                bakeFilmLook(*c.capture, c.print, p, other, &otherInfo, threads);
+                const std::string what = std::string(c.what) + " size " + std::to_string(size) + " threads " +
+                                         std::to_string(threads);
+                ASSERT_EQ(one.size(), other.size()) << what;
+                EXPECT_EQ(std::memcmp(one.data(), other.data(), one.size() * sizeof(float)), 0) << what;
+                EXPECT_EQ(oneInfo.description, otherInfo.description) << what;
+                for (int i = 0; i < 3; ++i) EXPECT_EQ(oneInfo.printerOffsets[i], otherInfo.printerOffsets[i]) << what;
+            }
+        }
 }
 
 TEST(FilmLook, ExtremeProfilesNeverGiveNaN) {
