@@ -315,13 +315,8 @@ vec3 lut3(sampler3D table, vec3 e) {
     return texture(table, clamp(e, 0.0, 1.0) * ((n - 1.0) / n) + 0.5 / n).rgb;
 }
 
-void main() {
-    if (F_FILM != 0 && uPhase == 2) {
-        vec3 e = filmStages(texture(uTex, vUV).rgb, vUV);
-        fragColor = vec4(clamp(e, 0.0, 1.0), 1.0);
-        return;
-    }
-    vec2 uv = vec2(vUV.x, 1.0 - vUV.y); // picture coordinates, rows top first
+// Stages 1 to 6 at a picture point (coordinates rows top first).
+vec3 gradeBeforeFilm(vec2 uv) {
     vec2 px = uTexelSize;
 
     // 1. Geometry and neighbourhood filters.
@@ -557,10 +552,21 @@ void main() {
         e = mix(plain, e, clamp(m * uMaskOpacity, 0.0, 1.0));
     }
     if (edge) e = vec3(0.0);
+    return e;
+}
+
+void main() {
+    // Phase 2 takes the intermediate picture as it lies; the film stages are
+    // written once, so that a program runs them once for every phase.
+    bool filmAlone = F_FILM != 0 && uPhase == 2;
+    vec2 uv = filmAlone ? vUV : vec2(vUV.x, 1.0 - vUV.y); // picture coordinates, rows top first
+    vec3 e = filmAlone ? texture(uTex, vUV).rgb : gradeBeforeFilm(uv);
 
     // 7. Film, then 8. the clipping display.
-    if (F_FILM != 0 && uPhase == 0) e = filmStages(e, uv);
-    if (uHighClip > 0.5 && max(e.r, max(e.g, e.b)) > 254.5 / 255.0) e = vec3(1.0, 0.0, 0.0);
-    if (uShadClip > 0.5 && min(e.r, min(e.g, e.b)) < 0.5 / 255.0) e = vec3(0.0, 0.0, 1.0);
+    if (F_FILM != 0 && uPhase != 1) e = filmStages(e, uv);
+    if (!filmAlone) {
+        if (uHighClip > 0.5 && max(e.r, max(e.g, e.b)) > 254.5 / 255.0) e = vec3(1.0, 0.0, 0.0);
+        if (uShadClip > 0.5 && min(e.r, min(e.g, e.b)) < 0.5 / 255.0) e = vec3(0.0, 0.0, 1.0);
+    }
     fragColor = vec4(clamp(e, 0.0, 1.0), 1.0);
 }
