@@ -30,6 +30,7 @@ const Timeline& bigTimeline() {
                 c.srcW = 1920;
                 c.srcH = 1080;
                 c.graded = i % 4 == 0;
+                if (c.graded) c.grade.write().temp = static_cast<float>(i % 9) * 5.0f; // a grade of its own
                 c.params[kParamOpacity].setKey(0, 0.0f, kEaseInOut);
                 c.params[kParamOpacity].setKey(10, 1.0f, kEaseInOut);
                 c.params[kParamScale].setKey(20, 1.2f, kEaseLinear);
@@ -103,15 +104,22 @@ void BM_TimelineUndo(benchmark::State& state) {
     }
 }
 
+// Bytes the allocator has handed out, from its arenas and as mapped blocks
+// (large vectors such as a track's clips may be mapped on their own).
+size_t heapInUse() {
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
 // Memory of a full history: 100 snapshots of the timeline, measured as the
 // heap in use before and after.
 void BM_TimelineHistoryOf100(benchmark::State& state) {
     const Timeline& tl = bigTimeline();
     for (auto _ : state) {
-        const size_t before = mallinfo2().uordblks;
+        const size_t before = heapInUse();
         TimelineHistory history;
         for (int i = 0; i < 100; ++i) history.push(tl);
-        const size_t after = mallinfo2().uordblks;
+        const size_t after = heapInUse();
         state.counters["MB"] = static_cast<double>(after - before) / (1024.0 * 1024.0);
         state.counters["MB/state"] = static_cast<double>(after - before) / (100.0 * 1024.0 * 1024.0);
     }

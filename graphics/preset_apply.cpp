@@ -128,8 +128,8 @@ std::string applyTo(Clip& clip, const AnimPreset& preset, float seconds, bool re
     const bool hasAnimators = data.contains("animators");
     const bool hasHighlights = data.contains("highlights");
     if (hasAnimators || hasHighlights) {
-        if (clip.gfx.kind == kGraphicsText) {
-            GfxText& text = clip.gfx.text;
+        if (clip.gfx->kind == kGraphicsText) {
+            GfxText& text = clip.gfx.write().text;
             if (replace && hasAnimators) text.animators.clear();
             if (replace && hasHighlights) text.highlights.clear();
             if (hasAnimators)
@@ -158,8 +158,8 @@ std::string applyTo(Clip& clip, const AnimPreset& preset, float seconds, bool re
     auto put = [&](const char* key, KeyTrack& track, int32_t mode) {
         applyPresetTrack(*transform, key, track, mode, ref, at, clip.length, width, height);
     };
-    if (clip.gfx.kind != kGraphicsNone) {
-        GfxTransform& xf = clip.gfx.xf;
+    if (clip.gfx->kind != kGraphicsNone) {
+        GfxTransform& xf = clip.gfx.write().xf;
         put("opacity", xf.opacity, kAbsolute);
         put("dx", xf.posX, kWidthPercent);
         put("dy", xf.posY, kHeightPercent);
@@ -236,10 +236,10 @@ AnimPreset captureAnimPreset(const Clip& source, const std::string& name, const 
     p.data = json::object();
 
     std::vector<CaptureEntry> entries;
-    const bool graphics = clip.gfx.kind != kGraphicsNone;
+    const bool graphics = clip.gfx->kind != kGraphicsNone;
     if (parts.transform) {
         if (graphics) {
-            const GfxTransform& xf = clip.gfx.xf;
+            const GfxTransform& xf = clip.gfx->xf;
             entries = {{"opacity", &xf.opacity, kAbsolute},
                        {"dx", &xf.posX, kWidthPercent},
                        {"dy", &xf.posY, kHeightPercent},
@@ -254,12 +254,12 @@ AnimPreset captureAnimPreset(const Clip& source, const std::string& name, const 
         }
     }
 
-    const bool text = clip.gfx.kind == kGraphicsText;
+    const bool text = clip.gfx->kind == kGraphicsText;
     int64_t lo = kNoKeyLow, hi = -1;
     if (text && parts.animators)
-        for (const TextAnimator& a : clip.gfx.text.animators) widenKeyRange(a, lo, hi);
+        for (const TextAnimator& a : clip.gfx->text.animators) widenKeyRange(a, lo, hi);
     if (text && parts.highlights)
-        for (const TextHighlight& h : clip.gfx.text.highlights) widenKeyRange(h, lo, hi);
+        for (const TextHighlight& h : clip.gfx->text.highlights) widenKeyRange(h, lo, hi);
     for (const CaptureEntry& e : entries)
         for (const Keyframe& k : e.track->keys) {
             lo = std::min(lo, k.frame);
@@ -277,17 +277,17 @@ AnimPreset captureAnimPreset(const Clip& source, const std::string& name, const 
     p.duration = seconds >= 0.05 ? static_cast<float>(seconds) : 0.05f;
     CaptureRange range{start, fps};
 
-    if (text && parts.animators && !clip.gfx.text.animators.empty()) {
+    if (text && parts.animators && !clip.gfx->text.animators.empty()) {
         json list = json::array();
-        for (TextAnimator a : clip.gfx.text.animators) {
+        for (TextAnimator a : clip.gfx->text.animators) {
             capturePresetKeys(a, range);
             list.push_back(animatorToJson(a));
         }
         p.data["animators"] = std::move(list);
     }
-    if (text && parts.highlights && !clip.gfx.text.highlights.empty()) {
+    if (text && parts.highlights && !clip.gfx->text.highlights.empty()) {
         json list = json::array();
-        for (TextHighlight h : clip.gfx.text.highlights) {
+        for (TextHighlight h : clip.gfx->text.highlights) {
             capturePresetKeys(h, range);
             list.push_back(highlightToJson(h));
         }

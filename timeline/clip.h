@@ -1,8 +1,11 @@
 // Clip: one clip of a track, a plain value holding its source, placement and
 // timing, speed ramp, grade with keyed parameters, keyer and tracker, corner
-// pin, the 13 animated parameters, graphics content and masks. Copies are deep
-// and independent (only a grade's painted bitmaps are shared until painted);
-// moves never copy. Keyframe frames count from the clip's start.
+// pin, the 13 animated parameters, graphics content and masks. Copies are
+// independent values (only a grade's painted bitmaps are shared until painted).
+// The large, rarely edited grade, graphics and caption style are held
+// copy-on-write: copying a clip (every undo snapshot copies all of them) shares
+// them until one side writes. Read them with -> and *, change them through
+// write(). Moves never copy. Keyframe frames count from the clip's start.
 #pragma once
 
 #include <array>
@@ -21,6 +24,7 @@
 #include "graphics/mat2d.h"
 #include "timeline/caption_style.h"
 #include "timeline/clip_key.h"
+#include "timeline/copy_on_write.h"
 #include "timeline/fx_stash_json.h"
 #include "timeline/key_track.h"
 #include "timeline/param_path.h"
@@ -77,7 +81,7 @@ struct Clip {
     // Caption data.
     std::string text;
     bool ownStyle = false; // use `style` instead of the track's
-    CaptionStyle style;
+    CopyOnWrite<CaptionStyle> style;
     int32_t anchor = -1;      // -1 follows the style; 0..8 a box anchor
     std::vector<float> words; // word start times, seconds from the clip start
 
@@ -102,7 +106,7 @@ struct Clip {
 
     // Grade.
     bool graded = false;
-    GradeState grade;
+    CopyOnWrite<GradeState> grade;
     std::map<ParamPath, KeyTrack> gradeAnim;
 
     // Keyer, tracker and corner pin.
@@ -124,7 +128,7 @@ struct Clip {
     uint32_t color = 0xff8a5a2a; // label colour, packed RGBA with red in the lowest byte
 
     // Graphics, masks and layering.
-    Graphics gfx;
+    CopyOnWrite<Graphics> gfx;
     std::vector<ClipMask> masks;
     bool masksLimitGrade = false;
     int32_t matte = 0;  // 0 none, 1 alpha, 2 alpha inverted, 3 luma, 4 luma inverted

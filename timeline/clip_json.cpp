@@ -64,7 +64,7 @@ json clipToJson(const Clip& c) {
     for (int i = 0; i < kClipParamCount; ++i) params[std::to_string(i)] = keyTrackToJson(c.params[i]);
     o["params"] = std::move(params);
 
-    if (c.graded) o["grade"] = gradeToJsonValue(c.grade);
+    if (c.graded) o["grade"] = gradeToJsonValue(*c.grade);
     if (!c.gradeAnim.empty()) {
         json anim = json::object();
         for (const auto& [path, track] : c.gradeAnim) anim[path] = keyTrackToJson(track);
@@ -82,14 +82,14 @@ json clipToJson(const Clip& c) {
         o["caption"] = true;
         o["text"] = c.text;
         o["anchor"] = c.anchor;
-        if (c.ownStyle) o["style"] = captionStyleToJson(c.style);
+        if (c.ownStyle) o["style"] = captionStyleToJson(*c.style);
         if (!c.words.empty()) {
             json words = json::array();
             for (float w : c.words) words.push_back(static_cast<double>(w));
             o["words"] = std::move(words);
         }
     }
-    if (c.gfx.kind != kGraphicsNone) o["gfx"] = graphicsToJson(c.gfx);
+    if (c.gfx->kind != kGraphicsNone) o["gfx"] = graphicsToJson(*c.gfx);
     if (!c.masks.empty()) o["masks"] = masksToJson(c.masks);
     if (c.masksLimitGrade) o["masksLimitGrade"] = true;
     if (c.matte != 0) o["matte"] = c.matte;
@@ -156,7 +156,7 @@ void clipFromJson(const json& j, Clip& c) {
         for (int i = 0; i < kClipParamCount; ++i)
             if (auto it = params.find(std::to_string(i)); it != params.end()) keyTrackFromJson(*it, c.params[i]);
     });
-    if (c.graded) readIf(j, "grade", [&](const json& g) { gradeFromJsonValue(g, c.grade); });
+    if (c.graded) readIf(j, "grade", [&](const json& g) { gradeFromJsonValue(g, c.grade.write()); });
     readIf(j, "gradeAnim", [&](const json& anim) {
         if (!anim.is_object()) return;
         for (auto it = anim.begin(); it != anim.end(); ++it) {
@@ -179,7 +179,7 @@ void clipFromJson(const json& j, Clip& c) {
     readInt(j, "anchor", c.anchor);
     readIf(j, "style", [&](const json& s) {
         c.ownStyle = true;
-        captionStyleFromJson(s, c.style);
+        captionStyleFromJson(s, c.style.write());
     });
     readIf(j, "words", [&](const json& words) {
         if (!words.is_array()) return;
@@ -187,7 +187,7 @@ void clipFromJson(const json& j, Clip& c) {
             if (w.is_number()) c.words.push_back(w.get<float>());
     });
 
-    readIf(j, "gfx", [&](const json& g) { graphicsFromJson(g, c.gfx); });
+    readIf(j, "gfx", [&](const json& g) { graphicsFromJson(g, c.gfx.write()); });
     readIf(j, "masks", [&](const json& m) { masksFromJson(m, c.masks); });
     readBool(j, "masksLimitGrade", c.masksLimitGrade);
     c.matte = jsonread::clampedInt(j, "matte", c.matte, 0, 4);

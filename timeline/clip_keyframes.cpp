@@ -2,6 +2,8 @@
 // fixed order: keyed grade, corner pin, graphics (transform, text, shape items,
 // effects, then the shape outlines) and masks with their outlines. Edits that
 // move where a clip's content starts shift keys through it.
+#include <type_traits>
+
 #include "graphics/property_walkers.h"
 #include "timeline/clip.h"
 
@@ -12,6 +14,24 @@ void eachKey(Track& track, Fn& fn) {
     for (auto& key : track.keys) fn(key.frame);
 }
 
+// G is Graphics or const Graphics, likewise for fn.
+template <typename G, typename Fn>
+void walkGraphics(G& gfx, Fn& fn) {
+    auto visit = [&fn](const std::string&, auto& track) { eachKey(track, fn); };
+    forEachAnimatedProperty(gfx.xf, visit);
+    if (gfx.kind == kGraphicsText) forEachAnimatedProperty(gfx.text, visit);
+    for (auto& shape : gfx.shapes) forEachAnimatedProperty(shape, visit);
+    forEachAnimatedProperty(gfx.fx, visit);
+    for (auto& shape : gfx.shapes) eachKey(shape.path, fn);
+}
+
+bool hasKeys(const Graphics& gfx) {
+    bool any = false;
+    auto note = [&any](const int64_t&) { any = true; };
+    walkGraphics(gfx, note);
+    return any;
+}
+
 // C is Clip or const Clip; fn takes the frame by reference (modifiable only
 // through a non-const clip).
 template <typename C, typename Fn>
@@ -19,12 +39,12 @@ void walkKeyFrames(C& clip, Fn& fn) {
     auto visit = [&fn](const std::string&, auto& track) { eachKey(track, fn); };
     for (auto& entry : clip.gradeAnim) eachKey(entry.second, fn);
     for (auto& track : clip.pin) eachKey(track, fn);
-    auto& gfx = clip.gfx;
-    forEachAnimatedProperty(gfx.xf, visit);
-    if (gfx.kind == kGraphicsText) forEachAnimatedProperty(gfx.text, visit);
-    for (auto& shape : gfx.shapes) forEachAnimatedProperty(shape, visit);
-    forEachAnimatedProperty(gfx.fx, visit);
-    for (auto& shape : gfx.shapes) eachKey(shape.path, fn);
+    if constexpr (std::is_const_v<C>) {
+        walkGraphics(*clip.gfx, fn);
+    } else if (hasKeys(*clip.gfx)) {
+        // Writing gives the clip graphics of its own, so only keyed ones are.
+        walkGraphics(clip.gfx.write(), fn);
+    }
     for (auto& mask : clip.masks) {
         forEachAnimatedProperty(mask, visit);
         eachKey(mask.path, fn);

@@ -8,7 +8,12 @@
 
 namespace {
 
-bool isGraphics(const Clip& c) { return c.gfx.kind != kGraphicsNone; }
+bool isGraphics(const Clip& c) { return c.gfx->kind != kGraphicsNone; }
+
+// The graphics to hand tracks out of: a modifiable clip's are written (and
+// so become the clip's own), a read-only clip's are only read.
+Graphics& graphicsOf(Clip& c) { return c.gfx.write(); }
+const Graphics& graphicsOf(const Clip& c) { return *c.gfx; }
 
 // Media layers without a position of their own.
 bool hasNoPosition(const Clip& c) { return c.adjustment || c.audio || c.caption; }
@@ -21,7 +26,7 @@ void walkGraphics(ClipT& clip, V&& visit) {
     auto v = [&](const std::string& key, auto& track) {
         if (!done && visit(key, track)) done = true;
     };
-    forEachGraphicsProperty(clip.gfx, v);
+    forEachGraphicsProperty(graphicsOf(clip), v);
 }
 
 template <typename ClipT, typename V>
@@ -30,8 +35,10 @@ void walkMasks(ClipT& clip, V&& visit) {
         forEachAnimatedProperty(clip.masks[i], walk_detail::prefixed("mask" + std::to_string(i) + ".", visit));
 }
 
-KeyTrack* directGraphicsTrack(Clip& c, const std::string& name) {
-    GfxTransform& xf = c.gfx.xf;
+// XfT is GfxTransform or const GfxTransform, and the track likewise.
+template <typename XfT>
+auto* directGraphicsTrack(XfT& xf, const std::string& name) {
+    using TrackPtr = decltype(&xf.posX);
     if (name == "x") return &xf.posX;
     if (name == "y") return &xf.posY;
     if (name == "anchorX") return &xf.anchorX;
@@ -42,20 +49,22 @@ KeyTrack* directGraphicsTrack(Clip& c, const std::string& name) {
     if (name == "opacity") return &xf.opacity;
     if (name == "skew") return &xf.skew;
     if (name == "skewAxis") return &xf.skewAxis;
-    return nullptr;
+    return TrackPtr{};
 }
 
 // "mask<i>.<key>": the index is read as a number (as atoi reads it).
-KeyTrack* maskTrack(Clip& c, const std::string& name) {
-    if (name.size() <= 3 || name.compare(0, 4, "mask") != 0) return nullptr;
+template <typename ClipT>
+auto* maskTrack(ClipT& c, const std::string& name) {
+    using TrackPtr = decltype(&c.params[0]);
+    if (name.size() <= 3 || name.compare(0, 4, "mask") != 0) return TrackPtr{};
     const size_t dot = name.find('.');
-    if (dot == std::string::npos) return nullptr;
+    if (dot == std::string::npos) return TrackPtr{};
     const std::string indexText = name.substr(4, dot - 4);
     const long long index = std::strtoll(indexText.c_str(), nullptr, 10);
-    if (index < 0 || index >= static_cast<long long>(c.masks.size())) return nullptr;
+    if (index < 0 || index >= static_cast<long long>(c.masks.size())) return TrackPtr{};
     const std::string key = name.substr(dot + 1);
-    KeyTrack* found = nullptr;
-    forEachAnimatedProperty(c.masks[static_cast<size_t>(index)], [&](const std::string& k, KeyTrack& t) {
+    TrackPtr found{};
+    forEachAnimatedProperty(c.masks[static_cast<size_t>(index)], [&](const std::string& k, auto& t) {
         if (!found && k == key) found = &t;
     });
     return found;
@@ -95,11 +104,16 @@ std::vector<std::string> clipPropertyNames(const Clip& clip) {
     return names;
 }
 
-KeyTrack* findClipProperty(Clip& clip, const std::string& name) {
+namespace {
+
+// ClipT is Clip or const Clip: the track found is modifiable only through a
+// modifiable clip.
+template <typename ClipT>
+auto* findProperty(ClipT& clip, const std::string& name) {
     if (isGraphics(clip)) {
-        if (KeyTrack* t = directGraphicsTrack(clip, name)) return t;
-        KeyTrack* found = nullptr;
-        walkGraphics(clip, [&](const std::string& key, KeyTrack& track) {
+        if (auto* t = directGraphicsTrack(graphicsOf(clip).xf, name)) return t;
+        decltype(&clip.params[0]) found{};
+        walkGraphics(clip, [&](const std::string& key, auto& track) {
             if (key != name) return false;
             found = &track;
             return true;
@@ -114,6 +128,10 @@ KeyTrack* findClipProperty(Clip& clip, const std::string& name) {
     return maskTrack(clip, name);
 }
 
+} // namespace
+
+KeyTrack* findClipProperty(Clip& clip, const std::string& name) { return findProperty(clip, name); }
+
 float clipPropertyValue(const Timeline& timeline, const Clip& clip, const std::string& name, double frame,
                         bool* found) {
     if (found) *found = true;
@@ -125,9 +143,7 @@ float clipPropertyValue(const Timeline& timeline, const Clip& clip, const std::s
         const float size = canvasSize(timeline, name);
         return clip.params[positionParam(name)].sampleAt(frame) * size + size * 0.5f;
     }
-    // The lookup changes nothing; it only needs a modifiable clip to hand out
-    // modifiable tracks.
-    const KeyTrack* track = findClipProperty(const_cast<Clip&>(clip), name);
+    const KeyTrack* track = findProperty(clip, name);
     if (!track) {
         if (found) *found = false;
         return 0.0f;
@@ -150,16 +166,17 @@ bool setClipPropertyValue(const Timeline& timeline, Clip& clip, const std::strin
     track->keys.clear();
     track->v = value;
     if (isGraphics(clip) && name == "scale") {
-        clip.gfx.xf.scaleY.keys.clear();
-        clip.gfx.xf.scaleY.v = value;
+        KeyTrack& scaleY = clip.gfx.write().xf.scaleY;
+        scaleY.keys.clear();
+        scaleY.v = value;
     }
     return true;
 }
 
 const char* clipTypeName(const Clip& clip) {
-    if (clip.gfx.kind == kGraphicsText) return "text";
-    if (clip.gfx.kind == kGraphicsShape) return "shape";
-    if (clip.gfx.kind != kGraphicsNone) return "null";
+    if (clip.gfx->kind == kGraphicsText) return "text";
+    if (clip.gfx->kind == kGraphicsShape) return "shape";
+    if (clip.gfx->kind != kGraphicsNone) return "null";
     if (clip.comp != 0) return "comp";
     if (clip.adjustment) return "adjustment";
     if (clip.caption) return "caption";

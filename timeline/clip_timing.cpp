@@ -87,7 +87,7 @@ double Clip::sourceTimeAt(double t, double fps) const {
 }
 
 int64_t Clip::sourceFrameAt(int64_t frame, double fps) const {
-    if (still || gfx.kind != kGraphicsNone) return 0;
+    if (still || gfx->kind != kGraphicsNone) return 0;
     const double t = framesToSeconds(static_cast<double>(frame - start), fps);
     const double s = sourceTimeAt(t, fps);
     const double f = std::floor(srcFps.value() * s + 0.0001);
@@ -126,7 +126,7 @@ std::pair<int32_t, float> Clip::captionWordAt(const CaptionStyle& captionStyle, 
 }
 
 GradeState Clip::gradeAt(int64_t frame) const {
-    GradeState g = grade;
+    GradeState g = *grade;
     for (const auto& [path, track] : gradeAnim) {
         if (track.keys.empty()) continue;
         if (float* value = resolveParamPath(g, path)) *value = track.valueAt(frame);

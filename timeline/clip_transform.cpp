@@ -9,13 +9,13 @@ double clampedLocalFrame(const Clip& clip, double frame) {
 }
 
 Mat2D clipLocalMatrix(const Timeline& timeline, const Clip& clip, double f) {
-    if (clip.gfx.kind != kGraphicsNone) return graphicsTransformAt(clip.gfx, f, timeline.fps());
+    if (clip.gfx->kind != kGraphicsNone) return graphicsTransformAt(*clip.gfx, f, timeline.fps());
     if (clip.adjustment || clip.audio || clip.caption) return Mat2D();
 
     const float W = static_cast<float>(timeline.width), H = static_cast<float>(timeline.height);
     const float sw = std::max(clip.srcW > 0 ? static_cast<float>(clip.srcW) : W, 1.0f);
     const float sh = std::max(clip.srcH > 0 ? static_cast<float>(clip.srcH) : H, 1.0f);
-    const float e = clip.graded && clip.comp == 0 ? std::clamp(clip.grade.dist.anamorphic, 0.25f, 4.0f) : 1.0f;
+    const float e = clip.graded && clip.comp == 0 ? std::clamp(clip.grade->dist.anamorphic, 0.25f, 4.0f) : 1.0f;
     const float ew = sw * e;
     float tw, th;
     switch (clip.fit) {

@@ -8,7 +8,7 @@
 
 namespace {
 
-bool eligible(const Clip& c) { return !c.audio && !c.caption && !c.adjustment && c.gfx.kind != kGraphicsNull; }
+bool eligible(const Clip& c) { return !c.audio && !c.caption && !c.adjustment && c.gfx->kind != kGraphicsNull; }
 
 // The longest a transition on the cut between a and b may be.
 int64_t cutLimit(const Clip& a, const Clip& b) {

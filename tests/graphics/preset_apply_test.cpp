@@ -101,12 +101,12 @@ TEST(PresetApply, ModesOnGraphicsAndMediaLayers) {
     AnimPreset dx = transformPreset(R"({"transform": {"dx": {"k": [[0, 10, 0]]}, "scale": {"k": [[0, 0.6, 0]]}}})",
                                     kPresetIn, 1);
     Clip g = textClip(100);
-    g.gfx.xf.posX.v = 50;
-    g.gfx.xf.scaleX.v = 2;
+    g.gfx.write().xf.posX.v = 50;
+    g.gfx.write().xf.scaleX.v = 2;
     applyAnimPreset(g, dx, 1, false, 25, 1920, 1080);
-    EXPECT_FLOAT_EQ(g.gfx.xf.posX.keys[0].value, 242);
-    EXPECT_FLOAT_EQ(g.gfx.xf.scaleX.keys[0].value, 1.2f);
-    EXPECT_FLOAT_EQ(g.gfx.xf.scaleY.keys[0].value, 0.6f);
+    EXPECT_FLOAT_EQ(g.gfx->xf.posX.keys[0].value, 242);
+    EXPECT_FLOAT_EQ(g.gfx->xf.scaleX.keys[0].value, 1.2f);
+    EXPECT_FLOAT_EQ(g.gfx->xf.scaleY.keys[0].value, 0.6f);
     Clip m = mediaClip(100);
     m.params[kParamPosX].v = 0.2f;
     applyAnimPreset(m, dx, 1, false, 25, 1920, 1080);
@@ -120,17 +120,17 @@ TEST(PresetApply, ModesOnGraphicsAndMediaLayers) {
 TEST(PresetApply, TextPresets) {
     Clip shape = mediaClip(100);
     shape.gfx = makeShapeGraphics(1920, 1080, 0);
-    const std::string before = graphicsToJson(shape.gfx).dump();
+    const std::string before = graphicsToJson(*shape.gfx).dump();
     EXPECT_EQ(applyAnimPreset(shape, builtin("Typewriter"), 2, false, 25, 1920, 1080),
               "This preset animates text: use it on a text layer");
-    EXPECT_EQ(graphicsToJson(shape.gfx).dump(), before);
+    EXPECT_EQ(graphicsToJson(*shape.gfx).dump(), before);
 
     Clip text = textClip(100);
-    text.gfx.text.animators.resize(1);
-    text.gfx.text.highlights.resize(2);
+    text.gfx.write().text.animators.resize(1);
+    text.gfx.write().text.highlights.resize(2);
     ASSERT_EQ(applyAnimPreset(text, builtin("Typewriter"), 1, false, 25, 1920, 1080), "");
-    ASSERT_EQ(text.gfx.text.animators.size(), 2u);
-    const TextAnimator& a = text.gfx.text.animators[1];
+    ASSERT_EQ(text.gfx->text.animators.size(), 2u);
+    const TextAnimator& a = text.gfx->text.animators[1];
     EXPECT_EQ(a.name, "Typewriter");
     EXPECT_EQ(a.props, 32u);
     ASSERT_EQ(a.selectors.size(), 1u);
@@ -138,10 +138,10 @@ TEST(PresetApply, TextPresets) {
     EXPECT_EQ(a.selectors[0].start.keys[1].frame, 25);
     EXPECT_FLOAT_EQ(a.selectors[0].smoothness.v, 0);
     applyAnimPreset(text, builtin("Marker sweep"), 1.4f, true, 25, 1920, 1080);
-    EXPECT_EQ(text.gfx.text.animators.size(), 2u);
-    ASSERT_EQ(text.gfx.text.highlights.size(), 1u);
-    EXPECT_EQ(text.gfx.text.highlights[0].name, "Marker");
-    EXPECT_EQ(text.gfx.text.highlights[0].progress.keys[1].frame, 35);
+    EXPECT_EQ(text.gfx->text.animators.size(), 2u);
+    ASSERT_EQ(text.gfx->text.highlights.size(), 1u);
+    EXPECT_EQ(text.gfx->text.highlights[0].name, "Marker");
+    EXPECT_EQ(text.gfx->text.highlights[0].progress.keys[1].frame, 35);
 
     AnimPreset notObject = transformPreset("[1]", kPresetIn, 1);
     EXPECT_EQ(applyAnimPreset(text, notObject, 1, false, 25, 1920, 1080), "");
@@ -150,14 +150,14 @@ TEST(PresetApply, TextPresets) {
 TEST(PresetApply, DamagedDataLeavesTheClipUnchanged) {
     Clip c = textClip(100);
     c.params[kParamOpacity].setKey(3, 0.5f, 0);
-    const std::string before = graphicsToJson(c.gfx).dump();
+    const std::string before = graphicsToJson(*c.gfx).dump();
     AnimPreset bad = transformPreset(
         R"({"animators": [{"name": "ok"}], "transform": {"opacity": {"k": [[0, 1, 0]]}, "rot": {"v": "x"}}})",
         kPresetIn, 1);
     const std::string message = applyAnimPreset(c, bad, 1, false, 25, 1920, 1080);
     EXPECT_EQ(message.rfind("Preset data is damaged: ", 0), 0u) << message;
     EXPECT_NE(message.find("type must be number, but is string"), std::string::npos);
-    EXPECT_EQ(graphicsToJson(c.gfx).dump(), before);
+    EXPECT_EQ(graphicsToJson(*c.gfx).dump(), before);
     ASSERT_EQ(c.params[kParamOpacity].keys.size(), 1u);
 }
 
@@ -167,23 +167,24 @@ TEST(PresetApply, HugeKeyTimesStayDefined) {
                                       kPresetIn, 0.0001f);
     Clip c = textClip(100);
     EXPECT_EQ(applyAnimPreset(c, huge, 1e30f, false, 1e300, 1920, 1080), "");
-    for (const Keyframe& k : c.gfx.xf.opacity.keys) {
+    for (const Keyframe& k : c.gfx->xf.opacity.keys) {
         EXPECT_GE(k.frame, 0);
         EXPECT_LE(k.frame, 99);
     }
-    EXPECT_GT(c.gfx.text.highlights[0].progress.keys[0].frame, 0);
+    EXPECT_GT(c.gfx->text.highlights[0].progress.keys[0].frame, 0);
 }
 
 TEST(PresetApply, CaptureAndReapply) {
     Clip src = textClip(100);
-    src.gfx.xf.posX.v = 960;
-    src.gfx.xf.posX.setKey(0, 1152, 3);  // 10 % of 1920 to the right of where it ends
-    src.gfx.xf.posX.setKey(20, 960, 3);
-    src.gfx.xf.scaleX.setKey(0, 0.5f, 0);
-    src.gfx.xf.scaleX.setKey(20, 1, 0);
+    GfxTransform& xf = src.gfx.write().xf;
+    xf.posX.v = 960;
+    xf.posX.setKey(0, 1152, 3);  // 10 % of 1920 to the right of where it ends
+    xf.posX.setKey(20, 960, 3);
+    xf.scaleX.setKey(0, 0.5f, 0);
+    xf.scaleX.setKey(20, 1, 0);
     TextAnimator a;
     a.opacity.setKey(4, 1, 0);
-    src.gfx.text.animators = {a};
+    src.gfx.write().text.animators = {a};
     AnimPreset p = captureAnimPreset(src, "Mine", "", kPresetIn, PresetParts{}, 25, 1920, 1080);
     EXPECT_EQ(p.category, "My presets");
     EXPECT_TRUE(p.user);
@@ -196,18 +197,18 @@ TEST(PresetApply, CaptureAndReapply) {
 
     // Onto another clip whose base sits elsewhere: the motion is reproduced.
     Clip dst = textClip(200);
-    dst.gfx.xf.posX.v = 300;
-    dst.gfx.xf.scaleX.v = 2;
+    dst.gfx.write().xf.posX.v = 300;
+    dst.gfx.write().xf.scaleX.v = 2;
     ASSERT_EQ(applyAnimPreset(dst, p, p.duration, false, 25, 1920, 1080), "");
-    ASSERT_EQ(dst.gfx.xf.posX.keys.size(), 2u);
-    EXPECT_EQ(dst.gfx.xf.posX.keys[1].frame, 20);
-    EXPECT_FLOAT_EQ(dst.gfx.xf.posX.keys[0].value, 492);
-    EXPECT_FLOAT_EQ(dst.gfx.xf.posX.keys[1].value, 300);
-    EXPECT_FLOAT_EQ(dst.gfx.xf.scaleX.keys[0].value, 1);
-    EXPECT_FLOAT_EQ(dst.gfx.xf.scaleY.keys[0].value, 0.5f);
-    ASSERT_EQ(dst.gfx.text.animators.size(), 1u);
-    EXPECT_EQ(dst.gfx.text.animators[0].opacity.keys[0].frame, 4);
-    EXPECT_EQ(dst.gfx.text.animators[0].name, "Mine");
+    ASSERT_EQ(dst.gfx->xf.posX.keys.size(), 2u);
+    EXPECT_EQ(dst.gfx->xf.posX.keys[1].frame, 20);
+    EXPECT_FLOAT_EQ(dst.gfx->xf.posX.keys[0].value, 492);
+    EXPECT_FLOAT_EQ(dst.gfx->xf.posX.keys[1].value, 300);
+    EXPECT_FLOAT_EQ(dst.gfx->xf.scaleX.keys[0].value, 1);
+    EXPECT_FLOAT_EQ(dst.gfx->xf.scaleY.keys[0].value, 0.5f);
+    ASSERT_EQ(dst.gfx->text.animators.size(), 1u);
+    EXPECT_EQ(dst.gfx->text.animators[0].opacity.keys[0].frame, 4);
+    EXPECT_EQ(dst.gfx->text.animators[0].name, "Mine");
 
     // A media clip without keys: one second, nothing captured.
     AnimPreset none = captureAnimPreset(mediaClip(100), "N", "C", kPresetIn, PresetParts{}, 25, 1920, 1080);

@@ -34,14 +34,15 @@ Clip keyedEverywhere(int32_t graphicsKind) {
     c.gradeAnim["mask.0.amount"].setKey(2, 1.0f, kEaseLinear);
     c.gradeAnim["leak.amount"].setKey(1, 1.0f, kEaseLinear); // "leak." sorts before "mask."
     c.pin[7].setKey(3, 1.0f, kEaseLinear);
-    c.gfx.kind = graphicsKind;
-    c.gfx.xf.opacity.setKey(4, 1.0f, kEaseLinear);
-    c.gfx.text.boxW.setKey(5, 1.0f, kEaseLinear);
-    c.gfx.shapes.resize(1);
-    c.gfx.shapes[0].xf.posX.setKey(6, 1.0f, kEaseLinear);
-    c.gfx.fx.wigScale.setKey(7, 1.0f, kEaseLinear);
-    c.gfx.shapes[0].path.keys.emplace_back();
-    c.gfx.shapes[0].path.keys[0].frame = 8;
+    Graphics& gfx = c.gfx.write();
+    gfx.kind = graphicsKind;
+    gfx.xf.opacity.setKey(4, 1.0f, kEaseLinear);
+    gfx.text.boxW.setKey(5, 1.0f, kEaseLinear);
+    gfx.shapes.resize(1);
+    gfx.shapes[0].xf.posX.setKey(6, 1.0f, kEaseLinear);
+    gfx.fx.wigScale.setKey(7, 1.0f, kEaseLinear);
+    gfx.shapes[0].path.keys.emplace_back();
+    gfx.shapes[0].path.keys[0].frame = 8;
     c.masks.resize(1);
     c.masks[0].enabled = false;
     c.masks[0].feather.setKey(10, 1.0f, kEaseLinear);
@@ -71,7 +72,7 @@ TEST(ClipKeyframes, ShiftMovesEveryWalkedKey) {
     c.forEachKeyFrame([](int64_t& f) { f += 25; });
     EXPECT_EQ(c.params[kParamOpacity].keys[0].frame, 10);
     EXPECT_EQ(c.gradeAnim["leak.amount"].keys[0].frame, 26);
-    EXPECT_EQ(c.gfx.shapes[0].path.keys[0].frame, 33);
+    EXPECT_EQ(c.gfx->shapes[0].path.keys[0].frame, 33);
     EXPECT_EQ(c.masks[0].path.keys[0].frame, 36);
     EXPECT_EQ(c.masks[0].feather.keys[0].frame, 35);
     EXPECT_EQ(c.pin[7].keys[0].frame, 28);

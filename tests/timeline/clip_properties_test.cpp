@@ -15,7 +15,7 @@ Clip graphicsClip(int32_t kind) {
     Clip c;
     c.length = 50;
     c.gfx = kind == kGraphicsText ? makeTextGraphics(1920, 1080, "Hi", false) : makeShapeGraphics(1920, 1080, 0);
-    c.gfx.kind = kind;
+    c.gfx.write().kind = kind;
     return c;
 }
 
@@ -54,26 +54,26 @@ TEST(ClipProperties, DirectNamesByLayerKind) {
     EXPECT_EQ(findClipProperty(video, "skew"), nullptr);
 
     Clip text = graphicsClip(kGraphicsText);
-    EXPECT_EQ(findClipProperty(text, "opacity"), &text.gfx.xf.opacity);
+    EXPECT_EQ(findClipProperty(text, "opacity"), &text.gfx->xf.opacity);
     EXPECT_EQ(findClipProperty(text, "volume"), &text.params[kParamVolume]);
-    EXPECT_EQ(findClipProperty(text, "x"), &text.gfx.xf.posX);
-    EXPECT_EQ(findClipProperty(text, "skewAxis"), &text.gfx.xf.skewAxis);
+    EXPECT_EQ(findClipProperty(text, "x"), &text.gfx->xf.posX);
+    EXPECT_EQ(findClipProperty(text, "skewAxis"), &text.gfx->xf.skewAxis);
 
     Clip shape = graphicsClip(kGraphicsShape);
-    shape.gfx.xf.scaleY.setKey(2, 3, 0);
+    shape.gfx.write().xf.scaleY.setKey(2, 3, 0);
     ASSERT_TRUE(setClipPropertyValue(t, shape, "scale", 2));
-    EXPECT_FLOAT_EQ(shape.gfx.xf.scaleX.v, 2);
-    EXPECT_FLOAT_EQ(shape.gfx.xf.scaleY.v, 2);
-    EXPECT_TRUE(shape.gfx.xf.scaleY.keys.empty());
+    EXPECT_FLOAT_EQ(shape.gfx->xf.scaleX.v, 2);
+    EXPECT_FLOAT_EQ(shape.gfx->xf.scaleY.v, 2);
+    EXPECT_TRUE(shape.gfx->xf.scaleY.keys.empty());
     ASSERT_TRUE(setClipPropertyValue(t, shape, "scaleX", 5));
-    EXPECT_FLOAT_EQ(shape.gfx.xf.scaleY.v, 2);
+    EXPECT_FLOAT_EQ(shape.gfx->xf.scaleY.v, 2);
     ASSERT_TRUE(setClipPropertyValue(t, video, "scaleY", 1.5f));
     EXPECT_FLOAT_EQ(video.params[kParamScale].v, 1.5f);
 
-    shape.gfx.xf.rotation.setKey(1, 10, 0);
+    shape.gfx.write().xf.rotation.setKey(1, 10, 0);
     EXPECT_FALSE(setClipPropertyValue(t, shape, "rotation", std::numeric_limits<float>::quiet_NaN()));
     EXPECT_FALSE(setClipPropertyValue(t, shape, "rotation", INFINITY));
-    EXPECT_EQ(shape.gfx.xf.rotation.keys.size(), 1u);
+    EXPECT_EQ(shape.gfx->xf.rotation.keys.size(), 1u);
     EXPECT_FALSE(setClipPropertyValue(t, shape, "nothing", 1));
 }
 
@@ -81,23 +81,24 @@ TEST(ClipProperties, PrefixedNamesAndMasks) {
     Clip text = graphicsClip(kGraphicsText);
     TextAnimator a;
     a.selectors.resize(2);
-    text.gfx.text.animators = {a};
-    text.gfx.text.highlights.resize(1);
-    text.gfx.shapes.resize(3);
+    Graphics& gfx = text.gfx.write();
+    gfx.text.animators = {a};
+    gfx.text.highlights.resize(1);
+    gfx.shapes.resize(3);
     text.masks = {makeClipMask(0, 0, 0, 10, 10), makeClipMask(1, 0, 0, 10, 10)};
     struct Case {
         const char* name;
         const KeyTrack* track;
     } cases[] = {
-        {"text.anim0.sel1.amount", &text.gfx.text.animators[0].selectors[1].amount},
-        {"text.anim0.fill.r", &text.gfx.text.animators[0].fill.r},
-        {"text.hl0.progress", &text.gfx.text.highlights[0].progress},
-        {"shape2.stroke.paint.c0.a", &text.gfx.shapes[2].stroke.paint.c0.a},
-        {"shape0.xf.rotation", &text.gfx.shapes[0].xf.rotation},
-        {"shape1.stroke.dash", &text.gfx.shapes[1].stroke.dash},
-        {"fx.glowRadius", &text.gfx.fx.glowRadius},
-        {"xf.posX", &text.gfx.xf.posX},
-        {"text.boxW", &text.gfx.text.boxW},
+        {"text.anim0.sel1.amount", &text.gfx.write().text.animators[0].selectors[1].amount},
+        {"text.anim0.fill.r", &text.gfx.write().text.animators[0].fill.r},
+        {"text.hl0.progress", &text.gfx.write().text.highlights[0].progress},
+        {"shape2.stroke.paint.c0.a", &text.gfx.write().shapes[2].stroke.paint.c0.a},
+        {"shape0.xf.rotation", &text.gfx.write().shapes[0].xf.rotation},
+        {"shape1.stroke.dash", &text.gfx.write().shapes[1].stroke.dash},
+        {"fx.glowRadius", &text.gfx.write().fx.glowRadius},
+        {"xf.posX", &text.gfx.write().xf.posX},
+        {"text.boxW", &text.gfx.write().text.boxW},
         {"mask.feather", &text.masks[0].feather},
         {"mask01.feather", &text.masks[1].feather},
         {"mask1.midpoint", &text.masks[1].midpoint},
@@ -112,7 +113,7 @@ TEST(ClipProperties, PrefixedNamesAndMasks) {
     for (const Case& c : cases) EXPECT_EQ(findClipProperty(text, c.name), c.track) << c.name;
 
     Clip shape = graphicsClip(kGraphicsShape);
-    shape.gfx.text.animators = {a};
+    shape.gfx.write().text.animators = {a};
     EXPECT_EQ(findClipProperty(shape, "text.anim0.sel1.amount"), nullptr);
     Clip nullLayer = graphicsClip(kGraphicsNull);
     EXPECT_EQ(findClipProperty(nullLayer, "text.boxW"), nullptr);
@@ -129,12 +130,12 @@ TEST(ClipProperties, NamesOfAClipAreAllFound) {
     Clip text = graphicsClip(kGraphicsText);
     TextAnimator a;
     a.selectors.resize(1);
-    text.gfx.text.animators = {a};
-    text.gfx.text.highlights.resize(1);
+    text.gfx.write().text.animators = {a};
+    text.gfx.write().text.highlights.resize(1);
     text.masks.resize(1);
     names = clipPropertyNames(text);
     const size_t shapeKeys = 11 + 14 + 14 + 4 + 17 + 10;
-    EXPECT_EQ(names.size(), 10 + 16 + 31 + 13 + 13 + text.gfx.shapes.size() * shapeKeys + 18 + 19);
+    EXPECT_EQ(names.size(), 10 + 16 + 31 + 13 + 13 + text.gfx->shapes.size() * shapeKeys + 18 + 19);
     EXPECT_EQ(names[0], "xf.anchorX");
     EXPECT_EQ(names[10], "text.boxW");
     EXPECT_EQ(names[26], "text.anim0.anchorX");
@@ -153,8 +154,8 @@ TEST(ClipProperties, NamesOfAClipAreAllFound) {
 
 TEST(ClipProperties, ValuesAtFractionalFrames) {
     Clip shape = graphicsClip(kGraphicsShape);
-    shape.gfx.xf.rotation.setKey(0, 0, 0);
-    shape.gfx.xf.rotation.setKey(10, 100, 0);
+    shape.gfx.write().xf.rotation.setKey(0, 0, 0);
+    shape.gfx.write().xf.rotation.setKey(10, 100, 0);
     EXPECT_FLOAT_EQ(clipPropertyValue(Timeline(), shape, "rotation", 2.5), 25);
     bool found = true;
     EXPECT_EQ(clipPropertyValue(Timeline(), shape, "nope", 0, &found), 0);
@@ -174,11 +175,11 @@ TEST(ClipProperties, TypeNamesIdsAndClasses) {
     EXPECT_STREQ(clipTypeName(c), "adjustment");
     c.comp = 4;
     EXPECT_STREQ(clipTypeName(c), "comp");
-    c.gfx.kind = kGraphicsNull;
+    c.gfx.write().kind = kGraphicsNull;
     EXPECT_STREQ(clipTypeName(c), "null");
-    c.gfx.kind = kGraphicsShape;
+    c.gfx.write().kind = kGraphicsShape;
     EXPECT_STREQ(clipTypeName(c), "shape");
-    c.gfx.kind = kGraphicsText;
+    c.gfx.write().kind = kGraphicsText;
     EXPECT_STREQ(clipTypeName(c), "text");
 
     struct IdCase {

@@ -97,7 +97,7 @@ TEST(ClipTiming, SourceFrameAt) {
     still.srcIn = 3.0;
     EXPECT_EQ(still.sourceFrameAt(40, 25.0), 0);
     Clip text;
-    text.gfx.kind = kGraphicsText;
+    text.gfx.write().kind = kGraphicsText;
     text.srcIn = 3.0;
     EXPECT_EQ(text.sourceFrameAt(40, 25.0), 0);
 }
@@ -159,7 +159,7 @@ TEST(ClipTiming, CaptionWords) {
 
 TEST(ClipTiming, KeyedGrade) {
     Clip c;
-    c.grade.effects.local.masks.resize(1);
+    c.grade.write().effects.local.masks.resize(1);
     c.gradeAnim["leak.amount"].setKey(10, 0.5f, kEaseLinear);
     c.gradeAnim["mask.0.exposure"].setKey(0, 0.0f, kEaseLinear);
     c.gradeAnim["mask.0.exposure"].setKey(20, 2.0f, kEaseLinear);
@@ -169,11 +169,11 @@ TEST(ClipTiming, KeyedGrade) {
     for (int64_t f : {0, 10, 40}) {
         const GradeState g = c.gradeAt(f);
         EXPECT_FLOAT_EQ(g.effects.leak.amount, 0.5f) << f;
-        EXPECT_FLOAT_EQ(g.effects.flare.intensity, c.grade.effects.flare.intensity);
+        EXPECT_FLOAT_EQ(g.effects.flare.intensity, c.grade->effects.flare.intensity);
     }
     EXPECT_FLOAT_EQ(c.gradeAt(10).effects.local.masks[0].adj.exposure, 1.0f);
     EXPECT_FLOAT_EQ(c.gradeAt(40).effects.local.masks[0].adj.exposure, 2.0f);
-    EXPECT_FLOAT_EQ(c.grade.effects.leak.amount, 0.8f) << "the clip's own grade is untouched";
+    EXPECT_FLOAT_EQ(c.grade->effects.leak.amount, 0.8f) << "the clip's own grade is untouched";
 }
 
 } // namespace

@@ -69,14 +69,14 @@ TEST(ClipTransform, AnamorphicDeSqueeze) {
         Clip clip = sized(960, 1080);
         clip.graded = c.graded;
         clip.comp = c.comp;
-        clip.grade.dist.anamorphic = c.factor;
+        clip.grade.write().dist.anamorphic = c.factor;
         const Mat2D m = clipLocalMatrix(tl, clip, 0);
         EXPECT_NEAR(m.a, c.sx, 1e-4) << i;
         EXPECT_NEAR(m.d, c.sy, 1e-4) << i;
     }
     Clip tiny = sized(960, 1080);
     tiny.graded = true;
-    tiny.grade.dist.anamorphic = 0.1f;
+    tiny.grade.write().dist.anamorphic = 0.1f;
     EXPECT_NEAR(clipLocalMatrix(tl, tiny, 0).a, 0.25f, 1e-4) << "0.1 acts as 0.25";
 }
 

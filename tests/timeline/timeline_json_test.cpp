@@ -56,7 +56,7 @@ Timeline busyTimeline() {
     media.rampPts = {{0.0, 1.0f, 0}, {1.5, 3.0f, 8}};
     media.rampOffset = 0.25;
     media.graded = true;
-    media.grade.temp = 0.7f;
+    media.grade.write().temp = 0.7f;
     media.gradeAnim["leak.amount"].setKey(4, 0.3f, 3);
     media.fxStash[8] = json::parse(R"({"grain": {"amount": 0.2}})");
     media.key.on = true;
@@ -89,17 +89,18 @@ Timeline busyTimeline() {
     an.selectors.resize(1);
     an.selectors[0].offset.setKey(0, -20, 0);
     an.opacity.setKey(5, 1, 5);
-    text.gfx.text.animators = {an};
-    text.gfx.text.highlights.resize(1);
-    text.gfx.text.highlights[0].progress.setKey(1, 0.5f, 1);
-    text.gfx.xf.posY.setKey(9, 200, 3);
+    Graphics& gfx = text.gfx.write();
+    gfx.text.animators = {an};
+    gfx.text.highlights.resize(1);
+    gfx.text.highlights[0].progress.setKey(1, 0.5f, 1);
+    gfx.xf.posY.setKey(9, 200, 3);
 
     Clip shape;
     shape.id = 12;
     shape.start = 160;
     shape.length = 30;
     shape.gfx = makeShapeGraphics(1920, 1080, 3);
-    shape.gfx.shapes[0].path.setValueAt(3, makeRectPath(0, 0, 5, 5));
+    shape.gfx.write().shapes[0].path.setValueAt(3, makeRectPath(0, 0, 5, 5));
     shape.comp = 7;
 
     video.clips = {media, text, shape};
@@ -122,7 +123,7 @@ Timeline busyTimeline() {
     caption.text = "Hello <b>world</b>";
     caption.anchor = 4;
     caption.ownStyle = true;
-    caption.style.maxWidth = 55;
+    caption.style.write().maxWidth = 55;
     caption.words = {0.0f, 0.5f, 1.25f};
     captions.clips = {caption};
 
@@ -160,7 +161,7 @@ TEST(TimelineJson, WriteReadWriteGivesIdenticalText) {
     ASSERT_EQ(back.transitions.size(), 1u);
     const Clip* media = back.findClip(10);
     ASSERT_NE(media, nullptr);
-    EXPECT_FLOAT_EQ(media->grade.temp, 0.7f);
+    EXPECT_FLOAT_EQ(media->grade->temp, 0.7f);
     EXPECT_TRUE(media->ownStyle == false);
     EXPECT_TRUE(back.findClip(14)->ownStyle);
     EXPECT_EQ(back.findClip(14)->words.size(), 3u);
@@ -252,7 +253,7 @@ TEST(TimelineJson, ClipKeysAndSpecialCases) {
     EXPECT_FLOAT_EQ(a.parentBind.a, 1);
     EXPECT_FLOAT_EQ(a.parentBind.c, 0);
     EXPECT_EQ(a.words, (std::vector<float>{0.0f, 0.5f, 1.25f}));
-    EXPECT_FLOAT_EQ(a.grade.temp, GradeState().temp);
+    EXPECT_FLOAT_EQ(a.grade->temp, GradeState().temp);
     EXPECT_FLOAT_EQ(a.params[kParamOpacity].v, 0.5f);
     EXPECT_TRUE(a.params[kParamOpacity].keys.empty());
     ASSERT_EQ(a.rampPts.size(), 1u);

@@ -96,13 +96,13 @@ Timeline richTimeline() {
     c.gradeAnim["leak.amount"].setKey(3, 0.2f, kEaseLinear);
     c.masks.emplace_back();
     c.masks[0].feather.setKey(4, 2.0f, kEaseLinear);
-    c.gfx.kind = kGraphicsText;
-    c.gfx.xf.posX.setKey(1, 5.0f, kEaseLinear);
+    c.gfx.write().kind = kGraphicsText;
+    c.gfx.write().xf.posX.setKey(1, 5.0f, kEaseLinear);
     c.words = {0.0f, 0.5f};
     c.tracker.pts.emplace_back();
-    c.grade.effects.local.masks.emplace_back();
-    c.grade.effects.local.masks[0].comps.emplace_back();
-    c.grade.effects.local.masks[0].comps[0].brush = makeBrushData();
+    c.grade.write().effects.local.masks.emplace_back();
+    c.grade.write().effects.local.masks[0].comps.emplace_back();
+    c.grade.write().effects.local.masks[0].comps[0].brush = makeBrushData();
     tl.addClip(0, std::move(c), 0);
     tl.markers.push_back({10, "A", 0xff30c0ff});
     tl.js = "layer.x = 1";
@@ -116,7 +116,7 @@ TEST(TimelineRecord, CopiesAreIndependent) {
     c.params[kParamOpacity].keys[0].value = 0.9f;
     c.gradeAnim["leak.amount"].keys[0].frame = 7;
     c.masks[0].feather.keys[0].value = 9.0f;
-    c.gfx.xf.posX.keys[0].value = 99.0f;
+    c.gfx.write().xf.posX.keys[0].value = 99.0f;
     c.words[1] = 3.0f;
     c.tracker.pts[0].score = 0.25f;
     c.name = "changed";
@@ -128,7 +128,7 @@ TEST(TimelineRecord, CopiesAreIndependent) {
     EXPECT_EQ(s.params[kParamOpacity].keys[0].value, 0.5f);
     EXPECT_EQ(s.gradeAnim.at("leak.amount").keys[0].frame, 3);
     EXPECT_EQ(s.masks[0].feather.keys[0].value, 2.0f);
-    EXPECT_EQ(s.gfx.xf.posX.keys[0].value, 5.0f);
+    EXPECT_EQ(s.gfx->xf.posX.keys[0].value, 5.0f);
     EXPECT_EQ(s.words[1], 0.5f);
     EXPECT_EQ(s.tracker.pts[0].score, 0.0f);
     EXPECT_EQ(s.name, "clip");
@@ -136,7 +136,7 @@ TEST(TimelineRecord, CopiesAreIndependent) {
     EXPECT_EQ(source.markers[0].name, "A");
     EXPECT_EQ(source.js, "layer.x = 1");
     // Painted bitmaps are the one thing a grade shares by design.
-    EXPECT_EQ(s.grade.effects.local.masks[0].comps[0].brush, c.grade.effects.local.masks[0].comps[0].brush);
+    EXPECT_EQ(s.grade->effects.local.masks[0].comps[0].brush, c.grade->effects.local.masks[0].comps[0].brush);
 }
 
 TEST(ClipRecord, SelfAssignmentAndMoves) {

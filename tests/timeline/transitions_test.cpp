@@ -86,7 +86,7 @@ TEST(Transitions, RefusedPairs) {
         if (kind == 0) b.adjustment = true;
         if (kind == 1) b.audio = true;
         if (kind == 2) b.caption = true;
-        if (kind == 3) b.gfx.kind = kGraphicsNull;
+        if (kind == 3) b.gfx.write().kind = kGraphicsNull;
         EXPECT_EQ(u.tl.addTransition(u.a, u.b, 0, 12), 0) << kind;
     }
 }
