@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "timeline/timeline_history.h"
+#include "timeline/timeline_json.h"
 #include "timeline_fixture.h"
 
 namespace {
@@ -59,6 +60,51 @@ TEST(TimelineHistory, UndoRedoRestoreExactStates) {
     EXPECT_EQ(current.findClip(id)->length, 20);
     EXPECT_EQ(current.findClip(id)->params[kParamScale].keys[0].value, 9.0f);
     EXPECT_FALSE(h.redo(current));
+}
+
+std::string dumped(const Timeline& tl) { return timelineToJson(tl).dump(); }
+
+// Edits through the copy-on-write parts of clips (grade, graphics, caption
+// style) between pushes: every undo and redo gives back the exact document.
+TEST(TimelineHistory, UndoRedoRestoreExactGradesGraphicsAndStyles) {
+    Timeline current;
+    current.addTrack("", kTrackVideo);
+    const int32_t a = place(current, 0, 0, 100);
+    const int32_t b = place(current, 0, 100, 50);
+    current.findClip(a)->graded = true;
+    current.findClip(b)->graded = true;
+    current.findClip(b)->grade.write().temp = 5.0f;
+    TimelineHistory h;
+
+    const std::string first = dumped(current);
+    h.push(current);
+    Clip& clipA = *current.findClip(a);
+    clipA.grade.write().temp = 30.0f;
+    clipA.grade.write().effects.leak.amount = 0.5f;
+    clipA.gfx.write().kind = kGraphicsNull;
+    clipA.gfx.write().xf.rotation.setKey(4, 45.0f, kEaseLinear);
+    clipA.ownStyle = true;
+    clipA.style.write().marginY = 2.0f;
+    const std::string second = dumped(current);
+    h.push(current);
+    current.findClip(a)->gfx.write().xf.rotation.keys[0].value = 90.0f;
+    current.findClip(b)->grade.write().temp = -5.0f;
+    ASSERT_TRUE(current.splitClip(a, 30));
+    const std::string third = dumped(current);
+    ASSERT_NE(first, second);
+    ASSERT_NE(second, third);
+
+    ASSERT_TRUE(h.undo(current));
+    EXPECT_EQ(dumped(current), second);
+    ASSERT_TRUE(h.undo(current));
+    EXPECT_EQ(dumped(current), first);
+    ASSERT_TRUE(h.redo(current));
+    EXPECT_EQ(dumped(current), second);
+    current.findClip(a)->grade.write().temp = 1.0f; // written while the redo list holds the next state
+    ASSERT_TRUE(h.redo(current));
+    EXPECT_EQ(dumped(current), third);
+    ASSERT_TRUE(h.undo(current));
+    EXPECT_EQ(current.findClip(a)->grade->temp, 1.0f) << "the state left by the redo comes back as it was";
 }
 
 TEST(TimelineHistory, PushClearsRedo) {

@@ -103,6 +103,8 @@ Timeline richTimeline() {
     c.grade.write().effects.local.masks.emplace_back();
     c.grade.write().effects.local.masks[0].comps.emplace_back();
     c.grade.write().effects.local.masks[0].comps[0].brush = makeBrushData();
+    c.grade.write().temp = 3.0f;
+    c.style.write().marginX = 4.0f;
     tl.addClip(0, std::move(c), 0);
     tl.markers.push_back({10, "A", 0xff30c0ff});
     tl.js = "layer.x = 1";
@@ -117,6 +119,8 @@ TEST(TimelineRecord, CopiesAreIndependent) {
     c.gradeAnim["leak.amount"].keys[0].frame = 7;
     c.masks[0].feather.keys[0].value = 9.0f;
     c.gfx.write().xf.posX.keys[0].value = 99.0f;
+    c.grade.write().temp = 12.0f;
+    c.style.write().marginX = 1.0f;
     c.words[1] = 3.0f;
     c.tracker.pts[0].score = 0.25f;
     c.name = "changed";
@@ -129,6 +133,8 @@ TEST(TimelineRecord, CopiesAreIndependent) {
     EXPECT_EQ(s.gradeAnim.at("leak.amount").keys[0].frame, 3);
     EXPECT_EQ(s.masks[0].feather.keys[0].value, 2.0f);
     EXPECT_EQ(s.gfx->xf.posX.keys[0].value, 5.0f);
+    EXPECT_EQ(s.grade->temp, 3.0f);
+    EXPECT_EQ(s.style->marginX, 4.0f);
     EXPECT_EQ(s.words[1], 0.5f);
     EXPECT_EQ(s.tracker.pts[0].score, 0.0f);
     EXPECT_EQ(s.name, "clip");
@@ -139,6 +145,36 @@ TEST(TimelineRecord, CopiesAreIndependent) {
     EXPECT_EQ(s.grade->effects.local.masks[0].comps[0].brush, c.grade->effects.local.masks[0].comps[0].brush);
 }
 
+// The grade, graphics and caption style are shared by copies until written:
+// writing the source after the copy must leave the copy as it was taken.
+TEST(TimelineRecord, WritingTheSourceLeavesACopyUnchanged) {
+    Timeline source = richTimeline();
+    const Timeline copy = source;
+    const Clip& kept = copy.tracks[0].clips[0];
+    Clip& c = source.tracks[0].clips[0];
+    EXPECT_EQ(&*c.grade, &*kept.grade) << "copying a clip does not copy its grade";
+    EXPECT_EQ(&*c.gfx, &*kept.gfx);
+    c.grade.write().temp = -20.0f;
+    c.grade.write().effects.local.masks.clear();
+    Graphics& gfx = c.gfx.write();
+    gfx.kind = kGraphicsShape;
+    gfx.xf.posX.setKey(30, 1.0f, kEaseLinear);
+    c.style.write().name = "Mine";
+    ASSERT_TRUE(source.splitClip(c.id, 20)); // shifts the graphics keys of the right part
+
+    EXPECT_EQ(kept.grade->temp, 3.0f);
+    ASSERT_EQ(kept.grade->effects.local.masks.size(), 1u);
+    EXPECT_NE(kept.grade->effects.local.masks[0].comps[0].brush, nullptr);
+    EXPECT_EQ(kept.gfx->kind, kGraphicsText);
+    ASSERT_EQ(kept.gfx->xf.posX.keys.size(), 1u);
+    EXPECT_EQ(kept.gfx->xf.posX.keys[0].frame, 1);
+    EXPECT_EQ(kept.style->name, "Default");
+    EXPECT_EQ(copy.tracks[0].clips.size(), 1u);
+    const Clip& right = source.tracks[0].clips[1];
+    EXPECT_EQ(right.gfx->xf.posX.keys[1].frame, 10);
+    EXPECT_EQ(source.tracks[0].clips[0].gfx->xf.posX.keys[1].frame, 30) << "the left part keeps its keys";
+}
+
 TEST(ClipRecord, SelfAssignmentAndMoves) {
     Timeline tl = richTimeline();
     Clip c = tl.tracks[0].clips[0];
@@ -147,8 +183,12 @@ TEST(ClipRecord, SelfAssignmentAndMoves) {
     EXPECT_EQ(c.words.size(), 2u);
     EXPECT_EQ(c.params[kParamOpacity].keys.size(), 1u);
 
+    const GradeState* grade = &*c.grade;
+    const Graphics* gfx = &*c.gfx;
     Clip moved = std::move(c);
     EXPECT_EQ(moved.name, "clip");
+    EXPECT_EQ(&*moved.grade, grade) << "a move hands the grade over without copying it";
+    EXPECT_EQ(&*moved.gfx, gfx);
     EXPECT_TRUE(c.path.empty() && c.name.empty() && c.words.empty() && c.masks.empty());
     EXPECT_TRUE(c.gradeAnim.empty() && c.fxStash.empty());
 }
