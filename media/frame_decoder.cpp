@@ -19,7 +19,8 @@ int32_t evenSize(int v) {
 
 // How many frames after the wanted one playback reads ahead.
 constexpr int kReadAhead = 12;
-// Threads that turn one frame of planes into RGBA (the decode thread is one).
+// Helper threads that turn one frame of planes into RGBA while the decode
+// thread reads on from the pipe.
 constexpr int kConvertThreads = 4;
 
 }  // namespace
@@ -102,6 +103,7 @@ FrameDecoder::FrameDecoder(const MediaInfo& source, int width, int height, uint6
     if (stream.planar()) {
         toRgba = yuvToRgbaCoefficients(stream.bt709, stream.fullRange);
         planes.resize(static_cast<size_t>(outWidth) * static_cast<size_t>(outHeight) * 3u / 2u);
+        ahead.resize(planes.size());
     }
     const uint64_t frameBytes = static_cast<uint64_t>(outWidth) * static_cast<uint64_t>(outHeight) * 4u;
     capacity = std::clamp<uint64_t>(memoryBudgetBytes / (frameBytes == 0 ? 1 : frameBytes), 6, 240);
@@ -248,14 +250,25 @@ std::vector<uint8_t> FrameDecoder::takeBuffer(size_t bytes) {
 
 bool FrameDecoder::readFrame(std::vector<uint8_t>& pixels) {
     if (!stream.planar()) return proc.read(pixels.data(), pixels.size()) == pixels.size();
-    if (proc.read(planes.data(), planes.size()) != planes.size()) return false;
-    convertYuv420(planes.data(), outWidth, outHeight, toRgba, pixels.data(), kConvertThreads);
+    // The start of this frame may have come in while the last one was converted.
+    std::swap(planes, ahead);
+    const size_t have = aheadBytes;
+    aheadBytes = 0;
+    if (proc.read(planes.data() + have, planes.size() - have) != planes.size() - have) return false;
+    // ffmpeg's pipe holds a third of a frame: keep emptying it while the
+    // helpers convert, so ffmpeg does not wait for the conversion.
+    convertYuv420(planes.data(), outWidth, outHeight, toRgba, pixels.data(), kConvertThreads, [this] {
+        const size_t got = proc.readAvailable(ahead.data() + aheadBytes, ahead.size() - aheadBytes, 200);
+        aheadBytes += got;
+        return got > 0 && aheadBytes < ahead.size();
+    });
     return true;
 }
 
 bool FrameDecoder::startFfmpeg(int64_t seekFrame) {
     proc.kill();
     streamOpen = false;
+    aheadBytes = 0;
     const std::string ffmpeg = findTool("ffmpeg");
     std::string failure;
     std::string mediaPath;

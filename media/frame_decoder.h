@@ -101,7 +101,10 @@ private:
     // Pixel buffers of evicted frames that nobody else held, reused for new
     // frames so a stream does not fault in fresh memory for every picture.
     std::vector<std::vector<uint8_t>> spareBuffers;
-    std::vector<uint8_t> planes;  // decode thread only: one frame of planes as read
+    // Decode thread only: one frame of planes as read, and the first aheadBytes
+    // of the next one, read while the frame before was converted.
+    std::vector<uint8_t> planes, ahead;
+    size_t aheadBytes = 0;
     YuvToRgbaCoefficients toRgba;
 };
 

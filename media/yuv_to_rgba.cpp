@@ -4,6 +4,7 @@
 #include "media/yuv_to_rgba.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <system_error>
@@ -121,21 +122,30 @@ void convertYuv420Rows(const uint8_t* planes, int width, int height, const YuvTo
 }
 
 void convertYuv420(const uint8_t* planes, int width, int height, const YuvToRgbaCoefficients& k, uint8_t* rgba,
-                   int threads) {
+                   int threads, const std::function<bool()>& meanwhile) {
     const int ranges = std::clamp(std::min(threads, height / 16), 1, 16);
     const auto rowAt = [&](int r) { return static_cast<int>(static_cast<int64_t>(height) * r / ranges); };
+    const int firstHelped = meanwhile ? 0 : 1;  // shares before this one run on the calling thread
+    std::atomic<int> running{0};
     std::vector<std::thread> helpers;
-    helpers.reserve(static_cast<size_t>(ranges - 1));
-    int inlineFrom = ranges;  // ranges from here on run on this thread when a helper cannot start
-    for (int r = 1; r < ranges; ++r) {
+    helpers.reserve(static_cast<size_t>(ranges));
+    int unstarted = ranges;  // the first share whose helper could not start; it and the rest run here
+    for (int r = firstHelped; r < ranges; ++r) {
         try {
-            helpers.emplace_back([=, &k] { convertYuv420Rows(planes, width, height, k, rgba, rowAt(r), rowAt(r + 1)); });
+            running.fetch_add(1);
+            helpers.emplace_back([=, &k, &running] {
+                convertYuv420Rows(planes, width, height, k, rgba, rowAt(r), rowAt(r + 1));
+                running.fetch_sub(1);
+            });
         } catch (const std::system_error&) {
-            inlineFrom = r;
+            running.fetch_sub(1);
+            unstarted = r;
             break;
         }
     }
-    convertYuv420Rows(planes, width, height, k, rgba, 0, rowAt(1));
-    if (inlineFrom < ranges) convertYuv420Rows(planes, width, height, k, rgba, rowAt(inlineFrom), height);
+    if (firstHelped == 1) convertYuv420Rows(planes, width, height, k, rgba, 0, rowAt(1));
+    if (unstarted < ranges) convertYuv420Rows(planes, width, height, k, rgba, rowAt(unstarted), height);
+    while (meanwhile && running.load() > 0 && meanwhile()) {
+    }
     for (auto& helper : helpers) helper.join();
 }

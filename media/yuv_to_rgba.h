@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 // Y' = (Y - yOffset) * yScale; R = Y' + crv V, G = Y' - (cgu U + cgv V),
 // B = Y' + cbu U, with U and V the chroma values less 128; 8-bit units.
@@ -20,7 +21,9 @@ YuvToRgbaCoefficients yuvToRgbaCoefficients(bool bt709, bool fullRange);
 void convertYuv420Rows(const uint8_t* planes, int width, int height, const YuvToRgbaCoefficients& k, uint8_t* rgba,
                        int firstRow, int endRow);
 
-// The whole picture, its rows split over up to `threads` threads (the calling
-// thread takes a share).
+// The whole picture, its rows split over up to `threads` threads. Without
+// `meanwhile` the calling thread takes a share; with it every share goes to a
+// helper and the calling thread calls meanwhile() until the helpers are done
+// or it returns false (a decoder reads on from its pipe in that time).
 void convertYuv420(const uint8_t* planes, int width, int height, const YuvToRgbaCoefficients& k, uint8_t* rgba,
-                   int threads);
+                   int threads, const std::function<bool()>& meanwhile = {});
