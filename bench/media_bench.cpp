@@ -1,6 +1,8 @@
 // Media decoding: frame throughput of a 1080p H.264 clip through the frame
-// decoder against ffmpeg decoding the same clip to a null output in the same
-// run, seek-to-frame latency, and decoding ten minutes of sound.
+// decoder (its planar road and its RGBA road) against ffmpeg decoding the same
+// clip to a null output in the same run, with the steps between split out
+// (ffmpeg's RGBA conversion, the pipe, our conversion); seek-to-frame latency;
+// and decoding ten minutes of sound.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -133,13 +135,14 @@ static void PlanesToRgba1080p(benchmark::State& state) {
 }
 BENCHMARK(PlanesToRgba1080p)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+namespace {
 // Every frame of the clip in order through an export decoder, as export reads it.
-static void FrameDecoderSequential1080p(benchmark::State& state) {
+void runDecoderSequential(benchmark::State& state, const MediaInfo& info) {
     if (!media().ok) return state.SkipWithError("no media");
     double seconds = 0;
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
-        FrameDecoder decoder(media().clipInfo, 1920, 1080, 64u << 20, false);
+        FrameDecoder decoder(info, 1920, 1080, 64u << 20, false);
         decoder.setPlayback(true, 1);
         for (int64_t f = 0; f < kClipFrames; ++f) {
             const FramePtr frame = decoder.getFrame(f, 20000);
@@ -150,7 +153,21 @@ static void FrameDecoderSequential1080p(benchmark::State& state) {
     }
     state.counters["fps"] = kClipFrames * state.iterations() / seconds;
 }
+}  // namespace
+
+// The clip's 4:2:0 planes through the pipe, converted to RGBA here.
+static void FrameDecoderSequential1080p(benchmark::State& state) {
+    runDecoderSequential(state, media().clipInfo);
+}
 BENCHMARK(FrameDecoderSequential1080p)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// The same clip through the RGBA stream that sources without the planar road take.
+static void FrameDecoderSequentialRgba1080p(benchmark::State& state) {
+    MediaInfo info = media().clipInfo;
+    info.pixelFormat.clear();
+    runDecoderSequential(state, info);
+}
+BENCHMARK(FrameDecoderSequentialRgba1080p)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 // Jumps across the clip with a preview decoder: time from the request of a
 // frame far from the running stream until it is there.
