@@ -2,16 +2,30 @@
 // 1600 x 900 with a 2400 x 1600 picture, the EXPOSURE panel's black-point
 // slider held and moved by a few pixels per iteration. Each iteration is the
 // frame that takes the event and edits the grade, then the frame that renders
-// the grade and shows it, ended with glFinish.
+// the grade and shows it, ended with glFinish. The counter cpu_ms is the
+// processor time of the whole process (llvmpipe's threads included) per
+// iteration: on a machine shared with other work it moves far less than the
+// wall-clock figure.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <ctime>
 
 #include <glad/gl.h>
 
 #include "app/app.h"
 #include "tests/support/temp_folder.h"
 #include "tests/ui/ui_driver.h"
+
+namespace {
+
+double processCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + t.tv_nsec * 1e-9;
+}
+
+}  // namespace
 
 static void SliderDragToScreen(benchmark::State& state) {
     ui_test::AppSession session;
@@ -38,6 +52,7 @@ static void SliderDragToScreen(benchmark::State& state) {
     }
     ui.mouseDown();
     float dx = 3;
+    const double cpu0 = processCpuSeconds();
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
         ui.moveTo(ImVec2(ui.mouse.x + dx, ui.mouse.y));  // the event, the grade edit
@@ -46,6 +61,7 @@ static void SliderDragToScreen(benchmark::State& state) {
         state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
         dx = -dx;
     }
+    state.counters["cpu_ms"] = 1000 * (processCpuSeconds() - cpu0) / static_cast<double>(state.iterations());
     ui.mouseUp();
     app.shutdown();
 }
