@@ -120,15 +120,17 @@ void viewModeButton(GradeState& grade, const char* label, int mode) {
 bool drawPreviewWindow(PreviewState& view, GradeState& grade, unsigned before, unsigned after, int imageW,
                        int imageH, bool hasImage, const std::string& info) {
     bool changed = false;
-    ImGui::PushStyleColor(ImGuiCol_WindowBg, ImVec4(0, 0, 0, 1));
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+    // The black background is the frame's own: the window stays behind every
+    // other one and the frame is cleared to black before the interface is drawn,
+    // so a black fill of its own would only paint the same pixels again (on a
+    // software rasteriser a fifth of a slider-drag frame).
     const ImGuiWindowFlags flags = ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize |
                                    ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoScrollbar |
                                    ImGuiWindowFlags_NoScrollWithMouse | ImGuiWindowFlags_NoCollapse |
-                                   ImGuiWindowFlags_NoBringToFrontOnFocus;
+                                   ImGuiWindowFlags_NoBringToFrontOnFocus | ImGuiWindowFlags_NoBackground;
     ImGui::Begin("Preview", nullptr, flags);
     ImGui::PopStyleVar();
-    ImGui::PopStyleColor();
     const ImVec2 wp = ImGui::GetWindowPos(), ws = ImGui::GetWindowSize();
     const float x = wp.x, y = wp.y, W = ws.x, H = ws.y;
     ImDrawList* dl = ImGui::GetWindowDrawList();
