@@ -316,6 +316,18 @@ TEST_F(FrameDecoderRun, HardwareFailureFallsBackToSoftware) {
     for (size_t i = 1; i < lines.size(); ++i) EXPECT_EQ(lines[i].find("-hwaccel"), std::string::npos);
     EXPECT_FALSE(d.hwDecode);
     EXPECT_EQ(d.errorText(), "");
+
+    // The same for a source that travels as planes.
+    MediaInfo planar = probeMedia(media_test::makePlanarFrameNumberClip(folder.path(), 30).string());
+    planar.videoCodec = "hevc";
+    FrameDecoder p(planar, 64, 48, budget, true);
+    ASSERT_TRUE(p.hwDecode && p.stream.planar());
+    for (int64_t f : {0, 21}) {
+        const FramePtr frame = p.getFrame(f, 20000);
+        ASSERT_NE(frame, nullptr) << p.errorText();
+        EXPECT_EQ(planarFrameNumberOf(frame->pixels, frame->width, frame->height), f);
+    }
+    EXPECT_FALSE(p.hwDecode);
 }
 
 TEST_F(FrameDecoderRun, StillPicturesDecodeOnce) {

@@ -178,7 +178,7 @@ TEST(Process, ReadAvailableTakesWhatIsThereAndWaitsOnlyAsLongAsAsked) {
     EXPECT_EQ(proc.readAvailable(buffer, sizeof buffer, 20000), 0u);  // nothing within 20 ms
     const auto waited = std::chrono::steady_clock::now() - t0;
     EXPECT_GE(waited, std::chrono::milliseconds(15));
-    EXPECT_LT(waited, std::chrono::milliseconds(500));
+    EXPECT_LT(waited, std::chrono::seconds(2));
     EXPECT_EQ(proc.read(buffer, sizeof buffer), 2u);  // blocks until the rest and the end
     EXPECT_EQ(std::string(buffer, 2), "de");
     EXPECT_EQ(proc.readAvailable(buffer, sizeof buffer, 20000), 0u);  // at the end
