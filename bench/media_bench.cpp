@@ -1,8 +1,6 @@
 // Media decoding: frame throughput of a 1080p H.264 clip through the frame
-// decoder (its planar road and its RGBA road) against ffmpeg decoding the same
-// clip to a null output in the same run, with the steps between split out
-// (ffmpeg's RGBA conversion, the pipe, our conversion); seek-to-frame latency;
-// and decoding ten minutes of sound.
+// decoder against ffmpeg decoding the same clip to a null output in the same
+// run, seek-to-frame latency, and decoding ten minutes of sound.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -14,7 +12,6 @@
 #include "media/frame_decoder.h"
 #include "media/media_probe.h"
 #include "media/process.h"
-#include "media/yuv_to_rgba.h"
 
 namespace {
 
@@ -83,16 +80,15 @@ static void FfmpegRgbaToNull1080p(benchmark::State& state) {
 }
 BENCHMARK(FfmpegRgbaToNull1080p)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
-// ffmpeg writing a raw stream into a pipe that this process reads and
-// discards: the cost of moving the frames through the kernel, 8 MB a frame
-// as RGBA, 3 MB as the decoder's own 4:2:0 planes.
-namespace {
-void runFfmpegThroughPipe(benchmark::State& state, const char* filter, const char* pixelFormat, size_t frameBytes) {
+// ffmpeg writing the decoder's raw RGBA stream into a pipe that this process
+// reads and discards: the cost of moving 8 MB a frame through the kernel.
+static void FfmpegRgbaThroughPipe1080p(benchmark::State& state) {
     if (!media().ok) return state.SkipWithError("no media");
-    const std::vector<std::string> args = {"ffmpeg", "-nostdin", "-v", "error", "-i", media().clip1080, "-map", "0:v:0",
-                                           "-vf", filter, "-pix_fmt", pixelFormat, "-an", "-sn", "-f", "rawvideo",
-                                           "pipe:1"};
-    std::vector<uint8_t> frame(frameBytes);
+    const std::vector<std::string> args = {
+        "ffmpeg", "-nostdin", "-v", "error", "-i", media().clip1080, "-map", "0:v:0", "-vf",
+        "setpts=PTS-STARTPTS,fps=25/1,scale=1920:1080:flags=bicubic:in_color_matrix=bt709", "-pix_fmt", "rgba", "-an",
+        "-sn", "-f", "rawvideo", "pipe:1"};
+    std::vector<uint8_t> frame(1920 * 1080 * 4);
     double seconds = 0;
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
@@ -107,42 +103,15 @@ void runFfmpegThroughPipe(benchmark::State& state, const char* filter, const cha
     }
     state.counters["fps"] = kClipFrames * state.iterations() / seconds;
 }
-}  // namespace
-
-static void FfmpegRgbaThroughPipe1080p(benchmark::State& state) {
-    runFfmpegThroughPipe(state, "setpts=PTS-STARTPTS,fps=25/1,scale=1920:1080:flags=bicubic:in_color_matrix=bt709",
-                         "rgba", 1920 * 1080 * 4);
-}
 BENCHMARK(FfmpegRgbaThroughPipe1080p)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
-static void FfmpegPlanesThroughPipe1080p(benchmark::State& state) {
-    runFfmpegThroughPipe(state, "setpts=PTS-STARTPTS,fps=25/1,scale=1920:1080:flags=bicubic", "yuv420p",
-                         1920 * 1080 * 3 / 2);
-}
-BENCHMARK(FfmpegPlanesThroughPipe1080p)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-
-// One 1080p frame of 4:2:0 planes to RGBA on the decode thread and its helpers.
-static void PlanesToRgba1080p(benchmark::State& state) {
-    const int w = 1920, h = 1080;
-    std::vector<uint8_t> planes(static_cast<size_t>(w) * h * 3 / 2);
-    for (size_t i = 0; i < planes.size(); ++i) planes[i] = static_cast<uint8_t>(i * 7);
-    std::vector<uint8_t> rgba(static_cast<size_t>(w) * h * 4);
-    const YuvToRgbaCoefficients k = yuvToRgbaCoefficients(true, false);
-    for (auto _ : state) {
-        convertYuv420(planes.data(), w, h, k, rgba.data(), static_cast<int>(state.range(0)));
-        benchmark::DoNotOptimize(rgba.data());
-    }
-}
-BENCHMARK(PlanesToRgba1080p)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-namespace {
 // Every frame of the clip in order through an export decoder, as export reads it.
-void runDecoderSequential(benchmark::State& state, const MediaInfo& info) {
+static void FrameDecoderSequential1080p(benchmark::State& state) {
     if (!media().ok) return state.SkipWithError("no media");
     double seconds = 0;
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
-        FrameDecoder decoder(info, 1920, 1080, 64u << 20, false);
+        FrameDecoder decoder(media().clipInfo, 1920, 1080, 64u << 20, false);
         decoder.setPlayback(true, 1);
         for (int64_t f = 0; f < kClipFrames; ++f) {
             const FramePtr frame = decoder.getFrame(f, 20000);
@@ -153,21 +122,7 @@ void runDecoderSequential(benchmark::State& state, const MediaInfo& info) {
     }
     state.counters["fps"] = kClipFrames * state.iterations() / seconds;
 }
-}  // namespace
-
-// The clip's 4:2:0 planes through the pipe, converted to RGBA here.
-static void FrameDecoderSequential1080p(benchmark::State& state) {
-    runDecoderSequential(state, media().clipInfo);
-}
 BENCHMARK(FrameDecoderSequential1080p)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-
-// The same clip through the RGBA stream that sources without the planar road take.
-static void FrameDecoderSequentialRgba1080p(benchmark::State& state) {
-    MediaInfo info = media().clipInfo;
-    info.pixelFormat.clear();
-    runDecoderSequential(state, info);
-}
-BENCHMARK(FrameDecoderSequentialRgba1080p)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 // Jumps across the clip with a preview decoder: time from the request of a
 // frame far from the running stream until it is there.

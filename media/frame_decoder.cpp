@@ -19,9 +19,6 @@ int32_t evenSize(int v) {
 
 // How many frames after the wanted one playback reads ahead.
 constexpr int kReadAhead = 12;
-// Helper threads that turn one frame of planes into RGBA while the decode
-// thread reads on from the pipe.
-constexpr int kConvertThreads = 4;
 
 }  // namespace
 
@@ -31,35 +28,11 @@ std::string colorMatrixSuffix(const MediaInfo& info) {
     return {};
 }
 
-StreamFormat streamFormatFor(const MediaInfo& info, int outWidth, int outHeight) {
-    StreamFormat format;
-    const bool fourTwoZero = info.pixelFormat == "yuv420p" || info.pixelFormat == "yuvj420p";
-    if (info.isStill || !fourTwoZero || info.rotation % 360 != 0 || info.width != outWidth || info.height != outHeight)
-        return format;
-    // The matrix ffmpeg's scaler takes for RGBA: the forced BT.709 of untagged
-    // HD sources, the stream's BT.601 or BT.709 tag, or its BT.601 default.
-    const std::string& space = info.colorSpace;
-    bool bt709 = false;
-    if (!colorMatrixSuffix(info).empty() || space == "bt709")
-        bt709 = true;
-    else if (!(space.empty() || space == "unknown" || space == "bt470bg" || space == "smpte170m"))
-        return format;
-    // yuvj formats are full range by their name; a range tag that contradicts it stays with ffmpeg.
-    const std::string& range = info.colorRange;
-    const bool jpeg = info.pixelFormat == "yuvj420p";
-    if (jpeg && range == "tv") return format;
-    format.pixelFormat = info.pixelFormat;
-    format.bt709 = bt709;
-    format.fullRange = jpeg || range == "pc";
-    return format;
-}
-
 std::vector<std::string> frameDecoderArguments(const std::string& ffmpeg, const std::string& mediaPath,
                                                const MediaInfo& info, int outWidth, int outHeight, bool preview,
-                                               bool hwDecode, int64_t seekFrame, const StreamFormat& format) {
+                                               bool hwDecode, int64_t seekFrame) {
     char filter[512];
-    // The planes reach us as decoded: at their own size the scaler passes them through.
-    const std::string suffix = format.planar() ? std::string() : colorMatrixSuffix(info);
+    const std::string suffix = colorMatrixSuffix(info);
     if (info.isStill) {
         std::snprintf(filter, sizeof filter, "scale=%d:%d:flags=bicubic%s", outWidth, outHeight, suffix.c_str());
     } else {
@@ -82,9 +55,7 @@ std::vector<std::string> frameDecoderArguments(const std::string& ffmpeg, const 
     args.push_back(mediaPath);
     for (const char* a : {"-map", "0:v:0", "-vf"}) args.push_back(a);
     args.push_back(filter);
-    args.push_back("-pix_fmt");
-    args.push_back(format.planar() && !info.isStill ? format.pixelFormat : "rgba");
-    for (const char* a : {"-an", "-sn", "-f", "rawvideo"}) args.push_back(a);
+    for (const char* a : {"-pix_fmt", "rgba", "-an", "-sn", "-f", "rawvideo"}) args.push_back(a);
     if (info.isStill) {
         args.push_back("-frames:v");
         args.push_back("1");
@@ -95,16 +66,7 @@ std::vector<std::string> frameDecoderArguments(const std::string& ffmpeg, const 
 
 FrameDecoder::FrameDecoder(const MediaInfo& source, int width, int height, uint64_t memoryBudgetBytes,
                            bool previewDecoder)
-    : info(source),
-      outWidth(evenSize(width)),
-      outHeight(evenSize(height)),
-      preview(previewDecoder),
-      stream(streamFormatFor(info, outWidth, outHeight)) {
-    if (stream.planar()) {
-        toRgba = yuvToRgbaCoefficients(stream.bt709, stream.fullRange);
-        planes.resize(static_cast<size_t>(outWidth) * static_cast<size_t>(outHeight) * 3u / 2u);
-        ahead.resize(planes.size());
-    }
+    : info(source), outWidth(evenSize(width)), outHeight(evenSize(height)), preview(previewDecoder) {
     const uint64_t frameBytes = static_cast<uint64_t>(outWidth) * static_cast<uint64_t>(outHeight) * 4u;
     capacity = std::clamp<uint64_t>(memoryBudgetBytes / (frameBytes == 0 ? 1 : frameBytes), 6, 240);
     hwDecode = !info.isStill && (static_cast<int64_t>(info.width) * info.height > 3686400 || info.videoCodec == "hevc" ||
@@ -248,27 +210,9 @@ std::vector<uint8_t> FrameDecoder::takeBuffer(size_t bytes) {
     return buffer;
 }
 
-bool FrameDecoder::readFrame(std::vector<uint8_t>& pixels) {
-    if (!stream.planar()) return proc.read(pixels.data(), pixels.size()) == pixels.size();
-    // The start of this frame may have come in while the last one was converted.
-    std::swap(planes, ahead);
-    const size_t have = aheadBytes;
-    aheadBytes = 0;
-    if (proc.read(planes.data() + have, planes.size() - have) != planes.size() - have) return false;
-    // ffmpeg's pipe holds a third of a frame: keep emptying it while the
-    // helpers convert, so ffmpeg does not wait for the conversion.
-    convertYuv420(planes.data(), outWidth, outHeight, toRgba, pixels.data(), kConvertThreads, [this] {
-        const size_t got = proc.readAvailable(ahead.data() + aheadBytes, ahead.size() - aheadBytes, 200);
-        aheadBytes += got;
-        return got > 0 && aheadBytes < ahead.size();
-    });
-    return true;
-}
-
 bool FrameDecoder::startFfmpeg(int64_t seekFrame) {
     proc.kill();
     streamOpen = false;
-    aheadBytes = 0;
     const std::string ffmpeg = findTool("ffmpeg");
     std::string failure;
     std::string mediaPath;
@@ -281,7 +225,7 @@ bool FrameDecoder::startFfmpeg(int64_t seekFrame) {
             hw = hwDecode;
         }
         const auto args =
-            frameDecoderArguments(ffmpeg, mediaPath, info, outWidth, outHeight, preview, hw, seekFrame, stream);
+            frameDecoderArguments(ffmpeg, mediaPath, info, outWidth, outHeight, preview, hw, seekFrame);
         if (proc.start(args, false, true, errPath, failure)) {
             std::lock_guard<std::mutex> lock(mutex);
             streamPos = runStart = seekFrame;
@@ -368,7 +312,8 @@ void FrameDecoder::run() {
             frame->width = outWidth;
             frame->height = outHeight;
             frame->pixels = takeBuffer(frameBytes);
-            if (readFrame(frame->pixels)) {
+            const size_t got = proc.read(frame->pixels.data(), frameBytes);
+            if (got == frameBytes) {
                 lock.lock();
                 frames[pos] = std::move(frame);
                 streamPos = pos + 1;

@@ -1,7 +1,7 @@
-// The frame decoder: RGBA frames of one video (or still picture) at one output
-// size, streamed from an ffmpeg child on a thread of its own into a bounded
-// cache, with read-ahead in playback, pre-roll for backward steps and restarts
-// at seeks.
+// The frame decoder: raw RGBA frames of one video (or still picture) at one
+// output size, streamed from an ffmpeg child on a thread of its own into a
+// bounded cache, with read-ahead in playback, pre-roll for backward steps and
+// restarts at seeks.
 #pragma once
 
 #include <condition_variable>
@@ -15,7 +15,6 @@
 
 #include "media/media_probe.h"
 #include "media/process.h"
-#include "media/yuv_to_rgba.h"
 
 // One decoded picture; made once by the decode thread and never changed.
 struct DecodedFrame {
@@ -25,17 +24,6 @@ struct DecodedFrame {
 };
 
 using FramePtr = std::shared_ptr<const DecodedFrame>;
-
-// What travels through the pipe. RGBA as ffmpeg converts it, or, for 8-bit
-// 4:2:0 video decoded at its own size, the decoder's planes (less than half
-// the bytes, and no conversion on ffmpeg's single output thread), which the
-// decode thread turns into RGBA with the stream's matrix and range.
-struct StreamFormat {
-    std::string pixelFormat = "rgba";  // ffmpeg's name: "rgba", "yuv420p" or "yuvj420p"
-    bool bt709 = false;                // planes only: the colour matrix ...
-    bool fullRange = false;            // ... and range ffmpeg's RGBA output would apply
-    bool planar() const { return pixelFormat != "rgba"; }
-};
 
 class FrameDecoder {
 public:
@@ -80,7 +68,6 @@ public:
     int direction = 1;
     bool stopping = false;
     const bool preview;
-    const StreamFormat stream;
     bool hwDecode = false;
     int64_t runStart = 0;
     std::string error;
@@ -91,8 +78,6 @@ public:
 private:
     void run();
     bool startFfmpeg(int64_t seekFrame);
-    // The next frame of the stream as RGBA; false on a short read.
-    bool readFrame(std::vector<uint8_t>& pixels);
     bool hasWorkLocked() const;
     bool keepsLocked(int64_t frame) const;
     int64_t clampLocked(int64_t frame) const;
@@ -101,20 +86,11 @@ private:
     // Pixel buffers of evicted frames that nobody else held, reused for new
     // frames so a stream does not fault in fresh memory for every picture.
     std::vector<std::vector<uint8_t>> spareBuffers;
-    // Decode thread only: one frame of planes as read, and the first aheadBytes
-    // of the next one, read while the frame before was converted.
-    std::vector<uint8_t> planes, ahead;
-    size_t aheadBytes = 0;
-    YuvToRgbaCoefficients toRgba;
 };
 
 // ":in_color_matrix=bt709" for untagged HD-sized sources, else empty.
 std::string colorMatrixSuffix(const MediaInfo& info);
-// Planes for a video whose probe shows 8-bit 4:2:0 ("yuv420p" or "yuvj420p"),
-// no rotation, an output size equal to its own, and a matrix tag that is
-// BT.601, BT.709 or none; RGBA for everything else.
-StreamFormat streamFormatFor(const MediaInfo& info, int outWidth, int outHeight);
 // The ffmpeg argument list of one decoding run from seekFrame.
 std::vector<std::string> frameDecoderArguments(const std::string& ffmpeg, const std::string& mediaPath,
                                                const MediaInfo& info, int outWidth, int outHeight, bool preview,
-                                               bool hwDecode, int64_t seekFrame, const StreamFormat& format);
+                                               bool hwDecode, int64_t seekFrame);

@@ -13,7 +13,6 @@
 #include <thread>
 
 #include <fcntl.h>
-#include <poll.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -190,18 +189,6 @@ size_t Process::read(void* destination, size_t n) {
         done += static_cast<size_t>(got);
     }
     return done;
-}
-
-size_t Process::readAvailable(void* destination, size_t n, int waitMicroseconds) {
-    if (stdoutRead < 0 || n == 0) return 0;
-    pollfd ready = {stdoutRead, POLLIN, 0};
-    const timespec wait = {waitMicroseconds / 1000000, static_cast<long>(waitMicroseconds % 1000000) * 1000};
-    if (ppoll(&ready, 1, &wait, nullptr) <= 0) return 0;
-    for (;;) {
-        const ssize_t got = ::read(stdoutRead, destination, std::min(n, kMaxTransfer));
-        if (got < 0 && errno == EINTR) continue;
-        return got > 0 ? static_cast<size_t>(got) : 0;
-    }
 }
 
 bool Process::write(const void* data, size_t n) {

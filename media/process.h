@@ -38,9 +38,6 @@ struct Process {
                std::string& error);
     // Reads up to n bytes; a short count means the stream ended or failed.
     size_t read(void* destination, size_t n);
-    // What the child has written so far, up to n bytes, waiting at most
-    // waitMicroseconds for it; 0 when nothing came in that time or the stream ended.
-    size_t readAvailable(void* destination, size_t n, int waitMicroseconds);
     // True when all n bytes were written (also for n = 0 with an input pipe).
     bool write(const void* data, size_t n);
     // False while the child runs; true with its exit code once it has ended,

@@ -12,7 +12,6 @@
 #include "tests/support/temp_folder.h"
 
 using media_test::frameNumberOf;
-using media_test::planarFrameNumberOf;
 namespace fs = std::filesystem;
 
 namespace {
@@ -29,13 +28,6 @@ MediaInfo videoInfo(int w, int h, const char* codec = "h264", const char* colorS
 
 bool contains(const std::vector<std::string>& args, const std::string& value) {
     return std::find(args.begin(), args.end(), value) != args.end();
-}
-
-MediaInfo planarInfo(int w, int h, const char* pixelFormat, const char* colorSpace, const char* range) {
-    MediaInfo info = videoInfo(w, h, "h264", colorSpace);
-    info.pixelFormat = pixelFormat;
-    info.colorRange = range;
-    return info;
 }
 
 std::string after(const std::vector<std::string>& args, const std::string& key) {
@@ -80,7 +72,7 @@ TEST(FrameDecoderSetup, SizeCapacityAndHardwareChoice) {
 TEST(FrameDecoderSetup, CommandLines) {
     MediaInfo info = videoInfo(1920, 1080);
     info.fpsNum = 25;
-    auto args = frameDecoderArguments("/usr/bin/ffmpeg", "/m/clip.mp4", info, 640, 360, true, true, 300, {});
+    auto args = frameDecoderArguments("/usr/bin/ffmpeg", "/m/clip.mp4", info, 640, 360, true, true, 300);
     const std::vector<std::string> expected = {
         "/usr/bin/ffmpeg", "-nostdin", "-hide_banner", "-v", "error", "-hwaccel", "auto", "-ss", "11.980000", "-i",
         "/m/clip.mp4", "-map", "0:v:0", "-vf",
@@ -88,14 +80,14 @@ TEST(FrameDecoderSetup, CommandLines) {
         "-sn", "-f", "rawvideo", "pipe:1"};
     EXPECT_EQ(args, expected);
 
-    args = frameDecoderArguments("ffmpeg", "/m/clip.mp4", info, 640, 360, false, false, 0, {});
+    args = frameDecoderArguments("ffmpeg", "/m/clip.mp4", info, 640, 360, false, false, 0);
     EXPECT_FALSE(contains(args, "-ss"));
     EXPECT_FALSE(contains(args, "-hwaccel"));
     EXPECT_NE(after(args, "-vf").find("flags=bicubic"), std::string::npos);
 
     MediaInfo still = videoInfo(64, 48);
     still.isStill = true;
-    args = frameDecoderArguments("ffmpeg", "/m/a.png", still, 64, 48, true, true, 7, {});
+    args = frameDecoderArguments("ffmpeg", "/m/a.png", still, 64, 48, true, true, 7);
     EXPECT_EQ(after(args, "-vf"), "scale=64:48:flags=bicubic");
     EXPECT_EQ(after(args, "-frames:v"), "1");
     EXPECT_FALSE(contains(args, "-ss"));
@@ -109,54 +101,6 @@ TEST(FrameDecoderSetup, CommandLines) {
         {videoInfo(1920, 1080, "h264", "bt470bg"), ""},
     };
     for (const auto& [source, suffix] : suffixes) EXPECT_EQ(colorMatrixSuffix(source), suffix);
-
-    // Planes: the source's own format, and no matrix for ffmpeg to apply.
-    const MediaInfo hd = planarInfo(1920, 1080, "yuv420p", "", "");
-    args = frameDecoderArguments("ffmpeg", "/m/clip.mp4", hd, 1920, 1080, true, false, 0, streamFormatFor(hd, 1920, 1080));
-    EXPECT_EQ(after(args, "-vf"), "setpts=PTS-STARTPTS,fps=25/1,scale=1920:1080:flags=bilinear");
-    EXPECT_EQ(after(args, "-pix_fmt"), "yuv420p");
-}
-
-TEST(FrameDecoderSetup, PlanesOnlyWhereTheConversionMatchesFfmpegs) {
-    MediaInfo rotated = planarInfo(480, 640, "yuv420p", "bt709", "tv");
-    rotated.rotation = -90;
-    MediaInfo still = planarInfo(640, 480, "yuvj420p", "bt470bg", "pc");
-    still.isStill = true;
-    struct Case {
-        const char* what;
-        MediaInfo info;
-        int outW, outH;
-        const char* format;
-        bool bt709, fullRange;
-    } cases[] = {
-        {"untagged HD: BT.709 as ffmpeg is told", planarInfo(1920, 1080, "yuv420p", "", ""), 1920, 1080, "yuv420p", true, false},
-        {"untagged wide", planarInfo(1280, 200, "yuv420p", "unknown", "unknown"), 1280, 200, "yuv420p", true, false},
-        {"untagged SD: ffmpeg's BT.601", planarInfo(640, 480, "yuv420p", "unknown", "unknown"), 640, 480, "yuv420p", false, false},
-        {"BT.709 limited", planarInfo(640, 480, "yuv420p", "bt709", "tv"), 640, 480, "yuv420p", true, false},
-        {"BT.601 full by tag", planarInfo(640, 480, "yuv420p", "smpte170m", "pc"), 640, 480, "yuv420p", false, true},
-        {"BT.601 full by format", planarInfo(1920, 1080, "yuvj420p", "bt470bg", ""), 1920, 1080, "yuvj420p", false, true},
-        {"a full-range format tagged limited", planarInfo(640, 480, "yuvj420p", "bt470bg", "tv"), 640, 480, "rgba", false, false},
-        {"scaled", planarInfo(1920, 1080, "yuv420p", "bt709", "tv"), 960, 540, "rgba", false, false},
-        {"odd size", planarInfo(641, 480, "yuv420p", "bt709", "tv"), 640, 480, "rgba", false, false},
-        {"10-bit", planarInfo(640, 480, "yuv420p10le", "bt709", "tv"), 640, 480, "rgba", false, false},
-        {"4:2:2", planarInfo(640, 480, "yuv422p", "bt709", "tv"), 640, 480, "rgba", false, false},
-        {"4:4:4", planarInfo(640, 480, "yuv444p", "bt709", "tv"), 640, 480, "rgba", false, false},
-        {"alpha", planarInfo(640, 480, "yuva420p", "bt709", "tv"), 640, 480, "rgba", false, false},
-        {"interleaved chroma", planarInfo(640, 480, "nv12", "bt709", "tv"), 640, 480, "rgba", false, false},
-        {"BT.2020", planarInfo(640, 480, "yuv420p", "bt2020nc", "tv"), 640, 480, "rgba", false, false},
-        {"SMPTE 240M", planarInfo(640, 480, "yuv420p", "smpte240m", "tv"), 640, 480, "rgba", false, false},
-        {"rotated", rotated, 480, 640, "rgba", false, false},
-        {"still", still, 640, 480, "rgba", false, false},
-    };
-    for (const auto& c : cases) {
-        const StreamFormat f = streamFormatFor(c.info, c.outW, c.outH);
-        EXPECT_EQ(f.pixelFormat, c.format) << c.what;
-        if (!f.planar()) continue;
-        EXPECT_EQ(f.bt709, c.bt709) << c.what;
-        EXPECT_EQ(f.fullRange, c.fullRange) << c.what;
-        const FrameDecoder d(c.info, c.outW, c.outH, 0, false);
-        EXPECT_EQ(d.stream.pixelFormat, c.format) << c.what;
-    }
 }
 
 TEST(FrameDecoderSetup, EvictsTheFarEndFirst) {
@@ -316,18 +260,6 @@ TEST_F(FrameDecoderRun, HardwareFailureFallsBackToSoftware) {
     for (size_t i = 1; i < lines.size(); ++i) EXPECT_EQ(lines[i].find("-hwaccel"), std::string::npos);
     EXPECT_FALSE(d.hwDecode);
     EXPECT_EQ(d.errorText(), "");
-
-    // The same for a source that travels as planes.
-    MediaInfo planar = probeMedia(media_test::makePlanarFrameNumberClip(folder.path(), 30).string());
-    planar.videoCodec = "hevc";
-    FrameDecoder p(planar, 64, 48, budget, true);
-    ASSERT_TRUE(p.hwDecode && p.stream.planar());
-    for (int64_t f : {0, 21}) {
-        const FramePtr frame = p.getFrame(f, 20000);
-        ASSERT_NE(frame, nullptr) << p.errorText();
-        EXPECT_EQ(planarFrameNumberOf(frame->pixels, frame->width, frame->height), f);
-    }
-    EXPECT_FALSE(p.hwDecode);
 }
 
 TEST_F(FrameDecoderRun, StillPicturesDecodeOnce) {
@@ -408,110 +340,4 @@ TEST_F(FrameDecoderRun, StoppingMidStreamLeavesNothingBehind) {
     }
     EXPECT_FALSE(fs::exists(errPath));
     EXPECT_EQ(media_test::zombieChildren(), 0);
-}
-
-TEST_F(FrameDecoderRun, PlanarStreamsAreFrameExact) {
-    const MediaInfo planar = probeMedia(media_test::makePlanarFrameNumberClip(folder.path(), 100).string());
-    ASSERT_TRUE(planar.ok) << planar.error;
-    FrameDecoder d(planar, 64, 48, budget, true);
-    ASSERT_TRUE(d.stream.planar());
-    const auto check = [&](int64_t f) {
-        const FramePtr frame = d.getFrame(f, 20000);
-        ASSERT_NE(frame, nullptr) << "frame " << f << ": " << d.errorText();
-        EXPECT_EQ(frame->frame, f);
-        EXPECT_EQ(planarFrameNumberOf(frame->pixels, frame->width, frame->height), f);
-    };
-    d.setPlayback(true, 1);
-    for (int64_t f = 0; f < 100; ++f) check(f);
-    d.setPlayback(false, 1);
-    for (int64_t f : {70, 5, 99, 33, 34, 0, 88, 50}) check(f);
-    for (int64_t f = 60; f >= 40; --f) check(f);  // backward steps pre-roll
-    const auto lines = runs();
-    ASSERT_FALSE(lines.empty());
-    for (const auto& line : lines) EXPECT_NE(line.find("-pix_fmt yuv420p"), std::string::npos) << line;
-    EXPECT_LE(lines.size(), 12u);
-}
-
-// Our conversion of the planes against ffmpeg's own "rgba" output of the same
-// clip, for both matrices and both ranges. Ours rounds the exact result;
-// ffmpeg's converter works in 16-bit fixed point and comes out up to 3 levels
-// off it (in limited range about 0.7 levels low on average).
-TEST_F(FrameDecoderRun, PlanesConvertAsFfmpegsOwnRgba) {
-    constexpr int kMaxLevels = 3;
-    constexpr double kMaxMeanLevels = 1.0;
-    struct Case {
-        const char* what;
-        int w, h;
-        std::vector<std::string> encode;
-        bool bt709, fullRange;
-    } cases[] = {
-        {"BT.601 limited", 200, 64, {"-pix_fmt", "yuv420p", "-colorspace", "smpte170m", "-color_range", "tv"}, false, false},
-        {"BT.601 full", 200, 64, {"-pix_fmt", "yuvj420p", "-colorspace", "bt470bg", "-color_range", "pc"}, false, true},
-        {"BT.709 limited", 200, 64, {"-pix_fmt", "yuv420p", "-colorspace", "bt709", "-color_range", "tv"}, true, false},
-        {"BT.709 full", 200, 64, {"-pix_fmt", "yuvj420p", "-colorspace", "bt709", "-color_range", "pc"}, true, true},
-        {"untagged small", 200, 64, {"-pix_fmt", "yuv420p"}, false, false},
-        {"untagged wide", 1280, 32, {"-pix_fmt", "yuv420p"}, true, false},
-    };
-    constexpr int kFrames = 5;
-    int index = 0;
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        const std::string clip = folder.file("colours" + std::to_string(index++) + ".mp4").string();
-        std::vector<std::string> make = {"-f", "lavfi", "-i", "testsrc2=s=" + std::to_string(c.w) + "x" + std::to_string(c.h) + ":r=25",
-                                         "-frames:v", std::to_string(kFrames), "-c:v", "libx264"};
-        make.insert(make.end(), c.encode.begin(), c.encode.end());
-        make.push_back(clip);
-        media_test::makeMedia(make);
-        const MediaInfo source = probeMedia(clip);
-        ASSERT_TRUE(source.ok) << source.error;
-        const StreamFormat planes = streamFormatFor(source, c.w, c.h);
-        ASSERT_TRUE(planes.planar());
-        EXPECT_EQ(planes.bt709, c.bt709);
-        EXPECT_EQ(planes.fullRange, c.fullRange);
-
-        const size_t frameBytes = static_cast<size_t>(c.w) * c.h * 4;
-        std::string reference, raw;
-        ASSERT_EQ(runCapture(frameDecoderArguments(media_test::realFfmpeg(), clip, source, c.w, c.h, false, false, 0, {}),
-                             reference),
-                  0);
-        ASSERT_EQ(reference.size(), frameBytes * kFrames);
-        ASSERT_EQ(runCapture(frameDecoderArguments(media_test::realFfmpeg(), clip, source, c.w, c.h, false, false, 0, planes),
-                             raw),
-                  0);
-        ASSERT_EQ(raw.size(), frameBytes / 4 * 3 / 2 * kFrames);
-
-        // Largest and mean difference of an RGBA picture from the reference frame.
-        const auto compare = [&](const uint8_t* rgba, int frame, int& maxLevels, double& meanLevels) {
-            const auto* ref = reinterpret_cast<const uint8_t*>(reference.data()) + frameBytes * frame;
-            maxLevels = 0;
-            double sum = 0;
-            for (size_t i = 0; i < frameBytes; ++i) {
-                const int d = std::abs(rgba[i] - ref[i]);
-                maxLevels = std::max(maxLevels, d);
-                sum += d;
-            }
-            meanLevels = sum / (frameBytes / 4 * 3);  // alpha always matches
-        };
-        FrameDecoder d(source, c.w, c.h, 64u << 20, false);
-        d.setPlayback(true, 1);
-        for (int f = 0; f < kFrames; ++f) {
-            const FramePtr frame = d.getFrame(f, 20000);
-            ASSERT_NE(frame, nullptr) << d.errorText();
-            int maxLevels = 0;
-            double meanLevels = 0;
-            compare(frame->pixels.data(), f, maxLevels, meanLevels);
-            EXPECT_LE(maxLevels, kMaxLevels) << "frame " << f;
-            EXPECT_LE(meanLevels, kMaxMeanLevels) << "frame " << f;
-        }
-        // The tolerance tells the matrices and ranges apart.
-        std::vector<uint8_t> rgba(frameBytes);
-        const auto* first = reinterpret_cast<const uint8_t*>(raw.data());
-        for (const auto& wrong : {yuvToRgbaCoefficients(!c.bt709, c.fullRange), yuvToRgbaCoefficients(c.bt709, !c.fullRange)}) {
-            convertYuv420(first, c.w, c.h, wrong, rgba.data(), 1);
-            int maxLevels = 0;
-            double meanLevels = 0;
-            compare(rgba.data(), 0, maxLevels, meanLevels);
-            EXPECT_GT(maxLevels, 3 * kMaxLevels);
-        }
-    }
 }

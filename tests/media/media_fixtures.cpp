@@ -49,34 +49,6 @@ int64_t frameNumberOf(const std::vector<uint8_t>& rgba, int width, int height) {
     return g * 256 + r;
 }
 
-std::filesystem::path makePlanarFrameNumberClip(const std::filesystem::path& folder, int frames,
-                                                const std::string& name) {
-    const auto path = folder / name;
-    makeMedia({"-f", "lavfi", "-i",
-               "color=c=black:s=64x48:r=25,format=yuv420p,geq=lum='16+219*mod(floor(N/pow(2,floor(X/8))),2)':cb=128:cr=128",
-               "-frames:v", std::to_string(frames), "-c:v", "libx264", "-qp", "0", "-g", "10", "-pix_fmt", "yuv420p",
-               path.string()});
-    return path;
-}
-
-int64_t planarFrameNumberOf(const std::vector<uint8_t>& rgba, int width, int height) {
-    if (width != 64 || rgba.size() != static_cast<size_t>(width) * height * 4) return -1;
-    int64_t number = 0;
-    for (int bit = 0; bit < 8; ++bit) {
-        const bool white = rgba[static_cast<size_t>(bit) * 8 * 4] > 128;
-        for (int y = 0; y < height; ++y) {
-            for (int x = bit * 8; x < bit * 8 + 8; ++x) {
-                const uint8_t* p = &rgba[(static_cast<size_t>(y) * width + x) * 4];
-                for (int c = 0; c < 3; ++c)
-                    if (white ? p[c] < 252 : p[c] > 3) return -1;
-                if (p[3] != 255) return -1;
-            }
-        }
-        if (white) number |= int64_t{1} << bit;
-    }
-    return number;
-}
-
 void writeScript(const std::filesystem::path& path, const std::string& body) {
     test_support::writeTextFile(path, "#!/bin/sh\n" + body + "\n");
     chmod(path.c_str(), 0755);

@@ -21,15 +21,6 @@ std::filesystem::path makeFrameNumberClip(const std::filesystem::path& folder, i
 // The frame number a decoded RGBA frame shows; -1 when a pixel breaks the pattern.
 int64_t frameNumberOf(const std::vector<uint8_t>& rgba, int width, int height);
 
-// The same for the 8-bit 4:2:0 planes most cameras write: a lossless 64x48
-// yuv420p clip whose eight 8-pixel-wide columns show the bits of the frame
-// number, black for 0 and white for 1, lowest bit on the left.
-std::filesystem::path makePlanarFrameNumberClip(const std::filesystem::path& folder, int frames,
-                                                const std::string& name = "planar_numbers.mp4");
-// The frame number of a decoded frame of that clip; -1 when a pixel is
-// neither near black nor near white or a column is not of one value.
-int64_t planarFrameNumberOf(const std::vector<uint8_t>& rgba, int width, int height);
-
 // Writes an executable shell script.
 void writeScript(const std::filesystem::path& path, const std::string& body);
 

@@ -164,28 +164,6 @@ TEST(Process, TerminateFromAnotherThreadEndsABlockedRead) {
     proc.terminate();  // harmless on an empty record
 }
 
-TEST(Process, ReadAvailableTakesWhatIsThereAndWaitsOnlyAsLongAsAsked) {
-    Process proc;
-    std::string error;
-    ASSERT_TRUE(proc.start({"sh", "-c", "printf abc; sleep 1; printf de"}, false, true, "", error));
-    char buffer[16] = {};
-    size_t got = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (got < 3 && std::chrono::steady_clock::now() < deadline)
-        got += proc.readAvailable(buffer + got, sizeof buffer - got, 100000);
-    EXPECT_EQ(std::string(buffer, got), "abc");
-    const auto t0 = std::chrono::steady_clock::now();
-    EXPECT_EQ(proc.readAvailable(buffer, sizeof buffer, 20000), 0u);  // nothing within 20 ms
-    const auto waited = std::chrono::steady_clock::now() - t0;
-    EXPECT_GE(waited, std::chrono::milliseconds(15));
-    EXPECT_LT(waited, std::chrono::seconds(2));
-    EXPECT_EQ(proc.read(buffer, sizeof buffer), 2u);  // blocks until the rest and the end
-    EXPECT_EQ(std::string(buffer, 2), "de");
-    EXPECT_EQ(proc.readAvailable(buffer, sizeof buffer, 20000), 0u);  // at the end
-    EXPECT_EQ(proc.wait(), 0);
-    EXPECT_EQ(proc.readAvailable(buffer, sizeof buffer, 0), 0u);  // no pipe any more
-}
-
 TEST(Process, WaitCancellable) {
     std::atomic<bool> cancel{true};
     Process proc;
