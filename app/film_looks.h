@@ -12,7 +12,7 @@
 
 #include "film/film_library.h"
 #include "film/film_look_baker.h"
-#include "grade/film_settings.h"
+#include "grade/records/film_settings.h"
 
 constexpr size_t kMaxBakedLooks = 16;
 

@@ -7,7 +7,7 @@
 #include <unistd.h>
 
 #include "grade/image_decode.h"
-#include "grade/thread_start.h"
+#include "platform/thread_start.h"
 
 namespace fs = std::filesystem;
 

@@ -7,7 +7,7 @@
 #include "app/app.h"
 #include "grade/image_decode.h"
 #include "grade/image_paths.h"
-#include "grade/parallel_for.h"
+#include "platform/parallel_for.h"
 #include "platform/file_dialog.h"
 
 namespace {

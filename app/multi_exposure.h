@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "grade/grade_state.h"
+#include "grade/records/grade_state.h"
 #include "grade/image_data.h"
 
 struct StackImage {

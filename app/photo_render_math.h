@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "grade/grade_state.h"
+#include "grade/records/grade_state.h"
 
 struct RenderSize {
     int width = 0, height = 0;

@@ -9,7 +9,7 @@
 #include "grade/cube_lut.h"
 #include "grade/image_paths.h"
 #include "grade/project_file.h"
-#include "grade/safe_write.h"
+#include "platform/safe_write.h"
 #include "platform/file_dialog.h"
 
 namespace {

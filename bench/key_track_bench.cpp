@@ -4,7 +4,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "timeline/key_track.h"
+#include "timeline/keys/key_track.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include <unistd.h>
 
 #include "grade/image_decode.h"
-#include "grade/parallel_for.h"
+#include "platform/parallel_for.h"
 #include "grade/pixel_rows.h"
 
 extern char** environ;

@@ -33,7 +33,7 @@ add_library(imgui STATIC
   ${IMGUI}/imgui.cpp ${IMGUI}/imgui_draw.cpp ${IMGUI}/imgui_tables.cpp
   ${IMGUI}/imgui_widgets.cpp ${IMGUI}/imgui_demo.cpp
   ${IMGUI}/backends/imgui_impl_sdl2.cpp ${IMGUI}/backends/imgui_impl_opengl3.cpp
-  ${CMAKE_SOURCE_DIR}/platform/ui_item_log.cpp)
+  ${CMAKE_SOURCE_DIR}/app/ui_item_log.cpp)
 target_include_directories(imgui SYSTEM PUBLIC ${IMGUI} ${IMGUI}/backends)
 target_include_directories(imgui PUBLIC ${CMAKE_SOURCE_DIR})
 target_compile_definitions(imgui PUBLIC IMGUI_USER_CONFIG="platform/imgui/imconfig.h")

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "grade/thread_start.h"
+#include "platform/thread_start.h"
 
 FilmLookBaker::FilmLookBaker() {
     std::string error;

@@ -4,7 +4,7 @@
 #include <atomic>
 #include <cstdint>
 
-#include "grade/parallel_for.h"
+#include "platform/parallel_for.h"
 
 // The row-parallel loop splits exactly the same way: count / minimum slices,
 // at most the thread count, slice f from items * f / t, the first on the caller.

@@ -7,7 +7,7 @@
 #include <locale>
 #include <sstream>
 
-#include "grade/safe_write.h"
+#include "platform/safe_write.h"
 
 std::string lutDisplayName(const std::string& path) {
     const auto slash = path.find_last_of("/\\");

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "grade/grade_state.h"
+#include "grade/records/grade_state.h"
 
 // A table of size^3 RGB triplets, red index fastest, in file order.
 struct CubeTable {

@@ -4,7 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "grade/effect_blocks.h"
+#include "grade/records/effect_blocks.h"
 
 // Reads "local", "leak", "flare" and "shaders" from a grade object, in that
 // order; a block that is absent (or of the wrong kind of value) keeps its

@@ -4,7 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "grade/film_settings.h"
+#include "grade/records/film_settings.h"
 
 // Present keys overwrite; inside a present sub-object an absent key takes its
 // neutral value; a short matrix or tint array replaces only what it reaches.

@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "grade/film_settings.h"
+#include "grade/records/film_settings.h"
 
-// The file's text; write it with writeFileReplacing (safe_write.h).
+// The file's text; write it with writeFileReplacing (platform/safe_write.h).
 std::string writeFilmPreset(const FilmSettings& film, const std::string& name);
 
 // Replaces `film` wholly (switched on, no built-in preset index) and sets

@@ -12,7 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "grade/grade_state.h"
+#include "grade/records/grade_state.h"
 
 void gradeToJson(nlohmann::json& out, const GradeState& grade);
 nlohmann::json gradeToJsonValue(const GradeState& grade);

@@ -11,7 +11,7 @@
 
 #include "grade/exif_reader.h"
 #include "grade/image_paths.h"
-#include "grade/parallel_for.h"
+#include "platform/parallel_for.h"
 #include "grade/pixel_rows.h"
 #include "grade/tiff_reader.h"
 

@@ -12,13 +12,14 @@
 #pragma once
 
 #include <array>
-#include <climits>
 #include <cmath>
 #include <string>
 #include <type_traits>
 #include <vector>
 
 #include <nlohmann/json.hpp>
+
+#include "platform/json_numbers.h"
 
 namespace gradejson {
 
@@ -28,26 +29,9 @@ inline void readValue(const json& v, float& out) { out = v.get<float>(); }
 inline void readValue(const json& v, bool& out) { out = v.get<bool>(); }
 inline void readValue(const json& v, std::string& out) { out = v.get<std::string>(); }
 
-// Fractions truncate toward zero; values beyond the int range saturate instead
-// of overflowing.
-inline void readValue(const json& v, int& out) {
-    if (v.is_number_float()) {
-        const double d = std::trunc(v.get<double>());
-        out = d <= INT_MIN ? INT_MIN : d >= INT_MAX ? INT_MAX : static_cast<int>(d);
-        return;
-    }
-    if (v.is_number_unsigned()) {
-        const auto u = v.get<uint64_t>();
-        out = u > static_cast<uint64_t>(INT_MAX) ? INT_MAX : static_cast<int>(u);
-        return;
-    }
-    if (v.is_number_integer()) {
-        const auto i = v.get<int64_t>();
-        out = i < INT_MIN ? INT_MIN : i > INT_MAX ? INT_MAX : static_cast<int>(i);
-        return;
-    }
-    out = v.get<int>();  // booleans read as 0 and 1; other types raise
-}
+// The shared whole-number rule: fractions truncate toward zero, values beyond
+// the int range saturate instead of overflowing, booleans read as 0 and 1.
+inline void readValue(const json& v, int& out) { out = jsonInt32(v); }
 
 // Raises the JSON library's type error unless `v` is an object.
 inline void requireObject(const json& v) {

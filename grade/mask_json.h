@@ -4,7 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "grade/effect_blocks.h"
+#include "grade/records/effect_blocks.h"
 
 void readLocalAdjust(const nlohmann::json& value, LocalAdjust& adj);
 nlohmann::json writeLocalAdjust(const LocalAdjust& adj);

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "grade/parallel_for.h"
+#include "platform/parallel_for.h"
 
 // RGB bytes (width * 3 a row) to RGBA rows (width * 4), alpha 255.
 RowRangeBody rgbToRgbaRows(const uint8_t* rgb, uint8_t* rgba, int width);

@@ -5,7 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "grade/grade_json.h"
-#include "grade/safe_write.h"
+#include "platform/safe_write.h"
 
 using json = nlohmann::json;
 

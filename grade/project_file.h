@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "grade/grade_state.h"
-#include "grade/image_metadata.h"
+#include "grade/records/grade_state.h"
+#include "grade/records/image_metadata.h"
 
 struct ProjectFile {
     std::string imagePath;   // may be empty

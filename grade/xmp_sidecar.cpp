@@ -6,7 +6,7 @@
 #include <sstream>
 #include <vector>
 
-#include "grade/safe_write.h"
+#include "platform/safe_write.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "grade/image_metadata.h"
+#include "grade/records/image_metadata.h"
 
 // The picture path with its file extension replaced by ".xmp" (".xmp" added
 // when the file name has none).

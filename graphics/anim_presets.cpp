@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <fstream>
 
-#include "timeline/pref_file_path.h"
-#include "timeline/replace_file.h"
+#include "platform/pref_file_path.h"
+#include "platform/safe_write.h"
 
 using nlohmann::json;
 
@@ -97,7 +97,7 @@ bool saveUserAnimPresets(std::string* error) {
     std::string text;
     if (!presetFileText(userAnimPresets(), text, error)) return false;
     const std::string path = prefFilePath(kUserFile);
-    if (!writeFileReplacing(path, text)) {
+    if (writeFileReplacing(path, text) != WriteResult::kWritten) {
         if (error) *error = "Cannot write " + path;
         return false;
     }
@@ -107,7 +107,7 @@ bool saveUserAnimPresets(std::string* error) {
 bool exportAnimPresets(const std::string& path, const std::vector<AnimPreset>& presets, std::string* error) {
     std::string text;
     if (!presetFileText(presets, text, error)) return false;
-    if (!writeFileReplacing(path, text)) {
+    if (writeFileReplacing(path, text) != WriteResult::kWritten) {
         if (error) *error = "Cannot write " + path;
         return false;
     }

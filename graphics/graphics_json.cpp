@@ -6,7 +6,7 @@
 #include "graphics/clip_masks.h"
 #include "graphics/content_hash.h"
 #include "graphics/json_read.h"
-#include "render/text_style.h"
+#include "render/style/text_style.h"
 
 using nlohmann::json;
 using jsonread::clampedInt;
@@ -204,7 +204,7 @@ void animatorFromJson(const json& j, TextAnimator& a) {
     if (!j.is_object()) return;
     a.name = j.value("name", a.name);
     a.on = j.value("on", a.on);
-    if (auto p = j.find("props"); p != j.end()) a.props = jsonread::uint32Of(*p);
+    if (auto p = j.find("props"); p != j.end()) a.props = jsonUint32(*p);
     a.selectors.clear();
     if (auto list = j.find("selectors"); list != j.end())
         for (const json& s : *list) a.selectors.push_back(selectorFromJson(s));

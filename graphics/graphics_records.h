@@ -9,8 +9,8 @@
 
 #include "graphics/mat2d.h"
 #include "graphics/text_records.h"
-#include "timeline/key_track.h"
-#include "timeline/path_track.h"
+#include "timeline/keys/key_track.h"
+#include "timeline/keys/path_track.h"
 
 enum GraphicsKind : int32_t { kGraphicsNone = 0, kGraphicsText = 1, kGraphicsShape = 2, kGraphicsNull = 3 };
 enum ShapeType : int32_t { kShapeRectangle = 0, kShapeEllipse = 1, kShapePolygon = 2, kShapeStar = 3, kShapePath = 4 };

@@ -1,7 +1,7 @@
-// Reading the settings of motion-graphics and timeline documents with the JSON
+// Reading the members of motion-graphics and timeline documents with the JSON
 // library's own type rules: a value of the wrong type raises the library's
-// type error, which the document reader catches. Whole numbers never wrap:
-// fractions truncate toward zero and huge values saturate before a clamp.
+// type error, which the document reader catches. Whole numbers follow the
+// shared rules of platform/json_numbers.h.
 #pragma once
 
 #include <algorithm>
@@ -12,25 +12,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include "timeline/json_numbers.h"
+#include "platform/json_numbers.h"
 
 namespace jsonread {
 
 using json = nlohmann::json;
-
-// An int32 setting: booleans count as 0 and 1 (as the library reads them for
-// int), numbers saturate into the int32 range.
-inline int32_t int32Of(const json& v) {
-    if (v.is_boolean()) return v.get<bool>() ? 1 : 0;
-    return static_cast<int32_t>(std::clamp<int64_t>(jsonInt64(v), std::numeric_limits<int32_t>::min(),
-                                                    std::numeric_limits<int32_t>::max()));
-}
-
-// An unsigned 32-bit set of bits: integers keep their low 32 bits.
-inline uint32_t uint32Of(const json& v) {
-    if (v.is_boolean()) return v.get<bool>() ? 1u : 0u;
-    return static_cast<uint32_t>(static_cast<uint64_t>(jsonInt64(v)));
-}
 
 // The element at index i of an array, or null past its end (and for a null
 // array), so a short array fails with the library's "type must be number, but
@@ -50,7 +36,7 @@ inline void requireObject(const json& o) {
 inline int32_t intOr(const json& o, const char* key, int32_t def) {
     requireObject(o);
     auto it = o.find(key);
-    return it == o.end() ? def : int32Of(*it);
+    return it == o.end() ? def : jsonInt32(*it);
 }
 
 inline int32_t clampedInt(const json& o, const char* key, int32_t def, int32_t lo, int32_t hi) {
@@ -65,7 +51,7 @@ void readIf(const json& o, const char* key, Read&& read) {
     if (auto it = o.find(key); it != o.end()) read(*it);
 }
 inline void readInt(const json& o, const char* key, int32_t& out) {
-    readIf(o, key, [&](const json& v) { out = int32Of(v); });
+    readIf(o, key, [&](const json& v) { out = jsonInt32(v); });
 }
 // 64-bit frames and doubles refuse booleans (the library's own rule).
 inline void readInt64(const json& o, const char* key, int64_t& out) {

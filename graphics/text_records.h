@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "render/text_style.h"
-#include "timeline/key_track.h"
+#include "render/style/text_style.h"
+#include "timeline/keys/key_track.h"
 
 // An animated colour: four tracks whose property keys are the field name
 // followed by ".r", ".g", ".b" and ".a".

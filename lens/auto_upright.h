@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "grade/lens_correction.h"
+#include "grade/records/lens_correction.h"
 #include "lens/line_segments.h"
 
 enum UprightMode : int {

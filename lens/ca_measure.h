@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "grade/lens_correction.h"
+#include "grade/records/lens_correction.h"
 
 struct EdgeCandidate {
     int x = 0, y = 0;        // pixel column and row

@@ -3,7 +3,7 @@
 // factors. Grades saved with it are converted into the current lens block.
 #pragma once
 
-#include "grade/lens_correction.h"
+#include "grade/records/lens_correction.h"
 
 // The older block's values, with the defaults used for missing JSON keys; the
 // JSON keys are the member names.

@@ -11,7 +11,7 @@
 
 #include <array>
 
-#include "grade/lens_correction.h"
+#include "grade/records/lens_correction.h"
 #include "lens/homography.h"
 
 // Half diagonal of the 35 mm frame, and the 35 mm focal length assumed when

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "grade/grade_state.h"
+#include "grade/records/grade_state.h"
 
 // Resizes `table` to n x n x n entries of three floats, red index fastest, and
 // fills it. Invalid profiles give the identity; `on` and `amount` are the

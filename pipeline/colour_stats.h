@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-#include "pipeline/tone_profile.h"
+#include "grade/records/tone_profile.h"
 
 // Shadow, midtone and highlight weights of an Oklab lightness; they sum to 1.
 // Shadows fade out between L 0.2 and 0.5, highlights fade in between 0.5 and 0.82.

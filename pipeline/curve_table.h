@@ -5,6 +5,6 @@
 
 #include <cstdint>
 
-#include "grade/grade_state.h"
+#include "grade/records/grade_state.h"
 
 void buildCurveTable(const Curve& points, uint8_t out[256]);

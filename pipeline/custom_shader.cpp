@@ -6,7 +6,7 @@
 
 #include <glad/gl.h>
 
-#include "grade/effect_blocks.h"
+#include "grade/records/effect_blocks.h"
 #include "pipeline/post_fx.h"
 #include "pipeline/shader_param_parser.h"
 

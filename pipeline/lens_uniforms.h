@@ -5,7 +5,7 @@
 
 #include <array>
 
-#include "grade/lens_correction.h"
+#include "grade/records/lens_correction.h"
 
 struct LensUniforms {
     bool anyCorrection = false;

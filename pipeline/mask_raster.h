@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "grade/effect_blocks.h"
+#include "grade/records/effect_blocks.h"
 
 // t·t·(3 - 2t) of clamp((x - e0) / (e1 - e0), 0, 1); a hard step when the edges are equal.
 float smoothStep(float e0, float e1, float x);

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "grade/grade_state.h"
+#include "grade/records/grade_state.h"
 #include "pipeline/post_fx.h"
 #include "pipeline/uniform_names.h"
 

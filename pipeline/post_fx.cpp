@@ -6,7 +6,7 @@
 
 #include <glad/gl.h>
 
-#include "grade/grade_state.h"
+#include "grade/records/grade_state.h"
 #include "oxtaline_pipeline_shaders.h"
 #include "pipeline/mask_raster.h"
 

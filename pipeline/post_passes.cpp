@@ -7,7 +7,7 @@
 
 #include <glad/gl.h>
 
-#include "grade/effect_blocks.h"
+#include "grade/records/effect_blocks.h"
 #include "pipeline/mask_raster.h"
 #include "pipeline/post_fx.h"
 

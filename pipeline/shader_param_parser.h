@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "grade/effect_blocks.h"
-#include "pipeline/shader_param.h"
+#include "grade/records/effect_blocks.h"
+#include "grade/records/shader_param.h"
 
 // Removes leading and trailing blanks, tabs and carriage returns.
 std::string trimBlanks(const std::string& text);

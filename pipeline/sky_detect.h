@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "grade/effect_blocks.h"
+#include "grade/records/effect_blocks.h"
 
 // True when a sky was found and stored in the part (new bitmap, identity warp);
 // false leaves the part unchanged. The picture is RGBA8, w x h, rows top first.

@@ -6,7 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "pipeline/tone_profile.h"
+#include "grade/records/tone_profile.h"
 
 // The JSON object of a profile, valid or not; toneProfileToJson is its text
 // (one blank of indent a level). Neither can fail: a name that is not valid

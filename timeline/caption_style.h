@@ -7,7 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "render/text_style.h"
+#include "render/style/text_style.h"
 
 struct CaptionStyle {
     std::string name = "Default";

@@ -19,14 +19,14 @@
 
 #include <nlohmann/json.hpp>
 
-#include "grade/grade_state.h"
+#include "grade/records/grade_state.h"
 #include "graphics/graphics_records.h"
 #include "graphics/mat2d.h"
 #include "timeline/caption_style.h"
 #include "timeline/clip_key.h"
 #include "timeline/copy_on_write.h"
 #include "timeline/fx_stash_json.h"
-#include "timeline/key_track.h"
+#include "timeline/keys/key_track.h"
 #include "timeline/param_path.h"
 
 // 2^40 frames: an unlimited room or length in timeline computations.

@@ -115,8 +115,8 @@ void clipFromJson(const json& j, Clip& c) {
     readBool(j, "still", c.still);
     readBool(j, "hasAudio", c.hasAudio);
     readIf(j, "srcFps", [&](const json& v) {
-        c.srcFps.num = jsonread::int32Of(entry(v, 0));
-        c.srcFps.den = jsonread::int32Of(entry(v, 1));
+        c.srcFps.num = jsonInt32(entry(v, 0));
+        c.srcFps.den = jsonInt32(entry(v, 1));
     });
     readDouble(j, "srcDuration", c.srcDuration);
     readInt(j, "srcW", c.srcW);
@@ -140,14 +140,14 @@ void clipFromJson(const json& j, Clip& c) {
     readInt64(j, "fadeIn", c.fadeIn);
     readInt64(j, "fadeOut", c.fadeOut);
     readBool(j, "muted", c.muted);
-    readIf(j, "color", [&](const json& v) { c.color = jsonread::uint32Of(v); });
+    readIf(j, "color", [&](const json& v) { c.color = jsonUint32(v); });
 
     readIf(j, "rampPts", [&](const json& list) {
         for (const json& row : list) {
             RampPoint p;
             p.t = entry(row, 0).get<double>();
             p.speed = entry(row, 1).get<float>();
-            p.ease = jsonread::int32Of(entry(row, 2));
+            p.ease = jsonInt32(entry(row, 2));
             c.rampPts.push_back(p);
         }
     });

@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "timeline/clip.h"
-#include "timeline/word_weights.h"
+#include "timeline/keys/word_weights.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "grade/grade_state.h"
+#include "grade/records/grade_state.h"
 
 using ParamPath = std::string;
 

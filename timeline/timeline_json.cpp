@@ -110,7 +110,7 @@ Marker markerFromJson(const json& j) {
     Marker m;
     readInt64(j, "f", m.f);
     readText(j, "name", m.name);
-    readIf(j, "color", [&](const json& v) { m.color = jsonread::uint32Of(v); });
+    readIf(j, "color", [&](const json& v) { m.color = jsonUint32(v); });
     return m;
 }
 
@@ -136,8 +136,8 @@ void readTimeline(const json& j, Timeline& t) {
     });
     readIf(j, "fps", [&](const json& f) {
         // A short array fails as a short "srcFps" does, never reading past it.
-        t.frameRate.num = jsonread::int32Of(entry(f, 0));
-        t.frameRate.den = jsonread::int32Of(entry(f, 1));
+        t.frameRate.num = jsonInt32(entry(f, 0));
+        t.frameRate.den = jsonInt32(entry(f, 1));
     });
     readInt64(j, "in", t.in);
     readInt64(j, "out", t.out);

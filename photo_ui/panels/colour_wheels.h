@@ -2,7 +2,7 @@
 // whole range and three small ones for its dark, middle and bright part.
 #pragma once
 
-#include "grade/grade_state.h"
+#include "grade/records/grade_state.h"
 
 // One wheel panel; true when any value changed.
 bool drawToneWheelPanel(const char* title, ZoneAdjust& primary, ZoneAdjust* subZones, const char* id,

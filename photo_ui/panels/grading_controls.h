@@ -4,7 +4,7 @@
 #include <deque>
 #include <string>
 
-#include "grade/grade_state.h"
+#include "grade/records/grade_state.h"
 #include "photo_ui/panels/grade_panel_state.h"
 
 class Pipeline;

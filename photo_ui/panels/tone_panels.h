@@ -3,7 +3,7 @@
 // the grade.
 #pragma once
 
-#include "grade/grade_state.h"
+#include "grade/records/grade_state.h"
 #include "photo_ui/panels/grade_panel_state.h"
 
 class Pipeline;

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "grade/grade_state.h"
+#include "grade/records/grade_state.h"
 
 struct CanvasToolState {
     // Panel-open flags, cleared by the grading column before the masks panel

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "grade/grade_state.h"
+#include "grade/records/grade_state.h"
 #include "photo_ui/preview/preview_state.h"
 #include "photo_ui/preview/view_math.h"
 

@@ -2,7 +2,7 @@
 // IMGUI_USER_CONFIG by every file that includes imgui.h.
 #pragma once
 
-// Every item the interface draws is reported to our item log (platform/ui_item_log.h),
+// Every item the interface draws is reported to our item log (app/ui_item_log.h),
 // so that tests can find widgets by window and label and drive them.
 #define IMGUI_ENABLE_TEST_ENGINE
 

@@ -9,7 +9,7 @@
 
 #include "app/app.h"
 #include "grade/base64.h"
-#include "grade/thread_start.h"
+#include "platform/thread_start.h"
 #include "tests/grade/photo_fixture.h"
 #include "tests/support/temp_folder.h"
 

@@ -11,8 +11,8 @@
 
 #include "film/film_look_baker.h"
 #include "film/parallel_slices.h"
-#include "grade/parallel_for.h"
-#include "grade/thread_start.h"
+#include "platform/parallel_for.h"
+#include "platform/thread_start.h"
 #include "tests/film/demo_stocks.h"
 
 namespace {

@@ -1,5 +1,5 @@
-#include "grade/grade_state.h"
-#include "grade/image_metadata.h"
+#include "grade/records/grade_state.h"
+#include "grade/records/image_metadata.h"
 
 #include <gtest/gtest.h>
 

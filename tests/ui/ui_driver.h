@@ -13,7 +13,7 @@
 
 #include "app/app.h"
 #include "imgui.h"
-#include "platform/ui_item_log.h"
+#include "app/ui_item_log.h"
 #include "tests/support/temp_folder.h"
 
 namespace ui_test {

@@ -1,0 +1,33 @@
+// Easing presets: named easings (a kind, and for Custom curve its bezier), the
+// built-in list, the user's list kept in "ease_presets.json" in the preference
+// folder, and .oxease files that exchange presets. Main thread only.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "timeline/keys/easing.h"
+
+struct EasePreset {
+    std::string name;
+    EaseKind ease = kEaseLinear;
+    Bezier bezier = kDefaultBezier;
+    bool user = false;  // from a file or saved by the user, not built in
+};
+
+const std::vector<EasePreset>& builtinEasePresets();
+// Read from the settings file on the first call; callers change it in place
+// and call saveUserEasePresets after every change.
+std::vector<EasePreset>& userEasePresets();
+// Writes the user list through a temporary file renamed over the old one, so
+// the settings file is never left cut short. Returns false when it failed.
+bool saveUserEasePresets();
+
+bool exportEasePresets(const std::string& path, const std::vector<EasePreset>& presets,
+                       std::string* message = nullptr);
+bool importEasePresets(const std::string& path, std::string* message = nullptr);
+
+bool easePresetFromJson(const nlohmann::json& j, EasePreset& preset);
+nlohmann::json easePresetToJson(const EasePreset& preset);
