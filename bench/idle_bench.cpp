@@ -8,6 +8,7 @@
 #include <SDL.h>
 
 #include "app/app.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -20,6 +21,8 @@ double processCpuSeconds() {
 }  // namespace
 
 static void IdleFiveSeconds(benchmark::State& state) {
+    // Settings the program reads or writes stay in a folder of this run.
+    test_support::ScopedDataHome home;
     App app;
     if (!app.init()) {
         state.SkipWithError("start-up failed");

@@ -7,8 +7,11 @@
 #include <glad/gl.h>
 
 #include "app/app.h"
+#include "tests/support/temp_folder.h"
 
 static void StartToFirstFrame(benchmark::State& state) {
+    // Settings the program reads or writes stay in a folder of this run.
+    test_support::ScopedDataHome home;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         auto* app = new App;
