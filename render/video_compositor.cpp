@@ -7,6 +7,7 @@
 #include <glad/gl.h>
 
 #include "oxtaline_render_shaders.h"
+#include "pipeline/post_fx.h"
 
 CompositorSources builtInCompositorSources() {
     return {render_shaders::layer_frag_glsl, render_shaders::transition_frag_glsl,
@@ -14,7 +15,8 @@ CompositorSources builtInCompositorSources() {
             render_shaders::matte_frag_glsl};
 }
 
-const char* compositorVertexSource() { return render_shaders::compositor_vert_glsl; }
+// The post passes of the Pipeline draw with the same attribute-less stage.
+const char* compositorVertexSource() { return postVertexSource(); }
 
 VideoCompositor::VideoCompositor() = default;
 
@@ -125,6 +127,19 @@ bool tooOld(uint64_t frameCounter, uint64_t lastUsed, int maxAge) {
     return frameCounter - lastUsed > static_cast<uint64_t>(static_cast<int64_t>(maxAge));
 }
 
+// Caption and mask entries: one texture each.
+template <class Entries>
+void evictTextures(Entries& entries, uint64_t frameCounter, int maxAge) {
+    for (auto it = entries.begin(); it != entries.end();) {
+        if (tooOld(frameCounter, it->second.lastUsed, maxAge)) {
+            deleteTexture(it->second.texture);
+            it = entries.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
 }  // namespace
 
 void VideoCompositor::deleteClipObjects(ClipGPU& entry) {
@@ -147,22 +162,8 @@ void VideoCompositor::evict(int maxAge) {
             ++it;
         }
     }
-    for (auto it = captionTextures.begin(); it != captionTextures.end();) {
-        if (tooOld(frameCounter, it->second.lastUsed, maxAge)) {
-            deleteTexture(it->second.texture);
-            it = captionTextures.erase(it);
-        } else {
-            ++it;
-        }
-    }
-    for (auto it = maskTextures.begin(); it != maskTextures.end();) {
-        if (tooOld(frameCounter, it->second.lastUsed, maxAge)) {
-            deleteTexture(it->second.texture);
-            it = maskTextures.erase(it);
-        } else {
-            ++it;
-        }
-    }
+    evictTextures(captionTextures, frameCounter, maxAge);
+    evictTextures(maskTextures, frameCounter, maxAge);
 }
 
 void VideoCompositor::release() {

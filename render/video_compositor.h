@@ -55,7 +55,8 @@ struct CompositorSources {
     const char* matte = nullptr;
 };
 CompositorSources builtInCompositorSources();
-// The shared vertex stage: uv = (i AND 1, i >> 1), a strip of 4 vertices.
+// The shared vertex stage: uv = (i AND 1, i >> 1), a strip of 4 vertices
+// covering the viewport, vUV from (0,0) bottom left to (1,1) top right.
 const char* compositorVertexSource();
 
 class VideoCompositor {
