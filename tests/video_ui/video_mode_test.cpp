@@ -157,8 +157,10 @@ TEST_F(VideoModeTest, ResetsClearWhatTheyOwnAndKeepTheRest) {
     const Case cases[] = {
         {"new project, active", true, [](VideoMode& v) { v.newProject(); }, true, 3, true},
         {"new project, inactive", false, [](VideoMode& v) { v.newProject(); }, false, 0, true},
-        {"close timeline", true, [](VideoMode& v) { v.closeTimeline(); }, false, 0, false},
-        {"new default timeline", true, [](VideoMode& v) { v.newDefaultTimeline(); }, true, 3, false},
+        {"close timeline, active", true, [](VideoMode& v) { v.closeTimeline(); }, false, 0, false},
+        {"close timeline, inactive", false, [](VideoMode& v) { v.closeTimeline(); }, false, 0, false},
+        {"new default timeline, active", true, [](VideoMode& v) { v.newDefaultTimeline(); }, true, 3, false},
+        {"new default timeline, inactive", false, [](VideoMode& v) { v.newDefaultTimeline(); }, false, 3, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -189,7 +191,7 @@ TEST_F(VideoModeTest, ResetsClearWhatTheyOwnAndKeepTheRest) {
         EXPECT_EQ(v.mediaInfo.empty(), c.clearsMediaAndStatus);
         EXPECT_EQ(v.statusText.empty(), c.clearsMediaAndStatus);
         // The new default timeline keeps the decoders; the others let them go.
-        EXPECT_EQ(v.decoders.empty(), std::string(c.name) != "new default timeline");
+        EXPECT_EQ(v.decoders.empty(), std::string(c.name).rfind("new default timeline", 0) != 0);
         // Settings are never reset.
         EXPECT_EQ(v.guides.gridDiv, 12);
         EXPECT_EQ(v.previewDiv, 3);
