@@ -124,6 +124,8 @@ bool App::init() {
         glBindTexture(GL_TEXTURE_2D, 0);
         return static_cast<unsigned>(tex);
     };
+    installVideoHooks();
+
     hueWheelTextureHooks().release = [](unsigned tex) {
         const GLuint name = tex;
         glDeleteTextures(1, &name);
@@ -183,6 +185,7 @@ void App::buildDisplayShaders() {
 
 void App::shutdown() {
     if (shutDown) return;
+    videoMode.shutdown();  // its GL objects go while the context exists
     releaseFilmLookTextures();
     for (int i = static_cast<int>(stack.images.size()) - 1; i >= 0; --i) removeStackImage(i);
     for (int i = 0; i < 2; ++i) deleteTarget(compositeFbos[i], compositeTextures[i]);

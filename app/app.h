@@ -19,6 +19,7 @@
 #include "photo_ui/panels/grade_panel_state.h"
 #include "photo_ui/preview/preview_state.h"
 #include "pipeline/pipeline.h"
+#include "video_ui/video_mode.h"
 
 struct SDL_Window;
 struct SDL_Cursor;
@@ -205,6 +206,7 @@ public:
 
     AsyncImageLoader loader;  // picture loading, one load at a time
     std::vector<std::function<void()>> mainThreadTasks;
+    VideoMode videoMode;  // the video editor
 
     DepthMap photoDepth;   // the depth map found in the opened photo
     DepthMap activeDepth;  // the depth map in use: the photo's or the grade's depth file
@@ -292,6 +294,9 @@ public:
 private:
     bool updateFrame();
     void installPanelHooks();
+    // The video editor's hooks (grade renderer, grade preparer, dialog runner) and its menu.
+    void installVideoHooks();
+    void buildVideoMenu();
     bool collectReadback();
     // The photo's film look (slot -1) for a render of `grade`, set on the Pipeline.
     void useFilmLookForRender(const GradeState& grade);

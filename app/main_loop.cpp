@@ -19,7 +19,8 @@ void App::post(std::function<void()> task) { mainThreadTasks.push_back(std::move
 
 bool App::somethingPending() const {
     return !mainThreadTasks.empty() || ImGui::IsAnyMouseDown() || undoPending || loader.busy ||
-           filmLookBaker.isBusy() || (needsRedraw && pipeline.sourceWidth > 0);
+           filmLookBaker.isBusy() || (needsRedraw && pipeline.sourceWidth > 0) ||
+           (videoMode.active && videoMode.playing);
 }
 
 void App::runIteration() {
@@ -97,6 +98,13 @@ bool App::updateFrame() {
     changed |= applyBakedLooks();
     changed = collectReadback() || changed;
     estimateNoise();
+    if (videoMode.active) {
+        // The export slice and the preview render join here, after the update.
+        const int64_t shownFrame = videoMode.playhead;
+        videoMode.update();
+        needsRedraw = false;
+        return changed || videoMode.playhead != shownFrame;
+    }
     // Photo path.
     if (soloMaskIndex() != lastSoloMask) needsRedraw = true;
     if (stack.enabled && !stack.images.empty()) {

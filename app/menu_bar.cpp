@@ -91,6 +91,8 @@ void App::buildMenuBar() {
             ImGui::EndMenu();
         }
 
+        buildVideoMenu();
+
         if (ImGui::BeginMenu("Tools")) {
             if (ImGui::MenuItem("Rescan Film Profiles")) rescanFilmProfiles();
             ImGui::EndMenu();

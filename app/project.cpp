@@ -153,6 +153,7 @@ void App::newProject() {
     std::vector<StackLayerTargets>().swap(stack.targets);
     needsRedraw = false;
 
+    videoMode.newProject();
     keptTimeline.clear();
     savedContentSignature.clear();
 

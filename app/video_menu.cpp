@@ -1,0 +1,37 @@
+// The App's side of the video editor: the hooks it hands VideoMode at
+// start-up and the Video menu.
+#include <imgui.h>
+
+#include "app/app.h"
+
+void App::installVideoHooks() {
+    videoMode.setHooks(
+        [this](unsigned frameFbo, int width, int height, int64_t frame, bool toTarget, unsigned targetFbo) {
+            return renderGradeForVideo(frameFbo, width, height, frame, toTarget, targetFbo);
+        },
+        [this](const GradeState& clipGrade, int slot) { requestFilmLook(clipGrade, slot); },
+        [this](std::function<void()> task) { post(std::move(task)); });
+    videoFrameRate = [this] { return videoMode.timeline.fps(); };
+}
+
+void App::buildVideoMenu() {
+    if (!ImGui::BeginMenu("Video")) return;
+    // Replacing or closing the timeline runs between frames, outside the interface frame.
+    if (ImGui::MenuItem("New video timeline"))
+        post([this] {
+            videoMode.newDefaultTimeline();
+            videoMode.setActive(true);
+            needsRedraw = true;
+        });
+    ImGui::Separator();
+    if (ImGui::MenuItem("Show timeline", nullptr, videoMode.active)) {
+        videoMode.setActive(!videoMode.active);
+        needsRedraw = true;
+    }
+    if (ImGui::MenuItem("Close timeline", nullptr, false, videoMode.active))
+        post([this] {
+            videoMode.closeTimeline();
+            needsRedraw = true;
+        });
+    ImGui::EndMenu();
+}

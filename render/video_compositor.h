@@ -1,0 +1,120 @@
+// The frame compositor of the video side: the GL objects it owns (five shader
+// programs on one attribute-less vertex stage, the render targets of a frame
+// and three per-clip caches), how they are built, aged out and released.
+// The drawing passes that use them come on top of this record. Main thread
+// only, with the OpenGL 3.3 core context current.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+
+#include "media/frame_decoder.h"
+
+struct Timeline;
+
+// Per-clip GPU pictures.
+struct ClipGPU {
+    unsigned rawTexture = 0;  // decoded frame or still (rows top first), graphics raster, or nested composition
+    int width = 0, height = 0;
+    const DecodedFrame* uploadedFrame = nullptr;  // identity of the frame last uploaded
+    FramePtr heldFrame;                           // keeps that frame alive
+    unsigned gradedFbo = 0, gradedTexture = 0;    // the picture graded through the Pipeline
+    int gradedWidth = 0, gradedHeight = 0;
+    unsigned adjustFbo = 0, adjustTexture = 0;    // graded once more by a linked adjustment clip
+    int adjustWidth = 0, adjustHeight = 0;
+    uint64_t lastUsed = 0;    // frameCounter when last prepared
+    uint64_t contentKey = 0;  // key of the graphics raster in rawTexture
+    unsigned blitFbo = 0;     // framebuffer around rawTexture for nested compositions
+};
+
+// A rasterised clip mask (one channel, R8).
+struct MaskTexture {
+    unsigned texture = 0;
+    uint64_t key = 0;
+    uint64_t lastUsed = 0;
+};
+
+// A caption bitmap (RGBA8) with the text box inside it.
+struct CaptionTexture {
+    unsigned texture = 0;
+    int width = 0, height = 0;
+    uint64_t key = 0;
+    float boxX = 0, boxY = 0, boxWidth = 0, boxHeight = 0;
+    uint64_t lastUsed = 0;
+};
+
+// The fragment sources of the five programs, in build order. The compositor
+// starts with the built-in ones; a test may hand in a broken one.
+struct CompositorSources {
+    const char* layer = nullptr;
+    const char* transition = nullptr;
+    const char* blend = nullptr;
+    const char* caption = nullptr;
+    const char* matte = nullptr;
+};
+CompositorSources builtInCompositorSources();
+// The shared vertex stage: uv = (i AND 1, i >> 1), a strip of 4 vertices
+// covering the viewport, vUV from (0,0) bottom left to (1,1) top right.
+const char* compositorVertexSource();
+
+class VideoCompositor {
+public:
+    VideoCompositor();
+    ~VideoCompositor();
+    VideoCompositor(const VideoCompositor&) = delete;
+    VideoCompositor& operator=(const VideoCompositor&) = delete;
+
+    // Builds "layer", "transition", "blend", "caption" and "matte" and the
+    // vertex array; true at once when ready. A failed build is tried again on
+    // the next call.
+    bool ensurePrograms();
+    // Compiles one shader; a failed compile is logged to standard error and
+    // the shader name is still returned.
+    static unsigned compileShader(const char* programName, unsigned kind, const char* source);
+    // Links the shared vertex stage with a fragment source; 0 (logged) on failure.
+    static unsigned linkProgram(const char* fragmentSource, const char* programName);
+    // (Re)specifies an RGBA8 w x h target, creating the names that are 0;
+    // leaves framebuffer 0 bound.
+    static void allocRenderTarget(unsigned& framebuffer, unsigned& texture, int width, int height);
+    // The accumulators, work targets and adjustment target, all together,
+    // reallocated only when the size changes or they do not exist yet.
+    void ensureTargets(int width, int height);
+    // Frees cache entries not used for more than maxAge rendered frames, in
+    // every child first; children themselves stay.
+    void evict(int maxAge);
+    // Deletes every GL object and clears every cache; the resolver, depth,
+    // grade id base and frame counter stay.
+    void release();
+
+    // ---- members, in this order ----
+    std::function<const Timeline*(int compId, int64_t frame)> compositionSource;
+    std::map<int, std::unique_ptr<VideoCompositor>> nested;
+    int depth = 0;
+    int gradeIdBase = 0;
+    const Timeline* currentTimeline = nullptr;
+    std::map<int, MaskTexture> maskTextures;
+    unsigned matteProgram = 0;
+    int refWidth = 1920;
+    unsigned keyTexture = 0;
+    int maskViewClipId = 0;
+    int maskViewIndex = -1;
+    int cropEditClipId = 0;
+    std::map<int, CaptionTexture> captionTextures;
+    unsigned layerProgram = 0, transitionProgram = 0, blendProgram = 0, captionProgram = 0;
+    unsigned vao = 0;
+    unsigned accFbo[2] = {0, 0}, accTex[2] = {0, 0};
+    unsigned workFbo[3] = {0, 0, 0}, workTex[3] = {0, 0, 0};
+    unsigned adjFbo = 0, adjTex = 0;
+    int targetWidth = 0, targetHeight = 0;
+    int accIndex = 0;
+    std::map<int, ClipGPU> clipCache;
+    uint64_t frameCounter = 0;
+    bool ready = false;
+
+    CompositorSources sources = builtInCompositorSources();
+
+private:
+    static void deleteClipObjects(ClipGPU& entry);
+};

@@ -1,0 +1,89 @@
+// The composition store: lookup by id, the resolver the compositors reach
+// nested compositions through, switching the open composition with its own
+// playhead and undo history, and the reset.
+#include <algorithm>
+
+#include "video_ui/video_mode.h"
+
+Timeline* VideoMode::findComposition(int id) {
+    if (id == currentComp) return &timeline;
+    const auto it = compositions.find(id);
+    return it == compositions.end() ? nullptr : &it->second;
+}
+
+std::function<const Timeline*(int, int64_t)> VideoMode::compFn() {
+    return [this](int compId, int64_t frame) { return resolveComposition(compId, frame); };
+}
+
+const Timeline* VideoMode::resolveComposition(int compId, int64_t frame) {
+    const Timeline* base = findComposition(compId);
+    if (!base || frame < 0) return base;
+    return evaluatedComposition(compId, frame);
+}
+
+const Timeline* VideoMode::evaluatedComposition(int compId, int64_t /*frame*/) {
+    // Scripts are not run yet: every frame draws the stored timeline.
+    return findComposition(compId);
+}
+
+void VideoMode::openComposition(int id) {
+    if (id == currentComp || compositions.find(id) == compositions.end()) return;
+    stopPlayback();
+    const int left = currentComp;
+    compPlayheads[left] = playhead;
+    compHistories[left] = std::move(history);
+    history = TimelineHistory();
+
+    Timeline aside = std::move(timeline);
+    timeline = std::move(compositions[id]);
+    compositions.erase(id);
+    compositions[left] = std::move(aside);
+    currentComp = id;
+
+    if (const auto parked = compHistories.find(id); parked != compHistories.end()) {
+        history = std::move(parked->second);
+        compHistories.erase(parked);
+    }
+    const auto head = compPlayheads.find(id);
+    playhead = head == compPlayheads.end() ? 0 : head->second;
+
+    selection.clear();
+    selectedTransition = 0;
+    selectedTrackId = 0;
+    gradeClipId = 0;
+
+    syncCompositionLayers(left);
+    previewCompositor.release();
+    previewDirty = true;
+    lastRenderedPlayhead = -1;
+    statusText = "Editing composition: " + timeline.name;
+}
+
+void VideoMode::syncCompositionLayers(int id) {
+    const Timeline* comp = findComposition(id);
+    if (!comp) return;
+    const double seconds = static_cast<double>(std::max<int64_t>(1, comp->duration())) / comp->fps();
+    auto sync = [&](Timeline& t) {
+        for (Track& track : t.tracks)
+            for (Clip& clip : track.clips)
+                if (clip.comp == id) {
+                    clip.srcW = comp->width;
+                    clip.srcH = comp->height;
+                    clip.srcFps = comp->frameRate;
+                    clip.srcDuration = seconds;
+                    if (clip.name.empty()) clip.name = comp->name;
+                }
+    };
+    sync(timeline);
+    for (auto& [storedId, stored] : compositions) sync(stored);
+}
+
+void VideoMode::resetCompositions() {
+    compositions.clear();
+    compHistories.clear();
+    compPlayheads.clear();
+    evaluatedComps.clear();
+    currentComp = 0;
+    nextCompId = 1;
+    openCompRequest = -1;
+}

@@ -1,0 +1,146 @@
+// The video editor's state object: the open timeline and its undo history, the
+// stored compositions, the transport, the selection, the decoder and media
+// caches, the sound engine, the two frame compositors and the settings. The
+// App holds exactly one for the whole run, installs its hooks at start-up and
+// calls update once per main-loop iteration. Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "grade/records/grade_state.h"
+#include "media/audio_engine.h"
+#include "media/frame_decoder.h"
+#include "media/media_probe.h"
+#include "render/video_compositor.h"
+#include "timeline/timeline.h"
+#include "timeline/timeline_history.h"
+#include "video_ui/guide_settings.h"
+
+// A cached frame decoder with the update count of its last use. Keys end in
+// "P" for preview decoders and "E" for export decoders.
+struct DecoderEntry {
+    std::unique_ptr<FrameDecoder> decoder;
+    int64_t lastUse = 0;
+};
+
+class VideoMode {
+public:
+    // Applies the App's grade to a frame: (source framebuffer, width, height,
+    // frame, toTarget, target framebuffer) -> the framebuffer rendered into.
+    using GradeRenderer = std::function<unsigned(unsigned, int, int, int64_t, bool, unsigned)>;
+    // Asks for the film look of a clip grade for a slot; returns at once.
+    using GradePreparer = std::function<void(const GradeState&, int)>;
+    // Runs a callback between frames (native file dialogs, destructive actions).
+    using DialogRunner = std::function<void(std::function<void()>)>;
+
+    VideoMode();
+    ~VideoMode();
+    VideoMode(const VideoMode&) = delete;
+    VideoMode& operator=(const VideoMode&) = delete;
+
+    void setHooks(GradeRenderer renderer, GradePreparer preparer, DialogRunner runner);
+
+    // Entering reads the settings and makes the default tracks of an empty
+    // timeline; leaving pauses the sound device and stops nothing else.
+    void setActive(bool on);
+    // The resets: File > New, the default "V1", "V2", "A1" timeline, closing
+    // the timeline, program end (before the GL objects go).
+    void newProject();
+    void newDefaultTimeline();
+    void closeTimeline();
+    void shutdown();
+
+    // Once per App iteration, before the export slice and the preview render.
+    void update();
+    void stopPlayback();
+
+    // Timeline undo: every edit pushes the timeline before changing it.
+    void pushUndo();
+    bool undo();
+    bool redo();
+
+    // "video_settings.json" in the preference folder.
+    void loadSettings();
+    void saveSettings();
+
+    // The composition store (the open timeline is `timeline`, id `currentComp`).
+    Timeline* findComposition(int id);
+    std::function<const Timeline*(int compId, int64_t frame)> compFn();
+    const Timeline* resolveComposition(int compId, int64_t frame);
+    const Timeline* evaluatedComposition(int compId, int64_t frame);
+    void openComposition(int id);
+    void syncCompositionLayers(int id);
+    void resetCompositions();
+
+    // ---- members, in declaration order ----
+    bool gradeDragUndo = false;  // an undo snapshot was taken for the current grade drag
+    GuideSettings guides;
+
+    std::map<int, Timeline> compositions;         // stored compositions; the main timeline under 0 while another is open
+    std::map<int, TimelineHistory> compHistories;  // parked undo and redo of the timelines not open
+    std::map<int, int64_t> compPlayheads;          // parked playheads
+    int currentComp = 0;                           // id of the timeline held in `timeline`
+    int nextCompId = 1;
+    int openCompRequest = -1;                      // id to open at the next draw of the composition bar
+    std::map<int, Timeline> evaluatedComps;        // script-evaluated copies
+
+    bool active = false;
+    Timeline timeline;
+    TimelineHistory history;
+    int64_t playhead = 0;
+    int64_t lastRenderedPlayhead = -1;  // -1 forces a render
+    bool playing = false;
+    int playSpeed = 1;  // signed: 2 twice as fast, negative backwards
+    bool loopPlayback = false;
+    bool playInOut = false;
+    double playFraction = 0;     // part of a frame accumulated by the clock
+    int64_t lastUpdateTime = 0;  // steady clock, nanoseconds
+    bool previewDirty = true;
+    bool awaitingFrames = false;
+    int previewDiv = 2;
+    bool magnet = true;
+    int gridFrames = 0;  // snapping grid in frames, used from 2 up
+    float snapReachPx = 10;
+    float zoomPxPerFrame = 4;
+    std::vector<int> selection;  // ids of the selected clips
+    int selectedTransition = 0;
+    int inspectorTabRequest = -1;
+    int gradeClipId = 0;  // 0: the whole-timeline master grade
+    bool gradeMaster = false;
+    int64_t defaultTransitionFrames = 0;  // 0 or less: one second
+    int selectedTrackId = 0;
+    AudioEngine audio;
+    bool audioPreview = true;
+    bool burnCaptions = false;
+    bool writeSrtBeside = false;
+    bool copySourceMetadata = false;
+    bool showFfmpegDialog = false;
+    char ffmpegDirText[1024] = {};
+    std::string statusText;
+    std::map<std::string, MediaInfo> mediaInfo;
+    std::map<std::string, DecoderEntry> decoders;
+    uint64_t updateCount = 0;
+    VideoCompositor previewCompositor;
+    VideoCompositor exportCompositor;
+    GradeRenderer gradeRenderer;
+    GradePreparer gradePreparer;
+    DialogRunner dialogRunner;
+
+    // Whether a clip grade has any effect that differs from the default grade;
+    // empty until the effect-group code provides the test, and the graded-mark
+    // sweep waits for it.
+    std::function<bool(const GradeState&)> gradeHasEffects;
+
+private:
+    void enterMode();
+    void resetTimelineState();
+};
+
+// The two preference files of the video editor.
+std::string videoSettingsPath();
+std::string exportPresetsPath();

@@ -1,0 +1,55 @@
+// "video_settings.json": the FFmpeg folder, preview divisor, snapping, preview
+// sound, the Python interpreter and the layout guides, kept between runs.
+#include <cstring>
+#include <fstream>
+
+#include <nlohmann/json.hpp>
+
+#include "media/tool_discovery.h"
+#include "platform/json_numbers.h"
+#include "platform/pref_file_path.h"
+#include "platform/safe_write.h"
+#include "scripting/python_path.h"
+#include "video_ui/video_mode.h"
+
+std::string videoSettingsPath() { return prefFilePath("video_settings.json"); }
+
+std::string exportPresetsPath() { return prefFilePath("export_presets.json"); }
+
+void VideoMode::loadSettings() {
+    std::ifstream in(videoSettingsPath(), std::ios::binary);
+    if (!in) return;
+    // The keys are read in a fixed order; the first parse or type error ends
+    // the reading and what was read before it stays.
+    try {
+        const nlohmann::json j = nlohmann::json::parse(in);
+        const std::string dir = j.value("ffmpeg_dir", std::string());
+        const size_t kept = std::min(dir.size(), sizeof ffmpegDirText - 1);
+        std::memcpy(ffmpegDirText, dir.data(), kept);
+        ffmpegDirText[kept] = '\0';
+        setFfmpegDir(ffmpegDirText);
+        auto intKey = [&j](const char* key, int fallback) {
+            const auto it = j.find(key);
+            return it == j.end() ? fallback : jsonInt32(*it);
+        };
+        previewDiv = intKey("preview_div", 2);
+        magnet = j.value("magnet", true);
+        gridFrames = intKey("grid", 0);
+        audioPreview = j.value("audio_preview", true);
+        setPythonPath(j.value("python", std::string()));
+        if (j.is_object() && j.contains("layout")) readGuideSettings(j["layout"], guides);
+    } catch (const nlohmann::json::exception&) {
+    }
+}
+
+void VideoMode::saveSettings() {
+    const nlohmann::json j = {{"ffmpeg_dir", std::string(ffmpegDirText)},
+                              {"preview_div", previewDiv},
+                              {"magnet", magnet},
+                              {"grid", gridFrames},
+                              {"audio_preview", audioPreview},
+                              {"python", pythonPath()},
+                              {"layout", writeGuideSettings(guides)}};
+    // A failed write keeps the old file; nothing is reported for this file.
+    writeFileReplacing(videoSettingsPath(), j.dump(1));
+}
