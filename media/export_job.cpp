@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include "media/export_command.h"
@@ -36,6 +37,18 @@ bool writeAll(int fd, const std::string& text) {
         done += static_cast<size_t>(put);
     }
     return true;
+}
+
+// ffmpeg reads its input on its main thread, between converting and encoding
+// frames: every time it drains the pipe it waits for this process to refill
+// it. A pipe that holds two frames lets a whole frame go across in one read.
+// The system caps the size for ordinary users (fs.pipe-max-size, 1 MiB by
+// default); the pipe then keeps the size it was made with.
+void growFramePipe(int fd, const ExportSettings& s) {
+    const int64_t w = s.renderWidth > 0 ? s.renderWidth : std::max(s.width, 2);
+    const int64_t h = s.renderHeight > 0 ? s.renderHeight : std::max(s.height, 2);
+    const int64_t twoFrames = std::min<int64_t>(w * h * 4 * 2, int64_t(1) << 30);
+    if (fcntl(fd, F_GETPIPE_SZ) < twoFrames) fcntl(fd, F_SETPIPE_SZ, static_cast<int>(twoFrames));
 }
 
 }  // namespace
@@ -115,6 +128,7 @@ bool startExport(ExportJob& job, const Timeline& timeline, const ExportSettings&
         removeFile(job.chaptersPath);
         return false;
     }
+    if (job.process.stdinWrite >= 0) growFramePipe(job.process.stdinWrite, s);
     return true;
 }
 
