@@ -11,8 +11,8 @@
 #include "media/export_command.h"
 #include "media/process.h"
 #include "media/tool_discovery.h"
+#include "tests/media/child_case.h"
 #include "tests/media/media_fixtures.h"
-#include "tests/support/child_process.h"
 #include "tests/support/temp_folder.h"
 #include "timeline/timeline.h"
 
@@ -24,18 +24,12 @@ bool holds(const std::vector<std::string>& list, const std::string& name) {
     return std::find(list.begin(), list.end(), name) != list.end();
 }
 
-// Runs one disabled case of this program in a fresh child with `path` as its
-// search path.
-void runCase(const std::string& name, const std::string& path) {
-    test_support::TempFolder data;
+// Runs the running test in a fresh child with `path` as its search path.
+void runWithPath(const std::string& path) {
+    static test_support::TempFolder data;
     test_support::ChildOptions options;
     options.setEnv = {{"PATH", path}, {"XDG_DATA_HOME", data.path().string()}, {"OXTALINE_REAL_PATH", getenv("PATH")}};
-    const std::string self = fs::read_symlink("/proc/self/exe").string();
-    const auto result =
-        test_support::runChild({self, "--gtest_also_run_disabled_tests", "--gtest_filter=EncoderListChild." + name},
-                               options);
-    EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
-    EXPECT_NE(result.out.find("[  PASSED  ] 1 test"), std::string::npos) << result.out;
+    export_test::runInChild(options);
 }
 
 // A stand-in ffmpeg that answers the tool search and prints `encoders` with
@@ -89,9 +83,8 @@ TEST(EncoderList, ParsesTheLinesAfterTheSeparator) {
     for (const char* legend : {"=", "Video", "Encoders:"}) EXPECT_FALSE(holds(real, legend)) << legend;
 }
 
-TEST(EncoderList, RealFfmpegAnswersOnce) { runCase("DISABLED_RealFfmpeg", getenv("PATH")); }
-
-TEST(EncoderListChild, DISABLED_RealFfmpeg) {
+TEST(EncoderList, RealFfmpegAnswersOnce) {
+    if (!export_test::inChild()) return runWithPath(getenv("PATH"));
     const std::vector<std::string>& first = listEncoders();
     EXPECT_TRUE(holds(first, "libx264"));
     EXPECT_TRUE(encoderAvailable("libx264"));
@@ -104,11 +97,10 @@ TEST(EncoderListChild, DISABLED_RealFfmpeg) {
 }
 
 TEST(EncoderList, WithoutFfmpegEveryNameCountsForTheRun) {
-    test_support::TempFolder empty;
-    runCase("DISABLED_NoFfmpeg", empty.path().string());
-}
-
-TEST(EncoderListChild, DISABLED_NoFfmpeg) {
+    if (!export_test::inChild()) {
+        test_support::TempFolder empty;
+        return runWithPath(empty.path().string());
+    }
     EXPECT_TRUE(listEncoders().empty());
     EXPECT_TRUE(encoderAvailable("no_such_encoder"));
     // ffmpeg appears later in the run: the list is not read again.
@@ -119,23 +111,21 @@ TEST(EncoderListChild, DISABLED_NoFfmpeg) {
 }
 
 TEST(EncoderList, AFailingFfmpegLeavesTheListEmpty) {
-    test_support::TempFolder tools;
-    writeStandIn(tools.path(), "");
-    runCase("DISABLED_FailingFfmpeg", tools.path().string());
-}
-
-TEST(EncoderListChild, DISABLED_FailingFfmpeg) {
+    if (!export_test::inChild()) {
+        test_support::TempFolder tools;
+        writeStandIn(tools.path(), "");
+        return runWithPath(tools.path().string());
+    }
     EXPECT_TRUE(listEncoders().empty());
     EXPECT_TRUE(encoderAvailable("libopus"));
 }
 
 TEST(EncoderList, TheCommandFallsBackToWhatTheBuildOffers) {
-    test_support::TempFolder tools;
-    writeStandIn(tools.path(), " V....D libaom-av1           libaom AV1\n A..X.. opus                 Opus\n");
-    runCase("DISABLED_FewEncoders", tools.path().string());
-}
-
-TEST(EncoderListChild, DISABLED_FewEncoders) {
+    if (!export_test::inChild()) {
+        test_support::TempFolder tools;
+        writeStandIn(tools.path(), " V....D libaom-av1           libaom AV1\n A..X.. opus                 Opus\n");
+        return runWithPath(tools.path().string());
+    }
     EXPECT_EQ(listEncoders(), (std::vector<std::string>{"libaom-av1", "opus"}));
     ExportSettings av1;
     av1.format = 8;

@@ -15,7 +15,7 @@
 #include "media/tool_discovery.h"
 #include "tests/media/export_fixtures.h"
 #include "tests/media/media_fixtures.h"
-#include "tests/support/child_process.h"
+#include "tests/media/child_case.h"
 #include "tests/support/temp_folder.h"
 
 using namespace export_test;
@@ -43,12 +43,6 @@ ExportSettings range(int64_t start, int64_t end, const fs::path& path = {}, int 
     s.width = 256;
     s.height = 144;
     return s;
-}
-
-// Runs one disabled test of this program in a child process of its own.
-test_support::ChildResult runChildCase(const std::string& name, const test_support::ChildOptions& options) {
-    const std::string self = fs::read_symlink("/proc/self/exe").string();
-    return test_support::runChild({self, "--gtest_also_run_disabled_tests", "--gtest_filter=" + name}, options);
 }
 
 }  // namespace
@@ -98,16 +92,13 @@ TEST(ExportChapters, FileFollowsTheMarkersInsideTheRange) {
 }
 
 TEST(ExportChapters, FailedWritesReportFalse) {
-    // A file size limit of a few bytes makes the write fail part-way.
-    test_support::TempFolder folder;
-    test_support::ChildOptions options;
-    options.setEnv = {{"OXTALINE_CHAPTERS_PATH", folder.file("c.txt").string()}};
-    const auto result = runChildCase("ExportChapters.DISABLED_WriteUnderSizeLimit", options);
-    EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
-    EXPECT_NE(result.out.find("[  PASSED  ] 1 test"), std::string::npos) << result.out;
-}
-
-TEST(ExportChapters, DISABLED_WriteUnderSizeLimit) {
+    // A file size limit of a few bytes, in a child of its own, makes the write fail part-way.
+    if (!inChild()) {
+        test_support::TempFolder folder;
+        test_support::ChildOptions options;
+        options.setEnv = {{"OXTALINE_CHAPTERS_PATH", folder.file("c.txt").string()}};
+        return runInChild(options);
+    }
     signal(SIGXFSZ, SIG_IGN);
     struct rlimit limit {16, 16};
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
@@ -328,16 +319,14 @@ TEST(ExportJob, RelativeClipPathsReachFfmpegAsAbsolutePaths) {
 }
 
 TEST(ExportJob, NoFfmpegCreatesNoTemporaryFile) {
-    test_support::TempFolder emptyPath, data, tmp;
-    test_support::ChildOptions options;
-    options.setEnv = {{"PATH", emptyPath.path().string()}, {"XDG_DATA_HOME", data.path().string()},
-                      {"TMPDIR", tmp.path().string()}};
-    const auto result = runChildCase("ExportJob.DISABLED_StartWithoutFfmpeg", options);
-    EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
-    EXPECT_NE(result.out.find("[  PASSED  ] 1 test"), std::string::npos) << result.out;
-}
-
-TEST(ExportJob, DISABLED_StartWithoutFfmpeg) {
+    // A fresh child, so no ffmpeg path is remembered from earlier tests.
+    if (!inChild()) {
+        test_support::TempFolder emptyPath, data, tmp;
+        test_support::ChildOptions options;
+        options.setEnv = {{"PATH", emptyPath.path().string()}, {"XDG_DATA_HOME", data.path().string()},
+                          {"TMPDIR", tmp.path().string()}};
+        return runInChild(options);
+    }
     ExportJob job;
     std::string error;
     Timeline tl = soundTimeline({});

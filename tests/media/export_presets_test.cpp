@@ -3,10 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "media/export_settings.h"
-#include "tests/support/child_process.h"
+#include "tests/media/child_case.h"
 
 using nlohmann::json;
-namespace fs = std::filesystem;
 
 TEST(ExportPresets, The37PresetsInOrderWithTheirCategories) {
     const std::vector<std::pair<const char*, const char*>> expected = {
@@ -141,14 +140,7 @@ TEST(ExportPresets, ReadBackUnchangedAndResetWhatTheyDoNotList) {
 }
 
 TEST(ExportPresets, TheListIsBuiltOnceARun) {
-    const std::string self = fs::read_symlink("/proc/self/exe").string();
-    const auto result = test_support::runChild(
-        {self, "--gtest_also_run_disabled_tests", "--gtest_filter=ExportPresets.DISABLED_FirstAndSecondCall"});
-    EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
-    EXPECT_NE(result.out.find("[  PASSED  ] 1 test"), std::string::npos) << result.out;
-}
-
-TEST(ExportPresets, DISABLED_FirstAndSecondCall) {
+    if (!export_test::inChild()) return export_test::runInChild();
     const std::vector<ExportPreset>& first = builtinExportPresets();
     ASSERT_EQ(first.size(), 37u);
     const std::vector<ExportPreset>& second = builtinExportPresets();
