@@ -201,3 +201,19 @@ TEST(ExportRun, TheMixedSoundHasItsPlacesFadesVolumesAndTempo) {
         }
     }
 }
+
+TEST(ExportRun, AudioOnlyWithoutSoundIsSilentForTheWholeRange) {
+    test_support::TempFolder folder;
+    for (int format : {23, 24, 25, 26}) {
+        SCOPED_TRACE(formatName(format));
+        ExportSettings s;
+        exportSettingsFromJson(json{{"format", format}}, s);
+        s.rangeStart = 10;
+        s.rangeEnd = 60;  // 2 s
+        s.path = (folder.path() / (std::string("silence.") + formatExtension(format))).string();
+        runExport(soundTimeline({}), s, {});
+        if (HasFatalFailure()) return;
+        EXPECT_NEAR(std::stod(probeExport(s.path)["format"]["duration"].get<std::string>()), 2.0, 0.06);
+        EXPECT_LT(rms(decodeSound(s.path, 48000), 48000, 0.0, 2.0), 0.001);
+    }
+}
