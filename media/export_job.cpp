@@ -1,0 +1,152 @@
+// The export job: start, frames, finish and cancel, and the chapters file.
+#include "media/export_job.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "media/export_command.h"
+#include "media/media_path.h"
+#include "media/tool_discovery.h"
+#include "timeline/timeline.h"
+
+namespace {
+
+void removeFile(const std::string& path) {
+    if (!path.empty()) ::unlink(path.c_str());
+}
+
+// A chapter title in ffmpeg's metadata text: its special characters escaped.
+std::string escapeMetadata(const std::string& text) {
+    std::string out;
+    for (const char c : text) {
+        if (c == '\n' || c == '#' || c == ';' || c == '=' || c == '\\') out += '\\';
+        out += c;
+    }
+    return out;
+}
+
+bool writeAll(int fd, const std::string& text) {
+    size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t put = ::write(fd, text.data() + done, text.size() - done);
+        if (put < 0 && errno == EINTR) continue;
+        if (put <= 0) return false;
+        done += static_cast<size_t>(put);
+    }
+    return true;
+}
+
+// ffmpeg reads its input on its main thread, between converting and encoding
+// frames: every time it drains the pipe it waits for this process to refill
+// it. A pipe that holds two frames lets a whole frame go across in one read.
+// The system caps the size for ordinary users (fs.pipe-max-size, 1 MiB by
+// default); the pipe then keeps the size it was made with.
+void growFramePipe(int fd, const ExportSettings& s) {
+    const int64_t w = s.renderWidth > 0 ? s.renderWidth : std::max(s.width, 2);
+    const int64_t h = s.renderHeight > 0 ? s.renderHeight : std::max(s.height, 2);
+    const int64_t twoFrames = std::min<int64_t>(w * h * 4 * 2, int64_t(1) << 30);
+    if (fcntl(fd, F_GETPIPE_SZ) < twoFrames) fcntl(fd, F_SETPIPE_SZ, static_cast<int>(twoFrames));
+}
+
+}  // namespace
+
+bool writeChaptersFile(const Timeline& timeline, const ExportSettings& s, const std::string& path) {
+    std::vector<const Marker*> markers;
+    for (const Marker& m : timeline.markers) {
+        if (m.f >= s.rangeStart && m.f < s.rangeEnd) markers.push_back(&m);
+    }
+    if (markers.empty()) return false;
+    std::stable_sort(markers.begin(), markers.end(), [](const Marker* a, const Marker* b) { return a->f < b->f; });
+    const double fps = timeline.fps();
+    if (!usableFps(fps)) return false;
+    auto milliseconds = [&](int64_t frame) {
+        return std::llround(static_cast<double>(frame - s.rangeStart) / fps * 1000.0);
+    };
+    std::string text = ";FFMETADATA1\n";
+    for (size_t i = 0; i < markers.size(); ++i) {
+        const long long start = milliseconds(markers[i]->f);
+        const long long end = milliseconds(i + 1 < markers.size() ? markers[i + 1]->f : s.rangeEnd);
+        text += "[CHAPTER]\nTIMEBASE=1/1000\nSTART=" + std::to_string(start) + "\nEND=" +
+                std::to_string(std::max(end, start + 1)) + "\ntitle=" + escapeMetadata(markers[i]->name) + "\n";
+    }
+    const int fd = openPrivateFileForWriting(path);
+    if (fd < 0) return false;
+    const bool written = writeAll(fd, text);
+    const bool closed = ::close(fd) == 0;
+    return written && closed;
+}
+
+bool startExport(ExportJob& job, const Timeline& timeline, const ExportSettings& settings, std::string& error,
+                 const std::vector<AudioMixItem>& extraItems) {
+    const std::string ffmpeg = findTool("ffmpeg");
+    if (ffmpeg.empty()) {
+        error = "ffmpeg not found (Video > FFmpeg location...)";
+        return false;
+    }
+    ExportSettings s = settings;
+    if (!usableFps(timeline.fps())) {
+        error = "the timeline's frame rate is not valid";
+        return false;
+    }
+    if (formatKind(s.format) == kExportDNxHR && (s.width < 256 || s.height < 120)) {
+        error = "DNxHR needs a picture of at least 256 x 120";
+        return false;
+    }
+    // Every sound input reaches ffmpeg as the absolute path of a regular file.
+    Timeline checked = timeline;
+    std::vector<AudioMixItem> items = extraItems;
+    std::string pathError;
+    forEachSoundInputPath(checked, items, s, [&](std::string& path) {
+        std::string absolute;
+        if (!pathError.empty()) return;
+        if (checkMediaPath(path, absolute, pathError)) path = absolute;
+    });
+    if (!pathError.empty()) {
+        error = pathError;
+        return false;
+    }
+
+    job.chaptersPath.clear();
+    if (s.chapters) {
+        job.chaptersPath = tempFilePath("chapters.txt");
+        if (!job.chaptersPath.empty() && writeChaptersFile(checked, s, job.chaptersPath)) {
+            s.chaptersPath = job.chaptersPath;
+        } else {
+            removeFile(job.chaptersPath);  // a file that failed half-way
+            job.chaptersPath.clear();
+        }
+    }
+    std::vector<std::string> args;
+    buildFfmpegArgs(args, checked, s, ffmpeg, items);
+    job.logPath = tempFilePath("export_log.txt");
+    job.exited = false;
+    if (!job.process.start(args, !formatIsAudioOnly(s.format), false, job.logPath, error)) {
+        removeFile(job.logPath);
+        removeFile(job.chaptersPath);
+        return false;
+    }
+    if (job.process.stdinWrite >= 0) growFramePipe(job.process.stdinWrite, s);
+    return true;
+}
+
+bool ExportJob::writeFrame(const void* pixels, size_t bytes) { return process.write(pixels, bytes); }
+
+bool ExportJob::finish(std::string& error) {
+    const int code = exited ? exitCode : process.wait();
+    exited = false;
+    const std::string log = readPrivateFile(logPath);
+    removeFile(logPath);
+    removeFile(chaptersPath);
+    if (code == 0) return true;
+    error = "ffmpeg failed (exit " + std::to_string(code) + "): " + log.substr(0, 600);
+    return false;
+}
+
+void ExportJob::cancel() {
+    process.kill();
+    removeFile(logPath);
+    removeFile(chaptersPath);
+}

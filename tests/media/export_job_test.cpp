@@ -1,0 +1,341 @@
+// The export job with the real ffmpeg (and, for the message length, a stand-in
+// that prints a long log): chapters, temporary files, failures and refusals.
+#include "media/export_job.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <fstream>
+#include <thread>
+
+#include <sys/resource.h>
+
+#include "media/process.h"
+#include "media/tool_discovery.h"
+#include "tests/media/export_fixtures.h"
+#include "tests/media/media_fixtures.h"
+#include "tests/media/child_case.h"
+#include "tests/support/temp_folder.h"
+
+using namespace export_test;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string readText(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+Timeline withMarkers(std::vector<Marker> markers) {
+    Timeline tl = soundTimeline({});
+    tl.markers = std::move(markers);
+    return tl;
+}
+
+ExportSettings range(int64_t start, int64_t end, const fs::path& path = {}, int format = 0) {
+    ExportSettings s;
+    s.format = format;
+    s.rangeStart = start;
+    s.rangeEnd = end;
+    s.path = path.string();
+    s.width = 256;
+    s.height = 144;
+    return s;
+}
+
+}  // namespace
+
+TEST(ExportChapters, FileFollowsTheMarkersInsideTheRange) {
+    struct Case {
+        const char* what;
+        std::vector<Marker> markers;
+        int64_t start, end;
+        int num, den;
+        std::string expected;  // empty: no file
+    };
+    const std::string head = ";FFMETADATA1\n";
+    auto chapter = [](int start, int end, const std::string& title) {
+        return "[CHAPTER]\nTIMEBASE=1/1000\nSTART=" + std::to_string(start) + "\nEND=" + std::to_string(end) +
+               "\ntitle=" + title + "\n";
+    };
+    const std::vector<Case> cases = {
+        {"two markers", {{0, "Intro"}, {50, "Main"}}, 0, 100, 25, 1,
+         head + chapter(0, 2000, "Intro") + chapter(2000, 4000, "Main")},
+        {"sorted by frame, range start shifts", {{75, "b"}, {30, "a"}}, 25, 100, 25, 1,
+         head + chapter(200, 2000, "a") + chapter(2000, 3000, "b")},
+        {"two at one frame: the first lasts a millisecond", {{10, "x"}, {10, "y"}}, 0, 20, 25, 1,
+         head + chapter(400, 401, "x") + chapter(400, 800, "y")},
+        {"escaping", {{0, "a=b;c"}, {1, "#1\\2\nnext"}}, 0, 2, 25, 1,
+         head + chapter(0, 40, "a\\=b\\;c") + chapter(40, 80, "\\#1\\\\2\\\nnext")},
+        {"at the range end or before its start: none", {{100, "end"}, {4, "before"}}, 5, 100, 25, 1, ""},
+        {"no markers", {}, 0, 100, 25, 1, ""},
+        {"milliseconds at 30000/1001", {{1, "one"}}, 0, 2, 30000, 1001, head + chapter(33, 67, "one")},
+        {"halves round away from zero", {{1, "h"}}, 0, 2, 16, 1, head + chapter(63, 125, "h")},
+        {"a denominator of 0 counts as 25", {{0, "z"}}, 0, 25, 30, 0, head + chapter(0, 1000, "z")},
+    };
+    for (const Case& c : cases) {
+        test_support::TempFolder folder;
+        Timeline tl = withMarkers(c.markers);
+        tl.frameRate = {c.num, c.den};
+        const fs::path path = folder.file("chapters.txt");
+        const bool written = writeChaptersFile(tl, range(c.start, c.end), path.string());
+        EXPECT_EQ(written, !c.expected.empty()) << c.what;
+        EXPECT_EQ(fs::exists(path), !c.expected.empty()) << c.what;
+        if (written) {
+            EXPECT_EQ(readText(path), c.expected) << c.what;
+        }
+    }
+    // A file that cannot be made.
+    EXPECT_FALSE(writeChaptersFile(withMarkers({{0, "a"}}), range(0, 10), "/nonexistent-folder/chapters.txt"));
+}
+
+TEST(ExportChapters, FailedWritesReportFalse) {
+    // A file size limit of a few bytes, in a child of its own, makes the write fail part-way.
+    if (!inChild()) {
+        test_support::TempFolder folder;
+        test_support::ChildOptions options;
+        options.setEnv = {{"OXTALINE_CHAPTERS_PATH", folder.file("c.txt").string()}};
+        return runInChild(options);
+    }
+    signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limit {16, 16};
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+    EXPECT_FALSE(writeChaptersFile(withMarkers({{0, "a long enough title"}}), range(0, 10),
+                                   std::getenv("OXTALINE_CHAPTERS_PATH")));
+}
+
+TEST(ExportJob, ChaptersReachMp4MovMkvAndM4aButNotWebm) {
+    test_support::TempFolder folder;
+    const auto clip = makePictureClip(folder.path(), 256, 144, 20);
+    const auto frames = bottomUpFrames(clip, 256, 144, 20);
+    Timeline tl = soundTimeline({soundClip(clip.string(), 0, 20)});
+    tl.markers = {{10, "Second"}, {0, "First = one"}, {30, "outside"}};
+    for (int format : {0, 2, 18, 26, 9}) {
+        SCOPED_TRACE(formatName(format));
+        ExportSettings s = range(0, 20, folder.file(std::string("out.") + formatExtension(format)), format);
+        exportSettingsFromJson(nlohmann::json{{"format", format}}, s);
+        runExport(tl, s, frames);
+        if (HasFatalFailure()) return;
+        const nlohmann::json chapters = probeExport(s.path)["chapters"];
+        if (format == 9) {
+            EXPECT_TRUE(chapters.empty());
+            continue;
+        }
+        ASSERT_EQ(chapters.size(), 2u);
+        EXPECT_EQ(chapters[0]["tags"]["title"], "First = one");
+        EXPECT_EQ(chapters[1]["tags"]["title"], "Second");
+        EXPECT_NEAR(std::stod(chapters[1]["start_time"].get<std::string>()), 0.4, 0.001);
+        EXPECT_NEAR(std::stod(chapters[1]["end_time"].get<std::string>()), 0.8, 0.001);
+    }
+}
+
+TEST(ExportJob, FinishAndCancelRemoveTheirFilesAndCancelKeepsThePartialOutput) {
+    test_support::TempFolder folder;
+    const auto clip = makePictureClip(folder.path(), 256, 144, 10);
+    const auto frames = bottomUpFrames(clip, 256, 144, 10);
+    Timeline tl = soundTimeline({soundClip(clip.string(), 0, 10)});
+    tl.markers = {{0, "Start"}};
+    const fs::path temp = privateTempFolder();
+
+    ExportJob job;
+    std::string error;
+    ExportSettings s = range(0, 10, folder.file("done.mp4"));
+    ASSERT_TRUE(startExport(job, tl, s, error)) << error;
+    EXPECT_TRUE(fs::exists(job.logPath));
+    EXPECT_TRUE(fs::exists(job.chaptersPath));
+    EXPECT_EQ(job.logPath.rfind(temp.string(), 0), 0u) << job.logPath;
+    for (const auto& f : frames) ASSERT_TRUE(job.writeFrame(f.data(), f.size()));
+    ASSERT_TRUE(job.finish(error)) << error;
+    EXPECT_FALSE(fs::exists(job.logPath));
+    EXPECT_FALSE(fs::exists(job.chaptersPath));
+    EXPECT_TRUE(fs::is_empty(temp));
+
+    // A long export cancelled part-way: ffmpeg has created the output.
+    ExportSettings longer = range(0, 1000, folder.file("cancelled.mp4"));
+    ASSERT_TRUE(startExport(job, tl, longer, error)) << error;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!fs::exists(longer.path) && std::chrono::steady_clock::now() < deadline) {
+        for (const auto& f : frames) ASSERT_TRUE(job.writeFrame(f.data(), f.size()));
+    }
+    ASSERT_TRUE(fs::exists(longer.path));
+    job.cancel();
+    EXPECT_FALSE(job.process.running);
+    EXPECT_TRUE(fs::exists(longer.path));
+    EXPECT_TRUE(fs::is_empty(temp));
+}
+
+TEST(ExportJob, FfmpegFailuresCarryTheStartOfItsLog) {
+    test_support::TempFolder folder;
+    // The real ffmpeg refusing an option of the user's.
+    ExportJob job;
+    std::string error;
+    ExportSettings s = range(0, 100, folder.file("out.wav"), 23);
+    s.extraArgs = "-no_such_option 1";
+    ASSERT_TRUE(startExport(job, soundTimeline({}), s, error)) << error;
+    EXPECT_FALSE(job.finish(error));
+    EXPECT_EQ(error.rfind("ffmpeg failed (exit ", 0), 0u) << error;
+    EXPECT_NE(error.find("): "), std::string::npos);
+    EXPECT_NE(error.find("no_such_option"), std::string::npos) << error;
+
+    // A log of 2,000 bytes: the message ends with its first 600.
+    test_support::ScopedDataHome data;
+    test_support::TempFolder tools;
+    std::string log;
+    for (int i = 0; i < 200; ++i) log += std::to_string(i % 10) + "abcdefghi";
+    media_test::writeScript(tools.file("ffmpeg"),
+                            "if [ \"$1\" = \"-version\" ]; then echo 'ffmpeg version stand-in'; exit 0; fi\n"
+                            "printf '%s' '" + log + "' >&2\nexit 3");
+    setFfmpegDir(tools.path().string());
+    ASSERT_EQ(findTool("ffmpeg"), tools.file("ffmpeg").string());
+    ASSERT_TRUE(startExport(job, soundTimeline({}), s, error)) << error;
+    EXPECT_FALSE(job.finish(error));
+    EXPECT_EQ(error, "ffmpeg failed (exit 3): " + log.substr(0, 600));
+    setFfmpegDir("");
+}
+
+TEST(ExportJob, AWriteToAnEndedFfmpegFailsAndFinishGivesItsExitCode) {
+    test_support::TempFolder folder;
+    const auto clip = makePictureClip(folder.path(), 1920, 1080, 1);
+    const auto frames = bottomUpFrames(clip, 1920, 1080, 1);
+    ASSERT_EQ(frames.size(), 1u);
+    ExportJob job;
+    std::string error;
+    ExportSettings s = range(0, 250, "/nonexistent-folder/out.mp4");
+    s.width = 1920;
+    s.height = 1080;
+    ASSERT_TRUE(startExport(job, soundTimeline({}, 1920, 1080), s, error)) << error;
+    bool failed = false;
+    for (int i = 0; i < 250 && !failed; ++i) failed = !job.writeFrame(frames[0].data(), frames[0].size());
+    EXPECT_TRUE(failed);
+    EXPECT_FALSE(job.finish(error));
+    EXPECT_EQ(error.rfind("ffmpeg failed (exit ", 0), 0u) << error;
+    EXPECT_EQ(error.find("ffmpeg failed (exit 0)"), std::string::npos) << error;
+    EXPECT_NE(error.find("nonexistent-folder"), std::string::npos) << error;
+}
+
+TEST(ExportJob, AudioOnlyExportsFinishFromTheExitCodeThePollCollected) {
+    test_support::TempFolder folder;
+    const auto sine = makeSine(folder.path(), 2.0);
+    ExportJob job;
+    std::string error;
+    ExportSettings s = range(0, 50, folder.file("sound.flac"), 24);
+    ASSERT_TRUE(startExport(job, soundTimeline({soundClip(sine.string(), 0, 50)}), s, error)) << error;
+    EXPECT_EQ(job.process.stdinWrite, -1);  // ffmpeg reads no frames
+    int code = -1;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!job.process.poll(code) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    job.exited = true;
+    job.exitCode = code;
+    ASSERT_TRUE(job.finish(error)) << error;
+    EXPECT_FALSE(job.exited);
+    EXPECT_NEAR(std::stod(probeExport(s.path)["format"]["duration"].get<std::string>()), 2.0, 0.01);
+
+    // The stored code is the result; the job does not wait again.
+    ASSERT_TRUE(startExport(job, soundTimeline({}), s, error)) << error;
+    while (!job.process.poll(code)) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    job.exited = true;
+    job.exitCode = 7;
+    EXPECT_FALSE(job.finish(error));
+    EXPECT_EQ(error, "ffmpeg failed (exit 7): ");
+}
+
+TEST(ExportJob, RefusalsStartNothingAndWriteNothing) {
+    test_support::TempFolder folder;
+    const auto sine = makeSine(folder.path(), 1.0);
+    const fs::path temp = privateTempFolder();
+    struct Case {
+        const char* what;
+        Timeline timeline;
+        ExportSettings settings;
+        std::vector<AudioMixItem> items;
+        std::string error;  // empty: it starts
+    };
+    auto dnx = [&](int w, int h) {
+        ExportSettings s = range(0, 2, folder.file("dnx.mov"), 15);
+        s.width = w;
+        s.height = h;
+        return s;
+    };
+    Timeline badRate = soundTimeline({});
+    badRate.frameRate = {0, 1};
+    Timeline missing = soundTimeline({soundClip("/nonexistent-folder/gone.wav", 0, 10)});
+    missing.markers = {{0, "m"}};
+    Timeline folderClip = soundTimeline({soundClip(folder.path().string(), 0, 10)});
+    Timeline mutedMissing = soundTimeline({soundClip("/nonexistent-folder/gone.wav", 0, 10)});
+    mutedMissing.tracks[0].clips[0].muted = true;
+    AudioMixItem item;
+    item.path = "/nonexistent-folder/nested.wav";
+    item.end = 1.0;
+    std::vector<Case> cases;
+    cases.push_back({"DNxHR below 256 x 120", soundTimeline({}), dnx(200, 200), {},
+                     "DNxHR needs a picture of at least 256 x 120"});
+    cases.push_back({"DNxHR height below 120", soundTimeline({}), dnx(256, 119), {},
+                     "DNxHR needs a picture of at least 256 x 120"});
+    cases.push_back({"frame rate of 0", badRate, range(0, 10, folder.file("a.mp4")), {},
+                     "the timeline's frame rate is not valid"});
+    cases.push_back({"missing clip media", missing, range(0, 10, folder.file("a.mp4")), {},
+                     "file not found: /nonexistent-folder/gone.wav"});
+    cases.push_back({"a folder as clip media", folderClip, range(0, 10, folder.file("a.mp4")), {},
+                     "not a regular file: " + folder.path().string()});
+    cases.push_back({"missing item media", soundTimeline({}), range(0, 50, folder.file("a.mp4")), {item},
+                     "file not found: /nonexistent-folder/nested.wav"});
+    cases.push_back({"a muted clip's media is not read", mutedMissing, range(0, 1, folder.file("a.wav"), 23), {}, ""});
+    cases.push_back({"an item outside the range is not read", soundTimeline({}),
+                     range(50, 60, folder.file("b.wav"), 23), {item}, ""});
+    for (Case& c : cases) {
+        ExportJob job;
+        std::string error;
+        const bool started = startExport(job, c.timeline, c.settings, error, c.items);
+        EXPECT_EQ(started, c.error.empty()) << c.what << ": " << error;
+        if (started) {
+            EXPECT_TRUE(job.finish(error)) << c.what << ": " << error;
+        } else {
+            EXPECT_EQ(error, c.error) << c.what;
+            EXPECT_FALSE(job.process.running);
+        }
+        EXPECT_TRUE(fs::is_empty(temp)) << c.what;
+        EXPECT_FALSE(fs::exists(c.settings.path) && !started) << c.what;
+    }
+
+    // The smallest DNxHR picture starts and encodes.
+    const auto clip = makePictureClip(folder.path(), 256, 120, 2);
+    ExportSettings smallest = dnx(256, 120);
+    runExport(soundTimeline({}, 256, 120), smallest, bottomUpFrames(clip, 256, 120, 2));
+    EXPECT_EQ(probeExport(smallest.path)["streams"][0]["codec_name"], "dnxhd");
+}
+
+TEST(ExportJob, RelativeClipPathsReachFfmpegAsAbsolutePaths) {
+    // A file whose name looks like a protocol is still read as a file.
+    test_support::TempFolder folder;
+    makeSine(folder.path(), 1.0, "concat:tone.wav");
+    test_support::ScopedWorkingFolder cwd(folder.path());
+    ExportSettings s = range(0, 25, folder.file("out.wav"), 23);
+    s.channels = 1;
+    runExport(soundTimeline({soundClip("concat:tone.wav", 0, 25)}), s, {});
+    EXPECT_NEAR(rms(decodeSound(s.path, 48000), 48000, 0.1, 0.9), 0.5 / std::sqrt(2.0), 0.02);
+}
+
+TEST(ExportJob, NoFfmpegCreatesNoTemporaryFile) {
+    // A fresh child, so no ffmpeg path is remembered from earlier tests.
+    if (!inChild()) {
+        test_support::TempFolder emptyPath, data, tmp;
+        test_support::ChildOptions options;
+        options.setEnv = {{"PATH", emptyPath.path().string()}, {"XDG_DATA_HOME", data.path().string()},
+                          {"TMPDIR", tmp.path().string()}};
+        return runInChild(options);
+    }
+    ExportJob job;
+    std::string error;
+    Timeline tl = soundTimeline({});
+    tl.markers = {{0, "m"}};
+    EXPECT_FALSE(startExport(job, tl, range(0, 10, "/tmp/never.mp4"), error));
+    EXPECT_EQ(error, "ffmpeg not found (Video > FFmpeg location...)");
+    const std::string temp = privateTempFolder();
+    ASSERT_FALSE(temp.empty());
+    EXPECT_TRUE(fs::is_empty(temp));
+    EXPECT_TRUE(job.logPath.empty());
+    EXPECT_TRUE(job.chaptersPath.empty());
+}
