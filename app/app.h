@@ -49,10 +49,12 @@ public:
 
     // Opens any file by its extension (dropped files, menus, recent files).
     void openFile(const std::string& path);
-    // RAW files go to openRaw, other pictures straight to the loader; always true.
+    // RAW files go to openRaw, other pictures straight to the loader; false
+    // (reason in the status line) when the path is missing or not a file.
     bool loadImage(const std::string& path);
     // Applies the remembered RAW choice (work on a copy or on the original), or
-    // asks for it through the RAW import dialog.
+    // asks for it through the RAW import dialog; a missing path or one that is
+    // not a file is refused first, with the reason in the status line.
     void openRaw(const std::string& path);
     // Starts the loader (through the working copy when it is not empty) and
     // says so in the status line.
