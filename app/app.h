@@ -134,6 +134,12 @@ public:
     void shortcuts();
     // The modal dialogs of the photo side, opened by their request flags.
     void drawModals();
+    // Unsaved work: a grade or project change since the last save or open, or
+    // a timeline that differs from the one last saved.
+    bool hasUnsavedChanges() const;
+    // File > Exit and the window's close request: quits at once when nothing
+    // is unsaved, else asks through the "Quit" dialog whether to save first.
+    void requestQuit();
     // The multi-exposure stack: layers decoded in parallel, removed one by one,
     // and the composite that the master grade is rendered on.
     void addImagesToStack(const std::vector<std::string>& paths);
@@ -265,6 +271,7 @@ public:
     // Modal dialog requests, raised by menus and shortcuts, cleared when the dialog opens.
     bool newProjectRequested = false;
     bool newProjectDirty = false;  // unsaved changes, decided when "New Project" opens
+    bool quitRequested = false;    // open the "Quit" dialog
     bool aboutRequested = false;
     bool exportDialogRequested = false;
     char exportPath[2048] = {};  // output path field of the export dialog
@@ -309,6 +316,8 @@ private:
     void drawAboutModal();
     void drawProjectSettingsModal();
     void drawMetadataModal();
+    void drawQuitModal();
+    bool saveBeforeLeaving();
     void handleEvent(const union SDL_Event& event);
     bool somethingPending() const;
     void loadFonts();

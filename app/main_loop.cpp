@@ -71,11 +71,11 @@ void App::handleEvent(const SDL_Event& event) {
     ImGui_ImplSDL2_ProcessEvent(&event);
     switch (event.type) {
     case SDL_QUIT:
-        running = false;
+        requestQuit();
         break;
     case SDL_WINDOWEVENT:
         if (event.window.event == SDL_WINDOWEVENT_CLOSE && event.window.windowID == SDL_GetWindowID(window))
-            running = false;
+            requestQuit();
         break;
     case SDL_DROPFILE:
         if (event.drop.file) {
