@@ -326,6 +326,8 @@ private:
 
     int quietIterations = 0;  // consecutive iterations without events
     uint64_t presentedFrameHash = 0;
+    uint64_t builtFrameHash = 0;    // the interface frame of the last iteration
+    bool interfaceSettled = false;  // the last frame repeated the one before, no input waiting
     bool interfaceReady = false;
     bool shutDown = false;
 };
