@@ -298,6 +298,21 @@ TEST_F(ShellUi, RecentListKeepsTenNewestFirst) {
     EXPECT_EQ(test_support::readTextFile(file), "");
 }
 
+TEST_F(ShellUi, RecentEntryOfAMissingFileSaysSoWithoutAnyDialog) {
+    const auto gone = files.file("IMG_7.CR2");
+    test_support::writeTextFile(gone, "raw");
+    app.addRecentFile(gone.string());
+    std::filesystem::remove(gone);
+    ASSERT_TRUE(chooseMenu("File", "Recent Files"));
+    driver.step();
+    ASSERT_TRUE(driver.click("", "IMG_7.CR2")) << driver.listItems();
+    driver.step(2);
+    EXPECT_EQ(app.statusText, "File not found: IMG_7.CR2");
+    EXPECT_EQ(driver.find("RAW Import", "Open Original"), nullptr) << "the RAW import dialog opened";
+    EXPECT_FALSE(app.loader.busy);
+    EXPECT_FALSE(std::filesystem::exists(files.file("IMG_7_copy.CR2")));
+}
+
 TEST_F(ShellUi, ProjectFailuresAreReported) {
     app.loadProject(files.file("missing.oxproj").string());
     EXPECT_EQ(app.statusText.rfind("Load failed: ", 0), 0u) << app.statusText;
