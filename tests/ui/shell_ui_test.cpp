@@ -313,6 +313,18 @@ TEST_F(ShellUi, RecentEntryOfAMissingFileSaysSoWithoutAnyDialog) {
     EXPECT_FALSE(std::filesystem::exists(files.file("IMG_7_copy.CR2")));
 }
 
+TEST_F(ShellUi, CreateCopyAndOpenOfABadRawLeavesNoCopy) {
+    const auto raw = files.file("notes.cr2");
+    test_support::writeTextFile(raw, "a text file, not a RAW");
+    app.openFile(raw.string());
+    driver.step(2);
+    ASSERT_TRUE(driver.click("RAW Import", "Create Copy & Open")) << driver.listItems();
+    waitForLoad();
+    EXPECT_EQ(app.statusText.rfind("Load failed: ", 0), 0u) << app.statusText;
+    EXPECT_FALSE(std::filesystem::exists(files.file("notes_copy.cr2")));
+    EXPECT_TRUE(std::filesystem::exists(raw));
+}
+
 TEST_F(ShellUi, ProjectFailuresAreReported) {
     app.loadProject(files.file("missing.oxproj").string());
     EXPECT_EQ(app.statusText.rfind("Load failed: ", 0), 0u) << app.statusText;
