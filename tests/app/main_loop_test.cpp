@@ -318,3 +318,34 @@ TEST(MainLoop, MenusOnScreenBeforeTheLoopSleepsWithNoPicture) {
     expectAsleepOnASettledFrame(app, recorder, "into the submenu");
     EXPECT_NE(driver.find("", "Add Images to Stack..."), nullptr) << driver.listItems();
 }
+
+// While the window has the keyboard focus, the interface library's back end
+// reads the pointer itself every frame, so a move can reach the menus in an
+// iteration that found no event. The popup it opens shows a frame later; the
+// loop must not sleep in between.
+TEST(MainLoop, MenuOpenedByAPolledPointerIsShownBeforeTheLoopSleeps) {
+    AppSession session;
+    ASSERT_TRUE(session.started);
+    App& app = session.app;
+    UiDriver driver(app);
+    driver.step(3);
+    const ui_log::Item* file = driver.find("##MainMenuBar", "File");
+    const ui_log::Item* edit = driver.find("##MainMenuBar", "Edit");
+    ASSERT_TRUE(file && edit) << driver.listItems();
+    const ImVec2 editPoint = centreOf(*edit);
+    ASSERT_TRUE(driver.click("##MainMenuBar", "File"));
+    WaitRecorder recorder(app);
+    recorder.run(80);
+    ASSERT_EQ(recorder.run(1).back(), 250) << "the loop has gone to sleep";
+    ASSERT_NE(driver.find("", "Import Image..."), nullptr) << driver.listItems();
+
+    driver.mouse = editPoint;  // no event: the pointer is read in the next frame
+    recorder.run(1);  // reads the pointer; Edit opens, its popup not shown yet
+    for (int i = 0; i < 3; ++i) {
+        const bool shown = driver.find("", "Undo") != nullptr;  // in the frame on screen
+        if (recorder.run(1).back() > 0) {
+            EXPECT_TRUE(shown) << "slept before the Edit menu was shown";
+        }
+    }
+    EXPECT_NE(driver.find("", "Undo"), nullptr) << driver.listItems();
+}
