@@ -97,7 +97,10 @@ def compare(state):
         print(line)
     if found:
         print("Every test runs with folders of its own (tests/isolated.sh); "
-              "a test that writes elsewhere must use a temporary folder.")
+              "a test that writes elsewhere must use a temporary folder. "
+              "The user's settings can also have been changed during the run by "
+              "something outside it (the program itself, or tests of another "
+              "build that runs them without isolated.sh).")
     return 1 if found else 0
 
 
