@@ -11,15 +11,17 @@
 
 namespace {
 
-// Why a picture path cannot be opened at all, or empty when it is a regular
-// file: a stale recent entry or a folder named like a picture is refused
-// before any dialog, working copy or load.
+// Why a picture path cannot be opened at all, or empty when it may be: a
+// stale recent entry or a folder named like a picture is refused before any
+// dialog, working copy or load. When the system cannot tell (no access to the
+// folder, say), the load goes ahead and reports the system's reason.
 std::string unopenablePictureReason(const std::string& path) {
     namespace fs = std::filesystem;
     std::error_code ec;
     const fs::file_status status = fs::status(path, ec);
     const std::string name = fs::path(path).filename().string();
-    if (!fs::exists(status)) return "File not found: " + name;
+    if (status.type() == fs::file_type::not_found) return "File not found: " + name;
+    if (ec) return {};
     if (!fs::is_regular_file(status)) return "Not a file: " + name;
     return {};
 }

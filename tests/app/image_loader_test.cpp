@@ -157,13 +157,16 @@ TEST(OpenFile, MissingPathsAndFoldersAreRefusedBeforeAnyDialogOrCopy) {
         {"IMG_1.CR2", "File not found: IMG_1.CR2"},
         {"holiday.png", "Not a file: holiday.png"},
         {"IMG_2.CR2", "Not a file: IMG_2.CR2"},
+        {"gone/folder/IMG_3.CR2", "File not found: IMG_3.CR2"},
+        {"notes.txt/scan.png", "File not found: scan.png"},  // a file where a folder should be
     };
+    test_support::writeTextFile(folder.file("notes.txt"), "a file");
     for (const bool remembered : {false, true}) {
         for (const Case& c : cases) {
             App app;
             useWorkingCopies(app, true);
             app.rememberRawChoice = remembered;
-            const std::string path = folder.file(c.name).string();
+            const std::string path = (folder.path() / c.name).string();
             app.openFile(path);
             EXPECT_EQ(app.statusText, c.status) << c.name;
             EXPECT_FALSE(app.rawDialogRequested) << c.name;
