@@ -7,16 +7,24 @@ and cache folders, and the entries of every folder a test is started in (each
 folder under TESTS_ROOT that holds a CTestTestfile.cmake).
 `compare STATE` runs after the last test and fails, naming each difference,
 when any of that changed.
-`--self-test` runs both on a small tree of its own and checks that a changed
-setting, a new setting and a file left in a start folder are each reported.
+`wiring ISOLATED CTEST BUILD_DIR` fails when CTest would start any test other
+than these two without the ISOLATED wrapper first on its command line, or
+without needing the check around it (so a test added with a bare add_test
+cannot slip past).
+`--self-test` runs these on small trees of its own and checks that a changed
+setting, a new setting, a file left in a start folder and a test wired without
+the wrapper or the check are each reported.
 """
 import hashlib
 import json
 import os
+import subprocess
 import sys
 import tempfile
 
 PROGRAM_FOLDER = "Oxtaline"
+FIXTURE = "user_folders_untouched"
+CHECK_TESTS = ("Isolation.RecordUserFolders", "Isolation.NoTestTouchedUserFoldersOrLeftFiles")
 
 
 def user_folders(env):
@@ -104,6 +112,31 @@ def compare(state):
     return 1 if found else 0
 
 
+def badly_wired(tests, isolated):
+    found = []
+    for test in tests:
+        if test["name"] in CHECK_TESTS:
+            continue
+        properties = {p["name"]: p["value"] for p in test.get("properties", [])}
+        command = test.get("command") or []
+        if not command or os.path.realpath(command[0]) != os.path.realpath(isolated):
+            found.append(test["name"] + ": not started through " + isolated)
+        if FIXTURE not in properties.get("FIXTURES_REQUIRED", []):
+            found.append(test["name"] + ": does not need the " + FIXTURE + " check")
+    return found
+
+
+def wiring(isolated, ctest, build_dir):
+    listing = subprocess.run([ctest, "--show-only=json-v1"], cwd=build_dir, capture_output=True, text=True)
+    if listing.returncode != 0:
+        print(listing.stderr)
+        return 1
+    found = badly_wired(json.loads(listing.stdout)["tests"], isolated)
+    for line in found:
+        print(line)
+    return 1 if found else 0
+
+
 def self_test():
     failures = []
     with tempfile.TemporaryDirectory() as root:
@@ -140,6 +173,19 @@ def self_test():
         ]
         if sorted(found) != sorted(expected):
             failures.append("reported %s, expected %s" % (found, expected))
+
+    needs = {"name": "FIXTURES_REQUIRED", "value": [FIXTURE]}
+    tests = [
+        {"name": CHECK_TESTS[0], "command": ["python3", "check_isolation.py"]},
+        {"name": "Good.Test", "command": ["/t/isolated.sh", "/t/bin/x"], "properties": [needs]},
+        {"name": "Bare.Test", "command": ["/t/with_display.sh", "/t/bin/x"], "properties": [needs]},
+        {"name": "Unchecked.Test", "command": ["/t/isolated.sh", "/t/bin/x"], "properties": []},
+    ]
+    found = badly_wired(tests, "/t/isolated.sh")
+    expected = ["Bare.Test: not started through /t/isolated.sh",
+                "Unchecked.Test: does not need the " + FIXTURE + " check"]
+    if found != expected:
+        failures.append("wiring: reported %s, expected %s" % (found, expected))
     for line in failures:
         print(line)
     return 1 if failures else 0
@@ -152,6 +198,8 @@ def main(argv):
         return snapshot(argv[2], argv[3])
     if len(argv) == 3 and argv[1] == "compare":
         return compare(argv[2])
+    if len(argv) == 5 and argv[1] == "wiring":
+        return wiring(argv[2], argv[3], argv[4])
     print(__doc__)
     return 2
 
