@@ -50,10 +50,12 @@ public:
 
     // Opens any file by its extension (dropped files, menus, recent files).
     void openFile(const std::string& path);
-    // RAW files go to openRaw, other pictures straight to the loader; always true.
+    // RAW files go to openRaw, other pictures straight to the loader; false
+    // (reason in the status line) when the path is missing or not a file.
     bool loadImage(const std::string& path);
     // Applies the remembered RAW choice (work on a copy or on the original), or
-    // asks for it through the RAW import dialog.
+    // asks for it through the RAW import dialog; a missing path or one that is
+    // not a file is refused first, with the reason in the status line.
     void openRaw(const std::string& path);
     // Starts the loader (through the working copy when it is not empty) and
     // says so in the status line.
@@ -133,6 +135,12 @@ public:
     void shortcuts();
     // The modal dialogs of the photo side, opened by their request flags.
     void drawModals();
+    // Unsaved work: a grade or project change since the last save or open, or
+    // a timeline that differs from the one last saved.
+    bool hasUnsavedChanges() const;
+    // File > Exit and the window's close request: quits at once when nothing
+    // is unsaved, else asks through the "Quit" dialog whether to save first.
+    void requestQuit();
     // The multi-exposure stack: layers decoded in parallel, removed one by one,
     // and the composite that the master grade is rendered on.
     void addImagesToStack(const std::vector<std::string>& paths);
@@ -265,6 +273,7 @@ public:
     // Modal dialog requests, raised by menus and shortcuts, cleared when the dialog opens.
     bool newProjectRequested = false;
     bool newProjectDirty = false;  // unsaved changes, decided when "New Project" opens
+    bool quitRequested = false;    // open the "Quit" dialog
     bool aboutRequested = false;
     bool exportDialogRequested = false;
     char exportPath[2048] = {};  // output path field of the export dialog
@@ -312,6 +321,8 @@ private:
     void drawAboutModal();
     void drawProjectSettingsModal();
     void drawMetadataModal();
+    void drawQuitModal();
+    bool saveBeforeLeaving();
     void handleEvent(const union SDL_Event& event);
     bool somethingPending() const;
     void loadFonts();
@@ -320,6 +331,8 @@ private:
 
     int quietIterations = 0;  // consecutive iterations without events
     uint64_t presentedFrameHash = 0;
+    uint64_t builtFrameHash = 0;    // the interface frame of the last iteration
+    bool interfaceSettled = false;  // the last frame repeated the one before, no input waiting
     bool interfaceReady = false;
     bool shutDown = false;
 };

@@ -24,7 +24,9 @@ std::atomic<unsigned> copyCounter{0};
 // Copies the original beside itself under a temporary name and renames it into
 // place, so a working copy that exists is always complete (an interrupted copy
 // never leaves a half file that a later open would take as the copy).
-bool makeWorkingCopy(const std::string& original, const std::string& copy) {
+// `made` tells whether this call created the copy (false when it existed).
+bool makeWorkingCopy(const std::string& original, const std::string& copy, bool& made) {
+    made = false;
     std::error_code ec;
     if (fs::exists(copy, ec)) return true;
     const fs::path target(copy);
@@ -41,6 +43,7 @@ bool makeWorkingCopy(const std::string& original, const std::string& copy) {
         fs::remove(partial, ignored);
         return false;
     }
+    made = true;
     return true;
 }
 
@@ -49,13 +52,20 @@ bool makeWorkingCopy(const std::string& original, const std::string& copy) {
 void loadImageWorker(std::shared_ptr<LoadProgress> progress, std::shared_ptr<AsyncImageLoader::Result> result,
                      std::string path, std::string workingCopy) {
     std::string toOpen = path;
+    bool madeCopy = false;
     if (!workingCopy.empty()) {
         progress->setStage("Creating working copy");
         progress->fraction.store(-1.0f);
-        if (makeWorkingCopy(path, workingCopy)) toOpen = workingCopy;
+        if (makeWorkingCopy(path, workingCopy, madeCopy)) toOpen = workingCopy;
         else result->note = "Copy failed; opened original. ";
     }
     result->image = decodeImage(toOpen, progress.get());
+    // A copy this open made for a picture that never opened (it failed or was
+    // cancelled) is of no use to anyone; a copy that was there before stays.
+    if (madeCopy && !result->image.ok) {
+        std::error_code ignored;
+        fs::remove(workingCopy, ignored);
+    }
     if (result->image.ok) readDepthFromPhoto(toOpen, result->depth);
     result->openedPath = toOpen;
     result->done.store(true);

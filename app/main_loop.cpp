@@ -8,6 +8,7 @@
 #include "app/app.h"
 #include "app/render_target.h"
 #include "imgui.h"
+#include "imgui_internal.h"
 #include "imgui_impl_opengl3.h"
 #include "imgui_impl_sdl2.h"
 
@@ -24,9 +25,10 @@ bool App::somethingPending() const {
 }
 
 void App::runIteration() {
-    // Sleep only when nothing is pending and the last iterations were quiet;
-    // the time-outs bound how late timers and worker results are noticed.
-    if (!somethingPending() && quietIterations > 6) idleWait(quietIterations > 60 ? 250 : 50);
+    // Sleep only when nothing is pending, the interface has settled and the
+    // last iterations were quiet; the time-outs bound how late timers and
+    // worker results are noticed.
+    if (!somethingPending() && interfaceSettled && quietIterations > 6) idleWait(quietIterations > 60 ? 250 : 50);
 
     SDL_PumpEvents();
     const bool quiet = SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) <= 0;
@@ -52,9 +54,17 @@ void App::runIteration() {
     buildUI();
     ImGui::Render();
 
+    // After input the interface takes frames to settle: a popup shows one
+    // frame after it opens, hover states follow the pointer a frame late, and
+    // input that came in together is handed to the widgets one step a frame.
+    // It has settled once a quiet frame comes out the same as the one before
+    // and no input is left waiting.
+    const uint64_t frameHash = drawDataHash(ImGui::GetDrawData());
+    interfaceSettled = quiet && frameHash == builtFrameHash && GImGui->InputEventsQueue.empty();
+    builtFrameHash = frameHash;
+
     // A quiet iteration that changed nothing would draw the very same picture
     // again; the window keeps showing the last one instead.
-    const uint64_t frameHash = drawDataHash(ImGui::GetDrawData());
     if (quiet && !ranTasks && !updated && presentedFrames > 0 && frameHash == presentedFrameHash) return;
     presentedFrameHash = frameHash;
     ++presentedFrames;
@@ -72,11 +82,11 @@ void App::handleEvent(const SDL_Event& event) {
     ImGui_ImplSDL2_ProcessEvent(&event);
     switch (event.type) {
     case SDL_QUIT:
-        running = false;
+        requestQuit();
         break;
     case SDL_WINDOWEVENT:
         if (event.window.event == SDL_WINDOWEVENT_CLOSE && event.window.windowID == SDL_GetWindowID(window))
-            running = false;
+            requestQuit();
         break;
     case SDL_DROPFILE:
         if (event.drop.file) {

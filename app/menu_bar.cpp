@@ -66,7 +66,7 @@ void App::buildMenuBar() {
             }
             if (!recentFiles.empty()) buildRecentMenu();
             ImGui::Separator();
-            if (ImGui::MenuItem("Exit", "Alt+F4")) running = false;
+            if (ImGui::MenuItem("Exit", "Alt+F4")) requestQuit();
             ImGui::EndMenu();
         }
 

@@ -45,15 +45,32 @@ void App::drawModals() {
     drawAboutModal();
     drawProjectSettingsModal();
     drawMetadataModal();
+    drawQuitModal();
     ImGui::PopStyleColor();
     ImGui::PopStyleVar(2);
 }
 
+bool App::hasUnsavedChanges() const {
+    // The video side's content signature joins here once the video editor exists.
+    const std::string signature;
+    return modified || signature != savedContentSignature;
+}
+
+// Saves the way "Save" in the unsaved-changes dialogs does: Save As for a
+// project never saved (its dialog runs at once, inside this frame), else in
+// place. True only when the project is now saved; otherwise the status line
+// says the current project is kept.
+bool App::saveBeforeLeaving() {
+    if (projectPath.empty()) saveProjectAs();
+    else saveProject(projectPath);
+    if (!modified && !projectPath.empty()) return true;
+    statusText = "Not saved: the current project is kept";
+    return false;
+}
+
 void App::drawNewProjectModal() {
     if (newProjectRequested) {
-        // The video side's content signature joins here once the video editor exists.
-        const std::string signature;
-        newProjectDirty = modified || signature != savedContentSignature;
+        newProjectDirty = hasUnsavedChanges();
         ImGui::OpenPopup("New Project");
         newProjectRequested = false;
     }
@@ -63,11 +80,7 @@ void App::drawNewProjectModal() {
         ImGui::TextWrapped("Save the current project before starting a new one?");
         ImGui::Separator();
         if (ImGui::Button("Save", ImVec2(80, 0))) {
-            // The save dialog runs at once, inside this frame.
-            if (projectPath.empty()) saveProjectAs();
-            else saveProject(projectPath);
-            if (!modified && !projectPath.empty()) newProject();
-            else statusText = "Not saved: the current project is kept";
+            if (saveBeforeLeaving()) newProject();
             ImGui::CloseCurrentPopup();
         }
         ImGui::SameLine(0, 8);
@@ -363,5 +376,35 @@ void App::drawMetadataModal() {
     }
     ImGui::SameLine(0, 8);
     if (ImGui::Button("OK", ImVec2(60, 0))) ImGui::CloseCurrentPopup();
+    ImGui::EndPopup();
+}
+
+void App::requestQuit() {
+    if (hasUnsavedChanges()) quitRequested = true;
+    else running = false;
+}
+
+// Asked only with unsaved work; Cancel, Esc or a failed save keep the program running.
+void App::drawQuitModal() {
+    if (quitRequested) {
+        ImGui::OpenPopup("Quit");
+        quitRequested = false;
+    }
+    if (!ImGui::BeginPopupModal("Quit", nullptr, kModalFlags)) return;
+    ImGui::TextColored(kAmber, "Unsaved Changes");
+    ImGui::TextWrapped("Save the current project before quitting?");
+    ImGui::Separator();
+    if (ImGui::Button("Save", ImVec2(80, 0))) {
+        if (saveBeforeLeaving()) running = false;
+        ImGui::CloseCurrentPopup();
+    }
+    ImGui::SameLine(0, 8);
+    if (ImGui::Button("Don't Save", ImVec2(100, 0))) {
+        running = false;
+        ImGui::CloseCurrentPopup();
+    }
+    ImGui::SameLine(0, 8);
+    if (ImGui::Button("Cancel", ImVec2(80, 0)) || ImGui::IsKeyPressed(ImGuiKey_Escape, false))
+        ImGui::CloseCurrentPopup();
     ImGui::EndPopup();
 }

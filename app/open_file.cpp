@@ -1,10 +1,32 @@
 // Opening files by their extension, the RAW working-copy choice, LUT import,
 // and taking over what the picture loader delivers.
+#include <filesystem>
+#include <system_error>
+
 #include <SDL.h>
 
 #include "app/app.h"
 #include "grade/cube_lut.h"
 #include "grade/image_paths.h"
+
+namespace {
+
+// Why a picture path cannot be opened at all, or empty when it may be: a
+// stale recent entry or a folder named like a picture is refused before any
+// dialog, working copy or load. When the system cannot tell (no access to the
+// folder, say), the load goes ahead and reports the system's reason.
+std::string unopenablePictureReason(const std::string& path) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::file_status status = fs::status(path, ec);
+    const std::string name = fs::path(path).filename().string();
+    if (status.type() == fs::file_type::not_found) return "File not found: " + name;
+    if (ec) return {};
+    if (!fs::is_regular_file(status)) return "Not a file: " + name;
+    return {};
+}
+
+}  // namespace
 
 void App::openFile(const std::string& path) {
     const std::string ext = fileExtensionLower(path);
@@ -22,12 +44,20 @@ void App::openFile(const std::string& path) {
 }
 
 bool App::loadImage(const std::string& path) {
+    if (const std::string reason = unopenablePictureReason(path); !reason.empty()) {
+        statusText = reason;
+        return false;
+    }
     if (isRawFile(path)) openRaw(path);
     else startLoading(path, "");
     return true;
 }
 
 void App::openRaw(const std::string& path) {
+    if (const std::string reason = unopenablePictureReason(path); !reason.empty()) {
+        statusText = reason;
+        return;
+    }
     if (rememberRawChoice) {
         startLoading(path, rawChoiceCopy ? rawWorkingCopyPath(path) : std::string());
         return;

@@ -102,6 +102,7 @@ TEST(OpenFile, DispatchByExtension) {
     EXPECT_FALSE(app.loader.busy);
 
     // RAW files wait for the RAW import choice unless it was remembered.
+    test_support::writeTextFile(folder.file("IMG_1.CR2"), "not looked at before the choice");
     app.openFile(folder.file("IMG_1.CR2").string());
     EXPECT_TRUE(app.rawDialogRequested);
     EXPECT_EQ(app.pendingRawPath, folder.file("IMG_1.CR2").string());
@@ -141,6 +142,56 @@ TEST(OpenFile, FailedLoadsKeepThePreviousPicture) {
     EXPECT_EQ(app.statusText.rfind("Load failed: ", 0), 0u) << app.statusText;
     EXPECT_GT(app.statusText.size(), std::string("Load failed: ").size());
     EXPECT_EQ(app.imagePath, good);
+}
+
+TEST(OpenFile, MissingPathsAndFoldersAreRefusedBeforeAnyDialogOrCopy) {
+    TempFolder folder;
+    fs::create_directories(folder.file("holiday.png"));
+    fs::create_directories(folder.file("IMG_2.CR2"));
+    struct Case {
+        std::string name;
+        std::string status;
+    };
+    const Case cases[] = {
+        {"gone.png", "File not found: gone.png"},
+        {"IMG_1.CR2", "File not found: IMG_1.CR2"},
+        {"holiday.png", "Not a file: holiday.png"},
+        {"IMG_2.CR2", "Not a file: IMG_2.CR2"},
+        {"gone/folder/IMG_3.CR2", "File not found: IMG_3.CR2"},
+        {"notes.txt/scan.png", "File not found: scan.png"},  // a file where a folder should be
+    };
+    test_support::writeTextFile(folder.file("notes.txt"), "a file");
+    for (const bool remembered : {false, true}) {
+        for (const Case& c : cases) {
+            App app;
+            useWorkingCopies(app, true);
+            app.rememberRawChoice = remembered;
+            const std::string path = (folder.path() / c.name).string();
+            app.openFile(path);
+            EXPECT_EQ(app.statusText, c.status) << c.name;
+            EXPECT_FALSE(app.rawDialogRequested) << c.name;
+            EXPECT_TRUE(app.pendingRawPath.empty()) << c.name;
+            EXPECT_FALSE(app.loader.busy) << c.name;
+            // The recent list and the dialogs reach the same checks.
+            app.statusText.clear();
+            EXPECT_FALSE(app.loadImage(path)) << c.name;
+            EXPECT_EQ(app.statusText, c.status) << c.name;
+            app.statusText.clear();
+            app.openRaw(path);
+            EXPECT_EQ(app.statusText, c.status) << c.name;
+            EXPECT_FALSE(app.loader.busy || app.rawDialogRequested) << c.name;
+        }
+    }
+    // No working copy was made of anything.
+    EXPECT_FALSE(fs::exists(folder.file("IMG_1_copy.CR2")));
+    EXPECT_FALSE(fs::exists(folder.file("IMG_2_copy.CR2")));
+
+    // The other branches keep their own texts.
+    App app;
+    app.openFile(folder.file("missing.cube").string());
+    EXPECT_EQ(app.statusText.rfind("LUT error: ", 0), 0u) << app.statusText;
+    app.openFile(folder.file("missing.docx").string());
+    EXPECT_EQ(app.statusText, "Unsupported file: missing.docx");
 }
 
 TEST(OpenFile, CameraDataAndTheEmbeddedDepthMap) {
@@ -216,6 +267,27 @@ TEST(RawWorkingCopy, AFailedCopyOpensTheOriginal) {
     pollUntilIdle(app);
     EXPECT_EQ(app.statusText, "Copy failed; opened original. scan  6x4");
     EXPECT_EQ(app.imagePath, original);
+}
+
+TEST(RawWorkingCopy, AFailedLoadRemovesTheCopyItMadeButNoOlderOne) {
+    TempFolder folder;
+    const std::string original = saved(folder, "IMG_3.cr2", Bytes{'j', 'u', 'n', 'k', '\n'});
+    const std::string copy = folder.file("IMG_3_copy.cr2").string();
+    App app;
+    useWorkingCopies(app, true);
+    app.openFile(original);
+    pollUntilIdle(app);
+    EXPECT_EQ(app.statusText.rfind("Load failed: ", 0), 0u) << app.statusText;
+    EXPECT_FALSE(fs::exists(copy)) << "the copy made for the failed load stays behind";
+    EXPECT_TRUE(fs::exists(original));
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()), 1);
+
+    // A copy that was there before this open is the user's: it stays.
+    test_support::writeTextFile(copy, "an older copy");
+    app.openFile(original);
+    pollUntilIdle(app);
+    EXPECT_EQ(app.statusText.rfind("Load failed: ", 0), 0u) << app.statusText;
+    EXPECT_EQ(test_support::readTextFile(copy), "an older copy");
 }
 
 TEST(RawLoad, PreviewFirstThenThePicture) {

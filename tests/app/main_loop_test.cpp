@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "imgui_internal.h"
 #include "tests/ui/ui_driver.h"
 
 using ui_test::AppSession;
@@ -31,6 +32,33 @@ struct WaitRecorder {
     App& app;
     int current = 0;
 };
+
+void pushMouseButton(App& app, bool down) {
+    SDL_Event e{};
+    e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    e.button.windowID = SDL_GetWindowID(app.window);
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+    e.button.clicks = 1;
+    SDL_PushEvent(&e);
+}
+
+ImVec2 centreOf(const ui_log::Item& item) { return {(item.x0 + item.x1) * 0.5f, (item.y0 + item.y1) * 0.5f}; }
+
+// Runs iterations until the loop chooses to sleep. At that moment the window
+// must already show what the interface draws: the next iteration, with no new
+// input, has nothing new to present.
+// The first iteration takes the input out (its wait is what the input ends).
+void expectAsleepOnASettledFrame(App& app, WaitRecorder& recorder, const char* what) {
+    recorder.run(1);
+    int iterations = 0;
+    while (recorder.run(1).back() == 0 && iterations < 200) ++iterations;
+    ASSERT_LT(iterations, 200) << what << ": the loop never went to sleep";
+    EXPECT_TRUE(GImGui->InputEventsQueue.empty()) << what << ": slept with input still waiting";
+    const int64_t presented = app.presentedFrames;
+    recorder.run(1);
+    EXPECT_EQ(app.presentedFrames, presented) << what << ": slept while the window showed a stale frame";
+}
 
 void pushUserEvent() {
     SDL_Event e{};
@@ -206,4 +234,118 @@ TEST(MainLoop, QuietFramesThatChangeNothingAreNotDrawnAgain) {
     app.post([] {});  // so does a main-thread task
     recorder.run(1);
     EXPECT_EQ(app.presentedFrames, settled + 3);
+}
+
+TEST(MainLoop, NeverSleepsWhileTheInterfaceIsStillSettling) {
+    AppSession session;
+    ASSERT_TRUE(session.started);
+    App& app = session.app;
+    int toggles = 0;
+    bool ticked = false;
+    app.extraInterface = [&] {
+        ImGui::SetNextWindowPos({600, 300});
+        ImGui::Begin("Settle probe");
+        if (ImGui::Checkbox("Tick", &ticked)) ++toggles;
+        ImGui::End();
+    };
+    UiDriver driver(app);
+    driver.step(3);
+    const ui_log::Item* tick = driver.find("Settle probe", "Tick");
+    ASSERT_NE(tick, nullptr) << driver.listItems();
+    driver.moveTo(centreOf(*tick));
+    WaitRecorder recorder(app);
+    recorder.run(80);
+
+    // Six quick clicks that arrive together: the interface takes them one
+    // press or release a frame, and the loop stays awake until all are in.
+    for (int i = 0; i < 6; ++i) {
+        pushMouseButton(app, true);
+        pushMouseButton(app, false);
+    }
+    std::vector<int> togglesAtEachWait;
+    recorder.run(1);  // takes the clicks out; its wait is what they end
+    for (int i = 0; i < 40; ++i)
+        if (recorder.run(1).back() > 0) togglesAtEachWait.push_back(toggles);
+    ASSERT_FALSE(togglesAtEachWait.empty());
+    EXPECT_EQ(togglesAtEachWait.front(), 6) << "the loop slept with clicks still waiting";
+    EXPECT_EQ(toggles, 6);
+    EXPECT_FALSE(ticked);
+    app.extraInterface = nullptr;
+}
+
+TEST(MainLoop, MenusOnScreenBeforeTheLoopSleepsWithNoPicture) {
+    AppSession session;
+    ASSERT_TRUE(session.started);
+    App& app = session.app;
+    ASSERT_FALSE(app.pictureLoaded());
+    UiDriver driver(app);
+    app.beforeInterfaceFrame = nullptr;  // real pointer events only, as a user gives them
+    driver.step(3);
+    const ui_log::Item* file = driver.find("##MainMenuBar", "File");
+    const ui_log::Item* edit = driver.find("##MainMenuBar", "Edit");
+    ASSERT_TRUE(file && edit) << driver.listItems();
+    const ImVec2 filePoint = centreOf(*file), editPoint = centreOf(*edit);
+    WaitRecorder recorder(app);
+    recorder.run(80);
+
+    // The X server moves the pointer and reports it as a motion event.
+    const auto movePointer = [&](ImVec2 p) {
+        SDL_WarpMouseInWindow(app.window, int(p.x), int(p.y));
+        for (int i = 0; i < 500; ++i) {
+            SDL_PumpEvents();
+            if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_MOUSEMOTION, SDL_MOUSEMOTION) > 0) return;
+            SDL_Delay(2);
+        }
+        ADD_FAILURE() << "no motion event for the moved pointer";
+    };
+    movePointer(filePoint);
+    expectAsleepOnASettledFrame(app, recorder, "pointer on File");
+    pushMouseButton(app, true);
+    pushMouseButton(app, false);
+    expectAsleepOnASettledFrame(app, recorder, "File opened");
+    EXPECT_NE(driver.find("", "Import Image..."), nullptr) << driver.listItems();
+
+    movePointer(editPoint);
+    expectAsleepOnASettledFrame(app, recorder, "from File to Edit");
+    EXPECT_NE(driver.find("", "Undo"), nullptr) << driver.listItems();
+    EXPECT_EQ(driver.find("", "Import Image..."), nullptr) << "the File menu is still shown";
+
+    movePointer(filePoint);
+    expectAsleepOnASettledFrame(app, recorder, "back to File");
+    const ui_log::Item* stack = driver.find("", "Multi-Exposure");
+    ASSERT_NE(stack, nullptr) << driver.listItems();
+    movePointer(centreOf(*stack));
+    expectAsleepOnASettledFrame(app, recorder, "into the submenu");
+    EXPECT_NE(driver.find("", "Add Images to Stack..."), nullptr) << driver.listItems();
+}
+
+// While the window has the keyboard focus, the interface library's back end
+// reads the pointer itself every frame, so a move can reach the menus in an
+// iteration that found no event. The popup it opens shows a frame later; the
+// loop must not sleep in between.
+TEST(MainLoop, MenuOpenedByAPolledPointerIsShownBeforeTheLoopSleeps) {
+    AppSession session;
+    ASSERT_TRUE(session.started);
+    App& app = session.app;
+    UiDriver driver(app);
+    driver.step(3);
+    const ui_log::Item* file = driver.find("##MainMenuBar", "File");
+    const ui_log::Item* edit = driver.find("##MainMenuBar", "Edit");
+    ASSERT_TRUE(file && edit) << driver.listItems();
+    const ImVec2 editPoint = centreOf(*edit);
+    ASSERT_TRUE(driver.click("##MainMenuBar", "File"));
+    WaitRecorder recorder(app);
+    recorder.run(80);
+    ASSERT_EQ(recorder.run(1).back(), 250) << "the loop has gone to sleep";
+    ASSERT_NE(driver.find("", "Import Image..."), nullptr) << driver.listItems();
+
+    driver.mouse = editPoint;  // no event: the pointer is read in the next frame
+    recorder.run(1);  // reads the pointer; Edit opens, its popup not shown yet
+    for (int i = 0; i < 3; ++i) {
+        const bool shown = driver.find("", "Undo") != nullptr;  // in the frame on screen
+        if (recorder.run(1).back() > 0) {
+            EXPECT_TRUE(shown) << "slept before the Edit menu was shown";
+        }
+    }
+    EXPECT_NE(driver.find("", "Undo"), nullptr) << driver.listItems();
 }

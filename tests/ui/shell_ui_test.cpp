@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <thread>
 
+#include <SDL.h>
+
 #include "app/export_paths.h"
 #include "grade/project_file.h"
 #include "stb_image_write.h"
@@ -296,6 +298,33 @@ TEST_F(ShellUi, RecentListKeepsTenNewestFirst) {
     EXPECT_EQ(test_support::readTextFile(file), "");
 }
 
+TEST_F(ShellUi, RecentEntryOfAMissingFileSaysSoWithoutAnyDialog) {
+    const auto gone = files.file("IMG_7.CR2");
+    test_support::writeTextFile(gone, "raw");
+    app.addRecentFile(gone.string());
+    std::filesystem::remove(gone);
+    ASSERT_TRUE(chooseMenu("File", "Recent Files"));
+    driver.step();
+    ASSERT_TRUE(driver.click("", "IMG_7.CR2")) << driver.listItems();
+    driver.step(2);
+    EXPECT_EQ(app.statusText, "File not found: IMG_7.CR2");
+    EXPECT_EQ(driver.find("RAW Import", "Open Original"), nullptr) << "the RAW import dialog opened";
+    EXPECT_FALSE(app.loader.busy);
+    EXPECT_FALSE(std::filesystem::exists(files.file("IMG_7_copy.CR2")));
+}
+
+TEST_F(ShellUi, CreateCopyAndOpenOfABadRawLeavesNoCopy) {
+    const auto raw = files.file("notes.cr2");
+    test_support::writeTextFile(raw, "a text file, not a RAW");
+    app.openFile(raw.string());
+    driver.step(2);
+    ASSERT_TRUE(driver.click("RAW Import", "Create Copy & Open")) << driver.listItems();
+    waitForLoad();
+    EXPECT_EQ(app.statusText.rfind("Load failed: ", 0), 0u) << app.statusText;
+    EXPECT_FALSE(std::filesystem::exists(files.file("notes_copy.cr2")));
+    EXPECT_TRUE(std::filesystem::exists(raw));
+}
+
 TEST_F(ShellUi, ProjectFailuresAreReported) {
     app.loadProject(files.file("missing.oxproj").string());
     EXPECT_EQ(app.statusText.rfind("Load failed: ", 0), 0u) << app.statusText;
@@ -324,8 +353,118 @@ TEST_F(ShellUi, UnsavedChangesDialogKeepsTheProjectWhenNotSaved) {
     EXPECT_EQ(app.grade.temp, 0.0f);
 }
 
+namespace {
+
+// The window manager's close request (its close box, Alt+F4) and SDL's quit event.
+void pushCloseRequest(App& app, bool quitEvent) {
+    SDL_Event e{};
+    if (quitEvent) {
+        e.type = SDL_QUIT;
+    } else {
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = SDL_WINDOWEVENT_CLOSE;
+        e.window.windowID = SDL_GetWindowID(app.window);
+    }
+    SDL_PushEvent(&e);
+}
+
+}  // namespace
+
+TEST_F(ShellUi, QuittingWithNothingUnsavedEndsAtOnce) {
+    ASSERT_FALSE(app.hasUnsavedChanges());
+    ASSERT_TRUE(chooseMenu("File", "Exit"));
+    EXPECT_FALSE(app.running);
+    driver.step();
+    EXPECT_EQ(driver.find("Quit", "Cancel"), nullptr);
+}
+
+TEST_F(ShellUi, QuittingWithUnsavedWorkAsksFirst) {
+    ASSERT_TRUE(driver.drag("Probe", "Temperature", {40, 0}, 6));
+    driver.step();
+    const float temp = app.grade.temp;
+    ASSERT_TRUE(app.modified);
+
+    // Every way of quitting asks; Cancel, Esc and a cancelled save keep the program and the grade.
+    const auto expectAsked = [&](const char* how) {
+        driver.step(2);
+        EXPECT_TRUE(app.running) << how;
+        EXPECT_NE(driver.find("Quit", "Save"), nullptr) << how << "\n" << driver.listItems();
+        EXPECT_NE(driver.find("Quit", "Don't Save"), nullptr) << how;
+        EXPECT_NE(driver.find("Quit", "Cancel"), nullptr) << how;
+    };
+    const auto expectKept = [&](const char* how) {
+        driver.step(2);
+        EXPECT_TRUE(app.running) << how;
+        EXPECT_EQ(driver.find("Quit", "Cancel"), nullptr) << how << ": the dialog closed";
+        EXPECT_EQ(app.grade.temp, temp) << how;
+        EXPECT_TRUE(app.modified) << how;
+    };
+    ASSERT_TRUE(chooseMenu("File", "Exit"));
+    expectAsked("File > Exit");
+    shot("quit_unsaved");
+    ASSERT_TRUE(driver.click("Quit", "Cancel"));
+    expectKept("Cancel");
+
+    pushCloseRequest(app, false);
+    expectAsked("window close");
+    driver.pressKey(ImGuiKey_Escape);
+    expectKept("Esc");
+
+    pushCloseRequest(app, true);
+    expectAsked("quit event");
+    dialogTool.answer("");  // the save dialog is cancelled
+    ASSERT_TRUE(driver.click("Quit", "Save"));
+    expectKept("cancelled save");
+    EXPECT_EQ(app.statusText, "Not saved: the current project is kept");
+
+    pushCloseRequest(app, false);
+    expectAsked("window close again");
+    ASSERT_TRUE(driver.click("Quit", "Don't Save"));
+    EXPECT_FALSE(app.running);
+}
+
+TEST_F(ShellUi, SaveInTheQuitDialogSavesThenQuits) {
+    struct Case {
+        const char* name;
+        bool savedBefore;  // in place, else through Save As
+        bool folderGone;   // the save fails
+    };
+    for (const Case c : {Case{"never saved", false, false}, Case{"saved before", true, false},
+                         Case{"failing save", true, true}}) {
+        app.running = true;
+        app.newProject();
+        const auto project = files.file(std::string(c.name) + "/work.oxproj");
+        if (c.savedBefore) {
+            app.saveProject(project.string());
+            ASSERT_EQ(app.projectPath, project.string());
+        }
+        app.grade.temp = 21.0f;
+        app.modified = true;
+        if (c.folderGone) std::filesystem::remove_all(project.parent_path());
+        dialogTool.answer(project.string());
+
+        pushCloseRequest(app, false);
+        driver.step(2);
+        ASSERT_TRUE(driver.click("Quit", "Save")) << c.name << "\n" << driver.listItems();
+        driver.step();
+        if (c.folderGone) {
+            EXPECT_TRUE(app.running) << c.name;
+            EXPECT_TRUE(app.modified) << c.name;
+            EXPECT_EQ(app.statusText, "Not saved: the current project is kept") << c.name;
+            continue;
+        }
+        EXPECT_FALSE(app.running) << c.name;
+        EXPECT_FALSE(app.modified) << c.name;
+        ProjectFile saved;
+        std::string error;
+        ASSERT_TRUE(readProjectFile(project.string(), saved, &error)) << c.name << ": " << error;
+        EXPECT_EQ(saved.grade.temp, 21.0f) << c.name;
+    }
+}
+
 TEST_F(ShellUi, RawImportAsksBeforeOpeningTheOriginal) {
     const std::string raw = files.file("IMG_1.dng").string();
+    test_support::writeTextFile(raw, "not read before the choice");
     app.openFile(raw);
     driver.step(2);
     ASSERT_NE(driver.find("RAW Import", "Open Original"), nullptr) << driver.listItems();
