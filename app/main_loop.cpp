@@ -19,7 +19,7 @@ void App::post(std::function<void()> task) { mainThreadTasks.push_back(std::move
 
 bool App::somethingPending() const {
     return !mainThreadTasks.empty() || ImGui::IsAnyMouseDown() || undoPending || loader.busy ||
-           filmLookBaker.isBusy() || (needsRedraw && pipeline.sourceWidth > 0);
+           filmLookBaker.isBusy() || (needsRedraw && pipeline.sourceWidth > 0) || scopesAwaitingImages();
 }
 
 void App::runIteration() {
@@ -102,11 +102,11 @@ bool App::updateFrame() {
     if (stack.enabled && !stack.images.empty()) {
         if (needsRedraw) changed = renderStackComposite() || changed;
         needsRedraw = false;
-        return changed;
+        return collectScopeResults() || changed;
     }
     changed = renderPhoto() || changed;
     buildMaskOverlay();
-    return changed;
+    return collectScopeResults() || changed;
 }
 
 uint64_t App::drawDataHash(const ImDrawData* data) {
