@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "photo_ui/scopes/scope_types.h"
@@ -42,3 +43,11 @@ struct ScopePanel {
 
 // "Histogram", "Luma Waveform", ... ("Scope" for any other value).
 const char* scopeKindName(int kind);
+
+// What a panel writes instead of an image: "No image loaded" without a
+// picture, "Waiting for scope data..." before its first read-back or when the
+// image area is under 8 points; null when the image can be shown.
+const char* scopePanelMessage(bool hasScopePicture, bool pictureLoaded, float areaWidth, float areaHeight);
+
+// The text beside RESET ZOOM under the waveforms and the vectorscope.
+std::string scopeStripText(const ScopePanel& panel);

@@ -105,6 +105,25 @@ const char* scopeKindName(int kind) {
     }
 }
 
+const char* scopePanelMessage(bool hasScopePicture, bool pictureLoaded, float areaWidth, float areaHeight) {
+    if (hasScopePicture && areaWidth >= 8 && areaHeight >= 8) return nullptr;
+    return pictureLoaded ? "Waiting for scope data..." : "No image loaded";
+}
+
+std::string scopeStripText(const ScopePanel& panel) {
+    char text[96];
+    if (panel.zoom <= 1.001f) return "1:1   scroll to zoom";
+    if (panel.kind == kScopeVectorscope) {
+        std::snprintf(text, sizeof text, "%.1fx   drag / scrollbars to pan", static_cast<double>(panel.zoom));
+    } else {
+        const float view[4] = {panel.zoom, panel.panX, panel.panY, panel.heightZoom};
+        const ScopeRange r = scopeViewRangeY(view);
+        std::snprintf(text, sizeof text, "%.1fx   %.1f - %.1f %%", static_cast<double>(panel.zoom),
+                      static_cast<double>(r.lo * 100), static_cast<double>(r.hi * 100));
+    }
+    return text;
+}
+
 void App::drawScopePanel(ScopePanel& panel, ImVec2 position, ImVec2 size) {
     ImGui::PushID(panel.id);
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(0, 0));
@@ -201,9 +220,8 @@ void App::drawScopePanel(ScopePanel& panel, ImVec2 position, ImVec2 size) {
         ImGui::PopID();
         return;
     }
-    if (!scopePicture || areaW < 8 || areaH < 8) {
-        draw->AddText(ImVec2(x + 12, y + kHeaderHeight + 8), ImGui::GetColorU32(ImGuiCol_Text),
-                      pictureLoaded() ? "Waiting for scope data..." : "No image loaded");
+    if (const char* message = scopePanelMessage(scopePicture != nullptr, pictureLoaded(), areaW, areaH)) {
+        draw->AddText(ImVec2(x + 12, y + kHeaderHeight + 8), ImGui::GetColorU32(ImGuiCol_Text), message);
         ImGui::PopStyleVar(2);
         ImGui::PopID();
         return;
@@ -350,18 +368,8 @@ void App::drawScopePanel(ScopePanel& panel, ImVec2 position, ImVec2 size) {
         ImGui::PushStyleColor(ImGuiCol_Text, greyVec(zoomedNow ? 244 : 90));
         if (ImGui::Button("RESET ZOOM", ImVec2(90, 18))) panel.resetView();
         ImGui::PopStyleColor(4);
-        char text[96];
-        if (!zoomedNow) std::snprintf(text, sizeof text, "1:1   scroll to zoom");
-        else if (panel.kind == kScopeVectorscope)
-            std::snprintf(text, sizeof text, "%.1fx   drag / scrollbars to pan", static_cast<double>(panel.zoom));
-        else {
-            const float viewNow[4] = {panel.zoom, panel.panX, panel.panY, panel.heightZoom};
-            const ScopeRange ry = scopeViewRangeY(viewNow);
-            std::snprintf(text, sizeof text, "%.1fx   %.1f - %.1f %%", static_cast<double>(panel.zoom),
-                          static_cast<double>(ry.lo * 100), static_cast<double>(ry.hi * 100));
-        }
         const float textY = areaY + areaH + 3 + (18 - ImGui::GetFontSize()) / 2;
-        draw->AddText(ImVec2(areaX + 4 + 90 + 8, textY), grey(120), text);
+        draw->AddText(ImVec2(areaX + 4 + 90 + 8, textY), grey(120), scopeStripText(panel).c_str());
     } else {
         const bool histogram = panel.kind == kScopeHistogram;
         if (hovered && wheel != 0) {
