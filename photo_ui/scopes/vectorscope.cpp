@@ -20,7 +20,8 @@ void drawRings(const Canvas& out, const VectorGeometry& g, int threads) {
         [&](int first, int end, int) {
             for (int y = first; y < end; ++y)
                 for (int x = 0; x < out.width; ++x) {
-                    const float d = std::hypot(x - g.cx, y - g.cy);
+                    const float dx = x - g.cx, dy = y - g.cy;
+                    const float d = std::sqrt(dx * dx + dy * dy);
                     for (const Ring& ring : kRings) {
                         const float e = std::fabs(d - ring.fraction * g.radius);
                         if (e >= ring.halfWidth) continue;
@@ -129,11 +130,18 @@ void drawVectorscope(const Canvas& out, const Source& src, const float view[4], 
     parallelFor(
         out.height,
         [&](int first, int end, int) {
+            // Counts repeat a great deal: each part remembers the brightness of the small ones.
+            std::vector<double> brightnessOf(std::min<size_t>(most + 1, 4096), -1.0);
             for (int y = first; y < end; ++y)
                 for (int x = 0; x < out.width; ++x) {
-                    const double a = sum[static_cast<size_t>(y) * out.width + x] / 5.0;
+                    const uint32_t n = sum[static_cast<size_t>(y) * out.width + x];
+                    const double a = n / 5.0;
                     if (a < 1.5) continue;
-                    const double bright = std::min(1.0, std::pow(std::log(1 + a) / logPeak, 0.55));
+                    double bright = n < brightnessOf.size() ? brightnessOf[n] : -1.0;
+                    if (bright < 0) {
+                        bright = std::min(1.0, std::pow(std::log(1 + a) / logPeak, 0.55));
+                        if (n < brightnessOf.size()) brightnessOf[n] = bright;
+                    }
                     const double u = (x - g.cx) / g.scale, v = (g.cy - y) / g.scale;
                     double rgb[3] = {0.5 + 1.5748 * v, 0.5 - 0.1874 * u - 0.4681 * v, 0.5 + 1.8556 * u};
                     const double luma = 0.2126 * rgb[0] + 0.7152 * rgb[1] + 0.0722 * rgb[2];

@@ -49,32 +49,50 @@ SourceWindow sourceWindow(const Source& src, const float view[4]) {
     return w;
 }
 
-ColumnTable countColumns(const Source& src, const SourceWindow& window, Channel channel, int plotColumns,
-                         int threads) {
-    ColumnTable t;
+// One table per channel asked for, counted in one pass over the source.
+// Groups are counted in chunks whose tables stay in the processor's cache,
+// so each source row is read once per chunk rather than the whole table
+// being swept for every row.
+std::vector<ColumnTable> countColumns(const Source& src, const SourceWindow& window, const std::vector<Channel>& channels,
+                                      int plotColumns, int threads) {
+    std::vector<ColumnTable> tables(channels.size());
     const int span = window.x1 - window.x0;
-    if (src.width <= 0 || src.height <= 0 || plotColumns <= 0 || span <= 0) return t;
-    t.groups = std::max(1, std::min(span, plotColumns));
-    t.bins = channel == kLuma ? 1021 : 256;
-    t.counts.assign(static_cast<size_t>(t.groups) * t.bins, 0);
+    if (src.width <= 0 || src.height <= 0 || plotColumns <= 0 || span <= 0) return tables;
+    const int groups = std::max(1, std::min(span, plotColumns));
+    for (size_t c = 0; c < channels.size(); ++c) {
+        tables[c].groups = groups;
+        tables[c].bins = channels[c] == kLuma ? 1021 : 256;
+        tables[c].counts.assign(static_cast<size_t>(groups) * tables[c].bins, 0);
+    }
+    // The first source column of group g: group g holds columns x with floor(groups (x - x0) / span) == g.
+    const auto firstColumn = [&](int g) {
+        return window.x0 + static_cast<int>((static_cast<int64_t>(g) * span + groups - 1) / groups);
+    };
+    constexpr int kChunk = 32;
     parallelFor(
-        t.groups,
+        groups,
         [&](int firstGroup, int endGroup, int) {
-            // The source columns of these groups only: group g holds columns x with floor(groups (x - x0) / span) == g.
-            const int xBegin = window.x0 + static_cast<int>((static_cast<int64_t>(firstGroup) * span + t.groups - 1) / t.groups);
-            const int xEnd = window.x0 + static_cast<int>((static_cast<int64_t>(endGroup) * span + t.groups - 1) / t.groups);
-            for (int y = 0; y < src.height; ++y) {
-                const uint8_t* row = src.px + static_cast<size_t>(y) * src.width * 4;
-                for (int x = xBegin; x < xEnd; ++x) {
-                    const int g = static_cast<int>(static_cast<int64_t>(t.groups) * (x - window.x0) / span);
-                    const uint8_t* p = row + static_cast<size_t>(x) * 4;
-                    const int bin = channel == kLuma ? (218 * p[0] + 732 * p[1] + 74 * p[2]) >> 8 : p[channel];
-                    ++t.counts[static_cast<size_t>(g) * t.bins + bin];
+            for (int chunk = firstGroup; chunk < endGroup; chunk += kChunk) {
+                const int chunkEnd = std::min(endGroup, chunk + kChunk);
+                const int xBegin = firstColumn(chunk), xEnd = firstColumn(chunkEnd);
+                for (int y = 0; y < src.height; ++y) {
+                    const uint8_t* row = src.px + static_cast<size_t>(y) * src.width * 4;
+                    int g = chunk, nextGroupStart = firstColumn(chunk + 1);
+                    for (int x = xBegin; x < xEnd; ++x) {
+                        while (x >= nextGroupStart) nextGroupStart = firstColumn(++g + 1);
+                        const uint8_t* p = row + static_cast<size_t>(x) * 4;
+                        for (size_t c = 0; c < channels.size(); ++c) {
+                            ColumnTable& t = tables[c];
+                            const Channel ch = channels[c];
+                            const int bin = ch == kLuma ? (218 * p[0] + 732 * p[1] + 74 * p[2]) >> 8 : p[ch];
+                            ++t.counts[static_cast<size_t>(g) * t.bins + bin];
+                        }
+                    }
                 }
             }
         },
         16, threads);
-    return t;
+    return tables;
 }
 
 void drawDensity(const Canvas& out, const Plot& plot, const ColumnTable& table, int x0, int plotWidth, Rgb colour,
@@ -178,22 +196,20 @@ void drawWaveform(int kind, const Canvas& out, const Source& src, float scale, c
     const int plotWidth = out.width - d - 1;
     if (kind == kScopeLumaWaveform) {
         drawGrid(out, plot, scale, d + 1, out.width - 1);
-        const ColumnTable t = countColumns(src, window, kLuma, plotWidth, threads);
-        drawDensity(out, plot, t, d + 1, plotWidth, {210, 210, 210}, 4, threads);
+        const auto tables = countColumns(src, window, {kLuma}, plotWidth, threads);
+        drawDensity(out, plot, tables[0], d + 1, plotWidth, {210, 210, 210}, 4, threads);
     } else if (kind == kScopeRgbWaveform) {
         drawGrid(out, plot, scale, d + 1, out.width - 1);
-        for (int c = 0; c < 3; ++c) {
-            const ColumnTable t = countColumns(src, window, static_cast<Channel>(c), plotWidth, threads);
-            drawDensity(out, plot, t, d + 1, plotWidth, channelColours[c], 3.5f, threads);
-        }
+        const auto tables = countColumns(src, window, {kRed, kGreen, kBlue}, plotWidth, threads);
+        for (int c = 0; c < 3; ++c) drawDensity(out, plot, tables[c], d + 1, plotWidth, channelColours[c], 3.5f, threads);
     } else if (kind == kScopeRgbParade) {
         const int a = plotWidth / 3;
         for (int j = 0; j < 3; ++j) {
             drawGrid(out, plot, scale, d + a * j + 1, d + a * (j + 1));
             if (j > 0) out.fillRect(d + a * j + 1, 0, d + a * j + 1, out.height - 1, {44, 44, 44});
             if (a <= 2) continue;
-            const ColumnTable t = countColumns(src, window, static_cast<Channel>(j), a - 2, threads);
-            drawDensity(out, plot, t, d + a * j + 2, a - 2, channelColours[j], 3.5f, threads);
+            const auto tables = countColumns(src, window, {static_cast<Channel>(j)}, a - 2, threads);
+            drawDensity(out, plot, tables[0], d + a * j + 2, a - 2, channelColours[j], 3.5f, threads);
         }
     }
 }
