@@ -1,6 +1,7 @@
 // One scope image as the docked strip of a 1600 x 900 window asks for it
 // (1300 points wide, the strip's image area high), from a 2048 x 1152
-// read-back, per kind and thread count; and the waveforms zoomed to 40x.
+// read-back of smooth colour gradients, per kind and thread count; and the
+// waveforms zoomed to 40x.
 // Compare with HeldSliderFrame in the same run: a scope should take no longer
 // than one frame of the App, so the scopes keep pace with the preview.
 #include <benchmark/benchmark.h>
@@ -29,7 +30,7 @@ const std::vector<uint8_t>& readback() {
             for (int x = 0; x < w; ++x) {
                 uint8_t* q = &p[(static_cast<size_t>(y) * w + x) * 4];
                 q[0] = static_cast<uint8_t>(x * 255 / w), q[1] = static_cast<uint8_t>(y * 255 / h);
-                q[2] = static_cast<uint8_t>((x ^ y) & 255), q[3] = 255;
+                q[2] = static_cast<uint8_t>((x + y) * 255 / (w + h)), q[3] = 255;
             }
         return p;
     }();

@@ -24,11 +24,25 @@ Tables countPixels(const Source& src, int threads) {
         count,
         [&](int first, int end, int part) {
             Tables& t = parts[static_cast<size_t>(part)];
+            // Runs of one colour are counted at once: the same sums without a
+            // chain of dependent writes to one counter.
+            const auto add = [&t](const uint8_t* p, uint32_t n) {
+                t.red[p[0]] += n, t.green[p[1]] += n, t.blue[p[2]] += n;
+                t.luma[(54 * p[0] + 183 * p[1] + 19 * p[2]) >> 8] += n;
+            };
+            const uint8_t* runStart = nullptr;
+            uint32_t run = 0, runColour = 0;
             for (int i = first; i < end; ++i) {
                 const uint8_t* p = src.px + static_cast<size_t>(i) * 4;
-                ++t.red[p[0]], ++t.green[p[1]], ++t.blue[p[2]];
-                ++t.luma[(54 * p[0] + 183 * p[1] + 19 * p[2]) >> 8];
+                const uint32_t colour = p[0] | p[1] << 8 | p[2] << 16;
+                if (run > 0 && colour == runColour) {
+                    ++run;
+                    continue;
+                }
+                if (run > 0) add(runStart, run);
+                runStart = p, runColour = colour, run = 1;
             }
+            if (run > 0) add(runStart, run);
         },
         65536, threads);
     Tables sum;

@@ -95,18 +95,43 @@ void drawVectorscope(const Canvas& out, const Source& src, const float view[4], 
         [&](int first, int end, int part) {
             std::vector<uint32_t>& t = tables[static_cast<size_t>(part)];
             t.assign(cells, 0);
-            const auto deposit = [&](int x, int y, uint32_t n) {
-                if (x >= 0 && y >= 0 && x < out.width && y < out.height) t[static_cast<size_t>(y) * out.width + x] += n;
+            // Locals, so that the counter writes cannot make the compiler reload them.
+            uint32_t* const counts = t.data();
+            const int w = out.width, h = out.height;
+            const auto deposit = [counts, w, h](int x, int y, uint32_t n) {
+                if (x >= 0 && y >= 0 && x < w && y < h) counts[static_cast<size_t>(y) * w + x] += n;
+            };
+            // Neighbouring pixels often land in the same cell: a run of them is
+            // deposited at once, which gives the same sums without a chain of
+            // dependent writes to one counter.
+            int runX = 0, runY = 0;
+            uint32_t run = 0, lastColour = 0;
+            const auto flush = [&] {
+                if (run == 0) return;
+                deposit(runX, runY, 5 * run);
+                deposit(runX - 1, runY, 2 * run), deposit(runX + 1, runY, 2 * run);
+                deposit(runX, runY - 1, 2 * run), deposit(runX, runY + 1, 2 * run);
             };
             for (int i = first; i < end; ++i) {
                 const uint8_t* p = src.px + static_cast<size_t>(i) * 4;
+                const uint32_t colour = p[0] | p[1] << 8 | p[2] << 16;
+                if (run > 0 && colour == lastColour) {
+                    ++run;
+                    continue;
+                }
+                lastColour = colour;
                 const float r = p[0] / 255.0f, gr = p[1] / 255.0f, b = p[2] / 255.0f;
                 const float u = -0.1687f * r - 0.3313f * gr + 0.5f * b;
                 const float v = 0.5f * r - 0.4187f * gr - 0.0813f * b;
                 const int x = static_cast<int>(u * g.scale + g.cx), y = static_cast<int>(g.cy - v * g.scale);
-                deposit(x, y, 5);
-                deposit(x - 1, y, 2), deposit(x + 1, y, 2), deposit(x, y - 1, 2), deposit(x, y + 1, 2);
+                if (run > 0 && x == runX && y == runY) {
+                    ++run;
+                    continue;
+                }
+                flush();
+                runX = x, runY = y, run = 1;
             }
+            flush();
         },
         65536, depositThreads);
 

@@ -68,24 +68,39 @@ std::vector<ColumnTable> countColumns(const Source& src, const SourceWindow& win
     const auto firstColumn = [&](int g) {
         return window.x0 + static_cast<int>((static_cast<int64_t>(g) * span + groups - 1) / groups);
     };
+    // The group of every source column of the window, worked out once.
+    std::vector<int> groupOf(static_cast<size_t>(span));
+    for (int i = 0; i < span; ++i) groupOf[static_cast<size_t>(i)] = static_cast<int>(static_cast<int64_t>(groups) * i / span);
     constexpr int kChunk = 32;
     parallelFor(
         groups,
         [&](int firstGroup, int endGroup, int) {
+            // Locals, so that the counter writes cannot make the compiler reload them.
+            uint32_t* counts[3] = {};
+            int bins[3] = {};
+            Channel which[3] = {};
+            const size_t n = channels.size();
+            for (size_t c = 0; c < n; ++c) counts[c] = tables[c].counts.data(), bins[c] = tables[c].bins, which[c] = channels[c];
+            const int width = src.width, height = src.height;
             for (int chunk = firstGroup; chunk < endGroup; chunk += kChunk) {
                 const int chunkEnd = std::min(endGroup, chunk + kChunk);
                 const int xBegin = firstColumn(chunk), xEnd = firstColumn(chunkEnd);
-                for (int y = 0; y < src.height; ++y) {
-                    const uint8_t* row = src.px + static_cast<size_t>(y) * src.width * 4;
-                    int g = chunk, nextGroupStart = firstColumn(chunk + 1);
-                    for (int x = xBegin; x < xEnd; ++x) {
-                        while (x >= nextGroupStart) nextGroupStart = firstColumn(++g + 1);
-                        const uint8_t* p = row + static_cast<size_t>(x) * 4;
-                        for (size_t c = 0; c < channels.size(); ++c) {
-                            ColumnTable& t = tables[c];
-                            const Channel ch = channels[c];
-                            const int bin = ch == kLuma ? (218 * p[0] + 732 * p[1] + 74 * p[2]) >> 8 : p[ch];
-                            ++t.counts[static_cast<size_t>(g) * t.bins + bin];
+                // One loop per channel: a tight loop keeps its few values in registers.
+                for (size_t c = 0; c < n; ++c) {
+                    uint32_t* const table = counts[c];
+                    const size_t stride = static_cast<size_t>(bins[c]);
+                    const int* const group = groupOf.data() - window.x0;
+                    for (int y = 0; y < height; ++y) {
+                        const uint8_t* row = src.px + static_cast<size_t>(y) * width * 4;
+                        if (which[c] == kLuma) {
+                            for (int x = xBegin; x < xEnd; ++x) {
+                                const uint8_t* p = row + static_cast<size_t>(x) * 4;
+                                ++table[group[x] * stride + ((218 * p[0] + 732 * p[1] + 74 * p[2]) >> 8)];
+                            }
+                        } else {
+                            const int offset = which[c];
+                            for (int x = xBegin; x < xEnd; ++x)
+                                ++table[group[x] * stride + row[static_cast<size_t>(x) * 4 + offset]];
                         }
                     }
                 }
