@@ -77,6 +77,23 @@ TEST(Vectorscope, PureRedLandsOnItsTargetBeyondTheFullRing) {
     EXPECT_FALSE(near(img, 56, 56, grey(132)));
 }
 
+TEST(Vectorscope, GreenAndBlueLandOnTheirDirectionsInTheirColours) {
+    const struct {
+        scope_test::Rgb colour;
+        int x, y;  // trunc(u x 100 + 56), trunc(56 - v x 100)
+        int dominant;
+    } cases[] = {{{0, 255, 0}, 22, 97, 1}, {{0, 0, 255}, 106, 64, 2}};
+    for (const auto& c : cases) {
+        const Image img = render(kScopeVectorscope, flat(64, 64, c.colour), 112, 112);
+        const Rgb got = img.at(c.x, c.y);
+        const int channels[3] = {got.r, got.g, got.b};
+        for (int i = 0; i < 3; ++i) {
+            if (i == c.dominant) EXPECT_GE(channels[i], 200) << str(got);
+            else EXPECT_LE(channels[i], 100) << str(got);
+        }
+    }
+}
+
 TEST(Vectorscope, ZoomAndPanMoveTheCentre) {
     // Zoom 2: radius 100, scale 200; the centre moves by pan x scale (right and up for positive pans).
     const float view[4] = {2, 0.125f, -0.125f, 1};
