@@ -511,6 +511,7 @@ bool App::collectScopeResults() {
 }
 
 bool App::scopesAwaitingImages() const {
+    if (!scopeWorker.running()) return false;
     for (const ScopePanel& panel : scopePanels)
         if (panel.serial > panel.shownSerial) return true;
     return false;

@@ -27,6 +27,8 @@ public:
     std::vector<ScopeResult> takeResults();
     // A closed or reset panel: its job is dropped if it has not started.
     void dropPending(int32_t id);
+    // False when the system refused the thread: posted jobs then never finish.
+    bool running() const { return thread.joinable(); }
 
     // Test seam: runs on the worker thread before each render, outside the lock.
     std::function<void(const ScopeJob&)> beforeRender;
