@@ -131,6 +131,8 @@ bool App::init() {
         glDeleteTextures(1, &name);
     };
 
+    scopePanels.emplace_back();  // the docked panel: id 0, Luma Waveform
+
     crosshairCursor = createColourCursor(crosshairCursorImage());
     eyedropperCursor = createColourCursor(eyedropperCursorImage());
     return true;
@@ -187,6 +189,11 @@ void App::shutdown() {
     if (shutDown) return;
     videoMode.shutdown();  // its GL objects go while the context exists
     releaseFilmLookTextures();
+    for (ScopePanel& panel : scopePanels)
+        if (panel.texture) {
+            glDeleteTextures(1, &panel.texture);
+            panel.texture = 0;
+        }
     for (int i = static_cast<int>(stack.images.size()) - 1; i >= 0; --i) removeStackImage(i);
     for (int i = 0; i < 2; ++i) deleteTarget(compositeFbos[i], compositeTextures[i]);
     releaseHueWheelTextures();

@@ -16,8 +16,10 @@
 #include "grade/records/grade_state.h"
 #include "grade/records/image_metadata.h"
 #include "app/multi_exposure.h"
+#include "app/scope_panel.h"
 #include "photo_ui/panels/grade_panel_state.h"
 #include "photo_ui/preview/preview_state.h"
+#include "photo_ui/scopes/scope_worker.h"
 #include "pipeline/pipeline.h"
 #include "video_ui/video_mode.h"
 
@@ -25,6 +27,8 @@ struct SDL_Window;
 struct SDL_Cursor;
 struct ImFont;
 struct ImDrawData;
+struct ImVec2;
+struct LayoutRect;
 
 class App {
 public:
@@ -165,6 +169,22 @@ public:
     void drawEffectsWindow();
     void drawLoadingOverlay();
 
+    // Scope panels: one panel in a screen rectangle with its header, image,
+    // labels and zoom; the floating windows; a new floating panel; back to
+    // the docked panel alone; finished images into the panels' textures.
+    void drawScopePanel(ScopePanel& panel, ImVec2 position, ImVec2 size);
+    void drawFloatingScopes();
+    // The docked "Scopes" strip at its rectangle, then the floating windows.
+    void drawScopeWindows(const LayoutRect& strip);
+    void addFloatingScope(int kind);
+    void resetScopeLayout();
+    // True when an image arrived.
+    bool collectScopeResults();
+    // Marks every panel as needing a new image (a new scope picture arrived).
+    void markScopesDirty();
+    // A panel has posted a job whose image has not arrived yet.
+    bool scopesAwaitingImages() const;
+
     // ---- members, in construction order ----
     SDL_Window* window = nullptr;
     void* glContext = nullptr;
@@ -210,6 +230,10 @@ public:
     bool showEffectsPanel = true;
     float lastMaskOverlay[5] = {-1, 0, 0, 0, 0};  // mask overlay mode, colour and opacity last seen
 
+    ScopeWorker scopeWorker;  // its thread starts with the App and is joined by its destructor
+    std::vector<ScopePanel> scopePanels;  // the docked panel first (id 0), then the floating ones
+    int nextScopePanelId = 1;
+    bool showDockedScopes = true, dockedScopesCollapsed = false;
     bool viewportsEnabled = false;  // platform windows available (never with this interface build)
 
     AsyncImageLoader loader;  // picture loading, one load at a time
@@ -315,6 +339,7 @@ private:
     void buildUI();
     void buildMenuBar();
     void buildRecentMenu();
+    void buildViewMenu();
     void drawNewProjectModal();
     void drawRawImportModal();
     void drawExportModal();

@@ -5,6 +5,31 @@
 #include "app/window_layout.h"
 #include "imgui.h"
 
+namespace {
+
+// The docked strip's window: fixed in place, no decoration, no background of its own.
+constexpr ImGuiWindowFlags kStripFlags = ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize |
+                                         ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoScrollbar |
+                                         ImGuiWindowFlags_NoScrollWithMouse | ImGuiWindowFlags_NoCollapse |
+                                         ImGuiWindowFlags_NoBringToFrontOnFocus | ImGuiWindowFlags_NoBackground |
+                                         ImGuiWindowFlags_NoSavedSettings;
+
+}  // namespace
+
+void App::drawScopeWindows(const LayoutRect& strip) {
+    if (scopePanels.empty()) scopePanels.emplace_back();  // the docked panel always exists
+    if (showDockedScopes) {
+        ImGui::SetNextWindowPos(ImVec2(strip.x, strip.y));
+        ImGui::SetNextWindowSize(ImVec2(strip.width, strip.height));
+        ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+        if (ImGui::Begin("Scopes", nullptr, kStripFlags))
+            drawScopePanel(scopePanels.front(), ImVec2(strip.x, strip.y), ImVec2(strip.width, strip.height));
+        ImGui::End();
+        ImGui::PopStyleVar();
+    }
+    drawFloatingScopes();
+}
+
 void App::buildUI() {
     buildMenuBar();
     drawModals();
@@ -17,6 +42,8 @@ void App::buildUI() {
     in.workHeight = viewport->WorkSize.y;
     in.menuBarHeight = menuBarHeight;
     in.videoMode = false;  // the video editor is not part of this build
+    in.showDockedScopes = showDockedScopes;
+    in.scopesCollapsed = dockedScopesCollapsed;
     const WindowLayout layout = computeWindowLayout(in);
     workLeft = layout.workLeft;
     workTop = layout.workTop;
@@ -30,6 +57,7 @@ void App::buildUI() {
     buildControlsWindow();
     drawPreview();  // with the white-balance pick step after it
     drawEffectsWindow();
+    drawScopeWindows(layout.scopes);
     drawLoadingOverlay();
     if (extraInterface) extraInterface();
 

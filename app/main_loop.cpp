@@ -21,7 +21,7 @@ void App::post(std::function<void()> task) { mainThreadTasks.push_back(std::move
 bool App::somethingPending() const {
     return !mainThreadTasks.empty() || ImGui::IsAnyMouseDown() || undoPending || loader.busy ||
            filmLookBaker.isBusy() || (needsRedraw && pipeline.sourceWidth > 0) ||
-           (videoMode.active && videoMode.playing);
+           (videoMode.active && videoMode.playing) || scopesAwaitingImages();
 }
 
 void App::runIteration() {
@@ -120,11 +120,11 @@ bool App::updateFrame() {
     if (stack.enabled && !stack.images.empty()) {
         if (needsRedraw) changed = renderStackComposite() || changed;
         needsRedraw = false;
-        return changed;
+        return collectScopeResults() || changed;
     }
     changed = renderPhoto() || changed;
     buildMaskOverlay();
-    return changed;
+    return collectScopeResults() || changed;
 }
 
 uint64_t App::drawDataHash(const ImDrawData* data) {

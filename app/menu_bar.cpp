@@ -91,6 +91,7 @@ void App::buildMenuBar() {
             ImGui::EndMenu();
         }
 
+        buildViewMenu();
         buildVideoMenu();
 
         if (ImGui::BeginMenu("Tools")) {
@@ -114,6 +115,26 @@ void App::buildMenuBar() {
     }
     ImGui::PopStyleVar(3);
     ImGui::PopStyleColor(7);
+}
+
+void App::buildViewMenu() {
+    if (!ImGui::BeginMenu("View")) return;
+    ImGui::SeparatorText("Preview");
+    const char* modes[3] = {"Single", "Side by Side", "Split Line"};
+    for (int mode = 0; mode < 3; ++mode)
+        if (ImGui::MenuItem(modes[mode], nullptr, grade.compareMode == mode)) grade.compareMode = mode;
+    ImGui::SeparatorText("Scopes");
+    if (ImGui::BeginMenu("New Floating Scope")) {
+        const int kinds[6] = {kScopeLumaWaveform, kScopeRgbWaveform, kScopeRgbParade,
+                              kScopeVectorscope,  kScopeHistogram,   kScopeFalseColor};
+        for (int kind : kinds)
+            if (ImGui::MenuItem(scopeKindName(kind))) addFloatingScope(kind);
+        ImGui::EndMenu();
+    }
+    if (ImGui::MenuItem("Docked Scope Panel", nullptr, showDockedScopes)) showDockedScopes = !showDockedScopes;
+    if (ImGui::MenuItem("Reset Scope Layout")) resetScopeLayout();
+    if (!viewportsEnabled) ImGui::TextDisabled("(multi-monitor windows unavailable)");
+    ImGui::EndMenu();
 }
 
 void App::buildRecentMenu() {

@@ -45,6 +45,7 @@ bool App::collectReadback() {
     scopePicture = std::make_shared<std::vector<uint8_t>>(std::move(pixels));
     scopePictureWidth = w;
     scopePictureHeight = h;
+    markScopesDirty();
     return true;
 }
 

@@ -135,6 +135,7 @@ void App::newProject() {
     globalMaskKey.clear();
     undoPending = false;
     needsRedraw = false;
+    resetScopeLayout();
 
     exportDialogRequested = projectSettingsRequested = metadataRequested = rawDialogRequested = false;
     pendingRawPath.clear();

@@ -89,7 +89,9 @@ void UiDriver::mouseUp(int button) {
 
 void UiDriver::wheel(float steps) {
     queue([steps](ImGuiIO& io) { io.AddMouseWheelEvent(0, steps); });
-    step();
+    // The back end's pointer position and ours both arrive every frame, so the
+    // library sees the pointer move and holds a wheel event over to the next frame.
+    step(2);
 }
 
 bool UiDriver::click(std::string_view window, std::string_view label, int button) {
@@ -132,6 +134,16 @@ void UiDriver::pressKey(ImGuiKey key, ImGuiKeyChord modifiers) {
         setModifiers(io, false);
     });
     step(2);
+}
+
+void UiDriver::keyDown(ImGuiKey key) {
+    queue([key](ImGuiIO& io) { io.AddKeyEvent(key, true); });
+    step();
+}
+
+void UiDriver::keyUp(ImGuiKey key) {
+    queue([key](ImGuiIO& io) { io.AddKeyEvent(key, false); });
+    step();
 }
 
 bool UiDriver::saveScreenshot(const std::filesystem::path& png) const {

@@ -46,6 +46,9 @@ public:
     // Types UTF-8 text into whatever field has keyboard focus.
     void type(std::string_view text);
     void pressKey(ImGuiKey key, ImGuiKeyChord modifiers = 0);
+    // Holds a key (ImGuiMod_Ctrl, ImGuiMod_Shift, ...) down until keyUp.
+    void keyDown(ImGuiKey key);
+    void keyUp(ImGuiKey key);
 
     // Draws the last frame again into the back buffer and writes it as PNG.
     bool saveScreenshot(const std::filesystem::path& png) const;
