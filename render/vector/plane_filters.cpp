@@ -1,0 +1,147 @@
+// Coverage blur (three sliding-sum boxes approximating a Gaussian) and
+// growth or shrinking by an exact Euclidean distance transform; both touch
+// only the plane's dirty rectangle.
+#include <algorithm>
+#include <cmath>
+
+#include "render/vector/plane_memory.h"
+#include "render/vector/raster.h"
+
+namespace {
+
+constexpr float kInfinity = 1e20f;
+
+// Squared distance transform of one line (lower envelope of parabolas);
+// samples at infinity take no part, a line without finite samples stays at
+// infinity. v and z are scratch of size n and n + 1.
+void distanceTransform1D(const float* f, float* out, int32_t n, std::vector<int32_t>& v, std::vector<double>& z) {
+    int32_t k = -1;
+    for (int32_t q = 0; q < n; ++q) {
+        if (f[q] >= kInfinity) continue;
+        double fq = static_cast<double>(f[q]) + static_cast<double>(q) * q;
+        while (k >= 0) {
+            int32_t p = v[k];
+            double s = (fq - (static_cast<double>(f[p]) + static_cast<double>(p) * p)) / (2.0 * (q - p));
+            if (s <= z[k]) {
+                --k;
+                continue;
+            }
+            ++k;
+            v[k] = q;
+            z[k] = s;
+            z[k + 1] = 1e300;
+            break;
+        }
+        if (k < 0) {
+            k = 0;
+            v[0] = q;
+            z[0] = -1e300;
+            z[1] = 1e300;
+        }
+    }
+    if (k < 0) {
+        std::fill(out, out + n, kInfinity);
+        return;
+    }
+    int32_t j = 0;
+    for (int32_t q = 0; q < n; ++q) {
+        while (z[j + 1] < static_cast<double>(q)) ++j;
+        float dq = static_cast<float>(q - v[j]);
+        out[q] = dq * dq + f[v[j]];
+    }
+}
+
+}  // namespace
+
+void boxBlurSizes(float sigma, int32_t sizes[3]) {
+    double s2 = 12.0 * static_cast<double>(sigma) * static_cast<double>(sigma);
+    int32_t w = static_cast<int32_t>(std::floor(std::sqrt(s2 / 3.0 + 1.0)));
+    if (w % 2 == 0) --w;
+    long m = std::lround((s2 - 3.0 * w * w - 12.0 * w - 9.0) / (-4.0 * w - 4.0));
+    for (int32_t k = 0; k < 3; ++k) sizes[k] = k < m ? w : w + 2;
+}
+
+void boxBlurPass(AlphaPlane& plane, int32_t radius, int32_t rx0, int32_t ry0, int32_t rx1, int32_t ry1,
+                 std::vector<float>& line) {
+    float norm = 1.0f / static_cast<float>(2 * radius + 1);
+    // One line of n inputs read with a stride, written back as box averages.
+    auto blurLine = [&](float* base, int32_t n, size_t stride) {
+        for (int32_t i = 0; i < n; ++i) line[i] = base[i * stride];
+        float sum = 0.0f;
+        for (int32_t i = 0; i < std::min(radius, n); ++i) sum += line[i];
+        for (int32_t i = 0; i < n; ++i) {
+            int32_t enter = i + radius, leave = i - radius - 1;
+            if (enter < n) sum += line[enter];
+            if (leave >= 0) sum -= line[leave];
+            base[i * stride] = std::max(0.0f, sum * norm);
+        }
+    };
+    int32_t w = rx1 - rx0, h = ry1 - ry0;
+    for (int32_t y = ry0; y < ry1; ++y) blurLine(&plane.at(rx0, y), w, 1);
+    for (int32_t x = rx0; x < rx1; ++x) blurLine(&plane.at(x, ry0), h, static_cast<size_t>(plane.width));
+}
+
+bool boxBlurPlane(AlphaPlane& plane, float sigma) {
+    if (!(sigma >= 0.3f) || plane.dirtyEmpty()) return true;
+    int32_t e = static_cast<int32_t>(std::min(std::ceil(3.0f * sigma), 1e9f));
+    plane.addDirty(plane.x0 - e, plane.y0 - e, plane.x1 + e, plane.y1 + e);
+    std::vector<float> line;
+    if (!assignZeros(line, static_cast<size_t>(std::max(plane.width, plane.height)))) return false;
+    int32_t sizes[3];
+    boxBlurSizes(sigma, sizes);
+    for (int32_t size : sizes) {
+        int32_t radius = (size - 1) / 2;
+        if (radius < 1) continue;
+        boxBlurPass(plane, radius, plane.x0, plane.y0, plane.x1, plane.y1, line);
+    }
+    return true;
+}
+
+bool dilatePlane(AlphaPlane& plane, float radius, int32_t rx0, int32_t ry0, int32_t rx1, int32_t ry1) {
+    int32_t w = rx1 - rx0, h = ry1 - ry0;
+    if (w <= 0 || h <= 0) return true;
+    std::vector<float> dist, lineIn, lineOut;
+    std::vector<double> z;
+    std::vector<int32_t> v;
+    int32_t n = std::max(w, h);
+    if (!assignZeros(dist, static_cast<size_t>(w) * static_cast<size_t>(h)) ||
+        !assignZeros(lineIn, static_cast<size_t>(n)) || !assignZeros(lineOut, static_cast<size_t>(n)) ||
+        !assignZeros(z, static_cast<size_t>(n) + 1) || !assignZeros(v, static_cast<size_t>(n))) {
+        return false;
+    }
+    auto d = [&](int32_t x, int32_t y) -> float& { return dist[static_cast<size_t>(y) * w + x]; };
+    for (int32_t y = 0; y < h; ++y) {
+        for (int32_t x = 0; x < w; ++x) {
+            float value = plane.at(rx0 + x, ry0 + y);
+            d(x, y) = value > 0.0f ? (1.0f - value) * (1.0f - value) : kInfinity;
+        }
+    }
+    for (int32_t x = 0; x < w; ++x) {
+        for (int32_t y = 0; y < h; ++y) lineIn[y] = d(x, y);
+        distanceTransform1D(lineIn.data(), lineOut.data(), h, v, z);
+        for (int32_t y = 0; y < h; ++y) d(x, y) = lineOut[y];
+    }
+    for (int32_t y = 0; y < h; ++y) {
+        distanceTransform1D(&d(0, y), lineOut.data(), w, v, z);
+        for (int32_t x = 0; x < w; ++x) {
+            float d2 = lineOut[x];
+            plane.at(rx0 + x, ry0 + y) = d2 >= kInfinity ? 0.0f : std::clamp(radius + 1.0f - std::sqrt(d2), 0.0f, 1.0f);
+        }
+    }
+    return true;
+}
+
+bool AlphaPlane::expand(float amount) {
+    if (!(std::fabs(amount) >= 0.05f)) return true;
+    if (amount > 0.0f) {
+        if (dirtyEmpty()) return true;
+        int32_t grow = static_cast<int32_t>(std::min(std::ceil(amount), 1e9f)) + 2;
+        addDirty(x0 - grow, y0 - grow, x1 + grow, y1 + grow);
+        return dilatePlane(*this, amount, x0, y0, x1, y1);
+    }
+    for (float& value : values) value = 1.0f - value;
+    markAllDirty();
+    bool ok = dilatePlane(*this, -amount, 0, 0, width, height);
+    for (float& value : values) value = 1.0f - value;
+    return ok;
+}
