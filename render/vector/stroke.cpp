@@ -170,7 +170,7 @@ void dashPolylines(const std::vector<Polyline>& lines, float dash, float gap, fl
             while (remaining < len - t) {
                 float next = t + remaining;
                 // A step too small to move along a very long segment would never end.
-                if (!(next > t)) break;
+                if (remaining > 0.0f && !(next > t)) break;
                 t = next;
                 Vec2 x{a.x + (b.x - a.x) * t / len, a.y + (b.y - a.y) * t / len};
                 if (on) {
