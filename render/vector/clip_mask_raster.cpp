@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "render/vector/layer_values.h"
 #include "render/vector/outlines.h"
 #include "render/vector/plane_memory.h"
 #include "render/vector/stroke.h"
@@ -79,7 +80,7 @@ float combine(int32_t mode, float o, float v, float e) {
 MaskRasterResult rasterMasks(const std::vector<ClipMask>& masks, double frame, const Mat2D& m,
                              const RasterRegion& region, std::vector<float>& out) {
     if (std::none_of(masks.begin(), masks.end(), isActive)) return MaskRasterResult::NoMask;
-    float scale = std::sqrt(std::fabs(m.a * m.d - m.b * m.c));
+    float scale = linearScale(m);
     size_t count = static_cast<size_t>(std::max(0, region.width)) * static_cast<size_t>(std::max(0, region.height));
     if (!assignZeros(out, count)) return MaskRasterResult::OutOfMemory;
     std::vector<float> cur;

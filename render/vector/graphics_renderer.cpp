@@ -2,6 +2,7 @@
 // rasteriser, the text-box clip, masks, glow behind the content, a drop
 // shadow that includes the glow, layer opacity, then the motion-blur average.
 #include "render/vector/graphics_renderer.h"
+#include "render/vector/layer_values.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,12 +11,6 @@
 #include "render/vector/plane_memory.h"
 
 namespace {
-
-float linearScale(const Mat2D& m) { return std::sqrt(std::fabs(m.a * m.d - m.b * m.c)); }
-
-Colour4 colourAt(const RgbaTracks& c, double frame) {
-    return {c.r.sampleAt(frame), c.g.sampleAt(frame), c.b.sampleAt(frame), c.a.sampleAt(frame)};
-}
 
 // Coverage plane whose pixel (x, y) is the alpha of source at (x - dx, y - dy),
 // 0 outside, dirty over the whole region.

@@ -5,17 +5,12 @@
 #include <cmath>
 
 #include "render/vector/graphics_renderer.h"
+#include "render/vector/layer_values.h"
 #include "render/vector/outline_modifiers.h"
 #include "render/vector/outlines.h"
 #include "render/vector/stroke.h"
 
 namespace {
-
-float linearScale(const Mat2D& m) { return std::sqrt(std::fabs(m.a * m.d - m.b * m.c)); }
-
-Colour4 colourAt(const RgbaTracks& c, double frame) {
-    return {c.r.sampleAt(frame), c.g.sampleAt(frame), c.b.sampleAt(frame), c.a.sampleAt(frame)};
-}
 
 // Extends the sample's box by every point widened by 3 x blur + 2 pixels.
 void extendBounds(GraphicsSample& sample, const PaintGroup& group) {
