@@ -26,13 +26,25 @@ void shiftedAlpha(const RgbaPlane& source, int32_t dx, int32_t dy, AlphaPlane& p
     plane.markAllDirty();
 }
 
-// An effect of one colour through a blurred coverage, put behind the content.
-bool addBehind(RgbaPlane& out, const AlphaPlane& coverage, const Colour4& colour, float opacity) {
-    RgbaPlane effect;
-    if (!effect.resize(out.width, out.height)) return false;
-    fillSolid(effect, coverage, colour, opacity);
-    compositeUnder(out, effect);
-    return true;
+// An effect of one colour through a blurred coverage, put behind the
+// content: the same as painting it onto a clear plane with fillSolid and
+// stacking that under the content, without the plane.
+void addBehind(RgbaPlane& out, const AlphaPlane& coverage, const Colour4& colour, float opacity) {
+    float a = std::clamp(opacity * colour.a, 0.0f, 1.0f);
+    if (!(a > 0.0f)) return;
+    for (int32_t y = coverage.y0; y < coverage.y1; ++y) {
+        for (int32_t x = coverage.x0; x < coverage.x1; ++x) {
+            float t = a * coverage.at(x, y);
+            if (!(t > 0.0f)) continue;
+            float* p = out.at(x, y);
+            float k = 1.0f - p[3];
+            if (!(k > 0.0f)) continue;
+            p[0] += k * (colour.r * t);
+            p[1] += k * (colour.g * t);
+            p[2] += k * (colour.b * t);
+            p[3] += k * t;
+        }
+    }
 }
 
 void multiplyBy(RgbaPlane& out, const float* values) {
@@ -41,6 +53,14 @@ void multiplyBy(RgbaPlane& out, const float* values) {
         float v = std::clamp(values[i], 0.0f, 1.0f);
         for (int c = 0; c < 4; ++c) out.pixels[i * 4 + c] *= v;
     }
+}
+
+// lround(clamp(v, 0, 1) x 255): for values from 0 to 255 adding 0.5 in double
+// is exact, so truncating rounds halves up just as lround does.
+uint8_t toByte(float v) {
+    float x = std::clamp(v, 0.0f, 1.0f) * 255.0f;
+    if (!(x >= 0.0f)) return 0;  // NaN
+    return static_cast<uint8_t>(static_cast<double>(x) + 0.5);
 }
 
 int32_t clampToInt(double v) { return static_cast<int32_t>(std::clamp(v, -2.0e9, 2.0e9)); }
@@ -129,7 +149,7 @@ bool renderGraphicsSample(const GraphicsSample& sample, const Graphics& g, const
         if (!boxBlurPlane(plane, std::max(0.5f, fx.glowRadius.sampleAt(time) * u * 0.5f))) return false;
         float intensity = std::max(0.0f, fx.glowIntensity.sampleAt(time));
         for (float& v : plane.values) v = std::min(1.0f, v * intensity);
-        if (!addBehind(out, plane, colourAt(fx.glowColor, time), 1.0f)) return false;
+        addBehind(out, plane, colourAt(fx.glowColor, time), 1.0f);
         plane.clear();
     }
     if (fx.shadow) {
@@ -139,7 +159,7 @@ bool renderGraphicsSample(const GraphicsSample& sample, const Graphics& g, const
                      plane);
         if (!boxBlurPlane(plane, fx.shadowSoftness.sampleAt(time) * u * 0.4f)) return false;
         float opacity = std::clamp(fx.shadowOpacity.sampleAt(time), 0.0f, 1.0f);
-        if (!addBehind(out, plane, colourAt(fx.shadowColor, time), opacity)) return false;
+        addBehind(out, plane, colourAt(fx.shadowColor, time), opacity);
         plane.clear();
     }
     float o = std::clamp(g.xf.opacity.sampleAt(time), 0.0f, 1.0f);
@@ -227,7 +247,7 @@ void renderGraphics(const Graphics& g, const std::vector<ClipMask>& masks, doubl
         for (int32_t col = c0; col < c1; ++col) {
             const float* p = result.at(col, row);
             uint8_t* q = out.pixels.data() + (static_cast<size_t>(cy) * width + (region.x0 + col)) * 4;
-            for (int c = 0; c < 4; ++c) q[c] = static_cast<uint8_t>(std::lround(std::clamp(p[c], 0.0f, 1.0f) * 255.0f));
+            for (int c = 0; c < 4; ++c) q[c] = toByte(p[c]);
         }
     }
 }

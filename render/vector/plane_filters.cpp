@@ -64,29 +64,52 @@ void boxBlurSizes(float sigma, int32_t sizes[3]) {
 void boxBlurPass(AlphaPlane& plane, int32_t radius, int32_t rx0, int32_t ry0, int32_t rx1, int32_t ry1,
                  std::vector<float>& line) {
     float norm = 1.0f / static_cast<float>(2 * radius + 1);
-    // One line of n inputs read with a stride, written back as box averages.
-    auto blurLine = [&](float* base, int32_t n, size_t stride) {
-        for (int32_t i = 0; i < n; ++i) line[i] = base[i * stride];
-        float sum = 0.0f;
-        for (int32_t i = 0; i < std::min(radius, n); ++i) sum += line[i];
-        for (int32_t i = 0; i < n; ++i) {
-            int32_t enter = i + radius, leave = i - radius - 1;
-            if (enter < n) sum += line[enter];
-            if (leave >= 0) sum -= line[leave];
-            base[i * stride] = std::max(0.0f, sum * norm);
-        }
-    };
     int32_t w = rx1 - rx0, h = ry1 - ry0;
-    for (int32_t y = ry0; y < ry1; ++y) blurLine(&plane.at(rx0, y), w, 1);
-    for (int32_t x = rx0; x < rx1; ++x) blurLine(&plane.at(x, ry0), h, static_cast<size_t>(plane.width));
+    if (w <= 0 || h <= 0) return;
+    // Rows: one row at a time through the line buffer.
+    for (int32_t y = ry0; y < ry1; ++y) {
+        float* row = &plane.at(rx0, y);
+        std::copy(row, row + w, line.begin());
+        float sum = 0.0f;
+        for (int32_t i = 0; i < std::min(radius, w); ++i) sum += line[i];
+        for (int32_t i = 0; i < w; ++i) {
+            if (i + radius < w) sum += line[i + radius];
+            if (i - radius - 1 >= 0) sum -= line[i - radius - 1];
+            row[i] = std::max(0.0f, sum * norm);
+        }
+    }
+    // Columns: a band of up to kBand columns at a time, kept in the buffer
+    // row by row, so the sliding sums read memory in order.
+    int32_t band = std::min(kBlurBand, w);
+    float sums[kBlurBand];
+    for (int32_t bx = rx0; bx < rx1; bx += band) {
+        int32_t bw = std::min(band, rx1 - bx);
+        for (int32_t y = 0; y < h; ++y) std::copy(&plane.at(bx, ry0 + y), &plane.at(bx, ry0 + y) + bw, &line[size_t(y) * bw]);
+        std::fill(sums, sums + bw, 0.0f);
+        for (int32_t y = 0; y < std::min(radius, h); ++y) {
+            for (int32_t b = 0; b < bw; ++b) sums[b] += line[size_t(y) * bw + b];
+        }
+        for (int32_t y = 0; y < h; ++y) {
+            const float* enter = y + radius < h ? &line[size_t(y + radius) * bw] : nullptr;
+            const float* leave = y - radius - 1 >= 0 ? &line[size_t(y - radius - 1) * bw] : nullptr;
+            float* out = &plane.at(bx, ry0 + y);
+            for (int32_t b = 0; b < bw; ++b) {
+                if (enter) sums[b] += enter[b];
+                if (leave) sums[b] -= leave[b];
+                out[b] = std::max(0.0f, sums[b] * norm);
+            }
+        }
+    }
 }
 
 bool boxBlurPlane(AlphaPlane& plane, float sigma) {
     if (!(sigma >= 0.3f) || plane.dirtyEmpty()) return true;
     int32_t e = static_cast<int32_t>(std::min(std::ceil(3.0f * sigma), 1e9f));
     plane.addDirty(plane.x0 - e, plane.y0 - e, plane.x1 + e, plane.y1 + e);
+    // Room for one row, or one band of columns.
     std::vector<float> line;
-    if (!assignZeros(line, static_cast<size_t>(std::max(plane.width, plane.height)))) return false;
+    size_t rw = static_cast<size_t>(plane.x1 - plane.x0), rh = static_cast<size_t>(plane.y1 - plane.y0);
+    if (!assignZeros(line, std::max(rw, rh * std::min<size_t>(kBlurBand, rw)))) return false;
     int32_t sizes[3];
     boxBlurSizes(sigma, sizes);
     for (int32_t size : sizes) {

@@ -85,7 +85,10 @@ struct CoverageRaster {
 // Three box passes approximating a Gaussian of sigma; nothing below 0.3.
 // False only when the line buffer could not be had.
 bool boxBlurPlane(AlphaPlane& plane, float sigma);
-// One sliding-sum box of radius r over the rectangle, rows then columns.
+// Columns blurred side by side in one pass of the column blur.
+inline constexpr int32_t kBlurBand = 16;
+// One sliding-sum box of radius r over the rectangle, rows then columns; the
+// line buffer holds a row of the rectangle or kBlurBand of its columns.
 void boxBlurPass(AlphaPlane& plane, int32_t radius, int32_t rx0, int32_t ry0, int32_t rx1, int32_t ry1,
                  std::vector<float>& line);
 // Box sizes of the three passes for sigma (radius = (size - 1) / 2).

@@ -68,7 +68,9 @@ TEST(PathBuilders, PolygonsAndStars) {
         BezierPath p = makePolyStarPath(50, 60, c.points, 40, 20, 0, 0, 0, c.star);
         ASSERT_EQ(p.v.size(), c.vertices) << c.points << (c.star ? " star" : " polygon");
         expectVertex(p.v[0], 50, 20, 0, 0, 0, 0, "first vertex up");
-        if (c.star) EXPECT_NEAR(std::hypot(p.v[1].x - 50, p.v[1].y - 60), 20, 1e-4);
+        if (c.star) {
+            EXPECT_NEAR(std::hypot(p.v[1].x - 50, p.v[1].y - 60), 20, 1e-4);
+        }
     }
     // A rotation of 90 turns the first vertex to the right (clockwise on screen).
     BezierPath turned = makePolyStarPath(0, 0, 4, 10, 5, 90, 0, 0, false);

@@ -78,7 +78,9 @@ TEST(StrokePath, SinglePointsAndThinStrokes) {
     for (const Case& c : cases) {
         std::vector<Polyline> out = stroke(line({{5, 5}}), c.width, c.cap, kJoinRound);
         ASSERT_EQ(out.size(), c.pieces) << c.width << " cap " << c.cap;
-        if (c.pieces) EXPECT_EQ(out[0].points.size(), c.points) << c.width;
+        if (c.pieces) {
+            EXPECT_EQ(out[0].points.size(), c.points) << c.width;
+        }
     }
     std::vector<Polyline> square = stroke(line({{5, 5}}), 6, kCapProjecting, kJoinRound);
     EXPECT_NEAR(std::fabs(signedArea(square[0])), 36.0, 1e-4);
