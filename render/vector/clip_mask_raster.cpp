@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 #include "render/vector/layer_values.h"
 #include "render/vector/outlines.h"
@@ -75,10 +76,9 @@ float combine(int32_t mode, float o, float v, float e) {
     }
 }
 
-}  // namespace
-
-MaskRasterResult rasterMasks(const std::vector<ClipMask>& masks, double frame, const Mat2D& m,
-                             const RasterRegion& region, std::vector<float>& out) {
+// The raster itself; allocations it cannot check itself throw to the caller.
+MaskRasterResult rasterMasksChecked(const std::vector<ClipMask>& masks, double frame, const Mat2D& m,
+                                    const RasterRegion& region, std::vector<float>& out) {
     if (std::none_of(masks.begin(), masks.end(), isActive)) return MaskRasterResult::NoMask;
     float scale = linearScale(m);
     size_t count = static_cast<size_t>(std::max(0, region.width)) * static_cast<size_t>(std::max(0, region.height));
@@ -110,6 +110,19 @@ MaskRasterResult rasterMasks(const std::vector<ClipMask>& masks, double frame, c
         }
     }
     return MaskRasterResult::Drawn;
+}
+
+}  // namespace
+
+MaskRasterResult rasterMasks(const std::vector<ClipMask>& masks, double frame, const Mat2D& m,
+                             const RasterRegion& region, std::vector<float>& out) {
+    try {
+        return rasterMasksChecked(masks, frame, m, region, out);
+    } catch (const std::bad_alloc&) {
+        // An outline too large for memory: hide rather than show what it would hide.
+        std::fill(out.begin(), out.end(), 0.0f);
+        return MaskRasterResult::OutOfMemory;
+    }
 }
 
 void renderClipMasks(const std::vector<ClipMask>& masks, double frame, int32_t width, int32_t height,

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 #include "render/vector/clip_mask_raster.h"
 #include "render/vector/plane_memory.h"
@@ -29,7 +30,7 @@ void shiftedAlpha(const RgbaPlane& source, int32_t dx, int32_t dy, AlphaPlane& p
 // An effect of one colour through a blurred coverage, put behind the
 // content: the same as painting it onto a clear plane with fillSolid and
 // stacking that under the content, without the plane.
-void addBehind(RgbaPlane& out, const AlphaPlane& coverage, const Colour4& colour, float opacity) {
+void addBehind(RgbaPlane& out, const AlphaPlane& coverage, const Rgba& colour, float opacity) {
     float a = std::clamp(opacity * colour.a, 0.0f, 1.0f);
     if (!(a > 0.0f)) return;
     for (int32_t y = coverage.y0; y < coverage.y1; ++y) {
@@ -169,17 +170,13 @@ bool renderGraphicsSample(const GraphicsSample& sample, const Graphics& g, const
     return true;
 }
 
-void renderGraphics(const Graphics& g, const std::vector<ClipMask>& masks, double frame, double fps,
-                    int32_t width, int32_t height, float scale, RgbaImage& out, const ParentMatrixAt& parentMatrix,
-                    const GraphicsTextHooks& text) {
-    width = std::max(0, width);
-    height = std::max(0, height);
-    out.width = width;
-    out.height = height;
-    if (!assignZeros(out.pixels, static_cast<size_t>(width) * static_cast<size_t>(height) * 4)) {
-        out.width = out.height = 0;
-        return;
-    }
+namespace {
+
+// Everything after the output is sized and cleared; returns early, leaving
+// it transparent, whenever there is nothing to draw or no memory to draw it.
+void drawLayer(const Graphics& g, const std::vector<ClipMask>& masks, double frame, double fps, int32_t width,
+               int32_t height, float scale, RgbaImage& out, const ParentMatrixAt& parentMatrix,
+               const GraphicsTextHooks& text) {
     if (g.kind == kGraphicsNone || g.kind == kGraphicsNull || width < 2 || height < 2) return;
     const GfxEffects& fx = g.fx;
     int32_t n = fx.motionBlur ? std::clamp(fx.samples, 2, 64) : 1;
@@ -249,5 +246,26 @@ void renderGraphics(const Graphics& g, const std::vector<ClipMask>& masks, doubl
             uint8_t* q = out.pixels.data() + (static_cast<size_t>(cy) * width + (region.x0 + col)) * 4;
             for (int c = 0; c < 4; ++c) q[c] = toByte(p[c]);
         }
+    }
+}
+
+}  // namespace
+
+void renderGraphics(const Graphics& g, const std::vector<ClipMask>& masks, double frame, double fps,
+                    int32_t width, int32_t height, float scale, RgbaImage& out, const ParentMatrixAt& parentMatrix,
+                    const GraphicsTextHooks& text) {
+    width = std::max(0, width);
+    height = std::max(0, height);
+    out.width = width;
+    out.height = height;
+    if (!assignZeros(out.pixels, static_cast<size_t>(width) * static_cast<size_t>(height) * 4)) {
+        out.width = out.height = 0;
+        return;
+    }
+    try {
+        drawLayer(g, masks, frame, fps, width, height, scale, out, parentMatrix, text);
+    } catch (const std::bad_alloc&) {
+        // Geometry too large for memory: a layer that cannot be drawn is transparent.
+        std::fill(out.pixels.begin(), out.pixels.end(), uint8_t{0});
     }
 }

@@ -17,8 +17,8 @@ struct PaintGroup {
     std::vector<Polyline> polylines;  // open polylines are filled as if closed
     bool evenOdd = false;
     int32_t kind = 0;  // 0 solid, 1 linear gradient, 2 radial gradient
-    Colour4 colour0;   // not premultiplied; the solid colour or the start colour
-    Colour4 colour1;
+    Rgba colour0;   // not premultiplied; the solid colour or the start colour
+    Rgba colour1;
     Vec2 start, end;   // gradient end points in canvas pixels
     float midpoint = 0.5f;
     float opacity = 1.0f;
@@ -32,7 +32,7 @@ struct GraphicsSample {
     std::vector<PaintGroup> textFills;
     std::vector<PaintGroup> over;
     bool textShadow = false;
-    Colour4 shadowColour;
+    Rgba shadowColour;
     float shadowBlur = 0.0f;
     float shadowOffsetX = 0.0f, shadowOffsetY = 0.0f;
     bool strokeOverFill = false;

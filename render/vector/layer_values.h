@@ -11,6 +11,6 @@
 // sqrt(|det|): how many target pixels one unit of length becomes.
 inline float linearScale(const Mat2D& m) { return std::sqrt(std::fabs(m.a * m.d - m.b * m.c)); }
 
-inline Colour4 colourAt(const RgbaTracks& c, double frame) {
+inline Rgba colourAt(const RgbaTracks& c, double frame) {
     return {c.r.sampleAt(frame), c.g.sampleAt(frame), c.b.sampleAt(frame), c.a.sampleAt(frame)};
 }

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-void fillSolid(RgbaPlane& target, const AlphaPlane& coverage, const Colour4& colour, float opacity) {
+void fillSolid(RgbaPlane& target, const AlphaPlane& coverage, const Rgba& colour, float opacity) {
     float a = std::clamp(opacity * colour.a, 0.0f, 1.0f);
     if (!(a > 0.0f)) return;
     for (int32_t y = coverage.y0; y < coverage.y1; ++y) {
@@ -22,7 +22,7 @@ void fillSolid(RgbaPlane& target, const AlphaPlane& coverage, const Colour4& col
 }
 
 void fillGradient(RgbaPlane& target, const AlphaPlane& coverage, bool radial, Vec2 start, Vec2 end,
-                  const Colour4& colour0, const Colour4& colour1, float midpoint, float opacity) {
+                  const Rgba& colour0, const Rgba& colour1, float midpoint, float opacity) {
     if (coverage.dirtyEmpty()) return;
     float dx = end.x - start.x, dy = end.y - start.y;
     float lengthSquared = std::max(1e-6f, dx * dx + dy * dy);

@@ -3,18 +3,15 @@
 // and target have the same size (the working region).
 #pragma once
 
+#include "render/style/text_style.h"
 #include "render/vector/raster.h"
 
-struct Colour4 {
-    float r = 1.0f, g = 1.0f, b = 1.0f, a = 1.0f;
-};
-
 // Visits only the coverage plane's dirty rectangle.
-void fillSolid(RgbaPlane& target, const AlphaPlane& coverage, const Colour4& colour, float opacity);
+void fillSolid(RgbaPlane& target, const AlphaPlane& coverage, const Rgba& colour, float opacity);
 // Linear (or radial about start, end on the outer ring) gradient; midpoint is
 // the fraction where the colour is halfway, held to 0.02..0.98.
 void fillGradient(RgbaPlane& target, const AlphaPlane& coverage, bool radial, Vec2 start, Vec2 end,
-                  const Colour4& colour0, const Colour4& colour1, float midpoint, float opacity);
+                  const Rgba& colour0, const Rgba& colour1, float midpoint, float opacity);
 // Source over target, the source scaled by opacity.
 void compositeOver(RgbaPlane& target, const RgbaPlane& source, float opacity);
 // Source shows only where the target is not opaque.

@@ -13,7 +13,7 @@ namespace {
 
 constexpr int kW = 64, kH = 48;
 
-GfxShape rectShape(float cx, float cy, float w, float h, Colour4 colour) {
+GfxShape rectShape(float cx, float cy, float w, float h, Rgba colour) {
     GfxShape s;
     s.type = kShapeRectangle;
     s.posX = KeyTrack(cx);
@@ -31,7 +31,7 @@ Graphics shapeLayer(std::vector<GfxShape> shapes) {
     return g;
 }
 
-PaintGroup solidGroup(const Polyline& outline, Colour4 colour, float opacity = 1.0f) {
+PaintGroup solidGroup(const Polyline& outline, Rgba colour, float opacity = 1.0f) {
     PaintGroup p;
     p.polylines = {outline};
     p.colour0 = colour;
@@ -93,7 +93,7 @@ bool allZero(const RgbaImage& image) {
 
 const uint8_t* pixel(const RgbaImage& image, int x, int y) { return &image.pixels[(size_t(y) * image.width + x) * 4]; }
 
-const Colour4 kRed{1, 0, 0, 1}, kBlue{0, 0, 1, 1}, kGreen{0, 1, 0, 1};
+const Rgba kRed{1, 0, 0, 1}, kBlue{0, 0, 1, 1}, kGreen{0, 1, 0, 1};
 
 }  // namespace
 
@@ -139,11 +139,11 @@ TEST(RenderGraphics, NothingToDrawIsTransparentOfTheCanvasSize) {
 
 TEST(RenderGraphics, ShapeItemsInListOrderAgainstComposedGroups) {
     // The first item of the list ends on top.
-    Graphics g = shapeLayer({rectShape(24.3f, 20.6f, 20, 16, kRed), rectShape(34.7f, 26.2f, 22, 14, Colour4{0, 0, 1, 0.6f})});
+    Graphics g = shapeLayer({rectShape(24.3f, 20.6f, 20, 16, kRed), rectShape(34.7f, 26.2f, 22, 14, Rgba{0, 0, 1, 0.6f})});
     RgbaImage out;
     renderGraphics(g, {}, 0, 30, kW, kH, 1.0f, out);
     RasterRegion canvas{0, 0, kW, kH};
-    std::vector<PaintGroup> groups = {solidGroup(rectangle(23.7f, 19.2f, 45.7f, 33.2f), Colour4{0, 0, 1, 0.6f}),
+    std::vector<PaintGroup> groups = {solidGroup(rectangle(23.7f, 19.2f, 45.7f, 33.2f), Rgba{0, 0, 1, 0.6f}),
                                       solidGroup(rectangle(14.3f, 12.6f, 34.3f, 28.6f), kRed)};
     expectSamePicture(out, toBytes(composeGroups(groups, canvas), canvas), 1, "two items");
     EXPECT_EQ(pixel(out, 30, 24)[0], 255);  // the overlap shows the first item
@@ -302,9 +302,9 @@ TEST(ResolvePaint, GradientsMoveWithItemsAndCopies) {
     one.fill.gx1 = KeyTrack(52);
     RgbaImage out;
     renderGraphics(shapeLayer({one}), {}, 0, 30, kW, kH, 1.0f, out);
-    PaintGroup expected = solidGroup(rectangle(12, 14, 52, 34), Colour4{1, 0, 0, 1});
+    PaintGroup expected = solidGroup(rectangle(12, 14, 52, 34), Rgba{1, 0, 0, 1});
     expected.kind = 1;
-    expected.colour1 = Colour4{0, 0, 1, 1};
+    expected.colour1 = Rgba{0, 0, 1, 1};
     expected.start = {12, 0};
     expected.end = {52, 0};
     RasterRegion canvas{0, 0, kW, kH};
@@ -315,8 +315,8 @@ namespace {
 
 // The effects of a layer, composed in the test from the same groups: glow
 // behind, then a shadow of everything (glow included), both through blurs.
-RgbaPlane withEffects(RgbaPlane content, float glowSigma, Colour4 glow, int dx, int dy, float shadowSigma,
-                      Colour4 shadow, float shadowOpacity) {
+RgbaPlane withEffects(RgbaPlane content, float glowSigma, Rgba glow, int dx, int dy, float shadowSigma,
+                      Rgba shadow, float shadowOpacity) {
     auto coverageOf = [](const RgbaPlane& p, int sx, int sy) {
         AlphaPlane a;
         a.resize(p.width, p.height);
@@ -365,7 +365,7 @@ TEST(RenderGraphics, GlowAndDropShadowAgainstComposedEffects) {
     RasterRegion canvas{0, 0, kW, kH};
     RgbaPlane content = composeGroups({solidGroup(rectangle(18, 14, 34, 26), kRed)}, canvas);
     // 135 degrees at distance 5: lround(3.54) = 4 pixels right and down.
-    RgbaPlane expected = withEffects(content, 2.0f, kGreen, 4, 4, 2.0f, Colour4{0, 0, 0, 1}, 0.6f);
+    RgbaPlane expected = withEffects(content, 2.0f, kGreen, 4, 4, 2.0f, Rgba{0, 0, 0, 1}, 0.6f);
     expectSamePicture(out, toBytes(expected, canvas), 1, "glow and shadow");
     // The shadow includes the glow: beyond the shape's own shadow on the
     // lower right there is still shadow cast by the glow.
@@ -391,7 +391,7 @@ TEST(RenderGraphics, MasksApplyBeforeGlowAndShadow) {
     renderGraphics(g, {keepLeft}, 0, 30, kW, kH, 1.0f, out);
     RasterRegion canvas{0, 0, kW, kH};
     RgbaPlane content = composeGroups({solidGroup(rectangle(22, 18, 32, 30), kRed)}, canvas);
-    expectSamePicture(out, toBytes(withEffects(content, 3.0f, Colour4{1, 0.9f, 0.4f, 1}, 0, 0, 0, {}, 0), canvas), 1,
+    expectSamePicture(out, toBytes(withEffects(content, 3.0f, Rgba{1, 0.9f, 0.4f, 1}, 0, 0, 0, {}, 0), canvas), 1,
                       "masked glow");
     EXPECT_EQ(pixel(out, 44, 24)[3], 0);  // no glow beside the hidden half
     EXPECT_GT(pixel(out, 20, 24)[3], 0);  // glow beside the kept half

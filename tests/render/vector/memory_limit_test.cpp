@@ -112,6 +112,29 @@ TEST(PlaneMemory, LayerThatCannotBeDrawnIsTransparent) {
     EXPECT_TRUE(anyNonZero(out.pixels));
 }
 
+TEST(PlaneMemory, GeometryTooLargeForMemoryLeavesTheLayerTransparent) {
+    // A line of 10^8 pixels dashed every 0.12 pixels: hundreds of millions of dashes.
+    GfxShape line;
+    line.type = kShapePath;
+    line.path.value = BezierPath{{{0, 10}, {1e8f, 10}}, false};
+    line.fill.on = false;
+    line.stroke.on = true;
+    line.stroke.dashed = true;
+    line.stroke.dash = KeyTrack(0.06f);
+    line.stroke.gap = KeyTrack(0.06f);
+    Graphics g;
+    g.kind = kGraphicsShape;
+    g.shapes = {line};
+    RgbaImage out;
+    {
+        AddressSpaceLimit limit(64 * kMiB);
+        ASSERT_TRUE(limit.ok());
+        renderGraphics(g, {}, 0, 30, 200, 100, 1.0f, out);
+    }
+    ASSERT_EQ(out.pixels.size(), 200u * 100u * 4u);
+    EXPECT_FALSE(anyNonZero(out.pixels));
+}
+
 TEST(PlaneMemory, MasksThatCannotBeRasteredHideTheirLayer) {
     ClipMask m;
     m.type = 0;

@@ -43,7 +43,7 @@ TEST(FillSolid, PremultipliedOverThroughCoverage) {
     cover.at(2, 0) = 1.0f;
     cover.at(3, 0) = 1.0f;
     cover.addDirty(1, 0, 3, 1);  // column 3 lies outside the dirty rectangle
-    fillSolid(target, cover, Colour4{1.0f, 0.5f, 0.25f, 0.8f}, 0.5f);
+    fillSolid(target, cover, Rgba{1.0f, 0.5f, 0.25f, 0.8f}, 0.5f);
     // t = 0.5 x 0.8 x coverage.
     expectPixel(target.at(0, 0), 0.2f, 0.1f, 0.0f, 0.4f, "uncovered");
     float t = 0.2f;
@@ -52,7 +52,7 @@ TEST(FillSolid, PremultipliedOverThroughCoverage) {
     expectPixel(target.at(2, 0), 0.2f * (1 - t) + t, 0.1f * (1 - t) + 0.5f * t, 0.25f * t, 0.4f * (1 - t) + t, "full");
     expectPixel(target.at(3, 0), 0.2f, 0.1f, 0.0f, 0.4f, "outside dirty");
     RgbaPlane untouched = filled(2, 1, 0.3f, 0.3f, 0.3f, 0.3f);
-    fillSolid(untouched, fullCoverage(2, 1), Colour4{1, 1, 1, 0}, 1.0f);
+    fillSolid(untouched, fullCoverage(2, 1), Rgba{1, 1, 1, 0}, 1.0f);
     expectPixel(untouched.at(0, 0), 0.3f, 0.3f, 0.3f, 0.3f, "transparent colour");
 }
 
@@ -67,8 +67,8 @@ TEST(FillGradient, LinearMidpointsAndDegenerateLines) {
     for (const Case& c : cases) {
         RgbaPlane target;
         target.resize(100, 1);
-        fillGradient(target, fullCoverage(100, 1), false, {0.5f, 0}, {100.5f, 0}, Colour4{0, 0, 0, 1},
-                     Colour4{1, 1, 1, 1}, c.midpoint, 1.0f);
+        fillGradient(target, fullCoverage(100, 1), false, {0.5f, 0}, {100.5f, 0}, Rgba{0, 0, 0, 1},
+                     Rgba{1, 1, 1, 1}, c.midpoint, 1.0f);
         EXPECT_NEAR(target.at(c.halfwayColumn, 0)[0], 0.5f, 1e-4) << c.midpoint;
         EXPECT_NEAR(target.at(0, 0)[0], 0.0f, 1e-6);
         EXPECT_NEAR(target.at(100 - 1, 0)[0], std::pow(0.99f, std::log(0.5f) / std::log(c.midpoint)), 1e-5);
@@ -78,21 +78,21 @@ TEST(FillGradient, LinearMidpointsAndDegenerateLines) {
         RgbaPlane a, b;
         a.resize(50, 1);
         b.resize(50, 1);
-        fillGradient(a, fullCoverage(50, 1), false, {0, 0}, {50, 0}, Colour4{0, 0, 0, 1}, Colour4{1, 1, 1, 1}, given, 1);
-        fillGradient(b, fullCoverage(50, 1), false, {0, 0}, {50, 0}, Colour4{0, 0, 0, 1}, Colour4{1, 1, 1, 1}, held, 1);
+        fillGradient(a, fullCoverage(50, 1), false, {0, 0}, {50, 0}, Rgba{0, 0, 0, 1}, Rgba{1, 1, 1, 1}, given, 1);
+        fillGradient(b, fullCoverage(50, 1), false, {0, 0}, {50, 0}, Rgba{0, 0, 0, 1}, Rgba{1, 1, 1, 1}, held, 1);
         for (int x = 0; x < 50; ++x) ASSERT_FLOAT_EQ(a.at(x, 0)[0], b.at(x, 0)[0]);
     }
     // Alpha runs between the two colours' alphas, times coverage and opacity.
     RgbaPlane alpha;
     alpha.resize(10, 1);
-    fillGradient(alpha, fullCoverage(10, 1, 0.5f), false, {0, 0}, {10, 0}, Colour4{1, 0, 0, 1}, Colour4{0, 0, 1, 0},
+    fillGradient(alpha, fullCoverage(10, 1, 0.5f), false, {0, 0}, {10, 0}, Rgba{1, 0, 0, 1}, Rgba{0, 0, 1, 0},
                  0.5f, 0.8f);
     float w = 0.55f, a = (1 - w) * 0.5f * 0.8f;
     expectPixel(alpha.at(5, 0), (1 - w) * a, 0, w * a, a, "alpha ramp");
     // A degenerate linear gradient paints the start colour.
     RgbaPlane flat;
     flat.resize(6, 1);
-    fillGradient(flat, fullCoverage(6, 1), false, {3, 0.5f}, {3, 0.5f}, Colour4{0.2f, 0, 0, 1}, Colour4{1, 1, 1, 1},
+    fillGradient(flat, fullCoverage(6, 1), false, {3, 0.5f}, {3, 0.5f}, Rgba{0.2f, 0, 0, 1}, Rgba{1, 1, 1, 1},
                  0.5f, 1);
     expectPixel(flat.at(0, 0), 0.2f, 0, 0, 1, "degenerate linear");
     expectPixel(flat.at(5, 0), 0.2f, 0, 0, 1, "degenerate linear");
@@ -101,8 +101,8 @@ TEST(FillGradient, LinearMidpointsAndDegenerateLines) {
 TEST(FillGradient, RadialRingsAndDegenerateCentre) {
     RgbaPlane target;
     target.resize(21, 21);
-    fillGradient(target, fullCoverage(21, 21), true, {10.5f, 10.5f}, {20.5f, 10.5f}, Colour4{1, 1, 1, 1},
-                 Colour4{0, 0, 0, 1}, 0.5f, 1.0f);
+    fillGradient(target, fullCoverage(21, 21), true, {10.5f, 10.5f}, {20.5f, 10.5f}, Rgba{1, 1, 1, 1},
+                 Rgba{0, 0, 0, 1}, 0.5f, 1.0f);
     expectPixel(target.at(10, 10), 1, 1, 1, 1, "centre");
     EXPECT_NEAR(target.at(15, 10)[0], 0.5f, 1e-5);
     EXPECT_NEAR(target.at(10, 5)[0], 0.5f, 1e-5);  // same ring upwards
@@ -111,7 +111,7 @@ TEST(FillGradient, RadialRingsAndDegenerateCentre) {
     // Start equal to end: the end colour everywhere but at the centre itself.
     RgbaPlane same;
     same.resize(5, 5);
-    fillGradient(same, fullCoverage(5, 5), true, {2.5f, 2.5f}, {2.5f, 2.5f}, Colour4{1, 0, 0, 1}, Colour4{0, 1, 0, 1},
+    fillGradient(same, fullCoverage(5, 5), true, {2.5f, 2.5f}, {2.5f, 2.5f}, Rgba{1, 0, 0, 1}, Rgba{0, 1, 0, 1},
                  0.5f, 1.0f);
     expectPixel(same.at(2, 2), 1, 0, 0, 1, "at the centre");
     expectPixel(same.at(3, 2), 0, 1, 0, 1, "next to it");
