@@ -54,7 +54,9 @@ void distanceTransform1D(const float* f, float* out, int32_t n, std::vector<int3
 }  // namespace
 
 void boxBlurSizes(float sigma, int32_t sizes[3]) {
-    double s2 = 12.0 * static_cast<double>(sigma) * static_cast<double>(sigma);
+    // Held where every box is far wider than any plane, so the sizes fit in 32 bits.
+    double s = std::min(static_cast<double>(sigma), 1e8);
+    double s2 = 12.0 * s * s;
     int32_t w = static_cast<int32_t>(std::floor(std::sqrt(s2 / 3.0 + 1.0)));
     if (w % 2 == 0) --w;
     long m = std::lround((s2 - 3.0 * w * w - 12.0 * w - 9.0) / (-4.0 * w - 4.0));

@@ -26,6 +26,12 @@ void extendBounds(GraphicsSample& sample, const PaintGroup& group) {
     }
 }
 
+// wigSeed x 131 + the item's index, wrapping as 32-bit arithmetic does
+// rather than overflowing on a seed read from a file.
+int32_t wiggleSeed(int32_t seed, size_t index) {
+    return static_cast<int32_t>(static_cast<uint32_t>(seed) * 131u + static_cast<uint32_t>(index));
+}
+
 void addShapeCopies(const GfxShape& shape, size_t index, double frame, double seconds, const Mat2D& m,
                     GraphicsSample& sample) {
     Mat2D itemMatrix = m * shape.xf.matrixAt(frame);
@@ -64,7 +70,7 @@ void addShapeCopies(const GfxShape& shape, size_t index, double frame, double se
         if (shape.wiggle) {
             wigglePolylines(lines, h * shape.wigSize.sampleAt(frame), shape.wigDetail.sampleAt(frame),
                             shape.wigSpeed.sampleAt(frame) * static_cast<float>(seconds),
-                            shape.wigSeed * 131 + static_cast<int32_t>(index));
+                            wiggleSeed(shape.wigSeed, index));
         }
         if (shape.trim) {
             std::vector<Polyline> trimmed;

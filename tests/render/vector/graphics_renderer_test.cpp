@@ -540,3 +540,37 @@ TEST(RenderGraphics, TextGroupsThroughTheHook) {
     EXPECT_EQ(pixel(out, 15, 15)[0], 255);
     EXPECT_EQ(pixel(out, 25, 15)[3], 0);
 }
+
+TEST(RenderGraphics, ExtremeValuesFromAFileStayDefined) {
+    struct Case {
+        const char* name;
+        void (*edit)(Graphics&, ClipMask&);
+        bool drawn;
+    };
+    const Case cases[] = {
+        {"huge shadow softness", [](Graphics& g, ClipMask&) { g.fx.shadow = true; g.fx.shadowSoftness = KeyTrack(1e30f); }, false},
+        {"huge glow radius", [](Graphics& g, ClipMask&) { g.fx.glow = true; g.fx.glowRadius = KeyTrack(1e30f); }, false},
+        {"huge mask feather", [](Graphics&, ClipMask& m) { m.feather = KeyTrack(1e30f); }, false},
+        {"huge mask expansion", [](Graphics&, ClipMask& m) { m.expansion = KeyTrack(1e9f); }, true},
+        {"NaN size", [](Graphics& g, ClipMask&) { g.shapes[0].width = KeyTrack(std::nanf("")); }, false},
+        {"largest wiggle seed", [](Graphics& g, ClipMask&) { g.shapes[0].wiggle = true; g.shapes[0].wigSeed = 2147483647; }, true},
+        {"NaN shadow distance", [](Graphics& g, ClipMask&) { g.fx.shadow = true; g.fx.shadowDistance = KeyTrack(std::nanf("")); }, false},
+    };
+    for (const Case& c : cases) {
+        Graphics g = shapeLayer({rectShape(32, 24, 20, 20, kRed)});
+        ClipMask m;
+        m.type = 0;
+        m.mode = 0;
+        m.posX = KeyTrack(32);
+        m.posY = KeyTrack(24);
+        m.width = KeyTrack(40);
+        m.height = KeyTrack(40);
+        c.edit(g, m);
+        RgbaImage out;
+        renderGraphics(g, {m}, 0, 30, kW, kH, 1.0f, out);
+        ASSERT_EQ(out.pixels.size(), size_t(kW) * kH * 4) << c.name;
+        if (c.drawn) {
+            EXPECT_FALSE(allZero(out)) << c.name;
+        }
+    }
+}
