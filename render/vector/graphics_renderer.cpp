@@ -33,19 +33,14 @@ void shiftedAlpha(const RgbaPlane& source, int32_t dx, int32_t dy, AlphaPlane& p
 void addBehind(RgbaPlane& out, const AlphaPlane& coverage, const Rgba& colour, float opacity) {
     float a = std::clamp(opacity * colour.a, 0.0f, 1.0f);
     if (!(a > 0.0f)) return;
-    for (int32_t y = coverage.y0; y < coverage.y1; ++y) {
-        for (int32_t x = coverage.x0; x < coverage.x1; ++x) {
-            float t = a * coverage.at(x, y);
-            if (!(t > 0.0f)) continue;
-            float* p = out.at(x, y);
-            float k = 1.0f - p[3];
-            if (!(k > 0.0f)) continue;
-            p[0] += k * (colour.r * t);
-            p[1] += k * (colour.g * t);
-            p[2] += k * (colour.b * t);
-            p[3] += k * t;
-        }
-    }
+    forEachCovered(out, coverage, a, [&](float* p, float t) {
+        float k = 1.0f - p[3];
+        if (!(k > 0.0f)) return;
+        p[0] += k * (colour.r * t);
+        p[1] += k * (colour.g * t);
+        p[2] += k * (colour.b * t);
+        p[3] += k * t;
+    });
 }
 
 void multiplyBy(RgbaPlane& out, const float* values) {

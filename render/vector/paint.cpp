@@ -7,18 +7,13 @@
 void fillSolid(RgbaPlane& target, const AlphaPlane& coverage, const Rgba& colour, float opacity) {
     float a = std::clamp(opacity * colour.a, 0.0f, 1.0f);
     if (!(a > 0.0f)) return;
-    for (int32_t y = coverage.y0; y < coverage.y1; ++y) {
-        for (int32_t x = coverage.x0; x < coverage.x1; ++x) {
-            float t = a * coverage.at(x, y);
-            if (!(t > 0.0f)) continue;
-            float* p = target.at(x, y);
-            float k = 1.0f - t;
-            p[0] = p[0] * k + colour.r * t;
-            p[1] = p[1] * k + colour.g * t;
-            p[2] = p[2] * k + colour.b * t;
-            p[3] = p[3] * k + t;
-        }
-    }
+    forEachCovered(target, coverage, a, [&](float* p, float t) {
+        float k = 1.0f - t;
+        p[0] = p[0] * k + colour.r * t;
+        p[1] = p[1] * k + colour.g * t;
+        p[2] = p[2] * k + colour.b * t;
+        p[3] = p[3] * k + t;
+    });
 }
 
 void fillGradient(RgbaPlane& target, const AlphaPlane& coverage, bool radial, Vec2 start, Vec2 end,
