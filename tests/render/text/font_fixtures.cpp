@@ -25,6 +25,7 @@ json fontSpec(const fs::path& path) {
 }
 
 void buildFonts(const json& specs) {
+    for (const auto& spec : specs) fs::create_directories(fs::path(spec["path"].get<std::string>()).parent_path());
     test_support::TempFolder scratch;
     const fs::path specFile = scratch.file("spec.json");
     test_support::writeTextFile(specFile, specs.dump());
@@ -42,6 +43,11 @@ json readWithFontTools(const std::string& path, const std::string& letters) {
     const auto result = test_support::runChild({OXTALINE_FONTTOOLS_PYTHON, OXTALINE_MAKE_FONTS, "read", path, letters});
     EXPECT_EQ(result.exitCode, 0) << result.err;
     return result.exitCode == 0 ? json::parse(result.out) : json::object();
+}
+
+void writeFileMakingFolders(const fs::path& path, const std::vector<uint8_t>& bytes) {
+    fs::create_directories(path.parent_path());
+    test_support::writeFile(path, bytes);
 }
 
 std::string utf16Hex(const std::string& ascii) {

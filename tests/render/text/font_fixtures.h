@@ -28,6 +28,9 @@ std::vector<uint8_t> buildFont(const json& spec);
 // What fontTools reads from a real font, with the vertical bounds of `letters`.
 json readWithFontTools(const std::string& path, const std::string& letters);
 
+// Writes a file, making its folders first.
+void writeFileMakingFolders(const std::filesystem::path& path, const std::vector<uint8_t>& bytes);
+
 // UTF-16 big-endian bytes of an ASCII text, as a hex string for "names".
 std::string utf16Hex(const std::string& ascii);
 // One name record for "names": platform, encoding, language, name id, hex bytes.
