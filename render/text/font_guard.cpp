@@ -136,19 +136,124 @@ bool cmapFits(Span cmap, uint32_t numGlyphs) {
 
 // ---------------------------------------------------------------- glyf and metrics
 
-bool locaFits(Span loca, Span glyf, uint32_t indexToLocFormat, uint32_t numGlyphs) {
-    if (indexToLocFormat > 1) return true;  // the library then finds no outlines at all
+// Where each glyph's data lies in glyf; empty when loca does not fit.
+std::vector<std::pair<uint64_t, uint64_t>> glyphRanges(Span loca, Span glyf, uint32_t indexToLocFormat,
+                                                       uint32_t numGlyphs, bool& ok) {
+    ok = false;
+    std::vector<std::pair<uint64_t, uint64_t>> ranges;
     const uint32_t entrySize = indexToLocFormat == 0 ? 2 : 4;
-    if (!loca.has(0, (uint64_t(numGlyphs) + 1) * entrySize)) return false;
+    if (!loca.has(0, (uint64_t(numGlyphs) + 1) * entrySize)) return ranges;
     const auto entry = [&](uint32_t g) -> uint64_t {
         return indexToLocFormat == 0 ? uint64_t(loca.u16(2 * uint64_t(g))) * 2 : loca.u32(4 * uint64_t(g));
     };
+    ranges.reserve(numGlyphs);
     uint64_t previous = entry(0);
     for (uint32_t g = 0; g < numGlyphs; ++g) {
         const uint64_t next = entry(g + 1);
-        if (next < previous || next > glyf.n) return false;
-        if (next > previous && next - previous < 10) return false;  // shorter than a glyph header
+        if (next < previous || next > glyf.n) return ranges;
+        if (next > previous && next - previous < 10) return ranges;  // shorter than a glyph header
+        ranges.push_back({previous, next - previous});
         previous = next;
+    }
+    ok = true;
+    return ranges;
+}
+
+// A simple glyph: the end points, instructions, flags and both coordinate
+// arrays the library walks lie inside the glyph's data, and no contour starts
+// with an off-curve last point (the library would read one point past its list).
+bool simpleGlyphFits(Span g, uint32_t contours, uint64_t& points) {
+    const uint64_t endPoints = 10, instructionsAt = endPoints + 2 * uint64_t(contours);
+    if (!g.has(instructionsAt, 2)) return false;
+    const uint64_t flagsAt = instructionsAt + 2 + g.u16(instructionsAt);
+    if (!g.has(flagsAt, 0)) return false;
+    points = 1 + uint64_t(g.u16(instructionsAt - 2));
+    std::vector<uint8_t> flags(points);
+    uint64_t at = flagsAt, coordinateBytes = 0;
+    uint32_t flag = 0, repeat = 0;
+    for (uint64_t i = 0; i < points; ++i) {
+        if (repeat == 0) {
+            if (!g.has(at, 1)) return false;
+            flag = g.u8(at++);
+            if (flag & 8) {
+                if (!g.has(at, 1)) return false;
+                repeat = g.u8(at++);
+            }
+        } else {
+            --repeat;
+        }
+        flags[i] = uint8_t(flag);
+        coordinateBytes += (flag & 2) ? 1 : (flag & 16) ? 0 : 2;
+        coordinateBytes += (flag & 4) ? 1 : (flag & 32) ? 0 : 2;
+    }
+    if (!g.has(at, coordinateBytes)) return false;
+    // Contour starts, as the library finds them from the end points.
+    uint64_t nextStart = 0;
+    for (uint32_t j = 0; j < contours && nextStart < points; ++j) {
+        if (nextStart == points - 1 && !(flags[nextStart] & 1)) return false;
+        nextStart = 1 + uint64_t(g.u16(endPoints + 2 * uint64_t(j)));
+    }
+    return true;
+}
+
+// Every glyph's outline data fits, its box is not inverted, composites name their offsets as x and y
+// values (the library stops on point matching), contain no cycle, and no glyph
+// expands to more than a million points.
+bool glyfFits(Span loca, Span glyf, uint32_t indexToLocFormat, uint32_t numGlyphs) {
+    if (indexToLocFormat > 1) return true;  // the library then finds no outlines at all
+    bool ok = false;
+    const auto ranges = glyphRanges(loca, glyf, indexToLocFormat, numGlyphs, ok);
+    if (!ok) return false;
+    constexpr uint64_t kMaxPoints = 1 << 20;
+    enum : uint8_t { kUnseen, kVisiting, kDone };
+    std::vector<uint8_t> mark(numGlyphs, kUnseen);
+    std::vector<uint64_t> size(numGlyphs, 0);  // points, with a composite's parts counted out
+
+    // Depth-first over composite references without recursion: a stack of
+    // (glyph, offset of the component to look at next; 0 before the first).
+    constexpr uint64_t kNoMoreParts = UINT64_MAX;
+    std::vector<std::pair<uint32_t, uint64_t>> stack;
+    for (uint32_t root = 0; root < numGlyphs; ++root) {
+        if (mark[root] != kUnseen) continue;
+        mark[root] = kVisiting;
+        stack.push_back({root, 0});
+        while (!stack.empty()) {
+            const uint32_t glyph = stack.back().first;
+            uint64_t at = stack.back().second;
+            const Span g = glyf.sub(ranges[glyph].first, ranges[glyph].second);
+            const int32_t contours = g.n == 0 ? 0 : readS16(g.p);
+            // The header's box sizes glyph bitmaps; an inverted one gives a negative size.
+            if (g.n != 0 && (readS16(g.p + 2) > readS16(g.p + 6) || readS16(g.p + 4) > readS16(g.p + 8))) return false;
+            if (contours >= 0 || at == kNoMoreParts) {
+                if (contours > 0) {
+                    uint64_t points = 0;
+                    if (!simpleGlyphFits(g, uint32_t(contours), points)) return false;
+                    size[glyph] = points + 2 * uint64_t(contours);
+                }
+                mark[glyph] = kDone;
+                stack.pop_back();
+                continue;
+            }
+            if (at == 0) at = 10;
+            if (!g.has(at, 4)) return false;
+            const uint32_t flags = g.u16(at), part = g.u16(at + 2);
+            if (!(flags & 2)) return false;
+            uint64_t length = 4 + ((flags & 1) ? 4 : 2);
+            length += (flags & 8) ? 2 : (flags & 0x40) ? 4 : (flags & 0x80) ? 8 : 0;
+            if (!g.has(at, length)) return false;
+            if (part < numGlyphs) {  // the library draws nothing for other parts
+                if (mark[part] == kVisiting) return false;
+                if (mark[part] == kUnseen) {
+                    stack.back().second = at;  // counted once the part is done
+                    mark[part] = kVisiting;
+                    stack.push_back({part, 0});
+                    continue;
+                }
+                size[glyph] += size[part];
+                if (size[glyph] > kMaxPoints) return false;
+            }
+            stack.back().second = (flags & 0x20) ? at + length : kNoMoreParts;
+        }
     }
     return true;
 }
@@ -196,11 +301,14 @@ bool pairSubtableFits(Span t) {
     if (t.u16(0) == 1 && read) {
         if (!t.has(0, 10)) return false;
         const uint32_t pairSets = t.u16(8);
-        // The offset at the coverage index is read before it is compared with the count.
-        if (!t.has(10, 2 * uint64_t(std::max<int64_t>(pairSets, coverage + 1)))) return false;
-        for (uint32_t i = 0; i < pairSets; ++i) {
-            const Span set = t.sub(t.u16(10 + 2 * uint64_t(i)));
-            if (!set.has(0, 2) || !set.has(2, 4 * uint64_t(set.u16(0)))) return false;
+        // The library reads the offset at the coverage index, and the pair count
+        // it points at, before it compares the index with the count of sets.
+        const uint64_t reachable = std::max<int64_t>(pairSets, coverage + 1);
+        if (!t.has(10, 2 * reachable)) return false;
+        for (uint64_t i = 0; i < reachable; ++i) {
+            const Span set = t.sub(t.u16(10 + 2 * i));
+            if (!set.has(0, 2)) return false;
+            if (i < pairSets && !set.has(2, 4 * uint64_t(set.u16(0)))) return false;
         }
     } else if (t.u16(0) == 2 && read) {
         if (!t.has(0, 16)) return false;
@@ -458,7 +566,7 @@ bool fontTablesFitGlyphLibrary(const uint8_t* bytes, size_t length, uint32_t fac
 
     if (!cmapFits(cmap, numGlyphs)) return false;
     if (hasGlyf) {
-        if (!hasLoca || !locaFits(loca, glyf, head.u16(50), numGlyphs)) return false;
+        if (!hasLoca || !glyfFits(loca, glyf, head.u16(50), numGlyphs)) return false;
     } else if (!hasCff || !cffFits(cff, numGlyphs)) {
         return false;
     }

@@ -58,6 +58,26 @@ size_t cffIndexAfter(const std::vector<uint8_t>& font, size_t at) {
     return at + 3 + (count + 1) * offSize + last - 1;
 }
 
+// Where glyph g's outline data begins in the file, and how long it is.
+std::pair<size_t, size_t> glyphData(const std::vector<uint8_t>& font, uint32_t g) {
+    const size_t loca = tableOffset(font, "loca"), glyf = tableOffset(font, "glyf");
+    const bool longOffsets = getU16(font, tableOffset(font, "head") + 50) == 1;
+    const auto entry = [&](uint32_t i) -> size_t {
+        return longOffsets ? getU32(font, loca + 4 * i) : 2 * size_t(getU16(font, loca + 2 * i));
+    };
+    return {glyf + entry(g), entry(g + 1) - entry(g)};
+}
+
+// The first glyph with data whose contour count says `composite` or not.
+size_t firstGlyph(const std::vector<uint8_t>& font, bool composite) {
+    const uint32_t glyphs = getU16(font, tableOffset(font, "maxp") + 4);
+    for (uint32_t g = 0; g < glyphs; ++g) {
+        const auto [at, length] = glyphData(font, g);
+        if (length > 0 && (getU16(font, at) == 0xFFFF) == composite) return at;
+    }
+    return 0;
+}
+
 }  // namespace
 
 TEST(FontGuard, RealFontsAndEveryFixtureKindPass) {
@@ -136,7 +156,8 @@ TEST(FontGuard, DamagedTablesTheGlyphLibraryReadsRefuseTheFont) {
     const auto otf = test_support::readFile(otfSpec["path"].get<std::string>());
     const auto kern = test_support::readFile(kernSpec["path"].get<std::string>());
     const auto gpos = test_support::readFile(gposSpec["path"].get<std::string>());
-    for (const auto* font : {&ttf, &otf, &kern, &gpos}) ASSERT_TRUE(glyphLibraryAccepts(*font));
+    const auto mono = test_support::readFile(dejaVuSansMono());  // has composite glyphs
+    for (const auto* font : {&ttf, &otf, &kern, &gpos, &mono}) ASSERT_TRUE(glyphLibraryAccepts(*font));
 
     using Damage = std::function<void(std::vector<uint8_t>&)>;
     const struct {
@@ -159,6 +180,31 @@ TEST(FontGuard, DamagedTablesTheGlyphLibraryReadsRefuseTheFont) {
          }},
         {"loca going backwards", &ttf, [](auto& f) { putU16(f, tableOffset(f, "loca") + 2, 0x7FFF); }},
         {"glyf cut short", &ttf, [](auto& f) { putU32(f, tableRecordAt(f, "glyf") + 12, 12); }},
+        {"a glyph's instructions running past its data", &ttf, [](auto& f) {
+             const size_t g = firstGlyph(f, false);
+             putU16(f, g + 10 + 2 * getU16(f, g), 0xFFF0);
+         }},
+        {"a glyph with more points than its data holds", &ttf, [](auto& f) {
+             const size_t g = firstGlyph(f, false);
+             putU16(f, g + 10 + 2 * (getU16(f, g) - 1), 0x7FFF);
+         }},
+        {"a glyph box upside down", &ttf, [](auto& f) { putU16(f, firstGlyph(f, false) + 8, 0x8000); }},
+        {"a composite placed by matching points", &mono, [](auto& f) {
+             const size_t g = firstGlyph(f, true);
+             putU16(f, g + 10, getU16(f, g + 10) & ~2u);
+         }},
+        {"a composite made of itself", &mono, [](auto& f) {
+             const size_t g = firstGlyph(f, true);
+             const size_t glyf = tableOffset(f, "glyf"), loca = tableOffset(f, "loca");
+             const bool longOffsets = getU16(f, tableOffset(f, "head") + 50) == 1;
+             uint32_t self = 0;
+             while ((longOffsets ? getU32(f, loca + 4 * self) : 2 * getU16(f, loca + 2 * self)) != g - glyf) ++self;
+             putU16(f, g + 12, self);
+         }},
+        {"a composite's parts running past its data", &mono, [](auto& f) {
+             const size_t g = firstGlyph(f, true);
+             putU16(f, g + 10, getU16(f, g + 10) | 0x20 | 0x80);  // more parts, each with a 2 x 2 matrix
+         }},
         {"no cmap", &ttf, [](auto& f) { f[tableRecordAt(f, "cmap")] = 'X'; }},
         {"cmap cut short", &ttf, [](auto& f) { putU32(f, tableRecordAt(f, "cmap") + 12, 2); }},
         {"cmap records past the table", &ttf, [](auto& f) { putU16(f, tableOffset(f, "cmap") + 2, 900); }},
