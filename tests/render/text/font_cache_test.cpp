@@ -28,25 +28,6 @@ json namedFont(const fs::path& path, const std::string& name) {
     return spec;
 }
 
-// HOME pointed at a private folder while the object lives, so the user's own
-// font folders stay out of a scan.
-class ScopedHome {
-public:
-    ScopedHome() {
-        if (const char* old = std::getenv("HOME")) previous = old;
-        setenv("HOME", folder.path().c_str(), 1);
-    }
-    ~ScopedHome() {
-        if (previous.empty()) unsetenv("HOME");
-        else setenv("HOME", previous.c_str(), 1);
-    }
-    const fs::path& path() const { return folder.path(); }
-
-private:
-    TempFolder folder;
-    std::string previous;
-};
-
 }  // namespace
 
 TEST(FontCache, APathIsReadOnceAndAFailureStaysNullForTheRun) {

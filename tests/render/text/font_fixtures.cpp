@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 
 #include "tests/support/child_process.h"
@@ -89,6 +90,19 @@ uint32_t tableOffset(const std::vector<uint8_t>& font, const char* tag) {
 }
 uint32_t tableLength(const std::vector<uint8_t>& font, const char* tag) {
     return getU32(font, tableRecordAt(font, tag) + 12);
+}
+
+ScopedHome::ScopedHome() {
+    if (const char* old = std::getenv("HOME")) {
+        previous = old;
+        hadHome = true;
+    }
+    setenv("HOME", folder.path().c_str(), 1);
+}
+
+ScopedHome::~ScopedHome() {
+    if (hadHome) setenv("HOME", previous.c_str(), 1);
+    else unsetenv("HOME");
 }
 
 std::string dejaVuSans() { return "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"; }

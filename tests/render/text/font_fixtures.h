@@ -9,6 +9,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "tests/support/temp_folder.h"
+
 namespace font_fixtures {
 
 using nlohmann::json;
@@ -45,6 +47,20 @@ void putU16(std::vector<uint8_t>& bytes, size_t at, uint32_t value);
 void putU32(std::vector<uint8_t>& bytes, size_t at, uint32_t value);
 uint32_t getU16(const std::vector<uint8_t>& bytes, size_t at);
 uint32_t getU32(const std::vector<uint8_t>& bytes, size_t at);
+
+// HOME pointed at a private folder while the object lives, so the user's own
+// font folders stay out of a scan.
+class ScopedHome {
+public:
+    ScopedHome();
+    ~ScopedHome();
+    const std::filesystem::path& path() const { return folder.path(); }
+
+private:
+    test_support::TempFolder folder;
+    std::string previous;
+    bool hadHome = false;
+};
 
 // The real fonts every test machine has.
 std::string dejaVuSans();

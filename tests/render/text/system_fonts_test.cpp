@@ -19,23 +19,11 @@ namespace fs = std::filesystem;
 namespace {
 
 // HOME and XDG_DATA_HOME pointed at private folders while the object lives.
-class ScopedUserFolders {
-public:
-    ScopedUserFolders() {
-        if (const char* old = std::getenv("HOME")) previousHome = old;
-        setenv("HOME", home.path().c_str(), 1);
-    }
-    ~ScopedUserFolders() {
-        if (previousHome.empty()) unsetenv("HOME");
-        else setenv("HOME", previousHome.c_str(), 1);
-    }
+struct ScopedUserFolders {
+    test_support::ScopedDataHome data;
+    ScopedHome home;
     fs::path homePath() const { return home.path(); }
     fs::path dataPath() const { return data.path(); }
-
-private:
-    test_support::ScopedDataHome data;
-    TempFolder home;
-    std::string previousHome;
 };
 
 // One small font without names, so every copy is listed by its file stem.
