@@ -162,13 +162,13 @@ std::vector<std::pair<uint64_t, uint64_t>> glyphRanges(Span loca, Span glyf, uin
 // A simple glyph: the end points, instructions, flags and both coordinate
 // arrays the library walks lie inside the glyph's data, and no contour starts
 // with an off-curve last point (the library would read one point past its list).
-bool simpleGlyphFits(Span g, uint32_t contours, uint64_t& points) {
+bool simpleGlyphFits(Span g, uint32_t contours, uint64_t& points, std::vector<uint8_t>& flags) {
     const uint64_t endPoints = 10, instructionsAt = endPoints + 2 * uint64_t(contours);
     if (!g.has(instructionsAt, 2)) return false;
     const uint64_t flagsAt = instructionsAt + 2 + g.u16(instructionsAt);
     if (!g.has(flagsAt, 0)) return false;
     points = 1 + uint64_t(g.u16(instructionsAt - 2));
-    std::vector<uint8_t> flags(points);
+    flags.resize(points);
     uint64_t at = flagsAt, coordinateBytes = 0;
     uint32_t flag = 0, repeat = 0;
     for (uint64_t i = 0; i < points; ++i) {
@@ -213,6 +213,7 @@ bool glyfFits(Span loca, Span glyf, uint32_t indexToLocFormat, uint32_t numGlyph
     // (glyph, offset of the component to look at next; 0 before the first).
     constexpr uint64_t kNoMoreParts = UINT64_MAX;
     std::vector<std::pair<uint32_t, uint64_t>> stack;
+    std::vector<uint8_t> flags;  // reused by every simple glyph
     for (uint32_t root = 0; root < numGlyphs; ++root) {
         if (mark[root] != kUnseen) continue;
         mark[root] = kVisiting;
@@ -227,7 +228,7 @@ bool glyfFits(Span loca, Span glyf, uint32_t indexToLocFormat, uint32_t numGlyph
             if (contours >= 0 || at == kNoMoreParts) {
                 if (contours > 0) {
                     uint64_t points = 0;
-                    if (!simpleGlyphFits(g, uint32_t(contours), points)) return false;
+                    if (!simpleGlyphFits(g, uint32_t(contours), points, flags)) return false;
                     size[glyph] = points + 2 * uint64_t(contours);
                 }
                 mark[glyph] = kDone;
