@@ -252,6 +252,16 @@ TEST(FontMetrics, LineMetricsWithoutHheaFallBackToSTypoThenToTheLetters) {
     upm2048["glyphs"] = {{"H", {0, 1400}}};
     buildFonts({withDescender, noDescender, upm2048});
 
+    // A real face without hhea: its information reads, the glyph library refuses it.
+    auto bytes = test_support::readFile(withDescender["path"].get<std::string>());
+    bytes[tableRecordAt(bytes, "hhea") + 3] = 'x';
+    test_support::writeFile(t.file("no-hhea.ttf"), bytes);
+    tyv::FontFaceInfo face;
+    ASSERT_TRUE(tyv::readFontFaceInfo(bytes.data(), bytes.size(), face));
+    EXPECT_FALSE(face.hasHhea);
+    EXPECT_TRUE(face.hasOs2);
+    EXPECT_EQ(tyv::loadFont(t.file("no-hhea.ttf").string()), nullptr);
+
     auto typo = openFont(withDescender["path"]);
     typo->face.hasHhea = false;
     typo->face.typoLineGap = 70;
