@@ -38,7 +38,7 @@ Span tableSpan(const uint8_t* bytes, size_t length, uint32_t face, const char* t
 // from searchRange, entrySelector and rangeShift as the file gives them, then
 // the start, delta and range-offset arrays at the item it lands on, then the
 // glyph array through the range offset.
-bool cmapFormat4Fits(Span s, uint32_t numGlyphs, uint32_t& maxGlyph) {
+bool cmapFormat4Fits(Span s, uint32_t& maxGlyph) {
     if (!s.has(0, 14)) return false;
     const uint32_t segCount = s.u16(6) >> 1;
     uint32_t searchRange = s.u16(8) >> 1;
@@ -72,7 +72,6 @@ bool cmapFormat4Fits(Span s, uint32_t numGlyphs, uint32_t& maxGlyph) {
         if (glyphReads > 0x20000) return false;  // overlapping segments: no real font does this
         for (uint32_t c = 0; c < count; ++c) maxGlyph = std::max(maxGlyph, s.u16(at + 2 * c));
     }
-    (void)numGlyphs;
     return true;
 }
 
@@ -105,7 +104,7 @@ bool cmapFits(Span cmap, uint32_t numGlyphs) {
         break;
     }
     case 4:
-        if (!cmapFormat4Fits(s, numGlyphs, maxGlyph)) return false;
+        if (!cmapFormat4Fits(s, maxGlyph)) return false;
         break;
     case 6: {
         if (!s.has(0, 10)) return false;
