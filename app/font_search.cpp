@@ -1,9 +1,6 @@
 #include "app/font_search.h"
 
-#include <fstream>
-#include <iterator>
-
-#include "stb_truetype.h"
+#include "render/text/font_guard.h"
 
 std::vector<std::string> fontSearchFolders(const std::string& exeFolder, const std::string& workingFolder) {
     std::vector<std::string> folders;
@@ -19,14 +16,10 @@ std::vector<std::string> fontSearchFolders(const std::string& exeFolder, const s
 }
 
 bool fontFileLoads(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    const std::vector<unsigned char> data{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (data.empty()) return false;
-    const int offset = stbtt_GetFontOffsetForIndex(data.data(), 0);
-    if (offset < 0) return false;
+    std::vector<uint8_t> bytes;
+    if (!tyv::readFontFileBytes(path, bytes)) return false;
     stbtt_fontinfo info;
-    return stbtt_InitFont(&info, data.data(), offset) != 0;
+    return tyv::initGlyphLibrary(info, bytes.data(), bytes.size());
 }
 
 std::string findFontFile(const std::vector<std::string>& folders, const std::string& name) {

@@ -15,7 +15,8 @@ inline constexpr const char* kUiFontMissingMessage =
 // empty to mean the working folder itself (relative names).
 std::vector<std::string> fontSearchFolders(const std::string& exeFolder, const std::string& workingFolder);
 
-// True when the file opens and holds a font the rasteriser can read.
+// True when the file is a regular font file that passes the font check and
+// the rasteriser accepts; anything else (missing, damaged) is not a usable font.
 bool fontFileLoads(const std::string& path);
 
 // The first folder + name that loads; empty when none does.

@@ -38,3 +38,34 @@ TEST(FontSearch, FirstFolderWhereTheFontLoadsWins) {
     fs::copy_file(realFont, t.file("exe/fonts/IBMPlexSans-Regular.ttf"));
     EXPECT_EQ(findFontFile(folders, kUiFontFile), (t.path() / "exe/fonts/IBMPlexSans-Regular.ttf").string());
 }
+
+// A damaged file is not a usable font, exactly like a missing one: the font
+// library never sees a file whose header, table count or table records do not
+// fit it, and the search goes on to the next folder.
+TEST(FontSearch, DamagedFontFilesAreSkippedLikeMissingOnes) {
+    const fs::path realFont = fs::path(OXTALINE_FONTS_DIR) / kUiFontFile;
+    const std::vector<uint8_t> good = test_support::readFile(realFont);
+    ASSERT_GT(good.size(), 1000u);
+    const auto u16 = [&](size_t at) { return uint32_t(good[at]) << 8 | good[at + 1]; };
+    const uint32_t tables = u16(4);
+
+    std::vector<std::pair<std::string, std::vector<uint8_t>>> damaged;
+    damaged.push_back({"one byte", {good[0]}});
+    damaged.push_back({"table directory cut short", {good.begin(), good.begin() + 12 + 16 * tables - 1}});
+    auto outside = good;
+    const size_t lastRecord = 12 + 16 * (tables - 1);
+    outside[lastRecord + 8] = 0x7F;  // its offset now lies far past the end
+    damaged.push_back({"table record pointing outside the file", outside});
+    for (const char* name : {"one-byte-font.ttf", "table-directory-overread.ttf"})
+        damaged.push_back({name, test_support::readFile(fs::path(OXTALINE_HOSTILE_FONTS) / name)});
+
+    for (const auto& [what, bytes] : damaged) {
+        TempFolder t;
+        const auto folders = fontSearchFolders((t.path() / "exe").string(), (t.path() / "cwd").string());
+        test_support::writeFile(t.file(std::string("exe/") + kUiFontFile), bytes);
+        EXPECT_FALSE(fontFileLoads((t.path() / "exe" / kUiFontFile).string())) << what;
+        EXPECT_EQ(findFontFile(folders, kUiFontFile), "") << what;
+        fs::copy_file(realFont, t.file(std::string("cwd/fonts/") + kUiFontFile));
+        EXPECT_EQ(findFontFile(folders, kUiFontFile), (t.path() / "cwd/fonts" / kUiFontFile).string()) << what;
+    }
+}
