@@ -46,6 +46,11 @@ bool panelHeader(const char* title, bool openByDefault) {
     return open;
 }
 
+void startPanelBody() {
+    ImGui::SetCursorPosX(0);
+    ImGui::Dummy(ImVec2(0, 16));
+}
+
 void panelLabel(const char* caption, const std::string& valueText) {
     const float margin = panelMargin();
     const float width = ImGui::GetWindowWidth();

@@ -1,0 +1,35 @@
+// The film panel's preset files through the system's file dialogs. They run
+// between interface frames (the panel posts them).
+#include "app/app.h"
+#include "grade/film_preset.h"
+#include "photo_ui/panels/film_presets.h"
+#include "platform/file_dialog.h"
+#include "platform/safe_write.h"
+
+void App::saveFilmPresetDialog() {
+    const file_dialog::Result r = file_dialog::saveFile({{"Film Preset", "filmpreset"}}, {}, "preset.filmpreset");
+    if (r.outcome == file_dialog::Result::Outcome::kUnavailable) statusText = r.error;
+    if (!r.chosen()) return;
+    const FilmSettings& film = gradeTarget()->film;
+    const std::string text = writeFilmPreset(film, filmPresetFileName(film));
+    std::string reason;
+    if (writeFileReplacing(r.paths.front(), text, &reason) != WriteResult::kWritten) {
+        statusText = "Film preset not exported: " + reason;
+        return;
+    }
+    statusText = "Film preset exported.";
+}
+
+void App::openFilmPresetDialog() {
+    const file_dialog::Result r = file_dialog::openFile({{"Film Preset", "filmpreset"}, {"JSON", "json"}});
+    if (r.outcome == file_dialog::Result::Outcome::kUnavailable) statusText = r.error;
+    if (!r.chosen()) return;
+    std::string name, error;
+    if (readFilmPreset(r.paths.front(), gradeTarget()->film, name, &error)) {
+        statusText = "Imported: " + name;
+        modified = undoPending = true;
+    } else {
+        statusText = "Import failed: " + error;
+    }
+    needsRedraw = true;
+}
