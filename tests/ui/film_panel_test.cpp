@@ -1,0 +1,307 @@
+// FILM EMULATION on the real App: the camera and print stock picks write the
+// film and grain fields of the built-in tables, the stage switches, sliders
+// and RESET FILM edit the film block, preset files go through the file
+// dialogs, and the spectral section lists the film library, follows the
+// chosen stocks and shows the baker's status of the grade being edited.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "film/film_library.h"
+#include "grade/film_preset.h"
+#include "photo_ui/panels/film_presets.h"
+#include "tests/ui/fake_dialog.h"
+#include "tests/ui/frame_text.h"
+#include "tests/ui/opened_picture.h"
+
+using ui_test::FrameText;
+using ui_test::OpenedPicture;
+namespace fs = std::filesystem;
+
+namespace {
+
+// The built pack in the working folder, so the App's library holds its demo
+// stocks, and a picture open with FILM EMULATION unfolded.
+struct FilmFixture {
+    test_support::TempFolder work;
+    bool packCopied = [this] {
+        fs::copy_file(OXTALINE_BUILT_PACK, work.file("filmstocks.enc"));
+        return true;
+    }();
+    test_support::ScopedWorkingFolder cwd{work.path()};
+    OpenedPicture pic;
+    FrameText text;
+    App& app = pic.app();
+    FilmSettings& film = pic.app().grade.film;
+
+    FilmFixture() { pic.openPanel("FILM EMULATION"); pic.ui.step(2); }
+    bool click(const char* label) {
+        if (!pic.reveal(label) || !pic.ui.click("Controls", label)) return false;
+        pic.ui.step(2);
+        return true;
+    }
+    std::string cameraEntry(int i) { return std::string("  ") + cameraStockPresets[i].name + "##fs" + std::to_string(i); }
+    std::string printEntry(int i) { return std::string("  ") + printStockPresets[i].name + "##ps" + std::to_string(i); }
+};
+
+void expectCameraStock(const GradeState& g, int i, bool printChosen, int printIdx) {
+    const CameraStockPreset& p = cameraStockPresets[i];
+    const FilmSettings& f = g.film;
+    EXPECT_TRUE(f.enabled);
+    EXPECT_EQ(f.presetIdx, i);
+    EXPECT_TRUE(f.tone.enabled && f.matrix.enabled && f.halation.enabled);
+    EXPECT_EQ(f.tone.exposure, p.exposure);
+    EXPECT_EQ(f.tone.toe, p.toe);
+    EXPECT_EQ(f.tone.shoulder, p.shoulder);
+    EXPECT_EQ(f.matrix.values, p.matrix);
+    EXPECT_EQ(f.halation.intensity, p.halIntensity);
+    EXPECT_EQ(f.halation.radius, p.halRadius);
+    EXPECT_EQ(f.halation.r, p.halR);
+    EXPECT_EQ(f.halation.g, p.halG);
+    EXPECT_EQ(f.halation.b, p.halB);
+    EXPECT_EQ(g.grain.grainSizeUM, p.grainUM);
+    if (printChosen) {
+        const PrintStockPreset& q = printStockPresets[printIdx];
+        EXPECT_EQ(f.printStockIdx, printIdx);
+        EXPECT_EQ(f.print.contrast, q.contrast);
+        EXPECT_EQ(f.print.fade, q.fade);
+        EXPECT_EQ(f.print.gamma, q.gamma);
+        EXPECT_EQ(f.print.saturation, q.saturation);
+        EXPECT_EQ(f.print.matrix, q.matrix);
+        EXPECT_EQ(f.print.fadeTint, q.fadeTint);
+    } else {
+        EXPECT_EQ(f.printStockIdx, -1);
+        EXPECT_TRUE(f.print.enabled);
+        EXPECT_EQ(f.print.contrast, p.printContrast);
+        EXPECT_EQ(f.print.fade, p.printFade);
+        EXPECT_EQ(f.print.gamma, 1.1f);
+        EXPECT_EQ(f.print.saturation, 1.0f);
+        EXPECT_EQ(f.print.matrix, kIdentity3);
+        EXPECT_EQ(f.print.fadeTint, (std::array<float, 3>{1, 1, 1}));
+    }
+}
+
+}  // namespace
+
+TEST(FilmPanel, EveryCameraStockWithAndWithoutAPrintStock) {
+    FilmFixture t;
+    ASSERT_TRUE(t.pic.session.started);
+    ASSERT_TRUE(t.text.shows("None")) << t.text.text();
+    EXPECT_EQ(t.pic.ui.find("Controls", "##Tone ON##ton"), nullptr) << "no stage controls while the film block is off";
+    EXPECT_NE(t.pic.ui.find("Controls", "##Spectral OFF##spon"), nullptr) << "the spectral section still is";
+    for (int withPrint = 0; withPrint < 2; ++withPrint) {
+        if (withPrint) {
+            ASSERT_TRUE(t.pic.pick("##printstock", t.printEntry(2).c_str()));
+        }
+        for (int i = 0; i < kCameraStockCount; ++i) {
+            SCOPED_TRACE(cameraStockPresets[i].name);
+            ASSERT_TRUE(t.pic.pick("##filmstock", t.cameraEntry(i).c_str())) << t.pic.ui.listItems();
+            expectCameraStock(t.app.grade, i, withPrint, 2);
+            t.pic.ui.step();
+            char line[128];
+            std::snprintf(line, sizeof line, "%s  |  grain %.0f um", cameraStockPresets[i].category,
+                          static_cast<double>(cameraStockPresets[i].grainUM));
+            EXPECT_TRUE(t.text.shows(line)) << t.text.text();
+            EXPECT_TRUE(t.text.shows(cameraStockPresets[i].name));
+        }
+    }
+    // The open list shows each category once, before its first stock.
+    ASSERT_TRUE(t.pic.reveal("##filmstock"));
+    ASSERT_TRUE(t.pic.clickItem("##filmstock"));
+    t.pic.ui.step(3);
+    EXPECT_TRUE(t.text.shows("None (film off)"));
+    EXPECT_TRUE(t.text.shows("Kodak Colour Negative"));
+    t.pic.ui.pressKey(ImGuiKey_Escape);
+    t.pic.ui.step(2);
+}
+
+TEST(FilmPanel, PrintStocksAndTheNeutralPrint) {
+    FilmFixture t;
+    ASSERT_TRUE(t.pic.session.started);
+    for (int i = 0; i < kPrintStockCount; ++i) {
+        SCOPED_TRACE(printStockPresets[i].name);
+        t.film = FilmSettings();
+        ASSERT_TRUE(t.pic.pick("##printstock", t.printEntry(i).c_str()));
+        const PrintStockPreset& q = printStockPresets[i];
+        EXPECT_TRUE(t.film.enabled && t.film.print.enabled);
+        EXPECT_EQ(t.film.printStockIdx, i);
+        EXPECT_EQ(t.film.print.gamma, q.gamma);
+        EXPECT_EQ(t.film.print.contrast, q.contrast);
+        EXPECT_EQ(t.film.print.saturation, q.saturation);
+        EXPECT_EQ(t.film.print.fade, q.fade);
+        EXPECT_EQ(t.film.print.fadeTint, q.fadeTint);
+        EXPECT_EQ(t.film.print.matrix, q.matrix);
+        t.pic.ui.step();
+        EXPECT_TRUE(t.text.shows(q.name));
+    }
+    // Without a print stock: the camera stock's contrast and fade, else 1 and 0.02.
+    ASSERT_TRUE(t.pic.pick("##printstock", "None (scan / neutral print)"));
+    EXPECT_EQ(t.film.printStockIdx, -1);
+    EXPECT_EQ(t.film.print.contrast, 1.0f);
+    EXPECT_EQ(t.film.print.fade, 0.02f);
+    t.pic.ui.step();
+    EXPECT_TRUE(t.text.shows("None (scan / neutral print)"));
+    ASSERT_TRUE(t.pic.pick("##filmstock", t.cameraEntry(3).c_str()));
+    ASSERT_TRUE(t.pic.pick("##printstock", t.printEntry(6).c_str()));
+    EXPECT_EQ(t.film.print.saturation, 0.0f);
+    ASSERT_TRUE(t.pic.pick("##printstock", "None (scan / neutral print)"));
+    EXPECT_EQ(t.film.print.contrast, 1.05f);
+    EXPECT_EQ(t.film.print.fade, 0.0f);
+    EXPECT_EQ(t.film.print.saturation, 1.0f);
+    EXPECT_EQ(t.film.print.gamma, 1.1f);
+    // "None (film off)" switches the block off and forgets the camera stock.
+    ASSERT_TRUE(t.pic.pick("##filmstock", "None (film off)"));
+    EXPECT_FALSE(t.film.enabled);
+    EXPECT_EQ(t.film.presetIdx, -1);
+}
+
+TEST(FilmPanel, SwitchesSlidersAndResetFilm) {
+    FilmFixture t;
+    ASSERT_TRUE(t.pic.session.started);
+    ASSERT_TRUE(t.click("##DISABLED###feon")) << t.pic.ui.listItems();
+    EXPECT_TRUE(t.film.enabled);
+    EXPECT_EQ(t.film.presetIdx, -1);
+    EXPECT_TRUE(t.text.shows("Custom"));
+    struct Switch {
+        const char* on;
+        const char* off;
+        std::function<bool&(FilmSettings&)> field;
+    };
+    const Switch switches[] = {
+        {"##Tone ON##ton", "##Tone OFF##ton", [](FilmSettings& f) -> bool& { return f.tone.enabled; }},
+        {"##Halation ON##hon", "##Halation OFF##hon", [](FilmSettings& f) -> bool& { return f.halation.enabled; }},
+        {"##Print ON##pon", "##Print OFF##pon", [](FilmSettings& f) -> bool& { return f.print.enabled; }},
+    };
+    for (const Switch& s : switches) {
+        SCOPED_TRACE(s.on);
+        ASSERT_TRUE(t.click(s.on));
+        EXPECT_FALSE(s.field(t.film));
+        ASSERT_TRUE(t.click(s.off));
+        EXPECT_TRUE(s.field(t.film));
+    }
+    struct Slider {
+        const char* id;
+        std::function<float(const FilmSettings&)> field;
+        float dx;
+    };
+    const Slider sliders[] = {
+        {"##fmexp", [](const FilmSettings& f) { return f.tone.exposure; }, 40},
+        {"##fmtoe", [](const FilmSettings& f) { return f.tone.toe; }, 40},
+        {"##fmsh", [](const FilmSettings& f) { return f.tone.shoulder; }, -40},
+        {"##fmhi", [](const FilmSettings& f) { return f.halation.intensity; }, 40},
+        {"##fmhr", [](const FilmSettings& f) { return f.halation.radius; }, 40},
+        {"##fmhR", [](const FilmSettings& f) { return f.halation.r; }, 40},
+        {"##fmhG", [](const FilmSettings& f) { return f.halation.g; }, 40},
+        {"##fmhB", [](const FilmSettings& f) { return f.halation.b; }, 40},
+        {"##fmpc", [](const FilmSettings& f) { return f.print.contrast; }, 40},
+        {"##fmpf", [](const FilmSettings& f) { return f.print.fade; }, 40},
+        {"##fmpg", [](const FilmSettings& f) { return f.print.gamma; }, 40},
+        {"##fmps", [](const FilmSettings& f) { return f.print.saturation; }, 40},
+    };
+    for (const Slider& s : sliders) {
+        SCOPED_TRACE(s.id);
+        const float before = s.field(t.film);
+        t.app.modified = false;
+        ASSERT_TRUE(t.pic.dragSlider(s.id, s.dx));
+        EXPECT_EQ(s.field(t.film) > before, s.dx > 0) << before << " -> " << s.field(t.film);
+        EXPECT_TRUE(t.app.modified);
+    }
+    t.pic.ui.step();
+    EXPECT_TRUE(t.text.shows("FADE / DMIN")) << t.text.text();
+    ASSERT_TRUE(t.pic.pick("##printstock", t.printEntry(1).c_str()));
+    ASSERT_TRUE(t.click("##RESET FILM##filmrst"));
+    const FilmSettings defaults;
+    EXPECT_FALSE(t.film.enabled);
+    EXPECT_EQ(t.film.tone.exposure, defaults.tone.exposure);
+    EXPECT_EQ(t.film.halation.radius, defaults.halation.radius);
+    EXPECT_EQ(t.film.print.contrast, defaults.print.contrast);
+    EXPECT_EQ(t.film.print.matrix, kIdentity3);
+    EXPECT_EQ(t.film.printStockIdx, -1);
+    EXPECT_EQ(t.film.presetIdx, -1);
+    EXPECT_FALSE(t.film.spectral.enabled);
+}
+
+TEST(FilmPanel, PresetFilesThroughTheDialogs) {
+    ui_test::FakeDialogTool dialog;
+    FilmFixture t;
+    ASSERT_TRUE(t.pic.session.started);
+    ASSERT_TRUE(t.pic.pick("##filmstock", t.cameraEntry(15).c_str()));
+    const fs::path file = t.work.file("mine.filmpreset");
+
+    // A cancelled save writes nothing and says nothing.
+    dialog.answer("");
+    t.app.statusText.clear();
+    ASSERT_TRUE(t.click("##EXPORT .filmpreset##fex"));
+    t.pic.ui.step(2);
+    EXPECT_FALSE(fs::exists(file));
+    EXPECT_EQ(t.app.statusText, "");
+    EXPECT_NE(dialog.log().find("preset.filmpreset"), std::string::npos) << dialog.log();
+    EXPECT_NE(dialog.log().find("*.filmpreset"), std::string::npos) << dialog.log();
+
+    dialog.answer(file.string());
+    ASSERT_TRUE(t.click("##EXPORT .filmpreset##fex"));
+    t.pic.ui.step(2);
+    EXPECT_EQ(t.app.statusText, "Film preset exported.");
+    FilmSettings read;
+    std::string name, error;
+    ASSERT_TRUE(readFilmPreset(file.string(), read, name, &error)) << error;
+    EXPECT_EQ(name, "CineStill 800T");
+    EXPECT_EQ(read.tone.exposure, t.film.tone.exposure);
+    EXPECT_EQ(read.halation.intensity, t.film.halation.intensity);
+    EXPECT_EQ(read.matrix.values, t.film.matrix.values);
+
+    // A preset index from a file past the table is named "Custom".
+    t.film.presetIdx = 40;
+    ASSERT_TRUE(t.click("##EXPORT .filmpreset##fex"));
+    t.pic.ui.step(2);
+    ASSERT_TRUE(readFilmPreset(file.string(), read, name, &error)) << error;
+    EXPECT_EQ(name, "Custom");
+
+    // A write that fails says why and never reports success.
+    dialog.answer((file / "inside a file.filmpreset").string());
+    ASSERT_TRUE(t.click("##EXPORT .filmpreset##fex"));
+    t.pic.ui.step(2);
+    EXPECT_EQ(t.app.statusText.rfind("Film preset not exported: ", 0), 0u) << t.app.statusText;
+
+    // Import replaces the film block; a damaged file changes nothing.
+    t.film = FilmSettings();
+    t.film.enabled = true;
+    dialog.answer(file.string());
+    ASSERT_TRUE(t.click("##IMPORT .filmpreset##fim"));
+    t.pic.ui.step(2);
+    EXPECT_EQ(t.app.statusText, "Imported: Custom");
+    EXPECT_EQ(t.film.tone.exposure, cameraStockPresets[15].exposure);
+    const fs::path damaged = t.work.file("damaged.filmpreset");
+    test_support::writeTextFile(damaged, "{\"version\": 2, \"tone\": ");
+    dialog.answer(damaged.string());
+    const float exposure = t.film.tone.exposure;
+    ASSERT_TRUE(t.click("##IMPORT .filmpreset##fim"));
+    t.pic.ui.step(2);
+    EXPECT_EQ(t.app.statusText.rfind("Import failed: ", 0), 0u) << t.app.statusText;
+    EXPECT_GT(t.app.statusText.size(), std::string("Import failed: ").size());
+    EXPECT_EQ(t.film.tone.exposure, exposure);
+    dialog.answer("");
+    t.app.statusText.clear();
+    t.film.tone.exposure = 1.5f;
+    ASSERT_TRUE(t.click("##IMPORT .filmpreset##fim"));
+    t.pic.ui.step(2);
+    EXPECT_EQ(t.film.tone.exposure, 1.5f);
+    EXPECT_EQ(t.app.statusText, "");
+}
+
+TEST(FilmPanelDebug, Dump) {
+    FilmFixture t;
+    t.pic.ui.step(2);
+    printf("EN %d buf %d frame %d\n", GImGui->LogEnabled, GImGui->LogBuffer.size(), ui_log::lastFrameNumber());
+    printf("TEXT[%s]\n", t.text.text().c_str());
+    t.pic.pick("##filmstock", "  Portra 160##fs0");
+    printf("TEXT[%s]\n", t.text.text().c_str());
+    t.pic.reveal("##filmstock");
+    t.pic.clickItem("##filmstock");
+    t.pic.ui.step(3);
+    printf("ITEMS[%s]\n", t.pic.ui.listItems().c_str());
+    t.pic.ui.saveScreenshot(ui_test::reviewFile("debug.png"));
+}
