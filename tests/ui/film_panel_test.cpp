@@ -5,13 +5,18 @@
 // chosen stocks and shows the baker's status of the grade being edited.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <thread>
 
 #include "film/film_library.h"
 #include "grade/film_preset.h"
+#include "photo_ui/panels/film_panel.h"
 #include "photo_ui/panels/film_presets.h"
 #include "tests/ui/fake_dialog.h"
 #include "tests/ui/frame_text.h"
@@ -114,7 +119,7 @@ TEST(FilmPanel, EveryCameraStockWithAndWithoutAPrintStock) {
     t.pic.ui.step(3);
     EXPECT_TRUE(t.text.shows("None (film off)"));
     EXPECT_TRUE(t.text.shows("Kodak Colour Negative"));
-    t.pic.ui.pressKey(ImGuiKey_Escape);
+    ASSERT_TRUE(t.pic.clickItem("##filmstock"));
     t.pic.ui.step(2);
 }
 
@@ -292,16 +297,241 @@ TEST(FilmPanel, PresetFilesThroughTheDialogs) {
     EXPECT_EQ(t.app.statusText, "");
 }
 
-TEST(FilmPanelDebug, Dump) {
-    FilmFixture t;
+
+namespace {
+
+// A measured-look profile of the user's own: no category, maker "Synthetic".
+const char* kUserProfile =
+    R"({"format": "oxtaline-filmstock", "type": "lut", "name": "Mine", "manufacturer": "Synthetic", "source": {"synthetic": true},
+        "lut": {"size": 2, "data": [0,0,0,1,0,0,0,1,0,1,1,0,0,0,1,1,0,1,0,1,1,1,1,1]}})";
+
+struct SpectralFixture : FilmFixture {
+    FilmLibrary& library = FilmLibrary::instance();
+    FilmSpectral& spectral = film.spectral;
+
+    std::string entry(const std::string& id) {
+        const FilmStock& s = library.stocks[static_cast<size_t>(library.indexOf(id))];
+        return "  " + filmStockLabel(s) + (s.synthetic ? "  (synthetic)" : "") + "##" + id;
+    }
+    bool choose(const char* combo, const std::string& id) { return pic.pick(combo, entry(id).c_str()); }
+    const ui_log::Item* rescanButton() {
+        for (const ui_log::Item& item : ui_log::lastFrameItems())
+            if (item.label.rfind("##RESCAN (", 0) == 0) return &item;
+        return nullptr;
+    }
+    fs::path userFolder() { return fs::path(preferenceFolder()) / "filmstocks"; }
+};
+
+}  // namespace
+
+TEST(SpectralSection, SwitchingOnTakesTheFirstCaptureStockAndKeepsAChosenOne) {
+    SpectralFixture t;
+    ASSERT_TRUE(t.pic.session.started);
+    ASSERT_FALSE(t.library.stocks.empty());
+    const FilmStock* first = nullptr;
+    for (const FilmStock& s : t.library.stocks)
+        if (!first && s.type != FilmStockType::Print) first = &s;
+    ASSERT_TRUE(first);
+    ASSERT_TRUE(t.click("##Spectral OFF##spon")) << t.pic.ui.listItems();
+    EXPECT_TRUE(t.spectral.enabled);
+    EXPECT_TRUE(t.film.enabled);
+    EXPECT_EQ(t.spectral.negative, first->id);
+    EXPECT_EQ(t.spectral.interlayer, first->interlayer);
+    EXPECT_EQ(t.spectral.mask, first->mask);
+    ASSERT_TRUE(t.choose("##specneg", "demo_reversal"));
+    ASSERT_TRUE(t.click("##Spectral ON##spon"));
+    EXPECT_FALSE(t.spectral.enabled);
+    EXPECT_EQ(t.pic.ui.find("Controls", "##spev"), nullptr);
+    ASSERT_TRUE(t.click("##Spectral OFF##spon"));
+    EXPECT_EQ(t.spectral.negative, "demo_reversal");
+    // The tooltip no longer points at a helper that is not there.
+    ASSERT_TRUE(t.pic.ui.hover("Controls", "##Spectral ON##spon"));
     t.pic.ui.step(2);
-    printf("EN %d buf %d frame %d\n", GImGui->LogEnabled, GImGui->LogBuffer.size(), ui_log::lastFrameNumber());
-    printf("TEXT[%s]\n", t.text.text().c_str());
-    t.pic.pick("##filmstock", "  Portra 160##fs0");
-    printf("TEXT[%s]\n", t.text.text().c_str());
-    t.pic.reveal("##filmstock");
-    t.pic.clickItem("##filmstock");
+    EXPECT_TRUE(t.text.shows("from manufacturer datasheets.")) << t.text.text();
+    EXPECT_FALSE(t.text.shows("film_digitizer"));
+}
+
+TEST(SpectralSection, ListsFollowTheLibraryAndTheChosenStock) {
+    SpectralFixture t;
+    ASSERT_TRUE(t.pic.session.started);
+    test_support::writeTextFile(t.userFolder() / "mine.json", kUserProfile);
+    ASSERT_TRUE(t.click("##Spectral OFF##spon"));
+    ASSERT_TRUE(t.rescanButton());
+    const std::string rescan = t.rescanButton()->label;
+    const size_t packStocks = t.library.stocks.size();
+    EXPECT_EQ(rescan, "##RESCAN (" + std::to_string(packStocks) + ")##sprescan");
+    ASSERT_TRUE(t.pic.reveal(rescan.c_str()));
+    ASSERT_TRUE(t.pic.ui.click("Controls", rescan));
+    t.pic.ui.step(2);
+    ASSERT_EQ(t.library.stocks.size(), packStocks + 1) << t.userFolder() << " " << t.library.folders.front()
+                                                       << (t.library.loadErrors.empty() ? "" : t.library.loadErrors.front());
+    EXPECT_GE(t.library.indexOf("demo_colour_negative"), 0) << "the pack's stocks stay";
+    ASSERT_GE(t.library.indexOf("mine"), 0);
+    ASSERT_TRUE(t.rescanButton());
+    EXPECT_EQ(t.rescanButton()->label, "##RESCAN (" + std::to_string(packStocks + 1) + ")##sprescan");
+
+    // The capture list: every stock but the prints, by category, synthetic ones marked.
+    ASSERT_TRUE(t.pic.reveal("##specneg") && t.pic.clickItem("##specneg"));
+    t.pic.ui.step(2);
+    for (const FilmStock& s : t.library.stocks) {
+        SCOPED_TRACE(s.id);
+        const bool listed = t.pic.ui.find("", t.entry(s.id)) != nullptr;
+        EXPECT_EQ(listed, s.type != FilmStockType::Print);
+        if (listed && !s.category.empty()) {
+            EXPECT_TRUE(t.text.shows(s.category));
+        }
+    }
+    EXPECT_TRUE(t.text.shows("Uncategorised"));
+    EXPECT_EQ(t.entry("mine"), "  Mine  (synthetic)##mine") << "the Synthetic maker is left out";
+    EXPECT_EQ(t.entry("demo_reversal"), "  Oxtaline demo Demo Reversal 100  (synthetic)##demo_reversal");
+    ASSERT_TRUE(t.pic.clickItem("##specneg"));
+    t.pic.ui.step(2);
+
+    struct Case {
+        const char* id;
+        bool printUsable;
+        const char* line;  // the reversal or B&W line, or none
+        bool threeLayers;
+    };
+    const Case cases[] = {
+        {"demo_reversal", false, "Reversal film is viewed directly", true},
+        {"demo_bw_negative", false, "B&W: scanned (print not used)", false},
+        {"demo_measured_look", false, "B&W: scanned (print not used)", true},
+        {"demo_colour_negative", true, nullptr, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        ASSERT_TRUE(t.choose("##specneg", c.id));
+        const FilmStock& s = t.library.stocks[static_cast<size_t>(t.library.indexOf(c.id))];
+        EXPECT_EQ(t.spectral.negative, c.id);
+        EXPECT_EQ(t.spectral.interlayer, s.interlayer);
+        EXPECT_EQ(t.spectral.mask, s.mask);
+        t.pic.ui.step();
+        if (c.line) {
+            EXPECT_TRUE(t.text.shows(c.line)) << t.text.text();
+        }
+        EXPECT_FALSE(t.text.shows(c.printUsable ? "Reversal film" : "zzz"));
+        EXPECT_EQ(t.pic.item("##spil") != nullptr, s.layers == 3);
+        EXPECT_EQ(t.pic.item("##spmk") != nullptr, s.layers == 3);
+        EXPECT_TRUE(t.text.shows("Synthetic demo data - not a real stock. Digitize a datasheet to get a real one."));
+        EXPECT_TRUE(t.text.shows("Source: " + s.document)) << t.text.text();
+        // The print list opens only for a colour negative.
+        EXPECT_EQ(t.choose("##specprint", "demo_colour_print"), c.printUsable);
+        EXPECT_EQ(t.pic.ui.find("", t.entry("demo_colour_print")), nullptr) << "the list is closed";
+    }
+    EXPECT_EQ(t.spectral.print, "demo_colour_print");
+    t.pic.ui.step();
+    EXPECT_TRUE(t.text.shows("Oxtaline demo Demo Colour Print")) << t.text.text();
+
+    // Printer lights stay whole numbers; the other sliders move freely.
+    struct Slider {
+        const char* id;
+        float FilmSpectral::*field;
+        bool whole;
+    };
+    const Slider sliders[] = {{"##spev", &FilmSpectral::ev, false},          {"##sppd", &FilmSpectral::printDensity, false},
+                              {"##spr", &FilmSpectral::printerR, true},      {"##spg", &FilmSpectral::printerG, true},
+                              {"##spb", &FilmSpectral::printerB, true},      {"##spil", &FilmSpectral::interlayer, false},
+                              {"##spmk", &FilmSpectral::mask, false}};
+    for (const Slider& s : sliders) {
+        SCOPED_TRACE(s.id);
+        const float before = t.spectral.*s.field;
+        ASSERT_TRUE(t.pic.dragSlider(s.id, 37));
+        const float after = t.spectral.*s.field;
+        EXPECT_GT(after, before);
+        if (s.whole) {
+            EXPECT_EQ(after, std::round(after));
+        }
+    }
+    t.pic.ui.step();
+    char ev[32];
+    std::snprintf(ev, sizeof ev, "%+.2f EV", static_cast<double>(t.spectral.ev));
+    EXPECT_TRUE(t.text.shows(ev)) << t.text.text();
+
+    // A stock id the library does not hold stays in the grade and shows as missing.
+    t.spectral.negative = "gone_stock";
+    t.pic.ui.step(2);
+    EXPECT_TRUE(t.text.shows("missing: gone_stock")) << t.text.text();
+    EXPECT_EQ(t.spectral.negative, "gone_stock");
+    EXPECT_EQ(t.pic.item("##sppd"), nullptr);
+
+    // The BUILD PROFILE tooltip lists the folders and the load errors.
+    test_support::writeTextFile(t.userFolder() / "broken.json", "{ not json");
+    const std::string rescanAgain = t.rescanButton()->label;
+    ASSERT_TRUE(t.pic.reveal(rescanAgain.c_str()));
+    ASSERT_TRUE(t.pic.ui.click("Controls", rescanAgain));
+    t.pic.ui.step(2);
+    ASSERT_FALSE(t.library.loadErrors.empty());
+    ASSERT_TRUE(t.pic.reveal("##BUILD PROFILE...##spbuild"));
+    ASSERT_TRUE(t.pic.ui.hover("Controls", "##BUILD PROFILE...##spbuild"));
+    t.pic.ui.step(2);
+    EXPECT_TRUE(t.text.shows("Folders:"));
+    for (const std::string& folder : t.library.folders) EXPECT_TRUE(t.text.shows("  " + folder)) << folder;
+    EXPECT_TRUE(t.text.shows("error: " + t.library.loadErrors.front())) << t.text.text();
+    // No Film Profile Builder yet: the button does nothing.
+    ASSERT_TRUE(t.pic.ui.click("Controls", "##BUILD PROFILE...##spbuild"));
+    t.pic.ui.step(2);
+}
+
+TEST(SpectralSection, TheBakedLookArrivesWithItsStatus) {
+    SpectralFixture t;
+    ASSERT_TRUE(t.pic.session.started);
+    const auto before = t.pic.graded();
+    ASSERT_TRUE(t.click("##Spectral OFF##spon"));
+    ASSERT_TRUE(t.choose("##specneg", "demo_colour_negative"));
+    ASSERT_TRUE(t.choose("##specprint", "demo_colour_print"));
+    for (int i = 0; i < 2000 && (t.app.filmLookBaker.isBusy() || t.app.filmLookStatus.empty()); ++i) t.pic.ui.step();
+    const auto baked = t.pic.graded();
+    EXPECT_FALSE(t.app.filmLookStatus.empty());
+    EXPECT_NE(baked, before) << "the baked look reaches the preview";
+
+    // A new exposure is a new look; the bake is held until the section has said so.
+    std::atomic<bool> hold{true};
+    t.app.filmLookBaker.beforeBake = [&hold](const BakeJob&) {
+        while (hold) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    };
+    t.spectral.ev = 1.0f;
+    t.app.needsRedraw = true;
+    const std::string rescan = t.rescanButton()->label;
+    ASSERT_TRUE(t.pic.reveal(rescan.c_str()));
+    bool sawBaking = false;
+    for (int i = 0; i < 200 && !sawBaking; ++i) {
+        t.pic.ui.step();
+        sawBaking = t.text.shows("Baking... ");
+    }
+    const auto whileBaking = t.pic.graded();
+    hold = false;
+    for (int i = 0; i < 2000 && (t.app.filmLookBaker.isBusy() || t.app.filmLookStatus.empty()); ++i)
+        t.pic.ui.step();
+    t.app.filmLookBaker.beforeBake = nullptr;
+    ASSERT_FALSE(t.app.filmLookStatus.empty());
     t.pic.ui.step(3);
-    printf("ITEMS[%s]\n", t.pic.ui.listItems().c_str());
-    t.pic.ui.saveScreenshot(ui_test::reviewFile("debug.png"));
+    EXPECT_TRUE(sawBaking) << "the section says while the look is baked";
+    EXPECT_EQ(whileBaking, baked) << "the previous look stays until the new one is baked";
+    EXPECT_TRUE(t.text.shows(t.app.filmLookStatus)) << t.text.text();
+    EXPECT_FALSE(t.text.shows("Baking... "));
+    EXPECT_NE(t.pic.graded(), baked) << "the new look replaces it";
+}
+
+TEST(SpectralSection, AStackLayerShowsItsOwnStatusAndNewProjectForgetsIt) {
+    SpectralFixture t;
+    ASSERT_TRUE(t.pic.session.started);
+    t.app.addImagesToStack({(t.pic.folder.path() / "ramp.png").string()});
+    for (int i = 0; i < 200 && t.app.stack.images.empty(); ++i) t.pic.ui.step();
+    ASSERT_EQ(t.app.stack.images.size(), 1u);
+    FilmSettings& layer = t.app.stack.images[0].grade.film;
+    layer.enabled = layer.spectral.enabled = true;
+    layer.spectral.negative = "gone_stock";
+    t.app.stack.selected = 0;
+    t.pic.ui.step(3);
+    EXPECT_EQ(t.app.filmLookStatus, "Profile not found: gone_stock");
+    EXPECT_EQ(t.app.gradePanels.filmStatus, t.app.filmLookStatus);
+    t.app.stack.selected = -1;
+    t.pic.ui.step(3);
+    EXPECT_EQ(t.app.filmLookStatus, "") << "the photo grade has no spectral look";
+    t.app.stack.selected = 0;
+    t.pic.ui.step(2);
+    ASSERT_FALSE(t.app.filmLookStatus.empty());
+    t.app.newProject();
+    EXPECT_EQ(t.app.filmLookStatus, "");
 }
