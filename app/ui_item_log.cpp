@@ -21,6 +21,7 @@ struct Log {
     // stream: the log ends (and closes the stream) with each window.
     char* windowText = nullptr;
     size_t windowTextSize = 0;
+    ImGuiID endFrameHook = 0;  // closes each frame's text once its last window has ended
 };
 
 Log& log() {
@@ -54,11 +55,6 @@ void startWindowLog(ImGuiContext* ctx) {
 std::vector<Item>& itemsOfFrame(ImGuiContext* ctx) {
     Log& l = log();
     if (l.frame != ctx->FrameCount) {
-        if (l.captureText && !ctx->LogEnabled) {
-            takeWindowText();
-            l.lastText = std::move(l.text);
-            l.text.clear();
-        }
         l.frame = ctx->FrameCount;
         l.items.clear();
     }
@@ -78,8 +74,24 @@ void clear() {
 void captureText(bool on) {
     Log& l = log();
     l.captureText = on;
-    if (on) return;
-    if (ImGui::GetCurrentContext() && GImGui->LogEnabled) ImGui::LogFinish();
+    ImGuiContext* ctx = ImGui::GetCurrentContext();
+    if (on) {
+        if (ctx && !l.endFrameHook) {
+            ImGuiContextHook hook;
+            hook.Type = ImGuiContextHookType_EndFramePost;
+            hook.Callback = [](ImGuiContext*, ImGuiContextHook*) {
+                Log& frame = log();
+                takeWindowText();
+                frame.lastText = std::move(frame.text);
+                frame.text.clear();
+            };
+            l.endFrameHook = ImGui::AddContextHook(ctx, &hook);
+        }
+        return;
+    }
+    if (ctx && ctx->LogEnabled) ImGui::LogFinish();
+    if (ctx && l.endFrameHook) ImGui::RemoveContextHook(ctx, l.endFrameHook);
+    l.endFrameHook = 0;
     takeWindowText();
     l.text.clear();
 }

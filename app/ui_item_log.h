@@ -27,7 +27,7 @@ void clear();
 // With capture on, the text every window rendered (captions, value texts,
 // combo previews, tooltips) is kept per frame through the library's text log,
 // started again at the first item of each window (the log ends with every
-// window).
+// window). Switch it on once the interface context exists.
 void captureText(bool on);
 // The text of the newest complete frame, one rendered line a line.
 const std::string& lastFrameText();

@@ -53,7 +53,11 @@ struct OpenedPicture {
 
     explicit OpenedPicture(const uint8_t patch[3] = nullptr) {
         static const uint8_t neutral[3] = {128, 128, 128};
-        const auto px = testPicture(w, h, patch ? patch : neutral);
+        open(testPicture(w, h, patch ? patch : neutral));
+    }
+    // A picture of the test's own, RGBA8 at width x height.
+    OpenedPicture(const std::vector<uint8_t>& px, int width, int height) : w(width), h(height) { open(px); }
+    void open(const std::vector<uint8_t>& px) {
         // Frames follow each other without the program's idle wait.
         session.app.idleWait = [](int) { SDL_Delay(1); };
         const fs::path file = folder.file("ramp.png");
