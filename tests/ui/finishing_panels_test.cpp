@@ -10,6 +10,7 @@
 #include <string>
 
 #include "photo_ui/panels/panel_widgets.h"
+#include "photo_ui/panels/vignette_panel.h"
 #include "photo_ui/preview/canvas_tool_state.h"
 #include "tests/ui/frame_text.h"
 #include "tests/ui/opened_picture.h"
@@ -173,4 +174,213 @@ TEST(FinishingPanels, EverySliderEditsItsFieldAndTheResetRestoresThePicture) {
     }
     // The resets reach the fields without a slider as well.
     EXPECT_FALSE(t.grade.filters.halationOn || t.grade.filters.chrAberOn || t.grade.filters.lsOn);
+}
+
+TEST(FinishingPanels, HslBandsKeepTheirValuesAndResetOnlyTheBandShown) {
+    Finishing t;
+    ASSERT_TRUE(t.pic.session.started);
+    ASSERT_TRUE(t.pic.openPanel("HSL"));
+    t.pic.ui.step();
+    EXPECT_TRUE(t.pic.item("##orig") && t.pic.item("##shift"));
+    EXPECT_TRUE(t.text.shows("Red band"));
+    ASSERT_TRUE(t.pic.dragSlider("##hslS", 40));
+    const float red = t.grade.hsl[0].sat;
+    ASSERT_NE(red, 0.0f);
+    ASSERT_TRUE(t.click("##Green##hslb3"));
+    EXPECT_EQ(t.grade.hslBand, 3);
+    EXPECT_TRUE(t.text.shows("Green band"));
+    ASSERT_TRUE(t.pic.dragSlider("##hslL", -40));
+    EXPECT_LT(t.grade.hsl[3].lum, 0.0f);
+    EXPECT_EQ(t.grade.hsl[0].sat, red);
+    ASSERT_TRUE(t.click("##RESET##hsl"));
+    EXPECT_EQ(t.grade.hsl[3].lum, 0.0f);
+    EXPECT_EQ(t.grade.hsl[0].sat, red) << "RESET clears only the band shown";
+    // The custom band has no swatches; its sliders act on entry 7.
+    ASSERT_TRUE(t.click("##Custom##hslb7"));
+    EXPECT_EQ(t.pic.item("##orig"), nullptr);
+    ASSERT_TRUE(t.pic.dragSlider("##hslH", 30));
+    EXPECT_GT(t.grade.hsl[7].hue, 0.0f);
+    // The band shown travels with the grade but is never written.
+    EXPECT_EQ(t.grade.hslBand, 7);
+}
+
+TEST(FinishingPanels, SharpeningWordsAndNoiseVerdictsAtTheirBoundaries) {
+    Finishing t;
+    ASSERT_TRUE(t.pic.session.started);
+    ASSERT_TRUE(t.pic.openPanel("SHARPENING"));
+    const struct {
+        float amount;
+        const char* text;
+    } words[] = {{0.5f, "0  Off"},       {1, "1  Subtle"},    {29.9f, "30  Subtle"}, {30, "30  Normal"},
+                 {69.9f, "70  Normal"},  {70, "70  Strong"},  {119.9f, "120  Strong"}, {120, "120  Extreme"}};
+    for (const auto& w : words) {
+        t.grade.sharpen.amount = w.amount;
+        t.pic.ui.step(2);
+        EXPECT_TRUE(t.text.shows(w.text)) << w.amount << "\n" << t.text.text();
+    }
+    EXPECT_TRUE(t.text.shows("Higher threshold protects smooth areas from sharpening."));
+
+    ASSERT_TRUE(t.pic.openPanel("NOISE ANALYSIS"));
+    t.pic.ui.step(2);
+    ASSERT_TRUE(t.grade.noiseMeasured) << "the App measured the photograph";
+    EXPECT_GT(t.grade.noiseLumaSigma, 0.0f) << "the ramp carries noise";
+    EXPECT_TRUE(t.text.shows(fmt("%.2f DN", t.grade.noiseLumaSigma))) << t.text.text();
+    const struct {
+        float snr;
+        const char* verdict;
+    } verdicts[] = {{60, "Clean"},          {40, "Clean"},          {39.99f, "Moderate noise"},
+                    {28, "Moderate noise"}, {18, "Noisy  -  consider NR"}, {17.99f, "Heavy noise"}};
+    for (const auto& v : verdicts) {
+        t.grade.noiseSnrDb = v.snr;
+        t.grade.noiseLumaSigma = 25;    // past the bar's end
+        t.grade.noiseChromaSigma = -1;  // an empty bar
+        t.pic.ui.step(2);
+        EXPECT_TRUE(t.text.shows(v.verdict)) << v.snr;
+        EXPECT_TRUE(t.text.shows(fmt("%.2f dB", v.snr)));
+        EXPECT_TRUE(t.text.shows("25.00 DN"));
+    }
+    // ANALYSE asks again: "Analysing..." shows, and the next update fills the values.
+    t.grade.noiseLumaSigma = t.grade.noiseChromaSigma = t.grade.noiseSnrDb = -1;
+    ASSERT_TRUE(t.pic.reveal("##ANALYSE"));
+    ASSERT_TRUE(t.pic.ui.hover("Controls", "##ANALYSE"));
+    t.pic.ui.mouseDown();
+    t.pic.ui.mouseUp();
+    EXPECT_TRUE(t.text.shows("Analysing...")) << t.text.text();
+    t.pic.ui.step(2);
+    EXPECT_TRUE(t.grade.noiseMeasured);
+    EXPECT_GT(t.grade.noiseLumaSigma, 0.0f);
+    EXPECT_GT(t.grade.noiseSnrDb, 0.0f);
+    EXPECT_FALSE(t.text.shows("Analysing..."));
+}
+
+TEST(FinishingPanels, GrainResetAlsoRestoresTheHiddenStrengthsAndFilterSwitchesAct) {
+    Finishing t;
+    ASSERT_TRUE(t.pic.session.started);
+    ASSERT_TRUE(t.pic.openPanel("FILM GRAIN"));
+    t.grade.grain.shadowStrength = 0.5f;
+    t.grade.grain.highlightStrength = 3.0f;
+    t.grade.grain.amount = 0.4f;
+    ASSERT_TRUE(t.click("##RESET##grain"));
+    EXPECT_EQ(t.grade.grain.shadowStrength, 2.0f);
+    EXPECT_EQ(t.grade.grain.highlightStrength, 2.0f);
+    EXPECT_EQ(t.grade.grain.amount, 0.0f);
+
+    ASSERT_TRUE(t.pic.openPanel("FILTERS"));
+    t.grade.filters.halation = 0.8f;
+    t.grade.filters.chrAber = 0.8f;
+    t.grade.filters.lsAmount = 0.8f;
+    t.redraw();
+    const auto off = t.pic.graded();
+    const struct {
+        const char* id;
+        bool FilterSettings::*flag;
+    } switches[] = {{"##halOn", &FilterSettings::halationOn},
+                    {"##caOn", &FilterSettings::chrAberOn},
+                    {"##lsOn", &FilterSettings::lsOn}};
+    for (const auto& s : switches) {
+        SCOPED_TRACE(s.id);
+        ASSERT_TRUE(t.click(s.id));
+        EXPECT_TRUE(t.grade.filters.*s.flag);
+        t.redraw();
+        EXPECT_FALSE(samePicture(t.pic.graded(), off)) << "the switch lets its section act";
+        ASSERT_TRUE(t.click(s.id));
+        EXPECT_FALSE(t.grade.filters.*s.flag);
+        t.redraw();
+        EXPECT_TRUE(samePicture(t.pic.graded(), off));
+    }
+}
+
+TEST(VignetteList, AddDuplicateDeleteAndTheSevenLimit) {
+    Finishing t;
+    ASSERT_TRUE(t.pic.session.started);
+    ASSERT_TRUE(t.pic.openPanel("VIGNETTE"));
+    t.pic.ui.step();
+    EXPECT_TRUE(canvasToolState().vignettePanelOpen);
+    EXPECT_TRUE(t.text.shows("Vignette 1  (no effect)"));
+    const auto plain = t.pic.graded();
+    for (int i = 0; i < 6; ++i) ASSERT_TRUE(t.click("##+ ADD VIGNETTE"));
+    ASSERT_EQ(t.grade.vignettes.size(), 6u);
+    EXPECT_EQ(t.grade.vignetteSel, 6);
+    const float offsets[6] = {0.3f, 0.4f, 0.5f, 0.6f, 0.7f, 0.3f};
+    for (int i = 0; i < 6; ++i) {
+        const Vignette& v = t.grade.vignettes[static_cast<size_t>(i)];
+        EXPECT_FLOAT_EQ(v.cx, offsets[i]) << i;
+        EXPECT_EQ(v.strength, 0.5f);
+        EXPECT_EQ(v.midpoint, 0.35f);
+        EXPECT_EQ(v.cy, 0.6f);
+        EXPECT_EQ(v.ratioX, 0.8f);
+        EXPECT_EQ(v.ratioY, 0.8f);
+    }
+    t.redraw();
+    EXPECT_FALSE(samePicture(t.pic.graded(), plain)) << "added vignettes render";
+    EXPECT_TRUE(t.text.shows("Vignette 7  (darkens)"));
+    // DUPLICATE copies the selected one a little to the right (at most 1).
+    t.grade.vignettes[5].cx = 0.98f;
+    ASSERT_TRUE(t.click("##DUPLICATE"));
+    ASSERT_EQ(t.grade.vignettes.size(), 7u);
+    EXPECT_EQ(t.grade.vignettes[6].cx, 1.0f);
+    EXPECT_EQ(t.grade.vignetteSel, 7);
+    // Seven added: both buttons are disabled.
+    ASSERT_TRUE(t.click("##+ ADD VIGNETTE"));
+    ASSERT_TRUE(t.click("##DUPLICATE"));
+    EXPECT_EQ(t.grade.vignettes.size(), 7u);
+
+    // Deleting the selected last one selects the new last one; deleting one
+    // before the selection keeps the index.
+    ASSERT_TRUE(t.pic.reveal("Vignette 8  (darkens)"));
+    const auto deleteButton = [&](int row) {
+        // The "x" buttons of the rows, in list order (row 1 is the first added vignette).
+        int seen = 0;
+        for (const ui_log::Item& item : ui_log::lastFrameItems())
+            if (item.window == "Controls" && item.label == "##x" && ++seen == row) {
+                t.pic.ui.moveTo(ImVec2((item.x0 + item.x1) / 2, (item.y0 + item.y1) / 2));
+                t.pic.ui.mouseDown();
+                t.pic.ui.mouseUp();
+                t.pic.ui.step(2);
+                return true;
+            }
+        return false;
+    };
+    ASSERT_TRUE(deleteButton(7));
+    EXPECT_EQ(t.grade.vignettes.size(), 6u);
+    EXPECT_EQ(t.grade.vignetteSel, 6);
+    t.grade.vignetteSel = 4;
+    t.grade.vignettes[4].cx = 0.45f;
+    ASSERT_TRUE(deleteButton(2));
+    EXPECT_EQ(t.grade.vignettes.size(), 5u);
+    EXPECT_EQ(t.grade.vignetteSel, 4);
+    EXPECT_EQ(t.grade.vignettes[3].cx, 0.45f) << "the same index now names the next vignette";
+
+    // A switched-off vignette keeps its switch through RESET and does not render.
+    t.grade.vignetteSel = 1;
+    t.grade.vignettes[0].on = false;
+    ASSERT_TRUE(t.click("##RESET##vig"));
+    EXPECT_FALSE(t.grade.vignettes[0].on);
+    EXPECT_EQ(t.grade.vignettes[0].strength, 0.0f);
+    ASSERT_TRUE(t.click("##REMOVE ALL ADDED##vig"));
+    EXPECT_TRUE(t.grade.vignettes.empty());
+    EXPECT_EQ(t.grade.vignetteSel, 0);
+    t.redraw();
+    EXPECT_TRUE(samePicture(t.pic.graded(), plain));
+    const Vignette off = [] {
+        Vignette v;
+        v.strength = 0.9f;
+        v.on = false;
+        return v;
+    }();
+    const Vignette weak = [] {
+        Vignette v;
+        v.strength = 0.0005f;
+        return v;
+    }();
+    t.grade.vignettes = {off, weak};
+    t.redraw();
+    EXPECT_TRUE(samePicture(t.pic.graded(), plain)) << "off and too weak vignettes do not render";
+
+    // A grade read with more than seven added vignettes shows them all, allowing no more.
+    t.grade.vignettes.assign(9, addedVignette(0));
+    t.pic.ui.step(2);
+    EXPECT_TRUE(t.pic.reveal("Vignette 10  (darkens)"));
+    ASSERT_TRUE(t.click("##+ ADD VIGNETTE"));
+    EXPECT_EQ(t.grade.vignettes.size(), 9u);
 }
