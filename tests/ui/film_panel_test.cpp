@@ -535,3 +535,34 @@ TEST(SpectralSection, AStackLayerShowsItsOwnStatusAndNewProjectForgetsIt) {
     t.app.newProject();
     EXPECT_EQ(t.app.filmLookStatus, "");
 }
+
+TEST(FilmPanel, ScreenshotsForReview) {
+    SpectralFixture t;
+    ASSERT_TRUE(t.pic.session.started);
+    ASSERT_TRUE(t.pic.pick("##filmstock", t.cameraEntry(1).c_str()));
+    const auto topOfPanel = [&] {
+        for (int i = 0; i < 60; ++i) {
+            const ui_log::Item* header = t.pic.ui.find("Controls", "FILM EMULATION");
+            if (!header || header->y0 <= t.app.workTop + 80) break;
+            t.pic.ui.moveTo(ImVec2(150, 400));
+            t.pic.ui.wheel(-0.5f);
+            t.pic.ui.step();
+        }
+        t.pic.ui.step(3);
+    };
+    topOfPanel();
+    EXPECT_TRUE(t.pic.ui.saveScreenshot(ui_test::reviewFile("panel_film_emulation.png")));
+    ASSERT_TRUE(t.click("##Spectral OFF##spon"));
+    ASSERT_TRUE(t.choose("##specneg", "demo_colour_negative"));
+    ASSERT_TRUE(t.choose("##specprint", "demo_colour_print"));
+    for (int i = 0; i < 2000 && (t.app.filmLookBaker.isBusy() || t.app.filmLookStatus.empty()); ++i) t.pic.ui.step();
+    topOfPanel();
+    EXPECT_TRUE(t.pic.ui.saveScreenshot(ui_test::reviewFile("panel_film_emulation_spectral.png")));
+    // The lower half: sliders, stages and preset buttons.
+    ASSERT_TRUE(t.pic.reveal("##RESET FILM##filmrst"));
+    t.pic.ui.step(2);
+    EXPECT_TRUE(t.pic.ui.saveScreenshot(ui_test::reviewFile("panel_film_emulation_spectral_lower.png")));
+    ASSERT_TRUE(t.pic.reveal("##filmstock") && t.pic.clickItem("##filmstock"));
+    t.pic.ui.step(3);
+    EXPECT_TRUE(t.pic.ui.saveScreenshot(ui_test::reviewFile("panel_film_emulation_camera_list.png")));
+}

@@ -384,3 +384,37 @@ TEST(VignetteList, AddDuplicateDeleteAndTheSevenLimit) {
     ASSERT_TRUE(t.click("##+ ADD VIGNETTE"));
     EXPECT_EQ(t.grade.vignettes.size(), 9u);
 }
+
+TEST(FinishingPanels, ScreenshotsForReview) {
+    Finishing t;
+    ASSERT_TRUE(t.pic.session.started);
+    t.grade.vignettes.push_back(addedVignette(0));
+    t.grade.splitTone.shadSat = 40;
+    t.grade.splitTone.hiSat = 30;
+    t.grade.splitTone.hiHue = 40;
+    t.grade.splitTone.shadHue = 210;
+    t.pic.ui.step(2);
+    const char* panels[][2] = {{"HSL", "hsl"},
+                               {"SPLIT TONING", "split_toning"},
+                               {"VIGNETTE", "vignette"},
+                               {"FILTERS", "filters"},
+                               {"NOISE ANALYSIS", "noise_analysis"},
+                               {"SHARPENING", "sharpening"},
+                               {"NOISE REDUCTION", "noise_reduction"},
+                               {"FILM GRAIN", "film_grain"}};
+    for (const auto& p : panels) {
+        SCOPED_TRACE(p[0]);
+        ASSERT_TRUE(t.pic.openPanel(p[0]));
+        t.pic.ui.step(2);
+        // The header at the top of the column, so the whole panel shows.
+        for (int i = 0; i < 40; ++i) {
+            const ui_log::Item* header = t.pic.ui.find("Controls", p[0]);
+            if (!header || header->y0 <= t.app.workTop + 80) break;
+            t.pic.ui.moveTo(ImVec2(150, 400));
+            t.pic.ui.wheel(-0.5f);
+            t.pic.ui.step();
+        }
+        t.pic.ui.step(2);
+        EXPECT_TRUE(t.pic.ui.saveScreenshot(ui_test::reviewFile(std::string("panel_") + p[1] + ".png")));
+    }
+}
