@@ -320,6 +320,11 @@ struct SpectralFixture : FilmFixture {
         return nullptr;
     }
     fs::path userFolder() { return fs::path(preferenceFolder()) / "filmstocks"; }
+    // Waits for the look being baked: its status lines move the buttons below them.
+    void settle() {
+        for (int i = 0; i < 5000 && app.filmLookBaker.isBusy(); ++i) pic.ui.step();
+        pic.ui.step(3);
+    }
 };
 
 }  // namespace
@@ -356,6 +361,7 @@ TEST(SpectralSection, ListsFollowTheLibraryAndTheChosenStock) {
     ASSERT_TRUE(t.pic.session.started);
     test_support::writeTextFile(t.userFolder() / "mine.json", kUserProfile);
     ASSERT_TRUE(t.click("##Spectral OFF##spon"));
+    t.settle();
     ASSERT_TRUE(t.rescanButton());
     const std::string rescan = t.rescanButton()->label;
     const size_t packStocks = t.library.stocks.size();
@@ -457,11 +463,13 @@ TEST(SpectralSection, ListsFollowTheLibraryAndTheChosenStock) {
 
     // The BUILD PROFILE tooltip lists the folders and the load errors.
     test_support::writeTextFile(t.userFolder() / "broken.json", "{ not json");
+    t.settle();
     const std::string rescanAgain = t.rescanButton()->label;
     ASSERT_TRUE(t.pic.reveal(rescanAgain.c_str()));
     ASSERT_TRUE(t.pic.ui.click("Controls", rescanAgain));
     t.pic.ui.step(2);
     ASSERT_FALSE(t.library.loadErrors.empty());
+    t.settle();
     ASSERT_TRUE(t.pic.reveal("##BUILD PROFILE...##spbuild"));
     ASSERT_TRUE(t.pic.ui.hover("Controls", "##BUILD PROFILE...##spbuild"));
     t.pic.ui.step(2);

@@ -136,7 +136,8 @@ struct OpenedPicture {
                 return clicked;
             }
             ui.moveTo(ImVec2((list->x0 + list->x1) * 0.5f, (list->y0 + list->y1) * 0.5f));
-            ui.wheel(item && item->y0 < list->y0 ? 2.0f : -2.0f);
+            // An entry out of sight reports no label: from the top of the list, downwards.
+            ui.wheel(i == 0 ? 50.0f : item && item->y0 < list->y0 ? 2.0f : -2.0f);
             ui.step();
         }
         return false;
