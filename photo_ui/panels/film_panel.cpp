@@ -133,26 +133,24 @@ bool printStockCombo(FilmSettings& film) {
     return changed;
 }
 
-bool parametricStages(GradePanelState& state, FilmSettings& film) {
-    bool changed = false;
-    caption("TONE");
-    if (sectionButton(film.tone.enabled ? "Tone ON##ton" : "Tone OFF##ton", film.tone.enabled)) {
-        film.tone.enabled = !film.tone.enabled;
-        changed = true;
-    }
+// A stage's caption and switch; true when the switch flipped.
+bool stageSwitch(const char* captionText, const char* onLabel, const char* offLabel, bool& enabled) {
+    caption(captionText);
+    const bool flipped = sectionButton(enabled ? onLabel : offLabel, enabled);
+    if (flipped) enabled = !enabled;
     down(4);
+    return flipped;
+}
+
+bool parametricStages(GradePanelState& state, FilmSettings& film) {
+    bool changed = stageSwitch("TONE", "Tone ON##ton", "Tone OFF##ton", film.tone.enabled);
     if (film.tone.enabled) {
         changed |= filmSlider("EXPOSURE", "##fmexp", "%.2f", &film.tone.exposure, 0.5f, 2);
         changed |= filmSlider("TOE", "##fmtoe", "%.2f", &film.tone.toe, 0.3f, 2);
         changed |= filmSlider("SHOULDER", "##fmsh", "%.2f", &film.tone.shoulder, 0.5f, 2.5f);
     }
-    caption("HALATION");
     FilmHalation& hal = film.halation;
-    if (sectionButton(hal.enabled ? "Halation ON##hon" : "Halation OFF##hon", hal.enabled)) {
-        hal.enabled = !hal.enabled;
-        changed = true;
-    }
-    down(4);
+    changed |= stageSwitch("HALATION", "Halation ON##hon", "Halation OFF##hon", hal.enabled);
     if (hal.enabled) {
         changed |= filmSlider("INTENSITY", "##fmhi", "%.2f", &hal.intensity, 0, 1);
         changed |= filmSlider("RADIUS", "##fmhr", "%.1f", &hal.radius, 1, 24);
@@ -160,13 +158,8 @@ bool parametricStages(GradePanelState& state, FilmSettings& film) {
         changed |= filmSlider("GREEN BIAS", "##fmhG", "%.2f", &hal.g, 0, 2);
         changed |= filmSlider("BLUE BIAS", "##fmhB", "%.2f", &hal.b, 0, 2);
     }
-    caption("PRINT EMULATION");
     FilmPrint& print = film.print;
-    if (sectionButton(print.enabled ? "Print ON##pon" : "Print OFF##pon", print.enabled)) {
-        print.enabled = !print.enabled;
-        changed = true;
-    }
-    down(4);
+    changed |= stageSwitch("PRINT EMULATION", "Print ON##pon", "Print OFF##pon", print.enabled);
     if (print.enabled) {
         changed |= filmSlider("CONTRAST", "##fmpc", "%.2f", &print.contrast, 0.5f, 2);
         changed |= filmSlider("FADE / DMIN", "##fmpf", "%.3f", &print.fade, 0, 0.12f);
