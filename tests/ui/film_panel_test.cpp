@@ -97,6 +97,7 @@ TEST(FilmPanel, EveryCameraStockWithAndWithoutAPrintStock) {
     ASSERT_TRUE(t.text.shows("None")) << t.text.text();
     EXPECT_EQ(t.pic.ui.find("Controls", "##Tone ON##ton"), nullptr) << "no stage controls while the film block is off";
     EXPECT_NE(t.pic.ui.find("Controls", "##Spectral OFF##spon"), nullptr) << "the spectral section still is";
+    const auto plain = t.pic.graded();
     for (int withPrint = 0; withPrint < 2; ++withPrint) {
         if (withPrint) {
             ASSERT_TRUE(t.pic.pick("##printstock", t.printEntry(2).c_str()));
@@ -111,6 +112,9 @@ TEST(FilmPanel, EveryCameraStockWithAndWithoutAPrintStock) {
                           static_cast<double>(cameraStockPresets[i].grainUM));
             EXPECT_TRUE(t.text.shows(line)) << t.text.text();
             EXPECT_TRUE(t.text.shows(cameraStockPresets[i].name));
+            if (i == 0 && !withPrint) {
+                EXPECT_NE(t.pic.graded(), plain) << "the parametric look reaches the preview";
+            }
         }
     }
     // The open list shows each category once, before its first stock.
@@ -257,6 +261,14 @@ TEST(FilmPanel, PresetFilesThroughTheDialogs) {
     EXPECT_EQ(read.tone.exposure, t.film.tone.exposure);
     EXPECT_EQ(read.halation.intensity, t.film.halation.intensity);
     EXPECT_EQ(read.matrix.values, t.film.matrix.values);
+
+    // A name typed without the extension gets it.
+    dialog.answer(t.work.file("typed").string());
+    ASSERT_TRUE(t.click("##EXPORT .filmpreset##fex"));
+    t.pic.ui.step(2);
+    EXPECT_TRUE(fs::exists(t.work.file("typed.filmpreset")));
+    EXPECT_FALSE(fs::exists(t.work.file("typed")));
+    dialog.answer(file.string());
 
     // A preset index from a file past the table is named "Custom".
     t.film.presetIdx = 40;

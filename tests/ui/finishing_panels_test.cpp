@@ -298,6 +298,11 @@ TEST(VignetteList, AddDuplicateDeleteAndTheSevenLimit) {
     EXPECT_TRUE(canvasToolState().vignettePanelOpen);
     EXPECT_TRUE(t.text.shows("Vignette 1  (no effect)"));
     const auto plain = t.pic.graded();
+    // The main vignette's switch.
+    ASSERT_TRUE(t.click("##von"));
+    EXPECT_FALSE(t.grade.vignette.on);
+    ASSERT_TRUE(t.click("##von"));
+    EXPECT_TRUE(t.grade.vignette.on);
     for (int i = 0; i < 6; ++i) ASSERT_TRUE(t.click("##+ ADD VIGNETTE"));
     ASSERT_EQ(t.grade.vignettes.size(), 6u);
     EXPECT_EQ(t.grade.vignetteSel, 6);
