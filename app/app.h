@@ -86,6 +86,10 @@ public:
     // built-in pack, loaded together into the film library.
     void loadFilmProfiles();
     void rescanFilmProfiles();
+    // The film panel's preset files: the film block of the grade being edited
+    // saved under its camera stock's name, or replaced by a file's.
+    void saveFilmPresetDialog();
+    void openFilmPresetDialog();
 
     // Recreates both preview targets when the size changes.
     void resizePreviewTargets(int width, int height);

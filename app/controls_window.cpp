@@ -33,6 +33,10 @@ GradeState withoutLocalLooks(const GradeState& source) {
 
 void App::installPanelHooks() {
     gradePanels.pickCursor = crosshairCursor;
+    gradePanels.exportFilmPreset = [this] { post([this] { saveFilmPresetDialog(); }); };
+    gradePanels.importFilmPreset = [this] { post([this] { openFilmPresetDialog(); }); };
+    gradePanels.filmBaking = filmLookBaker.isBusy();
+    gradePanels.filmStatus = filmLookStatus;
     gradePanels.renderPicture = [this](std::vector<uint8_t>& rgba, int w, int h, bool baseOnly) {
         GradeState copy = withoutLocalLooks(*gradeTarget());
         copy.highClip = copy.shadClip = false;

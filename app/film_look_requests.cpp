@@ -20,9 +20,8 @@ FilmLookChoice App::requestFilmLook(const GradeState& rendered, int slot) {
 bool App::applyBakedLooks() {
     const bool added = takeBakedLooks(filmLooks, filmLookBaker, createLutTexture, deleteTexture);
     if (added) needsRedraw = true;
-    // The grade being edited is the photo's until the stack and the video side
-    // bring their own targets.
-    filmLookStatus = filmLookStatusFor(filmLooks, grade.film, FilmLibrary::instance());
+    // The status of the grade being edited: a stack layer shows its own look.
+    filmLookStatus = filmLookStatusFor(filmLooks, gradeTarget()->film, FilmLibrary::instance());
     return added;
 }
 

@@ -133,6 +133,7 @@ void App::newProject() {
     sourceIsPreview = false;
     sourceCaptured = false;
     globalMaskKey.clear();
+    filmLookStatus.clear();
     undoPending = false;
     needsRedraw = false;
     resetScopeLayout();

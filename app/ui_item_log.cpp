@@ -5,17 +5,50 @@
 #include "imgui.h"
 #include "imgui_internal.h"
 
+#include <cstdio>
+#include <cstdlib>
+
 namespace ui_log {
 namespace {
 
 struct Log {
     int frame = -1;
     std::vector<Item> items;
+    bool captureText = false;
+    std::string text;          // text of the frame being drawn
+    std::string lastText;      // text of the last complete frame
+    // The library's text log of the current window, written to a memory
+    // stream: the log ends (and closes the stream) with each window.
+    char* windowText = nullptr;
+    size_t windowTextSize = 0;
+    ImGuiID endFrameHook = 0;  // closes each frame's text once its last window has ended
 };
 
 Log& log() {
     static Log instance;
     return instance;
+}
+
+// The text of the window whose log has ended moves to the frame's text.
+void takeWindowText() {
+    Log& l = log();
+    if (!l.windowText) return;
+    l.text.append(l.windowText, l.windowTextSize);
+    l.text += "\n";
+    std::free(l.windowText);
+    l.windowText = nullptr;
+    l.windowTextSize = 0;
+}
+
+void startWindowLog(ImGuiContext* ctx) {
+    Log& l = log();
+    takeWindowText();
+    FILE* stream = open_memstream(&l.windowText, &l.windowTextSize);
+    if (!stream) return;
+    ImGui::LogBegin(ImGuiLogType_File, 0);
+    ctx->LogFile = stream;
+    // Logging never opens a collapsed tree node or header.
+    ctx->LogDepthToExpand = -1000000;
 }
 
 // Items of one frame stay together: the first hook of a new frame starts a new list.
@@ -25,6 +58,7 @@ std::vector<Item>& itemsOfFrame(ImGuiContext* ctx) {
         l.frame = ctx->FrameCount;
         l.items.clear();
     }
+    if (l.captureText && !ctx->LogEnabled && ctx->CurrentWindow) startWindowLog(ctx);
     return l.items;
 }
 
@@ -32,7 +66,36 @@ std::vector<Item>& itemsOfFrame(ImGuiContext* ctx) {
 
 const std::vector<Item>& lastFrameItems() { return log().items; }
 int lastFrameNumber() { return log().frame; }
-void clear() { log() = Log{}; }
+void clear() {
+    Log& l = log();
+    l.frame = -1;
+    l.items.clear();
+}
+void captureText(bool on) {
+    Log& l = log();
+    l.captureText = on;
+    ImGuiContext* ctx = ImGui::GetCurrentContext();
+    if (on) {
+        if (ctx && !l.endFrameHook) {
+            ImGuiContextHook hook;
+            hook.Type = ImGuiContextHookType_EndFramePost;
+            hook.Callback = [](ImGuiContext*, ImGuiContextHook*) {
+                Log& frame = log();
+                takeWindowText();
+                frame.lastText = std::move(frame.text);
+                frame.text.clear();
+            };
+            l.endFrameHook = ImGui::AddContextHook(ctx, &hook);
+        }
+        return;
+    }
+    if (ctx && ctx->LogEnabled) ImGui::LogFinish();
+    if (ctx && l.endFrameHook) ImGui::RemoveContextHook(ctx, l.endFrameHook);
+    l.endFrameHook = 0;
+    takeWindowText();
+    l.text.clear();
+}
+const std::string& lastFrameText() { return log().lastText; }
 
 }  // namespace ui_log
 

@@ -24,4 +24,12 @@ const std::vector<Item>& lastFrameItems();
 int lastFrameNumber();
 void clear();
 
+// With capture on, the text every window rendered (captions, value texts,
+// combo previews, tooltips) is kept per frame through the library's text log,
+// started again at the first item of each window (the log ends with every
+// window). Switch it on once the interface context exists.
+void captureText(bool on);
+// The text of the newest complete frame, one rendered line a line.
+const std::string& lastFrameText();
+
 }  // namespace ui_log

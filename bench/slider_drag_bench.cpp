@@ -14,6 +14,7 @@
 #include <glad/gl.h>
 
 #include "app/app.h"
+#include "bench/gradient_picture.h"
 #include "tests/support/temp_folder.h"
 #include "tests/ui/ui_driver.h"
 
@@ -36,13 +37,7 @@ static void SliderDragToScreen(benchmark::State& state) {
     App& app = session.app;
     ui_test::UiDriver ui(app);
     const int w = 2400, h = 1600;
-    std::vector<uint8_t> px(static_cast<size_t>(w) * h * 4);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            uint8_t* p = &px[(static_cast<size_t>(y) * w + x) * 4];
-            p[0] = static_cast<uint8_t>(x * 255 / w), p[1] = static_cast<uint8_t>(y * 255 / h);
-            p[2] = static_cast<uint8_t>((x ^ y) & 255), p[3] = 255;
-        }
+    const std::vector<uint8_t> px = gradientPicture(w, h);
     app.pipeline.uploadImage(px.data(), w, h);
     app.needsRedraw = true;
     ui.step(5);

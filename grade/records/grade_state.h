@@ -170,6 +170,7 @@ struct GradeState {
     std::array<ZoneAdjust, kZoneCount> zones{};      // 0-2 shadows, 3-5 mids, 6-8 highlights
     std::array<ZoneAdjust, kMainWheelCount> pzones{}; // shadows, midtones, highlights
     std::array<HslBand, kHslBandCount> hsl{};         // red .. magenta, custom
+    int hslBand = 0;                                  // (not stored) the band the HSL panel shows
 
     // Curves and editor state.
     Curve curve = defaultCurve();

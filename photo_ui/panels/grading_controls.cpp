@@ -1,9 +1,13 @@
 #include "photo_ui/panels/grading_controls.h"
 
 #include "imgui.h"
+#include "photo_ui/panels/colour_panels.h"
 #include "photo_ui/panels/colour_wheels.h"
+#include "photo_ui/panels/detail_panels.h"
+#include "photo_ui/panels/film_panel.h"
 #include "photo_ui/panels/panel_widgets.h"
 #include "photo_ui/panels/tone_panels.h"
+#include "photo_ui/panels/vignette_panel.h"
 #include "photo_ui/preview/canvas_tool_state.h"
 
 bool drawGradingControls(GradePanelState& state, GradeState& grade, std::deque<GradeState>&, int&,
@@ -20,15 +24,24 @@ bool drawGradingControls(GradePanelState& state, GradeState& grade, std::deque<G
     changed |= drawToneWheelPanel("SHADOWS", grade.pzones[0], &grade.zones[0], "wsh", "ws0", "ws1", "ws2");
     changed |= drawToneWheelPanel("MIDTONES", grade.pzones[1], &grade.zones[3], "wmd", "wm0", "wm1", "wm2");
     changed |= drawToneWheelPanel("HIGHLIGHTS", grade.pzones[2], &grade.zones[6], "whi", "wh0", "wh1", "wh2");
+    changed |= drawHslPanel(state, grade);
+    changed |= drawSplitTonePanel(state, grade);
     // The panels after this point raise their canvas flags again while open,
     // which tells the preview which on-picture handles to show.
     CanvasToolState& tools = canvasToolState();
     tools.masksPanelOpen = tools.leaksPanelOpen = tools.flarePanelOpen = false;
     tools.shadersPanelOpen = tools.vignettePanelOpen = false;
     tools.hoverMask = -1;
-    // HSL, split toning, masks, vignette, filters, light leaks, lens flare,
-    // LUT, colour match, custom shaders, noise analysis, sharpening, noise
-    // reduction, grain, film emulation, lens correction, crop and history
-    // follow here, in that order, as they are built.
+    // Masks go here.
+    changed |= drawVignettePanel(state, grade);
+    changed |= drawFiltersPanel(state, grade);
+    // Light leaks, lens flare, LUT, colour match and custom shaders go here.
+    changed |= drawNoiseAnalysisPanel(state, grade);
+    changed |= drawSharpeningPanel(state, grade);
+    changed |= drawNoiseReductionPanel(state, grade);
+    changed |= drawFilmGrainPanel(state, grade);
+    changed |= drawFilmEmulationPanel(state, grade);
+    // Lens correction, crop and history follow here, in that order, as they
+    // are built.
     return changed;
 }

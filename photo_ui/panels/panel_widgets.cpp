@@ -46,6 +46,11 @@ bool panelHeader(const char* title, bool openByDefault) {
     return open;
 }
 
+void startPanelBody() {
+    ImGui::SetCursorPosX(0);
+    ImGui::Dummy(ImVec2(0, 16));
+}
+
 void panelLabel(const char* caption, const std::string& valueText) {
     const float margin = panelMargin();
     const float width = ImGui::GetWindowWidth();
@@ -103,8 +108,12 @@ bool capsButton(const char* label, ImVec2 size) {
         const ImVec2 textSize = ImGui::CalcTextSize(visible.c_str());
         const float x = (r0.x + r1.x) * 0.5f - textSize.x * 0.5f;
         const float y = (r0.y + r1.y) * 0.5f - (top + bottom) * 0.5f;
-        ImGui::GetWindowDrawList()->AddText(ImVec2(std::floor(x), std::floor(y)),
-                                            ImGui::GetColorU32(ImGuiCol_Text), visible.c_str());
+        // A text wider than its button stays inside it.
+        ImDrawList* dl = ImGui::GetWindowDrawList();
+        dl->PushClipRect(r0, r1, true);
+        dl->AddText(ImVec2(std::floor(std::max(x, r0.x + 1.0f)), std::floor(y)), ImGui::GetColorU32(ImGuiCol_Text),
+                    visible.c_str());
+        dl->PopClipRect();
     }
     return pressed;
 }

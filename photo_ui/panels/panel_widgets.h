@@ -15,6 +15,8 @@ ImVec4 grey(int level);
 ImVec4 rgb8(int r, int g, int b, int a = 255);
 
 bool panelHeader(const char* title, bool openByDefault);
+// The start of an open panel's body: cursor at x 0, 16 pixels down.
+void startPanelBody();
 // Caption left, value right; pushes an item width the caller pops after the slider.
 void panelLabel(const char* caption, const std::string& valueText);
 bool panelSlider(const char* id, float* v, float min, float max);

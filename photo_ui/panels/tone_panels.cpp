@@ -14,11 +14,6 @@
 
 namespace {
 
-void startPanelBody() {
-    ImGui::SetCursorPosX(0);
-    ImGui::Dummy(ImVec2(0, 16));
-}
-
 void down(float pixels) { ImGui::Dummy(ImVec2(0, pixels)); }
 
 // An 8-pixel bar shading from `left` through grey 120 to `right`, with a

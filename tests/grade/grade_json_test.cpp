@@ -102,6 +102,7 @@ TEST(GradeJson, ReadingNeverTouchesWorkingState) {
     g.curveChannel = 2;
     g.wbPicking = true;
     g.vignetteSel = 1;
+    g.hslBand = 5;
     g.globalMask.active = true;
     g.globalMask.raster = {1, 2, 3};
     g.noiseLumaSigma = 0.4f;
@@ -114,6 +115,7 @@ TEST(GradeJson, ReadingNeverTouchesWorkingState) {
     EXPECT_EQ(g.curveChannel, 2);
     EXPECT_TRUE(g.wbPicking);
     EXPECT_EQ(g.vignetteSel, 1);
+    EXPECT_EQ(g.hslBand, 5);
     EXPECT_TRUE(g.globalMask.active);
     EXPECT_EQ(g.globalMask.raster.size(), 3u);
     EXPECT_EQ(g.noiseLumaSigma, 0.4f);

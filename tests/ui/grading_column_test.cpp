@@ -18,94 +18,16 @@
 #include "stb_image_write.h"
 #include "tests/support/gl_context.h"
 #include "tests/support/temp_folder.h"
+#include "tests/ui/opened_picture.h"
 #include "tests/ui/ui_driver.h"
 #include "timeline/param_path.h"
 
 using ui_test::AppSession;
+using ui_test::OpenedPicture;
+using ui_test::reviewFile;
 using ui_test::UiDriver;
 namespace fs = std::filesystem;
 
-namespace {
-
-// Screenshots for review go beside the build, kept after the test.
-fs::path reviewFile(const std::string& name) {
-    const fs::path folder = fs::path(OXTALINE_REVIEW_DIR);
-    fs::create_directories(folder);
-    return folder / name;
-}
-
-// A 320 x 200 picture: a grey ramp with a tinted patch in its middle.
-std::vector<uint8_t> testPicture(int w, int h, const uint8_t patch[3]) {
-    std::vector<uint8_t> px(static_cast<size_t>(w) * h * 4);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            uint8_t* p = &px[(static_cast<size_t>(y) * w + x) * 4];
-            const bool inPatch = std::abs(x - w / 2) < w / 5 && std::abs(y - h / 2) < h / 5;
-            const uint8_t v = static_cast<uint8_t>(30 + x * 200 / w);
-            p[0] = inPatch ? patch[0] : v;
-            p[1] = inPatch ? patch[1] : v;
-            p[2] = inPatch ? patch[2] : v;
-            p[3] = 255;
-        }
-    return px;
-}
-
-struct OpenedPicture {
-    AppSession session;
-    UiDriver ui{session.app};
-    test_support::TempFolder folder;
-    int w = 320, h = 200;
-
-    explicit OpenedPicture(const uint8_t patch[3] = nullptr) {
-        static const uint8_t neutral[3] = {128, 128, 128};
-        const auto px = testPicture(w, h, patch ? patch : neutral);
-        const fs::path file = folder.file("ramp.png");
-        stbi_write_png(file.c_str(), w, h, 4, px.data(), w * 4);
-        ui.step(2);
-        session.app.openFile(file.string());
-        for (int i = 0; i < 400 && (session.app.loader.busy || session.app.pipeline.sourceWidth == 0); ++i) ui.step();
-        ui.step(3);
-    }
-    App& app() { return session.app; }
-
-    // The graded preview target, rows top first.
-    std::vector<uint8_t> graded() {
-        App& a = app();
-        auto px = test_support::readFramebufferRGBA8(a.gradedFbo, a.targetWidth, a.targetHeight);
-        std::vector<uint8_t> out(px.size());
-        const size_t row = static_cast<size_t>(a.targetWidth) * 4;
-        for (int y = 0; y < a.targetHeight; ++y)
-            std::copy_n(&px[y * row], row, &out[(a.targetHeight - 1 - y) * row]);
-        return out;
-    }
-    const uint8_t* gradedAt(const std::vector<uint8_t>& px, int x, int y) {
-        return &px[(static_cast<size_t>(y) * app().targetWidth + x) * 4];
-    }
-
-    // Scrolls the Controls window until the item is fully inside it.
-    const ui_log::Item* reveal(const char* label) {
-        for (int i = 0; i < 40; ++i) {
-            const ui_log::Item* item = ui.find("Controls", label);
-            const float bottom = app().workTop + app().workHeight;
-            if (item && item->y0 >= app().workTop + 10 && item->y1 <= bottom - 4) return item;
-            ui.moveTo(ImVec2(150, 400));
-            ui.wheel(item && item->y0 < app().workTop + 10 ? 1.0f : -1.0f);
-            ui.step();
-        }
-        return ui.find("Controls", label);
-    }
-    bool openPanel(const char* header) {
-        if (!reveal(header)) return false;
-        return ui.click("Controls", header);
-    }
-    // Drags a bare slider from its centre by dx pixels.
-    bool dragSlider(const char* label, float dx) {
-        if (!reveal(label)) return false;
-        return ui.drag("Controls", label, ImVec2(dx, 0), 6);
-    }
-};
-
-}  // namespace
 
 TEST(GradingColumn, NothingWithoutAPicture) {
     AppSession session;
