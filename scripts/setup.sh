@@ -22,6 +22,7 @@ packages=(
   python3-glad nlohmann-json3-dev libstb-dev libraw-dev
   libgtest-dev libbenchmark-dev libraw-bin
   xvfb xauth ffmpeg zenity espeak-ng sox liblensfun-data-v1 npm
+  imagemagick libtiff-tools
 )
 missing=()
 for p in "${packages[@]}"; do
