@@ -1,6 +1,7 @@
 #include "grade/picture_check.h"
 
 #include <cstring>
+#include <limits>
 #include <string_view>
 
 #include <stb_image.h>
@@ -116,9 +117,11 @@ uint64_t leastPixelBytes(const uint8_t* bytes, size_t size, uint64_t width, uint
         const uint64_t channels = be16(bytes + 12);
         return channels * height * (2 + 2 * ((width + 127) / 128));
     }
-    if (size >= 18 && !startsWith(bytes, size, "\x53\x80\xf6\x34") && !startsWith(bytes, size, "#?")) {
-        // TGA, which has no signature: the library's info call accepted it.
+    if (!startsWith(bytes, size, "\x53\x80\xf6\x34") && !startsWith(bytes, size, "#?")) {
+        // TGA, which has no signature: the library's info call accepted it
+        // (reading zeros past the end of a header cut short).
         damaged = "Damaged TGA file";
+        if (size < 18) return std::numeric_limits<uint64_t>::max();
         const uint64_t idLength = bytes[0];
         const uint64_t mapLength = bytes[1] == 1 ? le16(bytes + 5) * ((uint64_t(bytes[7]) + 7) / 8) : 0;
         const uint64_t pixelBytes = (uint64_t(bytes[16]) + 7) / 8;

@@ -49,6 +49,7 @@ TEST(PictureCheck, HostileFilesAreRefusedQuicklyWithTheirMessage) {
         {"decode_stb/png-2gib-allocation.png", "Damaged PNG file"},
         {"decode_stb/png-null-pointer-offset.png", "Damaged PNG file"},
         {"decode_stb/pnm-header-int-overflow.pnm", "Damaged PNM file"},
+        {"decode_stb/tga-17-bytes-header-cut-short.tga", "Damaged TGA file"},
     };
     for (const Case& c : cases) {
         const auto start = std::chrono::steady_clock::now();
