@@ -1,5 +1,6 @@
 // Reader of the "oxtaline-filmstock" profile document.
 #include "film/film_profile.h"
+#include "platform/json_numbers.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -15,8 +16,8 @@ namespace {
 // describe an increasing grid.
 bool gridOf(const json& wavelengths, float& start, float& step, std::string& error) {
     // Read as double: a value beyond single precision must not be converted blindly.
-    const double startNm = wavelengths.value("start", 380.0);
-    const double stepNm = wavelengths.value("step", 5.0);
+    const double startNm = jsonDoubleOr(wavelengths, "start", 380.0);
+    const double stepNm = jsonDoubleOr(wavelengths, "step", 5.0);
     if (!(stepNm > 0) || !(stepNm <= FLT_MAX)) {
         error = "bad wavelengths step";
         return false;
@@ -38,7 +39,7 @@ bool sampleSpectrumOrThrow(const json& array, const json& wavelengths, float out
     std::vector<float> xs(n), ys(n);
     for (size_t i = 0; i < n; ++i) {
         xs[i] = static_cast<float>(i) * step + start;
-        ys[i] = array[i].get<float>();
+        ys[i] = jsonFloat(array[i]);
     }
     for (int j = 0; j < kSpectralSamples; ++j) {
         const float w = kSpectralStartNm + kSpectralStepNm * static_cast<float>(j);
@@ -96,7 +97,7 @@ bool readOrThrow(const json& doc, const std::string& id, const std::string& sour
         // The size is checked as a 64-bit count before it is trusted: a huge or
         // fractional value in a file must not overflow the table arithmetic.
         const double size = lut.at("size").get<double>();
-        std::vector<float> data = lut.at("data").get<std::vector<float>>();
+        std::vector<float> data = jsonFloatVector(lut.at("data"));
         const double edge = std::trunc(size);
         if (!std::isfinite(size) || edge <= 1 || edge > 4096) {
             error = "bad lut size";
@@ -139,9 +140,9 @@ bool readOrThrow(const json& doc, const std::string& id, const std::string& sour
             const float v = (start <= w && w <= end) ? sampled[j] : -10.0f;
             out.sensitivity[i][j] = std::pow(10.0f, std::max(-10.0f, v));
         }
-        out.density[i] = doc.at("curves").at(name).get<std::vector<float>>();
+        out.density[i] = jsonFloatVector(doc.at("curves").at(name));
     }
-    out.logE = doc.at("curves").at("logE").get<std::vector<float>>();
+    out.logE = jsonFloatVector(doc.at("curves").at("logE"));
     for (int i = 0; i < out.layers; ++i) {
         if (out.density[i].size() != out.logE.size()) {
             error = "curve length mismatch";
@@ -185,7 +186,7 @@ bool readOrThrow(const json& doc, const std::string& id, const std::string& sour
     }
 
     if (doc.contains("exposure") && doc["exposure"].is_object() && doc["exposure"].contains("midgray_logE")) {
-        out.midgrayLogE = doc["exposure"]["midgray_logE"].get<float>();
+        out.midgrayLogE = jsonFloat(doc["exposure"]["midgray_logE"]);
         out.hasMidgray = true;
     }
     if (doc.contains("model")) {

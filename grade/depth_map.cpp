@@ -8,6 +8,8 @@
 #include <stb_image.h>
 
 #include "grade/base64.h"
+#include "grade/picture_check.h"
+#include "grade/pnm_reader.h"
 
 namespace {
 
@@ -142,6 +144,18 @@ bool readWholeFile(const std::string& path, std::vector<uint8_t>& bytes) {
 
 bool decodeDepthPicture(const uint8_t* bytes, size_t size, DepthMap& map) {
     if (!bytes || size == 0 || size > size_t(INT32_MAX)) return false;
+    std::string error;
+    if (!checkPictureBytes(bytes, size, error)) return false;
+    PnmHeader pnm;
+    if (readPnmHeader(bytes, size, pnm) == PnmHeaderResult::kRead && pnm.bytesPerSample() == 2) {
+        std::vector<uint16_t> rgb;
+        if (!decodePnm16(bytes, size, pnm, rgb, error)) return false;
+        map.width = static_cast<int>(pnm.width);
+        map.height = static_cast<int>(pnm.height);
+        map.pixels.resize(size_t(map.width) * size_t(map.height));
+        for (size_t i = 0; i < map.pixels.size(); ++i) map.pixels[i] = static_cast<uint8_t>((rgb[i * 3] + 128u) / 257u);
+        return true;
+    }
     stbi_set_flip_vertically_on_load_thread(0);
     int w = 0, h = 0, channels = 0;
     stbi_uc* grey = stbi_load_from_memory(bytes, static_cast<int>(size), &w, &h, &channels, 1);

@@ -155,14 +155,14 @@ ShaderEffect readShader(const json& v) {
         for (const json& b : *buffers)
             if (b.is_string()) s.buffers.push_back(b.get<std::string>());
     if (const auto mouse = v.find("mouse"); mouse != v.end() && mouse->is_array() && mouse->size() == 4)
-        for (size_t i = 0; i < 4; ++i) s.mouse[i] = (*mouse)[i].get<float>();
+        for (size_t i = 0; i < 4; ++i) readJsonFloat((*mouse)[i], s.mouse[i]);
     if (const auto uid = v.find("uid"); uid != v.end()) s.uid = readUid(*uid);
     if (const auto params = v.find("params"); params != v.end() && params->is_object()) {
         for (const auto& [name, value] : params->items()) {
             ShaderParamValue p;
             p.name = name;
             if (value.is_array())
-                for (size_t i = 0; i < 4 && i < value.size(); ++i) p.v[i] = value[i].get<float>();
+                for (size_t i = 0; i < 4 && i < value.size(); ++i) readJsonFloat(value[i], p.v[i]);
             s.params.push_back(std::move(p));
         }
     }

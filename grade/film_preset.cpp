@@ -1,4 +1,5 @@
 #include "grade/film_preset.h"
+#include "platform/json_numbers.h"
 
 #include <fstream>
 
@@ -14,7 +15,7 @@ std::string writeFilmPreset(const FilmSettings& film, const std::string& name) {
     j["name"] = name;
     // A name that is not valid UTF-8 gets replacement characters: the writer
     // has no failure path.
-    return j.dump(2, ' ', false, json::error_handler_t::replace);
+    return jsonFileText(std::move(j), 2, json::error_handler_t::replace);
 }
 
 bool readFilmPreset(const std::string& path, FilmSettings& film, std::string& name, std::string* error) {

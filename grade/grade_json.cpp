@@ -186,9 +186,9 @@ void readGroup(const json& in, const char* key, Record& r, FieldsFn fields) {
 void readLevels(const json& in, const char* key, std::array<float, 2>& levels) {
     const auto it = in.find(key);
     if (it == in.end()) return;
-    const auto values = it->get<std::vector<float>>();
-    if (values.size() < 2) return;
-    levels = {values[0], values[1]};
+    if (!it->is_array()) (void)it->get<std::vector<float>>();
+    if (it->size() < 2) return;
+    gradejson::readLeadingFloats(*it, levels);
 }
 
 // Fixed-length arrays of small objects: each used element replaces its entry

@@ -12,7 +12,9 @@
 #include "grade/exif_reader.h"
 #include "grade/image_paths.h"
 #include "platform/parallel_for.h"
+#include "grade/picture_check.h"
 #include "grade/pixel_rows.h"
+#include "grade/pnm_reader.h"
 #include "grade/tiff_reader.h"
 
 namespace {
@@ -130,53 +132,93 @@ struct FileCloser {
     void operator()(FILE* f) const { std::fclose(f); }
 };
 
-ImageData decodeWithStb(const std::string& path, LoadProgress* progress) {
-    reportStage(progress, "Reading file", 0.0f);
+// Reads the whole file for the decoding library, reporting the first 40 % of
+// the load. The size is taken in 64 bits: a file of 2 GiB or more does not fit
+// the decoder's 32-bit length and is refused, and one above 4 GiB can no
+// longer wrap into a small size whose head would be decoded.
+bool readPictureFile(const std::string& path, LoadProgress* progress, std::vector<uint8_t>& bytes, std::string& error) {
     std::unique_ptr<FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
-    if (!file) return failed("Cannot open file");
-    // The size is taken in 64 bits: a file of 2 GiB or more does not fit the
-    // decoder's 32-bit length and is refused, and one above 4 GiB can no
-    // longer wrap into a small size whose head would be decoded.
-    if (fseeko(file.get(), 0, SEEK_END) != 0) return failed("Empty file");
-    const int64_t size = ftello(file.get());
-    if (size <= 0 || size > int64_t(INT32_MAX)) return failed("Empty file");
+    if (!file) {
+        error = "Cannot open file";
+        return false;
+    }
+    const int64_t size = fseeko(file.get(), 0, SEEK_END) == 0 ? int64_t(ftello(file.get())) : int64_t(-1);
+    if (size <= 0 || size > int64_t(INT32_MAX)) {
+        error = "Empty file";
+        return false;
+    }
     std::fseek(file.get(), 0, SEEK_SET);
 
     constexpr size_t kPiece = 4u << 20;
-    std::vector<uint8_t> bytes(static_cast<size_t>(size));
+    bytes.resize(static_cast<size_t>(size));
     size_t got = 0;
     while (got < bytes.size()) {
         const size_t n = std::fread(bytes.data() + got, 1, std::min(kPiece, bytes.size() - got), file.get());
         got += n;
         if (progress) {
             progress->fraction.store(static_cast<float>(double(got) * 0.4 / double(size)));
-            if (loadCancelled(progress)) return failed("Cancelled");
+            if (loadCancelled(progress)) {
+                error = "Cancelled";
+                return false;
+            }
         }
         if (n == 0) break;
     }
-    file.reset();
-    if (got < bytes.size()) return failed("Read error");
+    if (got < bytes.size()) {
+        error = "Read error";
+        return false;
+    }
+    return true;
+}
+
+// A 16-bit PGM or PPM, which our own reader decodes; false for any other file.
+bool isPnm16(const std::vector<uint8_t>& bytes, PnmHeader& header) {
+    return readPnmHeader(bytes.data(), bytes.size(), header) == PnmHeaderResult::kRead && header.bytesPerSample() == 2;
+}
+
+ImageData decodeWithStb(const std::string& path, LoadProgress* progress) {
+    reportStage(progress, "Reading file", 0.0f);
+    std::vector<uint8_t> bytes;
+    std::string error;
+    if (!readPictureFile(path, progress, bytes, error)) return failed(error);
+    return decodePictureBytes(bytes, progress);
+}
+
+}  // namespace
+
+ImageData decodePictureBytes(const std::vector<uint8_t>& bytes, LoadProgress* progress) {
+    std::string error;
+    if (bytes.size() > size_t(INT32_MAX)) return failed("Empty file");
+    if (!checkPictureBytes(bytes.data(), bytes.size(), error)) return failed(error);
 
     reportStage(progress, "Decoding", 0.45f);
-    stbi_set_flip_vertically_on_load_thread(0);
-    int w = 0, h = 0, channels = 0;
-    stbi_uc* decoded = stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &channels, 4);
-    if (!decoded) {
-        const char* reason = stbi_failure_reason();
-        return failed(reason ? reason : "unknown image type");
-    }
-    std::unique_ptr<stbi_uc, decltype(&stbi_image_free)> owned(decoded, stbi_image_free);
-    if (loadCancelled(progress)) return failed("Cancelled");
     ImageData image;
-    image.width = w;
-    image.height = h;
-    image.pixels.assign(decoded, decoded + size_t(w) * size_t(h) * 4);
+    PnmHeader pnm;
+    if (isPnm16(bytes, pnm)) {
+        std::vector<uint16_t> rgb;
+        if (!decodePnm16(bytes.data(), bytes.size(), pnm, rgb, error)) return failed(error);
+        image.width = static_cast<int>(pnm.width);
+        image.height = static_cast<int>(pnm.height);
+        image.pixels.resize(size_t(image.width) * size_t(image.height) * 4);
+        parallelFor(image.height, rgb16ToRgbaRows(rgb.data(), image.pixels.data(), image.width), kMinRowsPerThread, 0);
+    } else {
+        stbi_set_flip_vertically_on_load_thread(0);
+        int w = 0, h = 0, channels = 0;
+        stbi_uc* decoded = stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &channels, 4);
+        if (!decoded) {
+            const char* reason = stbi_failure_reason();
+            return failed(reason ? reason : "unknown image type");
+        }
+        std::unique_ptr<stbi_uc, decltype(&stbi_image_free)> owned(decoded, stbi_image_free);
+        image.width = w;
+        image.height = h;
+        image.pixels.assign(decoded, decoded + size_t(w) * size_t(h) * 4);
+    }
+    if (loadCancelled(progress)) return failed("Cancelled");
     reportStage(progress, "Done", 1.0f);
     image.ok = true;
     return image;
 }
-
-}  // namespace
 
 int rawProgressCallback(LoadProgress* progress, int stage, int iteration, int expected) {
     if (!progress) return 0;
@@ -197,6 +239,8 @@ bool rawPreviewFromThumbnail(LibRaw& raw, ImageData& out) {
     int w = 0, h = 0;
     if (thumb.tformat == LIBRAW_THUMBNAIL_JPEG) {
         if (!thumb.thumb || thumb.tlength == 0 || thumb.tlength > INT32_MAX) return false;
+        std::string error;
+        if (!checkPictureBytes(reinterpret_cast<const uint8_t*>(thumb.thumb), thumb.tlength, error)) return false;
         stbi_set_flip_vertically_on_load_thread(0);
         int channels = 0;
         stbi_uc* decoded = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(thumb.thumb),
@@ -294,9 +338,20 @@ Image16 decodeImageFile16(const std::string& path, bool linear) {
         out.ok = true;
         return out;
     }
+    std::vector<uint8_t> bytes;
+    if (!readPictureFile(path, nullptr, bytes, out.error) || !checkPictureBytes(bytes.data(), bytes.size(), out.error))
+        return out;
+    PnmHeader pnm;
+    if (isPnm16(bytes, pnm)) {
+        if (!decodePnm16(bytes.data(), bytes.size(), pnm, out.pixels, out.error)) return out;
+        out.width = static_cast<int>(pnm.width);
+        out.height = static_cast<int>(pnm.height);
+        out.ok = true;
+        return out;
+    }
     stbi_set_flip_vertically_on_load_thread(0);
     int w = 0, h = 0, channels = 0;
-    stbi_us* decoded = stbi_load_16(path.c_str(), &w, &h, &channels, 3);
+    stbi_us* decoded = stbi_load_16_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &channels, 3);
     if (!decoded) {
         const char* reason = stbi_failure_reason();
         out.error = reason ? reason : "unknown image type";

@@ -5,7 +5,9 @@
 // on the calling thread and touches neither the interface nor the GPU.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "grade/image_data.h"
 #include "grade/load_progress.h"
@@ -18,6 +20,10 @@ class LibRaw;
 ImageData decodeImage(const std::string& path, LoadProgress* progress);
 // The decoder proper.
 ImageData decodeImageFile(const std::string& path, LoadProgress* progress);
+// A picture file already in memory, of any kind but RAW and TIFF: its
+// structure and declared size checked first (grade/picture_check.h), 16-bit
+// PGM and PPM through our own reader, the rest through stb_image.
+ImageData decodePictureBytes(const std::vector<uint8_t>& bytes, LoadProgress* progress);
 // The embedded thumbnail of an opened RAW file as an upright RGBA picture;
 // false when there is none that can be shown (or it is under 64 pixels).
 bool rawPreviewFromThumbnail(LibRaw& raw, ImageData& out);

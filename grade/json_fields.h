@@ -25,7 +25,7 @@ namespace gradejson {
 
 using json = nlohmann::json;
 
-inline void readValue(const json& v, float& out) { out = v.get<float>(); }
+inline void readValue(const json& v, float& out) { readJsonFloat(v, out); }
 inline void readValue(const json& v, bool& out) { out = v.get<bool>(); }
 inline void readValue(const json& v, std::string& out) { out = v.get<std::string>(); }
 
@@ -43,7 +43,7 @@ inline void requireObject(const json& v) {
 inline void readColour3(const json& object, const char* key, std::array<float, 3>& out) {
     const auto it = object.find(key);
     if (it == object.end() || !it->is_array() || it->size() < 3) return;
-    for (size_t i = 0; i < 3; ++i) out[i] = (*it)[i].get<float>();
+    for (size_t i = 0; i < 3; ++i) readJsonFloat((*it)[i], out[i]);
 }
 
 inline json writeColour3(const std::array<float, 3>& c) { return json::array({c[0], c[1], c[2]}); }
@@ -53,7 +53,7 @@ inline json writeColour3(const std::array<float, 3>& c) { return json::array({c[
 template <size_t N>
 void readLeadingFloats(const json& v, std::array<float, N>& out) {
     if (!v.is_array()) return;
-    for (size_t i = 0; i < N && i < v.size(); ++i) out[i] = v[i].get<float>();
+    for (size_t i = 0; i < N && i < v.size(); ++i) readJsonFloat(v[i], out[i]);
 }
 
 template <class T>

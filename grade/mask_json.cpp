@@ -177,7 +177,7 @@ MaskPart readMaskPart(const json& value) {
     gradejson::readFields(value, p, skyPartFields);
     if (const auto it = value.find("brush"); it != value.end()) p.brush = readBrushData(*it);
     if (const auto it = value.find("warp"); it != value.end() && it->is_array() && it->size() == 8)
-        for (size_t i = 0; i < 8; ++i) p.warp[i] = (*it)[i].get<float>();
+        for (size_t i = 0; i < 8; ++i) readJsonFloat((*it)[i], p.warp[i]);
     return p;
 }
 

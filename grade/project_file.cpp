@@ -1,4 +1,5 @@
 #include "grade/project_file.h"
+#include "platform/json_numbers.h"
 
 #include <fstream>
 
@@ -32,7 +33,7 @@ bool writeProjectFile(const std::string& path, const ProjectFile& project, std::
                          {"description", metadataText(m.description)},
                          {"keywords", metadataText(m.keywords)}};
         // Strict UTF-8: invalid text raises instead of being written.
-        text = j.dump(2, ' ', false);
+        text = jsonFileText(std::move(j), 2);
     } catch (const std::exception& e) {
         setError(error, e.what());
         return false;

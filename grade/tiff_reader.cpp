@@ -8,6 +8,8 @@
 
 #include <stb_image.h>
 
+#include "grade/picture_check.h"
+
 namespace {
 
 // Largest decoded block the reader will hold (a strip or tile); a damaged
@@ -35,7 +37,7 @@ struct Tags {
     uint64_t width = 0, height = 0;
     uint32_t bits = 1, compression = 1, photometric = 2, samplesPerPixel = 1;
     uint32_t rowsPerStrip = 4294967295u, planar = 1, predictor = 1, sampleFormat = 1;
-    uint32_t tileWidth = 0, tileLength = 0;
+    uint32_t tileWidth = 0, tileLength = 0, fillOrder = 1;
     std::vector<uint32_t> offsets, byteCounts;
 };
 
@@ -58,6 +60,7 @@ void readEntry(const Reader& r, uint64_t entry, Tags& t) {
     case 258: t.bits = v; break;
     case 259: t.compression = v; break;
     case 262: t.photometric = v; break;
+    case 266: t.fillOrder = v; break;
     case 273: case 324: t.offsets = std::move(values); break;
     case 277: t.samplesPerPixel = v; break;
     case 278: t.rowsPerStrip = v; break;
@@ -71,8 +74,41 @@ void readEntry(const Reader& r, uint64_t entry, Tags& t) {
     }
 }
 
+// The most bytes one input byte can become under each compression: plain
+// data 1, PackBits 64 (2 bytes give 128), LZW 4096 bytes per code of at least
+// 9 bits, deflate 1032 (a 258-byte match in 2 bits).
+uint64_t bestRatio(uint32_t compression) {
+    switch (compression) {
+    case 1: return 1;
+    case 32773: return 64;
+    case 5: return 4096 * 8 / 9 + 1;
+    default: return 1032;
+    }
+}
+
+// Room for a block's decoded bytes: what the block declares, but never more
+// than its bytes in the file can become.
+size_t blockRoom(uint64_t count, uint32_t compression, size_t expected) {
+    return static_cast<size_t>(std::min<uint64_t>(expected, count * bestRatio(compression) + 4096));
+}
+
+// The floating-point predictor: per row, horizontal byte differences, then
+// the bytes of each sample gathered from planes, most significant first.
+// The row is rebuilt in the file's byte order.
+void undoFloatPredictor(uint8_t* row, size_t samples, size_t samplesPerPixel, bool little, std::vector<uint8_t>& scratch) {
+    const size_t bytes = samples * 4;
+    for (size_t i = samplesPerPixel; i < bytes; ++i) row[i] = static_cast<uint8_t>(row[i] + row[i - samplesPerPixel]);
+    scratch.assign(row, row + bytes);
+    for (size_t i = 0; i < samples; ++i) {
+        for (size_t k = 0; k < 4; ++k) {
+            const uint8_t b = scratch[k * samples + i];  // k = 0 is the most significant byte
+            row[i * 4 + (little ? 3 - k : k)] = b;
+        }
+    }
+}
+
 void unpackBits(const uint8_t* in, size_t size, std::vector<uint8_t>& out, size_t expected) {
-    out.reserve(expected);
+    out.reserve(std::min<size_t>(expected, size * 64));
     size_t i = 0;
     while (i < size && out.size() < expected) {
         const int c = static_cast<int8_t>(in[i++]);
@@ -103,7 +139,7 @@ bool inflate(const uint8_t* in, size_t size, std::vector<uint8_t>& out, size_t e
 }  // namespace
 
 bool decodeTiffLzw(const uint8_t* data, size_t size, std::vector<uint8_t>& out, size_t expected) {
-    out.reserve(expected);
+    out.reserve(std::min<size_t>(expected, size * 8));
     // The table holds at most 4096 entries, the most 12-bit codes can name;
     // each entry is a (prefix code, last byte) pair with its length and first byte.
     constexpr int kMaxEntries = 4096;
@@ -225,6 +261,12 @@ bool readTiffBytes(const std::vector<uint8_t>& file, TiffImage& out, std::string
         return false;
     }
     if (t.photometric > 2) return fail("unsupported photometric (only grey/RGB)");
+    if (t.fillOrder == 2) return fail("unsupported fill order");
+    if (t.predictor == 3 && t.sampleFormat != 3) return fail("unsupported predictor");
+    if (t.width > kMaxPictureSide || t.height > kMaxPictureSide) {
+        error = "Picture too large";
+        return false;
+    }
 
     const bool tiled = t.tileWidth != 0 && t.tileLength != 0;
     const uint64_t blockWidth = tiled ? t.tileWidth : t.width;
@@ -243,6 +285,14 @@ bool readTiffBytes(const std::vector<uint8_t>& file, TiffImage& out, std::string
         return fail("incomplete TIFF");
     const size_t expected = static_cast<size_t>(expected128);
     const size_t blocksPerPlane = t.offsets.size() / planes;
+    // The file must be able to hold the declared pixels: plain data exactly,
+    // compressed data at its compression's best ratio. Checked before any
+    // buffer is made, so a tiny file cannot ask for gigabytes.
+    u128 held = 0;
+    for (size_t i = 0; i < t.byteCounts.size(); ++i)
+        if (t.offsets[i] < file.size())
+            held += u128(std::min<uint64_t>(t.byteCounts[i], file.size() - t.offsets[i])) * bestRatio(comp);
+    if (held < u128(t.width) * t.height * t.samplesPerPixel * bytesPerSample) return fail("truncated data");
 
     const int width = static_cast<int>(t.width), height = static_cast<int>(t.height);
     out.width = width;
@@ -254,7 +304,8 @@ bool readTiffBytes(const std::vector<uint8_t>& file, TiffImage& out, std::string
     const bool grey = t.samplesPerPixel < 3;
     const bool invert = t.photometric == 0;
     const bool predict = t.predictor == 2 && t.sampleFormat == 1;
-    std::vector<uint8_t> decoded;
+    const bool floatPredict = t.predictor == 3;
+    std::vector<uint8_t> decoded, scratch;
     std::vector<uint16_t> values(expected / bytesPerSample);
 
     for (uint64_t plane = 0; plane < planes; ++plane) {
@@ -264,20 +315,27 @@ bool readTiffBytes(const std::vector<uint8_t>& file, TiffImage& out, std::string
             if (offset + count > file.size()) return fail("truncated data");
             const uint8_t* src = file.data() + offset;
             const uint8_t* d = src;  // plain data that fills the block is read in place
-            if (comp != 1 || count < expected) {
+            if (comp != 1 || count < expected || floatPredict) {
                 decoded.clear();
+                decoded.reserve(blockRoom(count, comp, expected));
                 switch (comp) {
                 case 1: decoded.assign(src, src + std::min<uint64_t>(count, expected)); break;
                 case 5:
                     if (!decodeTiffLzw(src, count, decoded, expected)) return fail("LZW error");
                     break;
                 case 8: case 32946:
-                    if (!inflate(src, count, decoded, expected)) return fail("Deflate error");
+                    if (!inflate(src, count, decoded, blockRoom(count, comp, expected))) return fail("Deflate error");
                     break;
                 default: unpackBits(src, count, decoded, expected); break;
                 }
                 decoded.resize(expected, 0);
                 d = decoded.data();
+            }
+            if (floatPredict) {
+                const size_t rowSamples = size_t(blockWidth) * size_t(samplesPerBlockPixel);
+                for (size_t row = 0; row < blockRows; ++row)
+                    undoFloatPredictor(decoded.data() + row * rowSamples * 4, rowSamples, size_t(samplesPerBlockPixel),
+                                       r.little, scratch);
             }
 
             // Samples to 16 bits: 8-bit v is v * 257 and 16-bit data is kept

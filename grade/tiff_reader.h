@@ -1,6 +1,8 @@
 // Our own baseline TIFF reader: the first image of a file, strips or tiles,
 // chunky or planar, grey or RGB, 8/16-bit integers or 32-bit floats, no
-// compression, LZW, Deflate or PackBits, with horizontal differencing. The
+// compression, LZW, Deflate or PackBits, with horizontal differencing or the
+// floating-point predictor (FillOrder 2 is refused). The declared pixels must
+// fit what the file's strips can hold before anything is allocated. The
 // result is 16-bit RGB whatever the source, so 16-bit and float data keep
 // their precision until the caller reduces them.
 #pragma once

@@ -1,4 +1,5 @@
 #include "graphics/anim_presets.h"
+#include "platform/json_numbers.h"
 
 #include <algorithm>
 #include <fstream>
@@ -21,7 +22,7 @@ bool presetFileText(const std::vector<AnimPreset>& presets, std::string& text, s
     doc["presets"] = std::move(list);
     doc["type"] = "Oxtaline animation presets";
     try {
-        text = doc.dump(1);
+        text = jsonFileText(std::move(doc), 1);
     } catch (const json::exception& e) {
         if (error) *error = e.what();
         return false;
@@ -66,7 +67,7 @@ bool animPresetFromJson(const json& j, AnimPreset& p) {
         anchor = static_cast<int32_t>(std::clamp<int64_t>(wide, 0, 2));
     }
     p.anchor = anchor;
-    const float duration = j.value("duration", 1.0f);
+    const float duration = jsonFloatOr(j, "duration", 1.0f);
     p.duration = duration >= 0.05f ? duration : 0.05f;  // NaN becomes 0.05 too
     p.data = j.at("data");
     p.user = true;

@@ -28,6 +28,13 @@ inline const json& entry(const json& arr, size_t i) {
     return arr[i];
 }
 
+// Element i of an array read into a float: a `null` element leaves `out` as
+// it was, a short array still fails as entry() does.
+inline void readEntryFloat(const json& arr, size_t i, float& out) {
+    if (arr.is_array() && i < arr.size()) readJsonFloat(arr[i], out);
+    else out = jsonFloat(entry(arr, i));
+}
+
 // Raises the library's "cannot use value() with ..." for anything but an object.
 inline void requireObject(const json& o) {
     if (!o.is_object()) (void)o.value("", 0);
@@ -43,7 +50,7 @@ inline int32_t clampedInt(const json& o, const char* key, int32_t def, int32_t l
     return std::clamp(intOr(o, key, def), lo, hi);
 }
 
-inline float floatOr(const json& o, const char* key, float def) { return o.value(key, def); }
+inline float floatOr(const json& o, const char* key, float def) { return jsonFloatOr(o, key, def); }
 
 // Readers of one member that leave the target alone when the key is absent.
 template <typename Read>
@@ -58,10 +65,10 @@ inline void readInt64(const json& o, const char* key, int64_t& out) {
     readIf(o, key, [&](const json& v) { out = jsonInt64(v); });
 }
 inline void readDouble(const json& o, const char* key, double& out) {
-    readIf(o, key, [&](const json& v) { out = v.get<double>(); });
+    readIf(o, key, [&](const json& v) { readJsonDouble(v, out); });
 }
 inline void readFloat(const json& o, const char* key, float& out) {
-    readIf(o, key, [&](const json& v) { out = v.get<float>(); });
+    readIf(o, key, [&](const json& v) { readJsonFloat(v, out); });
 }
 inline void readBool(const json& o, const char* key, bool& out) {
     readIf(o, key, [&](const json& v) { out = v.get<bool>(); });

@@ -51,7 +51,9 @@ std::vector<std::string> frameDecoderArguments(const std::string& ffmpeg, const 
         args.push_back("-ss");
         args.push_back(seconds);
     }
-    for (const char* a : {"-i"}) args.push_back(a);
+    if (info.isStill)
+        for (std::string& option : stillInputOptions(mediaPath)) args.push_back(std::move(option));
+    args.push_back("-i");
     args.push_back(mediaPath);
     for (const char* a : {"-map", "0:v:0", "-vf"}) args.push_back(a);
     args.push_back(filter);

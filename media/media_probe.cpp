@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -102,6 +103,14 @@ void readVideoStream(const json& s, MediaInfo& info) {
     info.frameCount = probeInt64(s, "nb_frames");
 }
 
+// Frames in `seconds` at `fps`, rounded down; 0 (unknown) when the product is
+// not finite or beyond what the count can hold.
+int64_t framesIn(double fps, double seconds) {
+    const double frames = std::floor(fps * seconds + 0.000001);
+    if (!std::isfinite(frames) || frames < 0.0 || frames >= 9.2e18) return 0;
+    return static_cast<int64_t>(frames);
+}
+
 void readAudioStream(const json& s, MediaInfo& info) {
     info.audioCodec = probeString(s, "codec_name");
     info.sampleRate = static_cast<int32_t>(probeInt64(s, "sample_rate"));
@@ -114,7 +123,8 @@ void readAudioStream(const json& s, MediaInfo& info) {
 
 // Fills the record from a parsed report; false with `error` set when the
 // report's shape is broken beyond what the readers skip.
-bool readReport(const json& report, MediaInfo& info) {
+// `videoDuration` receives the video stream's own duration (0 when it states none).
+bool readReport(const json& report, MediaInfo& info, double& videoDuration) {
     if (!report.is_object()) {
         info.error = "bad ffprobe output: the report is not an object";
         return false;
@@ -140,6 +150,7 @@ bool readReport(const json& report, MediaInfo& info) {
                     continue;  // cover art of a sound file
                 info.hasVideo = true;
                 readVideoStream(s, info);
+                videoDuration = probeDouble(s, "duration");
             } else if (type == "audio" && !info.hasAudio) {
                 info.hasAudio = true;
                 readAudioStream(s, info);
@@ -161,18 +172,27 @@ MediaInfo probeMedia(const std::string& path) {
         info.error = "ffprobe not found (see Video > FFmpeg settings)";
         return info;
     }
+    std::vector<std::string> args = {ffprobe, "-v", "error", "-print_format", "json", "-show_format", "-show_streams"};
+    for (std::string& option : stillInputOptions(file)) args.push_back(std::move(option));
+    args.push_back("-i");
+    args.push_back(file);
     std::string out, err;
-    const int code =
-        runCapture({ffprobe, "-v", "error", "-print_format", "json", "-show_format", "-show_streams", "-i", file}, out,
-                   &err);
+    const int code = runCapture(args, out, &err);
     if (code != 0 || out.empty()) {
         info.error = "ffprobe failed: " + (err.empty() ? "exit code " + std::to_string(code) : err.substr(0, 300));
         return info;
     }
+    return mediaInfoFromReport(path, out);
+}
+
+MediaInfo mediaInfoFromReport(const std::string& path, const std::string& out) {
+    MediaInfo info;
+    info.path = path;
     info.rawJson = out;
+    double videoDuration = 0.0;
     try {
         const json report = json::parse(out);
-        if (!readReport(report, info)) return info;
+        if (!readReport(report, info, videoDuration)) return info;
     } catch (const json::exception& e) {
         info.error = std::string("bad ffprobe output: ") + e.what();
         return info;
@@ -189,7 +209,10 @@ MediaInfo probeMedia(const std::string& path) {
         info.frameCount = 1;
     } else if (info.hasVideo) {
         const double fps = info.fpsDen == 0 ? 25.0 : static_cast<double>(info.fpsNum) / info.fpsDen;
-        const int64_t n = static_cast<int64_t>(std::floor(fps * info.duration + 0.000001));
+        // Sound that runs on after the picture makes the container longer
+        // than the video: the video stream's own duration counts then.
+        const bool videoEndsFirst = videoDuration > 0.0 && videoDuration < info.duration;
+        const int64_t n = framesIn(fps, videoEndsFirst ? videoDuration : info.duration);
         if (n > 0) info.frameCount = n;
     }
     if (!info.hasVideo && !info.hasAudio) {
@@ -237,6 +260,16 @@ bool parseRational(const std::string& text, int32_t& numerator, int32_t& denomin
     if (!parseInt32Prefix(text.substr(0, slash), numerator)) return false;
     if (!parseInt32Prefix(text.substr(slash + 1), denominator)) return false;
     return numerator >= 1 && denominator >= 1;
+}
+
+std::vector<std::string> stillInputOptions(const std::string& path) {
+    if (path.find('%') == std::string::npos || !isImageFileName(path)) return {};
+    const size_t dot = path.rfind('.');
+    std::string ext = path.substr(dot + 1);
+    for (char& c : ext)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (ext == "gif") return {};  // the GIF demuxer reads the name as it is
+    return {"-f", "image2", "-pattern_type", "none"};
 }
 
 bool isImageFileName(const std::string& path) {

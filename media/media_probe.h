@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -37,6 +38,13 @@ struct MediaInfo {
 
 // Runs ffprobe on the file; always returns a record (ok tells success).
 MediaInfo probeMedia(const std::string& path);
+// The record from ffprobe's JSON report of `path` (what probeMedia does once
+// ffprobe has run).
+MediaInfo mediaInfoFromReport(const std::string& path, const std::string& report);
+// Input options that make ffmpeg and ffprobe read a still picture as the one
+// file it names: a name with '%' would otherwise be read as a numbered
+// sequence ("still%d.png" loading "still1.png"). Empty for other paths.
+std::vector<std::string> stillInputOptions(const std::string& path);
 
 // A member of a JSON object as text: strings as they are, numbers in their
 // compact JSON form, anything else (or a missing key) empty.

@@ -1,4 +1,5 @@
 #include "pipeline/tones_file.h"
+#include "platform/json_numbers.h"
 
 namespace {
 
@@ -27,14 +28,14 @@ nlohmann::json toneProfileToJsonValue(const ToneProfile& p) {
 }
 
 std::string toneProfileToJson(const ToneProfile& profile) {
-    return toneProfileToJsonValue(profile).dump(1, ' ', false, nlohmann::json::error_handler_t::replace);
+    return jsonFileText(toneProfileToJsonValue(profile), 1, nlohmann::json::error_handler_t::replace);
 }
 
 void readFloat3(const nlohmann::json& object, const char* key, float out[3]) {
     if (!object.is_object()) return;
     const auto it = object.find(key);
     if (it == object.end() || !it->is_array() || it->size() != 3) return;
-    for (size_t i = 0; i < 3; ++i) out[i] = (*it)[i].get<float>();
+    for (size_t i = 0; i < 3; ++i) readJsonFloat((*it)[i], out[i]);
 }
 
 bool toneProfileFromJsonValue(const nlohmann::json& j, ToneProfile& out) {
@@ -45,7 +46,7 @@ bool toneProfileFromJsonValue(const nlohmann::json& j, ToneProfile& out) {
     try {
         ToneProfile p;
         if (const auto name = j.find("name"); name != j.end()) p.name = name->get<std::string>();
-        for (size_t k = 0; k < 64; ++k) p.cdf[k] = (*cdf)[k].get<float>();
+        for (size_t k = 0; k < 64; ++k) readJsonFloat((*cdf)[k], p.cdf[k]);
         readFloat3(j, "meanL", p.meanL.data());
         readFloat3(j, "meanA", p.meanA.data());
         readFloat3(j, "meanB", p.meanB.data());

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -29,6 +30,40 @@ int createTempBeside(const std::string& path, std::string& tempPath) {
     return -1;
 }
 
+// Removes temporaries of `path` ("<name>.tmp-<pid>-<n>") left by a writer
+// that was killed halfway: only those whose process no longer runs, so a save
+// in progress elsewhere keeps its file.
+void removeLeftoverTemporaries(const std::string& path) {
+    namespace fs = std::filesystem;
+    const fs::path target(path);
+    const std::string prefix = target.filename().string() + ".tmp-";
+    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.compare(0, prefix.size(), prefix) != 0) continue;
+        const std::string rest = name.substr(prefix.size());
+        const size_t dash = rest.find('-');
+        if (dash == 0 || dash == std::string::npos || dash > 9) continue;
+        if (rest.find_first_not_of("0123456789") != dash) continue;
+        if (rest.size() == dash + 1 || rest.find_first_not_of("0123456789", dash + 1) != std::string::npos) continue;
+        const pid_t pid = static_cast<pid_t>(std::stol(rest.substr(0, dash)));
+        if (pid == getpid() || pid <= 0) continue;
+        if (kill(pid, 0) == 0 || errno != ESRCH) continue;  // still running (or not ours to ask)
+        std::error_code removeError;
+        fs::remove(it->path(), removeError);
+    }
+}
+
+// Flushes the folder entry of a rename, so the new name survives a power cut.
+void syncFolderOf(const std::string& path) {
+    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    const int fd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    fsync(fd);
+    close(fd);
+}
+
 }  // namespace
 
 WriteResult writeFileReplacing(const std::string& requested, std::string_view bytes, std::string* reason) {
@@ -40,6 +75,7 @@ WriteResult writeFileReplacing(const std::string& requested, std::string_view by
         const std::filesystem::path target = std::filesystem::weakly_canonical(requested, ec);
         if (!ec) path = target.string();
     }
+    removeLeftoverTemporaries(path);
     std::string tempPath;
     const int fd = createTempBeside(path, tempPath);
     if (fd < 0) {
@@ -73,5 +109,6 @@ WriteResult writeFileReplacing(const std::string& requested, std::string_view by
     }
     if (close(fd) != 0) return fail(errno);
     if (rename(tempPath.c_str(), path.c_str()) != 0) return fail(errno);
+    syncFolderOf(path);
     return WriteResult::kWritten;
 }

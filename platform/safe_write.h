@@ -1,7 +1,10 @@
 // Writing a file without ever destroying the old one: the bytes go to a new
 // file in the same folder, which is checked (every write, the flush to disk and
 // the close) and then renamed over the target. A failed write leaves the old
-// file as it was and removes the new one.
+// file as it was and removes the new one. The new file's name carries the
+// writer's process id ("<name>.tmp-<pid>-<n>"); each save removes what a writer
+// killed halfway left of the same target, and after the rename the folder is
+// synced too, so the new name survives a power cut.
 #pragma once
 
 #include <string>

@@ -23,6 +23,7 @@ packages=(
   libgtest-dev libbenchmark-dev libraw-bin
   xvfb xauth ffmpeg zenity espeak-ng sox liblensfun-data-v1 npm
   python3-fonttools fonts-dejavu-core
+  imagemagick libtiff-tools
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -145,8 +145,8 @@ void clipFromJson(const json& j, Clip& c) {
     readIf(j, "rampPts", [&](const json& list) {
         for (const json& row : list) {
             RampPoint p;
-            p.t = entry(row, 0).get<double>();
-            p.speed = entry(row, 1).get<float>();
+            p.t = jsonDouble(entry(row, 0));
+            p.speed = jsonFloat(entry(row, 1));
             p.ease = jsonInt32(entry(row, 2));
             c.rampPts.push_back(p);
         }
@@ -184,7 +184,7 @@ void clipFromJson(const json& j, Clip& c) {
     readIf(j, "words", [&](const json& words) {
         if (!words.is_array()) return;
         for (const json& w : words)
-            if (w.is_number()) c.words.push_back(w.get<float>());
+            if (w.is_number()) c.words.push_back(jsonFloat(w));
     });
 
     readIf(j, "gfx", [&](const json& g) { graphicsFromJson(g, c.gfx.write()); });
@@ -196,7 +196,7 @@ void clipFromJson(const json& j, Clip& c) {
     readText(j, "classes", c.classes);
     readIf(j, "parentBind", [&](const json& m) {
         if (!m.is_array() || m.size() != 6) return;
-        c.parentBind = Mat2D{m[0].get<float>(), m[1].get<float>(), m[2].get<float>(),
-                             m[3].get<float>(), m[4].get<float>(), m[5].get<float>()};
+        c.parentBind = Mat2D{jsonFloat(m[0]), jsonFloat(m[1]), jsonFloat(m[2]),
+                             jsonFloat(m[3]), jsonFloat(m[4]), jsonFloat(m[5])};
     });
 }

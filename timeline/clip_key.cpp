@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 namespace {
 
@@ -12,7 +13,10 @@ using nlohmann::json;
 template <typename T>
 void readIf(const json& j, const char* key, T& field) {
     auto it = j.find(key);
-    if (it != j.end()) field = it->template get<T>();
+    if (it == j.end()) return;
+    if constexpr (std::is_same_v<T, float>) readJsonFloat(*it, field);
+    else if constexpr (std::is_same_v<T, double>) readJsonDouble(*it, field);
+    else field = it->template get<T>();
 }
 
 // A frame written as an integer is taken as it is; a floating-point one is
@@ -53,7 +57,7 @@ void clipKeyFromJson(const json& j, ClipKey& k) {
     readIf(j, "invert", k.invert);
     auto c = j.find("color");
     if (c != j.end() && c->is_array() && c->size() >= 3)
-        for (size_t i = 0; i < 3; ++i) k.color[i] = (*c)[i].get<float>();
+        for (size_t i = 0; i < 3; ++i) readJsonFloat((*c)[i], k.color[i]);
     readIf(j, "tolerance", k.tolerance);
     readIf(j, "softness", k.softness);
     readIf(j, "lumLo", k.lumLo);
@@ -109,13 +113,13 @@ void clipTrackerFromJson(const json& j, ClipTracker& t) {
 
     auto px = j.find("px");
     if (px != j.end() && px->is_array() && px->size() == 4) {
-        for (size_t i = 0; i < 4; ++i) t.px[i] = (*px)[i].get<float>();
+        for (size_t i = 0; i < 4; ++i) readJsonFloat((*px)[i], t.px[i]);
         // Missing entries of a short "py" count as null and fail the read with
         // the library's type message, never reading past its end; anything
         // but an array raises the library's error too.
         auto py = j.find("py");
         if (py != j.end())
-            for (size_t i = 0; i < 4; ++i) t.py[i] = jsonread::entry(*py, i).get<float>();
+            for (size_t i = 0; i < 4; ++i) jsonread::readEntryFloat(*py, i, t.py[i]);
     } else {
         readIf(j, "ax", t.px[0]);
         readIf(j, "ay", t.py[0]);
@@ -132,16 +136,16 @@ void clipTrackerFromJson(const json& j, ClipTracker& t) {
             if (!row.is_array() || row.size() < 6) continue;
             TrackSample s;
             s.frame = frameOf(row[0]);
-            s.x[0] = row[1].get<float>();
-            s.y[0] = row[2].get<float>();
-            s.x[1] = row[3].get<float>();
-            s.y[1] = row[4].get<float>();
-            s.score = row[5].get<float>();
+            readJsonFloat(row[1], s.x[0]);
+            readJsonFloat(row[2], s.y[0]);
+            readJsonFloat(row[3], s.x[1]);
+            readJsonFloat(row[4], s.y[1]);
+            readJsonFloat(row[5], s.score);
             if (row.size() >= 10) {
-                s.x[2] = row[6].get<float>();
-                s.y[2] = row[7].get<float>();
-                s.x[3] = row[8].get<float>();
-                s.y[3] = row[9].get<float>();
+                readJsonFloat(row[6], s.x[2]);
+                readJsonFloat(row[7], s.y[2]);
+                readJsonFloat(row[8], s.x[3]);
+                readJsonFloat(row[9], s.y[3]);
             }
             t.pts.push_back(s);
         }

@@ -7,6 +7,7 @@
 
 using nlohmann::json;
 using jsonread::entry;
+using jsonread::readEntryFloat;
 using jsonread::readBool;
 using jsonread::readFloat;
 using jsonread::readIf;
@@ -97,7 +98,7 @@ Transition transitionFromJson(const json& j) {
     readFloat(j, "angle", t.angle);
     readFloat(j, "softness", t.softness);
     readIf(j, "color", [&](const json& c) {
-        for (size_t i = 0; i < 3; ++i) t.color[i] = entry(c, i).get<float>();
+        for (size_t i = 0; i < 3; ++i) readEntryFloat(c, i, t.color[i]);
     });
     readFloat(j, "cx", t.cx);
     readFloat(j, "cy", t.cy);
@@ -123,7 +124,7 @@ void readTimeline(const json& j, Timeline& t) {
     readInt64(j, "length", t.length);
     readIf(j, "background", [&](const json& b) {
         if (!b.is_array() || b.size() != 4) return;
-        for (size_t i = 0; i < 4; ++i) t.background[i] = b[i].get<float>();
+        for (size_t i = 0; i < 4; ++i) readJsonFloat(b[i], t.background[i]);
     });
     readIf(j, "scripts", [&](const json& s) {
         jsonread::requireObject(s);

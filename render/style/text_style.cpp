@@ -2,6 +2,7 @@
 // the keys with rules of their own (weight, leading, the optional colours, the
 // background switch) stand beside the tables.
 #include "render/style/text_style.h"
+#include "platform/json_numbers.h"
 
 #include <algorithm>
 #include <cctype>
@@ -150,7 +151,7 @@ int hexDigit(char c) {
 void textStyleFromJson(const json& j, TextStyle& s) {
     if (!j.is_object()) return;
     for (const FloatKey& k : kFloats)
-        if (const json* v = member(j, k.key); v && v->is_number()) s.*k.member = v->get<float>();
+        if (const json* v = member(j, k.key); v && v->is_number()) s.*k.member = jsonFloat(*v);
     for (const BoolKey& k : kBools)
         if (const json* v = member(j, k.key); v && v->is_boolean()) s.*k.member = v->get<bool>();
     for (const ColourKey& k : kColours)
@@ -172,11 +173,11 @@ void textStyleFromJson(const json& j, TextStyle& s) {
     if (const json* v = member(j, "maxLines"); v && v->is_number()) s.maxLines = readInt(*v);
 
     const json* leading = member(j, "leading");
-    s.leading = leading && leading->is_number() ? leading->get<float>() : 0.0f;
+    s.leading = leading && leading->is_number() ? jsonFloat(*leading) : 0.0f;
 
     const json* strike = member(j, "strikethroughOffset");
     if (strike && strike->is_number()) {
-        s.strikethroughOffset = strike->get<float>();
+        s.strikethroughOffset = jsonFloat(*strike);
         s.strikethroughAuto = false;
     } else {
         s.strikethroughOffset = 0.0f;

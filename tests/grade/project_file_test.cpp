@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <limits>
 
 #include "grade/grade_json.h"
 #include "tests/support/temp_folder.h"
@@ -195,4 +196,45 @@ TEST(ProjectFile, SavingThroughALinkReplacesTheLinkedFile) {
     ProjectFile back;
     ASSERT_TRUE(readProjectFile(real.string(), back, nullptr));
     EXPECT_EQ(back.imagePath, sampleProject().imagePath);
+}
+
+// Numbers beyond float range saturate, `null` reads as the default, and what a
+// computation left infinite or NaN is saved finite: the saved project opens
+// again with the same values, however often it is saved.
+TEST(ProjectFile, OutOfRangeAndNullNumbersOpenSaveAndOpenAgain) {
+    TempFolder dir;
+    const std::string path = dir.file("n.oxproj").string();
+    writeTextFile(path, R"({"version": 1, "grade": {"black": 1e39, "white": -1e39, "gamma": null,
+        "levR": [null, 3e40], "vignette": {"strength": null, "cx": -2e300}},
+        "timeline": {"tracks": [{"clips": [{"length": 10, "params": {"0": 1e39}}]}]}})");
+    const float kMax = std::numeric_limits<float>::max();
+    const GradeState defaults;
+    ProjectFile first;
+    std::string error;
+    ASSERT_TRUE(readProjectFile(path, first, &error)) << error;
+    EXPECT_EQ(first.grade.black, kMax);
+    EXPECT_EQ(first.grade.white, -kMax);
+    EXPECT_EQ(first.grade.gamma, defaults.gamma);
+    EXPECT_EQ(first.grade.levR[0], defaults.levR[0]);
+    EXPECT_EQ(first.grade.levR[1], kMax);
+    EXPECT_EQ(first.grade.vignette.strength, defaults.vignette.strength);
+    EXPECT_EQ(first.grade.vignette.cx, -kMax);
+
+    // A computation that overflowed or divided zero by zero.
+    first.grade.temp = std::numeric_limits<float>::infinity();
+    first.grade.tint = std::numeric_limits<float>::quiet_NaN();
+    ASSERT_TRUE(writeProjectFile(path, first, &error)) << error;
+    EXPECT_EQ(readTextFile(path).find("null"), std::string::npos);
+
+    ProjectFile second;
+    ASSERT_TRUE(readProjectFile(path, second, &error)) << error;
+    EXPECT_EQ(second.grade.temp, kMax);
+    EXPECT_EQ(second.grade.tint, 0.0f);
+    ASSERT_TRUE(writeProjectFile(path, second, &error)) << error;
+    ProjectFile third;
+    ASSERT_TRUE(readProjectFile(path, third, &error)) << error;
+    EXPECT_EQ(gradeToJsonValue(third.grade), gradeToJsonValue(second.grade));
+    EXPECT_EQ(third.grade.black, kMax);
+    EXPECT_EQ(third.grade.white, -kMax);
+    EXPECT_EQ(json::parse(third.timeline), json::parse(second.timeline));
 }

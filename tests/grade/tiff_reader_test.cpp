@@ -226,9 +226,14 @@ TEST(TiffReader, BrokenStreamsFailOrReadAsZeroButStayBounded) {
     // A damaged stream is an error too.
     layout.blockData = {0x78, 0x9c, 0xff, 0xff, 0xff, 0xff};
     EXPECT_EQ(failure(layout, samples), "Deflate error");
-    // A short stripe of plain data reads as zero where it ends.
+    // Plain data cannot hold more pixels than its bytes: a short strip is
+    // refused before the picture is allocated.
     layout.compression = 1;
     layout.blockData = {1, 2, 3};
+    EXPECT_EQ(failure(layout, samples), "truncated data");
+    // A PackBits strip that ends early reads as zero where it ends.
+    layout.compression = 32773;
+    layout.blockData = {2, 1, 2, 3};
     {
         TiffImage image;
         std::string error;

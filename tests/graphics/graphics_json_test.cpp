@@ -156,7 +156,6 @@ TEST(GraphicsJson, WrongTypesRaiseTheLibraryMessage) {
         {R"({"shapes": [{"stroke": "x"}]})", "cannot use value() with string"},
         {R"({"kind": "1"})", "type must be number, but is string"},
         {R"({"text": {"text": 4}})", "type must be string, but is number"},
-        {R"({"xf": {"posX": {"v": null}}})", "type must be number, but is null"},
     };
     for (const Case& c : cases) EXPECT_NE(errorOf(json::parse(c.doc)).find(c.message), std::string::npos) << c.doc;
 }

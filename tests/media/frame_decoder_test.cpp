@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <algorithm>
 #include <chrono>
 #include <sstream>
@@ -282,6 +284,29 @@ TEST_F(FrameDecoderRun, StillPicturesDecodeOnce) {
     const auto lines = runs();
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_NE(lines[0].find("-frames:v 1"), std::string::npos);
+}
+
+// A still whose name holds '%' is the one file it names, not the numbered
+// sequence ffmpeg would read ("still%d.png" loading "still1.png").
+TEST_F(FrameDecoderRun, StillNamedWithAPercentIsTheFileItNames) {
+    const std::string red = folder.file("red.png").string(), blue = folder.file("blue.png").string();
+    media_test::makeMedia({"-f", "lavfi", "-i", "color=c=red:s=40x30,format=rgb24", "-frames:v", "1", red});
+    media_test::makeMedia({"-f", "lavfi", "-i", "color=c=blue:s=40x30,format=rgb24", "-frames:v", "1", blue});
+    // ffmpeg would read a '%' in an output name as a pattern too: the files are renamed into place.
+    const std::string numbered = folder.file("still1.png").string(), named = folder.file("still%d.png").string();
+    std::filesystem::rename(red, numbered);
+    std::filesystem::rename(blue, named);
+    for (const auto& [path, blueValue] : {std::pair{named, 255}, std::pair{numbered, 0}}) {
+        const MediaInfo still = probeMedia(path);
+        ASSERT_TRUE(still.ok) << still.error;
+        ASSERT_TRUE(still.isStill);
+        EXPECT_EQ(still.width, 40);
+        FrameDecoder d(still, 40, 30, budget, true);
+        const FramePtr frame = d.getFrame(0, 20000);
+        ASSERT_NE(frame, nullptr) << d.errorText();
+        EXPECT_EQ(frame->pixels[2], blueValue) << path;
+        EXPECT_EQ(frame->pixels[0], 255 - blueValue) << path;
+    }
 }
 
 TEST_F(FrameDecoderRun, FailuresAreKeptAndWakeWaiters) {

@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "media/process.h"
 #include "media/tool_discovery.h"
 #include "tests/media/media_fixtures.h"
 #include "tests/support/temp_folder.h"
@@ -123,6 +124,23 @@ TEST_F(ProbeReal, VideoWithSoundAndColourTags) {
     EXPECT_EQ(info.formatTags.at("title"), "Probe test");
     EXPECT_EQ(info.videoTags.count("handler_name"), 1u);
     EXPECT_TRUE(json::accept(info.rawJson));
+}
+
+// One second of video with two of sound: the count is what ffprobe decodes.
+TEST_F(ProbeReal, SoundLongerThanTheVideoCountsTheVideosFrames) {
+    const std::string clip = file("longsound.mp4");
+    makeMedia({"-f", "lavfi", "-i", "testsrc2=s=64x48:r=25:d=1", "-f", "lavfi", "-i", "sine=duration=2", "-c:v",
+               "libx264", "-preset", "ultrafast", "-c:a", "aac", clip});
+    const MediaInfo info = probeMedia(clip);
+    ASSERT_TRUE(info.ok) << info.error;
+    EXPECT_NEAR(info.duration, 2.0, 0.05);
+    std::string out;
+    ASSERT_EQ(runCapture({findTool("ffprobe"), "-v", "error", "-count_frames", "-select_streams", "v:0",
+                          "-show_entries", "stream=nb_read_frames", "-of", "csv=p=0", clip},
+                         out, nullptr),
+              0);
+    EXPECT_EQ(info.frameCount, std::stoll(out));
+    EXPECT_EQ(info.frameCount, 25);
 }
 
 TEST_F(ProbeReal, RotatedPhoneVideoSwapsItsSize) {
@@ -277,6 +295,30 @@ TEST_F(ProbeReport, FrameRatesRotationAndDurations) {
     info = probe(R"({"format":{"format_name":"image2"},"streams":[{"codec_type":"video","duration":"40"}]})");
     EXPECT_TRUE(info.isStill);
     EXPECT_DOUBLE_EQ(info.duration, 5.0);
+}
+
+// Frame counts: the video stream's own duration when it ends before the
+// container (sound running on), the container's otherwise; a count that does
+// not fit is unknown and leaves nb_frames.
+TEST_F(ProbeReport, FrameCountsFromTheRightDurationAndNeverOverflow) {
+    struct Case {
+        const char* report;
+        int64_t frames;
+    } cases[] = {
+        {R"({"format":{"duration":"2.0"},"streams":[{"codec_type":"video","avg_frame_rate":"25/1","duration":"1.0"},
+            {"codec_type":"audio","duration":"2.0"}]})", 25},
+        {R"({"format":{"duration":"2.0"},"streams":[{"codec_type":"video","avg_frame_rate":"25/1","duration":"3.0"}]})", 50},
+        {R"({"format":{"duration":"2.0"},"streams":[{"codec_type":"video","avg_frame_rate":"25/1","nb_frames":"9"}]})", 50},
+        {R"({"format":{"duration":"1e30"},"streams":[{"codec_type":"video","avg_frame_rate":"999/1","nb_frames":"7"}]})", 7},
+        {R"({"format":{"duration":"1e30"},"streams":[{"codec_type":"video","avg_frame_rate":"999/1"}]})", 0},
+        {R"({"format":{"duration":"9.3e15"},"streams":[{"codec_type":"video","avg_frame_rate":"999/1"}]})", 0},
+        {R"({"format":{"duration":"-5"},"streams":[{"codec_type":"video","avg_frame_rate":"25/1","nb_frames":"3"}]})", 3},
+    };
+    for (const Case& c : cases) {
+        const MediaInfo info = probe(c.report);
+        ASSERT_TRUE(info.ok) << c.report << ": " << info.error;
+        EXPECT_EQ(info.frameCount, c.frames) << c.report;
+    }
 }
 
 TEST_F(ProbeReport, Failures) {

@@ -1,4 +1,5 @@
 #include "timeline/keys/ease_presets.h"
+#include "platform/json_numbers.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -33,7 +34,7 @@ void forEachElement(const nlohmann::json& j, Fn&& fn) {
 std::string presetListText(const std::vector<EasePreset>& presets) {
     nlohmann::json arr = nlohmann::json::array();
     for (const EasePreset& p : presets) arr.push_back(easePresetToJson(p));
-    return arr.dump(1);
+    return jsonFileText(std::move(arr), 1);
 }
 
 }  // namespace
@@ -93,7 +94,7 @@ bool exportEasePresets(const std::string& path, const std::vector<EasePreset>& p
     nlohmann::json arr = nlohmann::json::array();
     for (const EasePreset& p : presets) arr.push_back(easePresetToJson(p));
     nlohmann::json doc = {{"type", "Oxtaline easing presets"}, {"easing", std::move(arr)}};
-    if (writeFileReplacing(path, doc.dump(1)) != WriteResult::kWritten) {
+    if (writeFileReplacing(path, jsonFileText(doc, 1)) != WriteResult::kWritten) {
         if (message) *message = "Cannot write " + path;
         return false;
     }
@@ -141,7 +142,7 @@ bool easePresetFromJson(const nlohmann::json& j, EasePreset& preset) {
     auto e = j.find("ease");
     preset.ease = e == j.end() ? kEaseLinear : jsonEaseKind(*e);
     if (auto b = j.find("bezier"); b != j.end() && b->is_array() && b->size() == 4)
-        for (int i = 0; i < 4; ++i) preset.bezier[i] = (*b)[i].get<float>();
+        for (int i = 0; i < 4; ++i) readJsonFloat((*b)[i], preset.bezier[i]);
     preset.user = true;
     return true;
 }

@@ -80,12 +80,12 @@ float KeyTrack::sampleAt(double f) const {
 
 void keyTrackFromJson(const nlohmann::json& j, KeyTrack& track) {
     if (j.is_number()) {
-        track.v = j.get<float>();
+        track.v = jsonFloat(j);
         track.keys.clear();
         return;
     }
     if (!j.is_object()) return;
-    if (auto it = j.find("v"); it != j.end()) track.v = it->get<float>();
+    if (auto it = j.find("v"); it != j.end()) readJsonFloat(*it, track.v);
     track.keys.clear();
     if (auto k = j.find("k"); k != j.end()) {
         auto readRow = [&](const nlohmann::json& row) {
@@ -96,10 +96,10 @@ void keyTrackFromJson(const nlohmann::json& j, KeyTrack& track) {
             // frame must be a number, so such a row is malformed and skipped.
             if (frame.is_boolean()) return;
             key.frame = jsonInt64(frame);
-            key.value = row[1].get<float>();
+            key.value = jsonFloat(row[1]);
             key.ease = jsonEaseKind(row[2]);
             if (row.size() >= 7)
-                for (int i = 0; i < 4; ++i) key.bezier[i] = row[3 + i].get<float>();
+                for (int i = 0; i < 4; ++i) readJsonFloat(row[3 + i], key.bezier[i]);
             track.keys.push_back(key);
         };
         if (k->is_array() || k->is_object())

@@ -1,4 +1,5 @@
 #include "timeline/keys/path_track.h"
+#include "platform/json_numbers.h"
 
 #include "timeline/keys/key_track.h"
 
@@ -91,12 +92,12 @@ BezierPath pathFromJson(const nlohmann::json& j) {
         forEachElement(*v, [&](const nlohmann::json& row) {
             if (!row.is_array() || row.size() < 6) return;
             PathVertex p;
-            p.x = row[0].get<float>();
-            p.y = row[1].get<float>();
-            p.inX = row[2].get<float>();
-            p.inY = row[3].get<float>();
-            p.outX = row[4].get<float>();
-            p.outY = row[5].get<float>();
+            readJsonFloat(row[0], p.x);
+            readJsonFloat(row[1], p.y);
+            readJsonFloat(row[2], p.inX);
+            readJsonFloat(row[3], p.inY);
+            readJsonFloat(row[4], p.outX);
+            readJsonFloat(row[5], p.outY);
             path.v.push_back(p);
         });
     }
@@ -124,7 +125,7 @@ void pathTrackFromJson(const nlohmann::json& j, PathTrack& track) {
             if (auto p = e.find("p"); p != e.end()) key.path = pathFromJson(*p);
             if (e.contains("ease")) key.ease = jsonEaseKind(e.at("ease"));
             if (auto bz = e.find("bz"); bz != e.end() && bz->is_array() && bz->size() == 4)
-                for (int i = 0; i < 4; ++i) key.bezier[i] = (*bz)[i].get<float>();
+                for (int i = 0; i < 4; ++i) readJsonFloat((*bz)[i], key.bezier[i]);
             track.keys.push_back(std::move(key));
         });
     }

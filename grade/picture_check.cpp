@@ -1,0 +1,207 @@
+#include "grade/picture_check.h"
+
+#include <cstring>
+#include <limits>
+#include <string_view>
+
+#include <stb_image.h>
+
+#include "grade/pnm_reader.h"
+
+namespace {
+
+uint32_t be32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
+uint32_t le32(const uint8_t* p) { return uint32_t(p[3]) << 24 | uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0]; }
+uint32_t le16(const uint8_t* p) { return uint32_t(p[1]) << 8 | p[0]; }
+uint32_t be16(const uint8_t* p) { return uint32_t(p[0]) << 8 | p[1]; }
+
+bool startsWith(const uint8_t* bytes, size_t size, std::string_view magic) {
+    return size >= magic.size() && std::memcmp(bytes, magic.data(), magic.size()) == 0;
+}
+
+bool fail(std::string& error, const char* text) {
+    error = text;
+    return false;
+}
+
+// Reads one header line as the decoding library does: up to a newline or the
+// end of the data, at most 1023 characters kept.
+std::string_view hdrLine(const uint8_t* bytes, size_t size, size_t& at) {
+    const size_t start = at;
+    while (at < size && bytes[at] != '\n') ++at;
+    std::string_view line(reinterpret_cast<const char*>(bytes) + start, std::min<size_t>(at - start, 1023));
+    if (at < size) ++at;
+    return line;
+}
+
+// "-Y <height> +X <width>": false for any other layout, or a number too long.
+bool hdrResolution(std::string_view line, uint64_t& width, uint64_t& height) {
+    size_t at = 0;
+    const auto number = [&](uint64_t& v) {
+        v = 0;
+        int digits = 0;
+        while (at < line.size() && line[at] >= '0' && line[at] <= '9') {
+            if (++digits > 9) return false;
+            v = v * 10 + uint64_t(line[at++] - '0');
+        }
+        return digits > 0;
+    };
+    if (line.substr(0, 3) != "-Y ") return false;
+    at = 3;
+    if (!number(height)) return false;
+    while (at < line.size() && line[at] == ' ') ++at;
+    if (line.substr(at, 3) != "+X ") return false;
+    at += 3;
+    return number(width);
+}
+
+// PNG: every chunk lies inside the file, and the compressed data can hold
+// the declared rows at deflate's best ratio (1032 to 1).
+bool checkPng(const uint8_t* bytes, size_t size, uint64_t& width, uint64_t& height, std::string& error) {
+    uint64_t idat = 0, rawBytes = 0;
+    bool header = false;
+    for (size_t at = 8;;) {
+        if (size - at < 12) return fail(error, "Damaged PNG file");
+        const uint64_t length = be32(bytes + at);
+        if (length > size - at - 12) return fail(error, "Damaged PNG file");
+        const uint8_t* type = bytes + at + 4;
+        const uint8_t* data = bytes + at + 8;
+        if (std::memcmp(type, "IHDR", 4) == 0 && !header) {
+            if (length < 13) return fail(error, "Damaged PNG file");
+            header = true;
+            width = be32(data);
+            height = be32(data + 4);
+            const uint64_t depth = data[8];
+            const uint8_t colour = data[9];
+            const uint64_t channels = colour == 2 ? 3 : colour == 4 ? 2 : colour == 6 ? 4 : 1;
+            rawBytes = height * (1 + (width * channels * depth + 7) / 8);
+        } else if (std::memcmp(type, "IDAT", 4) == 0) {
+            idat += length;
+        } else if (std::memcmp(type, "IEND", 4) == 0) {
+            break;
+        }
+        at += 12 + size_t(length);
+    }
+    if (!header || idat == 0) return fail(error, "Damaged PNG file");
+    if (width > kMaxPictureSide || height > kMaxPictureSide) return fail(error, "Picture too large");
+    if (rawBytes > idat * 1032 + 1032) return fail(error, "Damaged PNG file");
+    return true;
+}
+
+// The fewest bytes a file of the kind can spend on its pixels, or 0 where no
+// bound is known.
+uint64_t leastPixelBytes(const uint8_t* bytes, size_t size, uint64_t width, uint64_t height, uint64_t& overhead,
+                         const char*& damaged) {
+    const uint64_t pixels = width * height;
+    overhead = 0;
+    if (startsWith(bytes, size, "\xff\xd8")) {
+        damaged = "Damaged JPEG file";
+        // Every 8x8 block of the first component costs at least one bit.
+        return ((width + 7) / 8) * ((height + 7) / 8) / 8;
+    }
+    if (startsWith(bytes, size, "GIF8")) {
+        damaged = "Damaged GIF file";
+        // Codes of at least 3 bits, each standing for at most 4096 pixels.
+        return pixels / 4096 * 3 / 8;
+    }
+    if (startsWith(bytes, size, "BM") && size >= 30) {
+        damaged = "Damaged BMP file";
+        const uint32_t headerSize = le32(bytes + 14);
+        const uint64_t bits = headerSize == 12 ? le16(bytes + 24) : le16(bytes + 28);
+        overhead = 14;
+        return ((width * bits + 31) / 32) * 4 * height;
+    }
+    if (startsWith(bytes, size, "8BPS") && size >= 26) {
+        damaged = "Damaged PSD file";
+        // Run-length channels: a 2-byte count per row and 2 bytes per 128 pixels.
+        const uint64_t channels = be16(bytes + 12);
+        return channels * height * (2 + 2 * ((width + 127) / 128));
+    }
+    if (!startsWith(bytes, size, "\x53\x80\xf6\x34") && !startsWith(bytes, size, "#?")) {
+        // TGA, which has no signature: the library's info call accepted it
+        // (reading zeros past the end of a header cut short).
+        damaged = "Damaged TGA file";
+        if (size < 18) return std::numeric_limits<uint64_t>::max();
+        const uint64_t idLength = bytes[0];
+        const uint64_t mapLength = bytes[1] == 1 ? le16(bytes + 5) * ((uint64_t(bytes[7]) + 7) / 8) : 0;
+        const uint64_t pixelBytes = (uint64_t(bytes[16]) + 7) / 8;
+        overhead = 18 + idLength + mapLength;
+        const uint8_t type = bytes[2];
+        if (type >= 9) return (pixels + 127) / 128 * (1 + pixelBytes);
+        return pixels * pixelBytes;
+    }
+    return 0;
+}
+
+}  // namespace
+
+bool hdrRunsFillThePicture(const uint8_t* bytes, size_t size) {
+    size_t at = 0;
+    const std::string_view first = hdrLine(bytes, size, at);
+    if (first != "#?RADIANCE" && first != "#?RGBE") return false;
+    while (at < size && !hdrLine(bytes, size, at).empty()) {
+    }
+    uint64_t width = 0, height = 0;
+    if (!hdrResolution(hdrLine(bytes, size, at), width, height)) return false;
+    const uint64_t left = size - at;
+    const uint64_t flatBytes = width * height * 4;
+    if (width < 8 || width >= 32768) return flatBytes <= left;
+    for (uint64_t row = 0; row < height; ++row) {
+        if (size - at < 4) return false;
+        const uint8_t* p = bytes + at;
+        if (p[0] != 2 || p[1] != 2 || (p[2] & 0x80)) {
+            // Not run-length coded: from here the library reads the whole
+            // picture as flat pixels.
+            return flatBytes - 4 <= size - at - 4;
+        }
+        if ((uint64_t(p[2]) << 8 | p[3]) != width) return false;
+        at += 4;
+        for (int channel = 0; channel < 4; ++channel) {
+            for (uint64_t filled = 0; filled < width;) {
+                if (at >= size) return false;
+                uint64_t count = bytes[at++];
+                uint64_t dataBytes = count;
+                if (count > 128) {
+                    count -= 128;
+                    dataBytes = 1;
+                }
+                if (count == 0 || count > width - filled || dataBytes > size - at) return false;
+                at += size_t(dataBytes);
+                filled += count;
+            }
+        }
+    }
+    return true;
+}
+
+bool checkPictureBytes(const uint8_t* bytes, size_t size, std::string& error) {
+    if (!bytes || size == 0) return fail(error, "Empty file");
+    uint64_t width = 0, height = 0;
+
+    PnmHeader pnm;
+    switch (readPnmHeader(bytes, size, pnm)) {
+    case PnmHeaderResult::kDamaged: return fail(error, "Damaged PNM file");
+    case PnmHeaderResult::kRead:
+        if (pnm.width > kMaxPictureSide || pnm.height > kMaxPictureSide) return fail(error, "Picture too large");
+        if (size - std::min(size, pnm.dataOffset) < pnm.width * pnm.height * uint64_t(pnm.channels * pnm.bytesPerSample()))
+            return fail(error, "Damaged PNM file");
+        return true;
+    case PnmHeaderResult::kNotPnm: break;
+    }
+    if (startsWith(bytes, size, "#?RADIANCE\n") || startsWith(bytes, size, "#?RGBE\n")) {
+        if (!hdrRunsFillThePicture(bytes, size)) return fail(error, "Damaged HDR file");
+    }
+    if (startsWith(bytes, size, "\x89PNG\r\n\x1a\n")) return checkPng(bytes, size, width, height, error);
+
+    if (size > size_t(INT32_MAX)) return fail(error, "Picture too large");
+    int w = 0, h = 0, channels = 0;
+    if (!stbi_info_from_memory(bytes, static_cast<int>(size), &w, &h, &channels)) return true;
+    width = static_cast<uint64_t>(w);
+    height = static_cast<uint64_t>(h);
+    if (width > kMaxPictureSide || height > kMaxPictureSide) return fail(error, "Picture too large");
+    uint64_t overhead = 0;
+    const char* damaged = "";
+    const uint64_t least = leastPixelBytes(bytes, size, width, height, overhead, damaged);
+    if (least > 0 && (overhead > size || least > size - overhead)) return fail(error, damaged);
+    return true;
+}

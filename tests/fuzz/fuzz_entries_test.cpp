@@ -1,0 +1,121 @@
+// The fuzz entry points without the fuzzing engine: every seed of every
+// reader's corpus and every hostile reproducer runs in a process of its own,
+// which must end normally (refused or read, a saved document reading again)
+// within a second and 200 MB.
+#include "fuzz/fuzz_entries.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <set>
+#include <thread>
+
+#include "tests/support/temp_folder.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kCorpus = OXTALINE_FUZZ_CORPUS;
+const fs::path kHostileCopies = fs::path(OXTALINE_TEST_FIXTURES) / "hostile";
+const fs::path kHostileShared = OXTALINE_HOSTILE_INPUTS;
+
+// Readers whose hostile files another part of the program answers for.
+const std::set<std::string> kCheckedElsewhere = {"font_file"};
+
+struct Run {
+    bool endedNormally = false;
+    std::string how;
+    double seconds = 0;
+    long peakKilobytes = 0;
+};
+
+Run runInChild(const FuzzTarget& target, const std::vector<uint8_t>& bytes) {
+    Run result;
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t child = fork();
+    if (child == 0) {
+        target.run(bytes.data(), bytes.size());
+        _exit(0);
+    }
+    int status = 0;
+    rusage usage{};
+    for (;;) {
+        const pid_t done = wait4(child, &status, WNOHANG, &usage);
+        if (done == child) break;
+        if (std::chrono::steady_clock::now() - start > std::chrono::seconds(20)) {
+            kill(child, SIGKILL);
+            wait4(child, &status, 0, &usage);
+            result.how = "did not end within 20 s";
+            return result;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    result.peakKilobytes = usage.ru_maxrss;
+    result.endedNormally = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    result.how = WIFSIGNALED(status) ? "ended by signal " + std::to_string(WTERMSIG(status))
+                                     : "exit code " + std::to_string(WEXITSTATUS(status));
+    return result;
+}
+
+void expectBounded(const FuzzTarget& target, const fs::path& file) {
+    const std::vector<uint8_t> bytes = test_support::readFile(file);
+    const Run run = runInChild(target, bytes);
+    EXPECT_TRUE(run.endedNormally) << target.name << " on " << file << ": " << run.how;
+    EXPECT_LT(run.seconds, 1.0) << target.name << " on " << file;
+    EXPECT_LT(run.peakKilobytes, 200 * 1024) << target.name << " on " << file;
+}
+
+std::vector<fs::path> filesIn(const fs::path& folder) {
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::directory_iterator(folder))
+        if (entry.is_regular_file()) files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+// Runs every file of a hostile-inputs folder through the entry its
+// sub-folder names.
+void runHostileFolder(const fs::path& root) {
+    size_t files = 0;
+    for (const auto& entry : fs::directory_iterator(root)) {
+        if (!entry.is_directory()) continue;
+        const std::string reader = entry.path().filename().string();
+        if (kCheckedElsewhere.count(reader) != 0) continue;
+        const FuzzTarget* target = findFuzzTarget(reader);
+        ASSERT_NE(target, nullptr) << "no fuzz entry for the hostile folder " << reader;
+        for (const fs::path& file : filesIn(entry.path())) {
+            expectBounded(*target, file);
+            ++files;
+        }
+    }
+    EXPECT_GT(files, 0u);
+}
+
+}  // namespace
+
+TEST(FuzzEntries, EveryReaderHasASeedCorpusThatRunsClean) {
+    for (const FuzzTarget& target : fuzzTargets()) {
+        const fs::path folder = kCorpus / target.name;
+        ASSERT_TRUE(fs::is_directory(folder)) << "no seed corpus for " << target.name;
+        EXPECT_EQ(findFuzzTarget(target.name), &target);
+        const std::vector<fs::path> seeds = filesIn(folder);
+        EXPECT_FALSE(seeds.empty()) << target.name;
+        for (const fs::path& seed : seeds) expectBounded(target, seed);
+    }
+}
+
+TEST(FuzzEntries, HostileCopiesKeptWithTheTestsStayFixed) { runHostileFolder(kHostileCopies); }
+
+TEST(FuzzEntries, EverySharedHostileInputStaysFixed) {
+    if (!fs::is_directory(kHostileShared))
+        GTEST_SKIP() << "no hostile-inputs folder at " << kHostileShared << " (set OXTALINE_HOSTILE_INPUTS)";
+    runHostileFolder(kHostileShared);
+}
