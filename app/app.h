@@ -133,6 +133,8 @@ public:
     void shortcuts();
     // The modal dialogs of the photo side, opened by their request flags.
     void drawModals();
+    // The video side's content signature, empty while it holds no clip and no composition.
+    std::string videoContentSignature() const;
     // The multi-exposure stack: layers decoded in parallel, removed one by one,
     // and the composite that the master grade is rendered on.
     void addImagesToStack(const std::vector<std::string>& paths);
@@ -251,9 +253,6 @@ public:
     ImageMetadata metadata;   // saved with the project and in XMP sidecars
     bool modified = false;               // unsaved changes
     std::vector<std::string> recentFiles;  // newest first, at most ten after an addition
-    // The project's "timeline" text, kept as read and written back on save so
-    // a re-save never loses the video side's work.
-    std::string keptTimeline;
     bool loadingProjectPicture = false;  // the picture being loaded is a project's
 
     // The RAW import choice, shared with the RAW import dialog; kept for the session only.

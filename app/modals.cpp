@@ -47,12 +47,12 @@ void App::drawModals() {
     drawMetadataModal();
     ImGui::PopStyleColor();
     ImGui::PopStyleVar(2);
+    videoMode.drawImportProgress();
 }
 
 void App::drawNewProjectModal() {
     if (newProjectRequested) {
-        // The video side's content signature joins here once the video editor exists.
-        const std::string signature;
+        const std::string signature = videoContentSignature();
         newProjectDirty = modified || signature != savedContentSignature;
         ImGui::OpenPopup("New Project");
         newProjectRequested = false;
