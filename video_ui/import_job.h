@@ -23,3 +23,12 @@ struct PendingAudio {
     std::string path;
     double duration = 0.0;  // seconds
 };
+
+// What the import progress window shows this frame.
+struct ImportProgressView {
+    bool visible = false;
+    int jobs = 0;         // queued jobs; 0 in the first-frames phase
+    std::string heading;  // "Importing" or "Opening project"
+    std::string text;
+    float progress = 0;   // 0..1
+};

@@ -3,12 +3,13 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 
 #include <imgui.h>
 
 #include "video_ui/video_mode.h"
 
-void VideoMode::drawImportProgress() {
+ImportProgressView VideoMode::importProgressView() {
     int n = 0, done = 0, taken = 0, users = 0;
     std::string name;
     {
@@ -19,21 +20,28 @@ void VideoMode::drawImportProgress() {
         users = userImports;
         name = importingName;
     }
-    if (n == 0 && !firstFramesPending) return;
-
-    std::string text;
-    float progress = 0;
+    ImportProgressView view;
+    view.jobs = n;
+    if (n == 0 && !firstFramesPending) return view;
+    view.visible = true;
+    view.heading = users > 0 || n == 0 ? "Importing" : "Opening project";
     if (n == 0) {
         const double now = std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-        text = "Decoding the first frames for the preview";
-        progress = static_cast<float>(0.75 + 0.23 * (1.0 - std::exp(-(now - importFinishedAt) / 1.5)));
+        view.text = "Decoding the first frames for the preview";
+        view.progress = static_cast<float>(0.75 + 0.23 * (1.0 - std::exp(-(now - importFinishedAt) / 1.5)));
     } else {
-        text = users <= 0 ? "Reading the media of the project" : "Reading " + (name.empty() ? std::string("media") : name);
+        view.text = users <= 0 ? "Reading the media of the project" : "Reading " + (name.empty() ? std::string("media") : name);
         char counter[64];
         std::snprintf(counter, sizeof counter, "  (%d of %d)", std::min(taken + 1, n), n);
-        text += counter;
-        progress = static_cast<float>(0.75 * (0.5 * taken + 0.5 * done) / std::max(1, n));
+        view.text += counter;
+        view.progress = static_cast<float>(0.75 * (0.5 * taken + 0.5 * done) / std::max(1, n));
     }
+    return view;
+}
+
+void VideoMode::drawImportProgress() {
+    const ImportProgressView view = importProgressView();
+    if (!view.visible) return;
 
     const ImGuiViewport* viewport = ImGui::GetMainViewport();
     ImGui::SetNextWindowPos(ImVec2(viewport->Pos.x + viewport->Size.x * 0.5f, viewport->Pos.y + viewport->Size.y * 0.3f),
@@ -48,11 +56,11 @@ void VideoMode::drawImportProgress() {
                                    ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoCollapse |
                                    ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoFocusOnAppearing;  // the interface library of this build has no docking
     if (ImGui::Begin("Importing##imp", nullptr, flags)) {
-        ImGui::TextUnformatted(users > 0 || n == 0 ? "Importing" : "Opening project");
-        ImGui::TextUnformatted(text.c_str());
-        ImGui::ProgressBar(progress, ImVec2(-1, 0), "");
+        ImGui::TextUnformatted(view.heading.c_str());
+        ImGui::TextUnformatted(view.text.c_str());
+        ImGui::ProgressBar(view.progress, ImVec2(-1, 0), "");
         if (ImGui::Button("Cancel", ImVec2(90, 0))) {
-            if (n > 0) {
+            if (view.jobs > 0) {
                 importCancel = true;
                 statusText = "Import cancelled";
             }

@@ -91,7 +91,10 @@ public:
     void consumeImports();
     void addImportedMedia(const ImportJob& job);
     void cancelImports();
-    void drawImportProgress();  // import_progress.cpp, every frame with the modals
+    // The progress window (import_progress.cpp), drawn every frame with the
+    // modals, and what it shows.
+    void drawImportProgress();
+    ImportProgressView importProgressView();
     // The probe result of a known file, or null (queuing a probe when unknown).
     MediaInfo* mediaInfoFor(const std::string& path);
     // The same, probing on the calling thread when the file is unknown.
