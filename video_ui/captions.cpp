@@ -85,12 +85,8 @@ int VideoMode::addCaptionAt(int64_t frame, int trackIndex, const std::string& te
 
 void VideoMode::exportSubtitles(int trackIndex) {
     if (trackIndex < 0 || trackIndex >= static_cast<int>(timeline.tracks.size())) return;
-    if (dialogRunner) {
-        VideoMode* self = this;
-        dialogRunner([self, trackIndex] { self->saveSubtitlesDialog(trackIndex); });
-    } else {
-        saveSubtitlesDialog(trackIndex);
-    }
+    VideoMode* self = this;
+    runBetweenFrames([self, trackIndex] { self->saveSubtitlesDialog(trackIndex); });
 }
 
 void VideoMode::saveSubtitlesDialog(int trackIndex) {
@@ -120,12 +116,8 @@ void VideoMode::saveSubtitlesDialog(int trackIndex) {
 }
 
 void VideoMode::openSubtitleDialog(int trackIndex) {
-    if (dialogRunner) {
-        VideoMode* self = this;
-        dialogRunner([self, trackIndex] { self->pickSubtitleFile(trackIndex); });
-    } else {
-        pickSubtitleFile(trackIndex);
-    }
+    VideoMode* self = this;
+    runBetweenFrames([self, trackIndex] { self->pickSubtitleFile(trackIndex); });
 }
 
 void VideoMode::pickSubtitleFile(int trackIndex) {

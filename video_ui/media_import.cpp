@@ -76,12 +76,8 @@ void VideoMode::runImportDialog() {
 }
 
 void VideoMode::openImportDialog() {
-    if (dialogRunner) {
-        VideoMode* self = this;
-        dialogRunner([self] { self->runImportDialog(); });
-    } else {
-        runImportDialog();
-    }
+    VideoMode* self = this;
+    runBetweenFrames([self] { self->runImportDialog(); });
 }
 
 void VideoMode::enqueueImport(const std::string& path, bool probeOnly, int track, int64_t frame, int batch) {

@@ -28,6 +28,11 @@ void VideoMode::setHooks(GradeRenderer renderer, GradePreparer preparer, DialogR
     dialogRunner = std::move(runner);
 }
 
+void VideoMode::runBetweenFrames(std::function<void()> body) {
+    if (dialogRunner) dialogRunner(std::move(body));
+    else body();
+}
+
 void VideoMode::enterMode() {
     if (!active) {
         loadSettings();

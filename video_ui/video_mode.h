@@ -197,6 +197,8 @@ public:
     std::function<bool(const GradeState&)> gradeHasEffects;
 
 private:
+    // Native dialogs open between frames through the dialog runner, or at once without one.
+    void runBetweenFrames(std::function<void()> body);
     void probeWorker();
     void enterMode();
     void resetTimelineState();
