@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/thread_start.h"
 #include "tests/support/temp_folder.h"
 #include "tests/video_ui/import_fixtures.h"
 #include "video_ui/video_mode.h"
@@ -267,6 +268,19 @@ TEST_F(MediaImport, MediaInfoForQueuesOneProbeAndProbeNowWaits) {
     EXPECT_EQ(vm.mediaInfoFor(bad), nullptr);  // a failed file is not probed again
     EXPECT_TRUE(import_test::queueEmpty(vm));
     ASSERT_NE(vm.probeNow(video), nullptr);
+}
+
+TEST_F(MediaImport, WhenNoProbeWorkerCanStartTheFilesFailWithTheReason) {
+    const std::string video = import_test::makeVideo(media.path(), "v.mkv", 64, 48);
+    vm.setActive(true);
+    failNextThreadStarts(1);
+    vm.importFiles({video}, -1, -1);
+    ASSERT_TRUE(runImports(vm));
+    EXPECT_EQ(vm.statusText, "Nothing imported - v.mkv: could not start a probe: Resource temporarily unavailable");
+    // The next import finds its workers again.
+    vm.importFiles({video}, -1, -1);
+    ASSERT_TRUE(runImports(vm));
+    EXPECT_EQ(vm.statusText, "Imported 1 clip(s)");
 }
 
 // A wrapper around the real ffprobe that notes when each probe starts and ends
