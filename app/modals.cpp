@@ -48,12 +48,11 @@ void App::drawModals() {
     drawQuitModal();
     ImGui::PopStyleColor();
     ImGui::PopStyleVar(2);
+    videoMode.drawImportProgress();
 }
 
 bool App::hasUnsavedChanges() const {
-    // The video side's content signature joins here once the video editor exists.
-    const std::string signature;
-    return modified || signature != savedContentSignature;
+    return modified || videoContentSignature() != savedContentSignature;
 }
 
 // Saves the way "Save" in the unsaved-changes dialogs does: Save As for a

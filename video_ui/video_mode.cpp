@@ -19,12 +19,18 @@ int64_t steadyNowNs() {
 
 VideoMode::VideoMode() = default;
 
-VideoMode::~VideoMode() = default;
+// Probe workers must never outlive the record they write into.
+VideoMode::~VideoMode() { cancelImports(); }
 
 void VideoMode::setHooks(GradeRenderer renderer, GradePreparer preparer, DialogRunner runner) {
     gradeRenderer = std::move(renderer);
     gradePreparer = std::move(preparer);
     dialogRunner = std::move(runner);
+}
+
+void VideoMode::runBetweenFrames(std::function<void()> body) {
+    if (dialogRunner) dialogRunner(std::move(body));
+    else body();
 }
 
 void VideoMode::enterMode() {
@@ -75,6 +81,7 @@ void VideoMode::newDefaultTimeline() {
 // decoders or GPU pictures, and an empty timeline with nothing selected.
 void VideoMode::resetTimelineState() {
     stopPlayback();
+    cancelImports();
     audio.close();
     decoders.clear();
     previewCompositor.release();
@@ -102,6 +109,7 @@ void VideoMode::closeTimeline() {
 }
 
 void VideoMode::shutdown() {
+    cancelImports();
     audio.close();
     decoders.clear();
     previewCompositor.release();
@@ -139,6 +147,8 @@ void VideoMode::update() {
             playhead = next;
         }
     }
+
+    consumeImports();
 
     if (updateCount % 90 == 45 && gradeHasEffects) {
         for (Track& track : timeline.tracks)
