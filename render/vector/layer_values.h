@@ -1,0 +1,16 @@
+// Small readers shared by the layer geometry and drawing: the length scale of
+// a matrix and a colour track sampled at a frame.
+#pragma once
+
+#include <cmath>
+
+#include "graphics/mat2d.h"
+#include "graphics/text_records.h"
+#include "render/vector/paint.h"
+
+// sqrt(|det|): how many target pixels one unit of length becomes.
+inline float linearScale(const Mat2D& m) { return std::sqrt(std::fabs(m.a * m.d - m.b * m.c)); }
+
+inline Rgba colourAt(const RgbaTracks& c, double frame) {
+    return {c.r.sampleAt(frame), c.g.sampleAt(frame), c.b.sampleAt(frame), c.a.sampleAt(frame)};
+}
