@@ -387,6 +387,7 @@ void VideoCompositor::drawLayer(const Timeline& timeline, const Clip& clip, int6
         if (masksAnimated(clip.masks)) key ^= static_cast<uint64_t>(lf + 1) * kGolden;
         MaskTexture& mask = maskTextures[clip.id];
         mask.lastUsed = frameCounter;
+        glActiveTexture(GL_TEXTURE2);  // units 0 and 1 already hold the picture and the raw picture
         if (mask.texture == 0 || mask.key != key) {
             std::vector<uint8_t> plane;
             renderClipMasks(clip.masks, static_cast<double>(lf), mw, mh, transform, plane);
@@ -400,7 +401,6 @@ void VideoCompositor::drawLayer(const Timeline& timeline, const Clip& clip, int6
             setLinearClampTexture();
             mask.key = key;
         }
-        glActiveTexture(GL_TEXTURE2);
         glBindTexture(GL_TEXTURE_2D, mask.texture);
         useMaskTex = clip.masksLimitGrade && raw != 0 && !full ? 2 : 1;
     }
