@@ -77,6 +77,25 @@ public:
     void syncCompositionLayers(int id);
     void resetCompositions();
 
+    // Timeline commands, each one undo step (the rate change excepted: its
+    // caller takes the snapshot).
+    void addAdjustmentLayer();
+    // A transition of the kind where the clip's start or end meets another
+    // clip; a fade of that side instead when none does.
+    bool addTransitionAtClipEdge(int clipId, bool atStart, int type);
+    // A transition at the seam nearest frame on a track; false with a text in
+    // error when there is none.
+    bool addTransitionAt(int track, int64_t frame, int type, std::string* error);
+    // The best cut or overlap of two clips near frame with one of them on
+    // the track (within 14 screen pixels, or two seconds); from and to are
+    // the cut frame, or the overlap's span.
+    bool findSeam(int track, int64_t frame, int& clipA, int& clipB, int64_t& from, int64_t& to) const;
+    // Re-times every frame value of the timeline for the rate num / den;
+    // false, changing nothing, for a rate that is not above zero.
+    bool rescaleFps(int num, int den);
+    // defaultTransitionFrames, or one second.
+    int64_t defaultTransitionLength() const;
+
     // ---- members, in declaration order ----
     bool gradeDragUndo = false;  // an undo snapshot was taken for the current grade drag
     GuideSettings guides;
@@ -137,6 +156,7 @@ public:
     std::function<bool(const GradeState&)> gradeHasEffects;
 
 private:
+    bool addTransitionBetween(int a, int b, int type);
     void enterMode();
     void resetTimelineState();
 };
