@@ -17,6 +17,7 @@
 #include "media/frame_decoder.h"
 #include "media/media_probe.h"
 #include "render/video_compositor.h"
+#include "timeline/param_path.h"
 #include "timeline/timeline.h"
 #include "timeline/timeline_history.h"
 #include "video_ui/guide_settings.h"
@@ -77,6 +78,22 @@ public:
     void syncCompositionLayers(int id);
     void resetCompositions();
 
+    // The grade bridge. The clip grade the photo panels edit (the selected
+    // clip's, brought to the playhead), or null for the App's own grade, the
+    // whole-timeline master; called every frame while the panels are built.
+    GradeState* gradeTarget();
+    // "Clip: " or "Adjustment: " and the clip's name, or "Whole timeline (master)".
+    std::string gradeTargetLabel() const;
+    // The graded clip's source picture from the preview, at most 2048 wide.
+    bool selectedClipPicture(std::vector<uint8_t>& rgba, int& width, int& height) const;
+    // The size of the picture the panels grade.
+    void gradeSourceSize(int& width, int& height) const;
+    // The graded clip's texture when it was drawn within the last two frames.
+    bool selectedClipTexture(unsigned& texture, int& width, int& height) const;
+    // Copies the graded clip's lens correction to every other clip of its
+    // file, in the timeline and the stored compositions; returns the count.
+    int applyLensToSameFile();
+
     // Timeline commands, each one undo step (the rate change excepted: its
     // caller takes the snapshot).
     void addAdjustmentLayer();
@@ -131,6 +148,7 @@ public:
     int inspectorTabRequest = -1;
     int gradeClipId = 0;  // 0: the whole-timeline master grade
     bool gradeMaster = false;
+    GradeKeyHooks gradeKeyHooks;  // keyframe the graded clip's grade; installed by the first gradeTarget
     int64_t defaultTransitionFrames = 0;  // 0 or less: one second
     int selectedTrackId = 0;
     AudioEngine audio;
@@ -156,6 +174,9 @@ public:
     std::function<bool(const GradeState&)> gradeHasEffects;
 
 private:
+    Clip* gradeClip();
+    const Clip* gradeClip() const;
+    void installGradeKeyHooks();
     bool addTransitionBetween(int a, int b, int type);
     void enterMode();
     void resetTimelineState();
