@@ -318,7 +318,12 @@ void VideoCompositor::drawLayer(const Timeline& timeline, const Clip& clip, int6
     if (clip.fadeOut > 0 && lf >= clip.length - clip.fadeOut)
         opacity *= ease(kEaseInOut, (static_cast<float>(clip.length - lf) - 0.5f) / static_cast<float>(clip.fadeOut));
 
-    const unsigned prog = layerProgram;
+    uint32_t features = 0;
+    if (clip.pinOn) features |= kLayerPin;
+    if (clip.key.on && keyTexture != 0 && !full) features |= kLayerKeyer;
+    if (clip.maskShape > 0) features |= kLayerQuickMask;
+    if (!clip.masks.empty() && !noMasks) features |= kLayerMaskRaster;
+    const unsigned prog = layerProgramFor(features);
     auto loc = [prog](const char* name) { return glGetUniformLocation(prog, name); };
     glBindFramebuffer(GL_FRAMEBUFFER, target);
     glViewport(0, 0, targetWidth, targetHeight);

@@ -238,6 +238,9 @@ TEST_F(FrameComposition, TracksDrawBottomUpAndTheFirstStoredClipOfATrack) {
     EXPECT_TRUE(complete);
     // Each media clip is asked for once, at its own source frame.
     EXPECT_EQ(provider.asked, (std::vector<std::pair<int32_t, int64_t>>{{1, 4}, {2, 4}}));
+    // Plain layers are drawn with the layer build that holds no optional feature.
+    EXPECT_EQ(compositor.layerVariants.size(), 1u);
+    EXPECT_NE(compositor.layerVariants[0], 0u);
 }
 
 TEST_F(FrameComposition, BlendModesWithTrackOpacity) {
