@@ -202,6 +202,7 @@ private:
     void gradeInto(Pipeline& pipeline, const GradeState& grade, unsigned input, int width, int height,
                    unsigned target, int64_t frame, double fps, int slot, int maskShown, const GradePreparer& preparer);
     void drawFullScreen(unsigned program, unsigned target);
+    void blendInto(unsigned layerTexture, int blendMode, float opacity, bool keepAlpha, int& accumulator);
 
     static void deleteClipObjects(ClipGPU& entry);
 };
