@@ -715,6 +715,13 @@ TEST_F(FrameComposition, NestedCompositionsAtTheParentsScaleAndCycles) {
     EXPECT_EQ(compositor.nested[7]->depth, 1);
     EXPECT_EQ(compositor.nested[7]->gradeIdBase, 7 * 10000 + 1000000);
 
+    // A graded clip inside grades in the child's own slot range.
+    comp.tracks[0].clips[0].graded = true;
+    slots.clear();
+    render(main, 2);
+    EXPECT_EQ(slots, std::vector<int>{7 * 10000 + 1000000 + 3 + 1000});
+    comp.tracks[0].clips[0].graded = false;
+
     // Incompleteness inside passes up.
     provider.inexact[3] = true;
     render(main, 3, &complete);
