@@ -574,3 +574,38 @@ TEST(RenderGraphics, ExtremeValuesFromAFileStayDefined) {
         }
     }
 }
+
+// The text steps of a sample, with groups made here in place of the
+// typesetting engine's: stroke and fill order, text shadow, text-box clip.
+TEST(RenderGraphicsSample, TextOrderShadowAndBoxClip) {
+    RasterRegion region{-4, -4, 40, 30};
+    GraphicsSample sample;
+    sample.textFills = {solidGroup(rectangle(10, 10, 20, 20), kRed)};
+    sample.textStrokes = {solidGroup(rectangle(14, 14, 24, 24), kBlue)};
+    Graphics g;
+    g.kind = kGraphicsText;
+    RgbaPlane out;
+    auto at = [&](int canvasX, int canvasY) { return out.at(canvasX - region.x0, canvasY - region.y0); };
+    ASSERT_TRUE(renderGraphicsSample(sample, g, {}, 0, Mat2D{}, region, out));
+    EXPECT_EQ(at(16, 16)[0], 1.0f);  // fills cover the strokes by default
+    sample.strokeOverFill = true;
+    ASSERT_TRUE(renderGraphicsSample(sample, g, {}, 0, Mat2D{}, region, out));
+    EXPECT_EQ(at(16, 16)[2], 1.0f);
+    // A hard shadow 3 right and 2 down, in the shadow colour, under the text.
+    sample.textShadow = true;
+    sample.shadowColour = Rgba{0, 1, 0, 0.5f};
+    sample.shadowOffsetX = 2.6f;  // rounds to 3
+    sample.shadowOffsetY = 2.0f;
+    ASSERT_TRUE(renderGraphicsSample(sample, g, {}, 0, Mat2D{}, region, out));
+    EXPECT_NEAR(at(26, 25)[1], 0.5f, 1e-6);
+    EXPECT_NEAR(at(26, 25)[3], 0.5f, 1e-6);
+    EXPECT_EQ(at(27, 25)[3], 0.0f);
+    EXPECT_EQ(at(16, 16)[2], 1.0f);  // the text itself lies over its shadow
+    // Clipped to a box: nothing outside it, and outlines of fewer than 3 points are ignored.
+    sample.clipToBox = true;
+    sample.clipOutline = {rectangle(0, 0, 18, 40), Polyline{{{0, 0}, {30, 30}}, false}};
+    ASSERT_TRUE(renderGraphicsSample(sample, g, {}, 0, Mat2D{}, region, out));
+    EXPECT_EQ(at(12, 12)[0], 1.0f);
+    EXPECT_EQ(at(20, 20)[3], 0.0f);
+    EXPECT_EQ(at(26, 25)[3], 0.0f);
+}
