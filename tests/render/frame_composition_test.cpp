@@ -487,6 +487,35 @@ TEST_F(FrameComposition, QuickMasksAsCutOutAndLimitGrade) {
     }
 }
 
+TEST_F(FrameComposition, ALimitGradeQuickMaskMixesTheRawPictureOfAGradedClip) {
+    Timeline t = smallTimeline(1);
+    Clip clip = mediaClip(1, 0, 10);
+    clip.graded = true;
+    clip.grade.write().white = 128.0f;
+    clip.maskShape = 2;
+    clip.maskMode = 1;
+    clip.params[kParamMaskW] = KeyTrack(0.6f);
+    clip.params[kParamMaskH] = KeyTrack(0.6f);
+    clip.params[kParamMaskFeather] = KeyTrack(0.3f);
+    t.tracks[0].clips.push_back(clip);
+    provider.frames = {{1, patternFrame(131)}};
+    const std::vector<uint8_t> got = render(t, 0);
+    unsigned texture = 0;
+    int w = 0, h = 0;
+    ASSERT_TRUE(compositor.gradedClipTexture(1, texture, w, h));
+    const Texture graded{w, h, test_support::readTextureRGBA8(texture, w, h)};
+    const Texture frame = frameTexture(provider.frames[1]);
+    LayerUniforms u;
+    u.canvas = u.size = {kW, kH};
+    u.flip = 1;
+    u.maskShape = 2;
+    u.maskMode = 1;
+    u.mask = {0.5f, 0.5f, 0.6f, 0.6f};
+    u.maskP = {0, 0.3f, 1};
+    const LayerInputs in{&graded, &frame, nullptr, &frame};
+    EXPECT_TRUE(canvasMatches(got, blendOver(black(), pass({}, [&](V2 uv) { return layerPixel(u, in, uv); }), 0, 1)));
+}
+
 TEST_F(FrameComposition, TheKeyerCutsTheBackdropOut) {
     Timeline t = smallTimeline(1);
     Clip clip = mediaClip(1, 0, 10);
