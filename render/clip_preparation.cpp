@@ -323,6 +323,7 @@ void VideoCompositor::drawLayer(const Timeline& timeline, const Clip& clip, int6
     if (clip.key.on && keyTexture != 0 && !full) features |= kLayerKeyer;
     if (clip.maskShape > 0) features |= kLayerQuickMask;
     if (!clip.masks.empty() && !noMasks) features |= kLayerMaskRaster;
+    if (textOrShape || clip.comp != 0) features |= kLayerPremultiplied;
     const unsigned prog = layerProgramFor(features);
     auto loc = [prog](const char* name) { return glGetUniformLocation(prog, name); };
     glBindFramebuffer(GL_FRAMEBUFFER, target);

@@ -34,6 +34,7 @@ std::string layerSourceWith(const char* source, uint32_t features) {
     if (features & kLayerKeyer) defines += "#define LAYER_KEYER\n";
     if (features & kLayerQuickMask) defines += "#define LAYER_QUICK_MASK\n";
     if (features & kLayerMaskRaster) defines += "#define LAYER_MASK_RASTER\n";
+    if (features & kLayerPremultiplied) defines += "#define LAYER_PREMUL\n";
     return text.substr(0, lineEnd + 1) + defines + text.substr(lineEnd + 1);
 }
 

@@ -88,7 +88,8 @@ enum LayerFeature : uint32_t {
     kLayerKeyer = 2,
     kLayerQuickMask = 4,
     kLayerMaskRaster = 8,
-    kLayerAllFeatures = 15,
+    kLayerPremultiplied = 16,  // text, shape and composition layers
+    kLayerAllFeatures = 31,
 };
 // The layer source with the defines of the features after its version line.
 std::string layerSourceWith(const char* source, uint32_t features);

@@ -2,9 +2,9 @@
 // One clip layer onto a transparent work target: placement (or the parent's
 // inverse), corner pin, crop, keyer, quick mask and mask raster. The output is
 // premultiplied. The compositor builds it with only the features a layer
-// uses (LAYER_PIN, LAYER_KEYER, LAYER_QUICK_MASK, LAYER_MASK_RASTER defined
-// after the version line), so software GL never pays for the unused ones;
-// the full program defines all four.
+// uses (LAYER_PIN, LAYER_KEYER, LAYER_QUICK_MASK, LAYER_MASK_RASTER,
+// LAYER_PREMUL defined after the version line), so software GL never pays for the unused ones;
+// the full program defines all five.
 in vec2 vUV;
 out vec4 fragColor;
 uniform sampler2D uTex;      // unit 0: clip picture (graded: rows bottom first; raw: top first)
@@ -127,7 +127,11 @@ void main() {
     }
     vec3 col = uFlip == 1 ? texture(uTex, vec2(uv.x, 1.0 - uv.y)).rgb : texture(uTex, uv).rgb;
     float a = uAlpha;
+#ifdef LAYER_PREMUL
     float pa = uPremul == 1 ? texture(uRaw, uv).a : 1.0;
+#else
+    float pa = 1.0;
+#endif
 
 #ifdef LAYER_KEYER
     if (uKeyOn == 1) {
