@@ -30,6 +30,7 @@ void VideoMode::setHooks(GradeRenderer renderer, GradePreparer preparer, DialogR
 void VideoMode::enterMode() {
     if (!active) {
         loadSettings();
+        registerFontFolders();
         if (timeline.tracks.empty()) newDefaultTimeline();
     }
     active = true;
