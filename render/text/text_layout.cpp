@@ -80,15 +80,6 @@ void measureOffsets(const LayoutContext& context, const std::vector<StyledChar>&
     offsets[chars.size()] = pen;
 }
 
-float measuredWidth(const LayoutContext& context, const std::vector<StyledChar>& chars, size_t count) {
-    float pen = 0;
-    for (size_t k = 0; k < count; ++k) {
-        pen += glyphPenStep(context, chars[k]);
-        if (k + 1 < count) pen += kerningAdvance(context, chars[k], chars[k + 1]);
-    }
-    return pen;
-}
-
 void trimSpaces(std::vector<StyledChar>& chars, bool leading) {
     while (!chars.empty() && chars.back().codePoint == ' ') chars.pop_back();
     if (leading) {
@@ -212,37 +203,49 @@ std::vector<WrappedLine> breakLines(const LayoutContext& context, const std::vec
         if (paragraph.empty() || noWrap) {
             emit(paragraph, false);
         } else {
+            // The current line with its pen width (no kerning after its last
+            // character) and the width up to its last character that is not a
+            // space, kept as characters are appended.
             std::vector<StyledChar> current;
+            float penWidth = 0, shownWidth = 0;
+            bool hasText = false;
+            auto append = [&](const StyledChar& ch) {
+                if (!current.empty()) penWidth += kerningAdvance(context, current.back(), ch);
+                penWidth += glyphPenStep(context, ch);
+                current.push_back(ch);
+                if (ch.codePoint != ' ') {
+                    shownWidth = penWidth;
+                    hasText = true;
+                }
+            };
             size_t i = 0;
-            while (i <= paragraph.size()) {
+            while (true) {
                 size_t wordEnd = i;
                 while (wordEnd < paragraph.size() && paragraph[wordEnd].codePoint != ' ') ++wordEnd;
-                std::vector<StyledChar> candidate = current;
-                candidate.insert(candidate.end(), paragraph.begin() + static_cast<std::ptrdiff_t>(i),
-                                 paragraph.begin() + static_cast<std::ptrdiff_t>(wordEnd));
-                const bool onlySpaces =
-                    std::all_of(current.begin(), current.end(), [](const StyledChar& c) { return c.codePoint == ' '; });
-                if (onlySpaces) {
-                    current = std::move(candidate);
-                } else {
-                    size_t shown = candidate.size();
-                    while (shown > 0 && candidate[shown - 1].codePoint == ' ') --shown;
+                if (hasText) {
+                    // The candidate (line plus word) without its trailing spaces.
+                    float candidate = shownWidth;
+                    if (wordEnd > i) {
+                        candidate = penWidth + kerningAdvance(context, current.back(), paragraph[i]);
+                        for (size_t k = i; k < wordEnd; ++k) {
+                            candidate += glyphPenStep(context, paragraph[k]);
+                            if (k + 1 < wordEnd) candidate += kerningAdvance(context, paragraph[k], paragraph[k + 1]);
+                        }
+                    }
                     const float indent = lines.empty() ? firstIndent : 0.0f;
-                    if (measuredWidth(context, candidate, shown) > width - indent) {
-                        emit(current, true);
-                        current.assign(paragraph.begin() + static_cast<std::ptrdiff_t>(i),
-                                       paragraph.begin() + static_cast<std::ptrdiff_t>(wordEnd));
-                    } else {
-                        current = std::move(candidate);
+                    if (candidate > width - indent) {
+                        emit(std::move(current), true);
+                        current.clear();
+                        penWidth = shownWidth = 0;
+                        hasText = false;
                     }
                 }
+                for (size_t k = i; k < wordEnd; ++k) append(paragraph[k]);
                 if (wordEnd >= paragraph.size()) break;
-                current.push_back({' ', paragraph[wordEnd].flags, -1});
+                append({' ', paragraph[wordEnd].flags, -1});
                 i = wordEnd + 1;
             }
-            std::vector<StyledChar> rest = current;
-            trimSpaces(rest, true);
-            if (!rest.empty() || lines.size() == before) emit(current, true);
+            if (hasText || lines.size() == before) emit(std::move(current), true);
         }
         lines.back().paragraphEnd = true;
         if (end >= chars.size()) break;
