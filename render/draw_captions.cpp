@@ -114,6 +114,7 @@ void drawCaptions(VideoCompositor& compositor, const Timeline& timeline, int64_t
                 glBindFramebuffer(GL_FRAMEBUFFER, targetFramebuffer);
                 glViewport(0, 0, width, height);
                 glEnable(GL_BLEND);
+                glEnable(GL_SCISSOR_TEST);
                 glBlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
                 glUseProgram(compositor.captionProgram);
                 glBindVertexArray(compositor.vao);
@@ -124,14 +125,21 @@ void drawCaptions(VideoCompositor& compositor, const Timeline& timeline, int64_t
             }
             glActiveTexture(GL_TEXTURE0);
             glBindTexture(GL_TEXTURE_2D, entry.texture);
-            glUniform4f(rectAt, std::round(x - entry.boxX), std::round(y - entry.boxY), static_cast<float>(entry.width),
-                        static_cast<float>(entry.height));
+            const float left = std::round(x - entry.boxX), top = std::round(y - entry.boxY);
+            glUniform4f(rectAt, left, top, static_cast<float>(entry.width), static_cast<float>(entry.height));
+            // Only the bitmap's rectangle is shaded; the program discards the rest anyway.
+            const float x0 = std::clamp(left, 0.0f, w), x1 = std::clamp(left + static_cast<float>(entry.width), 0.0f, w);
+            const float y0 = std::clamp(top, 0.0f, h), y1 = std::clamp(top + static_cast<float>(entry.height), 0.0f, h);
+            if (x1 <= x0 || y1 <= y0) continue;
+            glScissor(static_cast<GLint>(x0), static_cast<GLint>(h - y1), static_cast<GLsizei>(x1 - x0),
+                      static_cast<GLsizei>(y1 - y0));
             glUniform1f(alphaAt, alpha);
             glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
         }
     }
     if (drawing) {
         glDisable(GL_BLEND);
+        glDisable(GL_SCISSOR_TEST);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glBindVertexArray(0);
         glUseProgram(0);
