@@ -7,7 +7,6 @@
 #include <new>
 #include <stdexcept>
 
-#include "render/text/font_cache.h"
 #include "render/text/text_layout.h"
 #include "render/vector/raster.h"
 
@@ -299,13 +298,9 @@ CaptionImage renderCaption(const TextStyle& style, const std::string& text, floa
                            const CaptionWordState* wordState) {
     CaptionImage image;
     LayoutContext context;
-    context.style = &style;
-    context.font = resolveFont(style.font);
-    if (!context.font) return image;
-    context.fallback = resolveFont("");
+    if (!makeLayoutContext(style, scale, context)) return image;
     const FontFileMetrics& metrics = context.font->metrics;
-    const float em = std::max(sizeForHeightReference(style.size * scale, metrics, style.heightReference), 1.0f);
-    context.em = em;
+    const float em = context.em;
     const float lineHeight = style.leading > 0 ? scale * style.leading : em * style.lineSpacing;
     const float padX = scale * style.paddingX, padY = scale * style.paddingY;
 

@@ -328,15 +328,20 @@ void placeLines(const LayoutContext& context, LineBlock& block, float left, floa
     }
 }
 
+bool makeLayoutContext(const TextStyle& style, float scale, LayoutContext& context) {
+    context.style = &style;
+    context.font = resolveFont(style.font);
+    if (!context.font) return false;
+    context.fallback = resolveFont("");
+    context.em = std::max(sizeForHeightReference(style.size * scale, context.font->metrics, style.heightReference), 1.0f);
+    return true;
+}
+
 TextLayout layoutText(const TextStyle& style, const std::string& text, float maxWidth, float scale) {
     TextLayout layout;
     LayoutContext context;
-    context.style = &style;
-    context.font = resolveFont(style.font);
-    if (!context.font) return layout;
-    context.fallback = resolveFont("");
+    if (!makeLayoutContext(style, scale, context)) return layout;
     const FontFileMetrics& metrics = context.font->metrics;
-    context.em = std::max(sizeForHeightReference(style.size * scale, metrics, style.heightReference), 1.0f);
     const float em = context.em;
     layout.em = em;
     layout.lineHeight = style.leading > 0 ? style.leading * scale : em * style.lineSpacing;

@@ -104,6 +104,10 @@ float kerningAdvance(const LayoutContext& context, const StyledChar& a, const St
 std::vector<WrappedLine> breakLines(const LayoutContext& context, const std::vector<StyledChar>& chars,
                                     float width, bool noWrap, float firstIndent);
 
+// The style's font, the default font as fallback and the em size at this
+// scale; false when no font resolves at all.
+bool makeLayoutContext(const TextStyle& style, float scale, LayoutContext& context);
+
 // The lines of a text as both layout and caption images use them: broken,
 // balanced, measured (offsets, width, optical margins) and placed.
 struct LineBlock {
