@@ -36,6 +36,7 @@ void VideoMode::runBetweenFrames(std::function<void()> body) {
 void VideoMode::enterMode() {
     if (!active) {
         loadSettings();
+        registerFontFolders();
         if (timeline.tracks.empty()) newDefaultTimeline();
     }
     active = true;

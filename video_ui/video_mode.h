@@ -56,6 +56,9 @@ public:
     // The resets: File > New, the default "V1", "V2", "A1" timeline, closing
     // the timeline, program end (before the GL objects go).
     void newProject();
+    // Once per run: the program's own font folders join the font list, and its
+    // sans-serif face becomes the default font when none is configured.
+    void registerFontFolders();
     void newDefaultTimeline();
     void closeTimeline();
     void shutdown();
@@ -213,6 +216,7 @@ public:
     AudioEngine audio;
     bool audioPreview = true;
     bool burnCaptions = false;
+    bool fontsRegistered = false;
     bool writeSrtBeside = false;
     bool copySourceMetadata = false;
     bool showFfmpegDialog = false;
