@@ -135,6 +135,10 @@ void App::newProject() {
     globalMaskKey.clear();
     undoPending = false;
     needsRedraw = false;
+    // The grading panels' per-picture state starts again.
+    gradePanels.curveDragPoint = -1;
+    gradePanels.clipAlone = false;
+    gradePanels.lensStatus.clear();
 
     exportDialogRequested = projectSettingsRequested = metadataRequested = rawDialogRequested = false;
     pendingRawPath.clear();

@@ -2,6 +2,7 @@
 
 #include "imgui.h"
 #include "photo_ui/panels/colour_wheels.h"
+#include "photo_ui/panels/lens_correction_panel.h"
 #include "photo_ui/panels/panel_widgets.h"
 #include "photo_ui/panels/tone_panels.h"
 #include "photo_ui/preview/canvas_tool_state.h"
@@ -30,5 +31,6 @@ bool drawGradingControls(GradePanelState& state, GradeState& grade, std::deque<G
     // LUT, colour match, custom shaders, noise analysis, sharpening, noise
     // reduction, grain, film emulation, lens correction, crop and history
     // follow here, in that order, as they are built.
+    changed |= drawLensCorrectionPanel(state, grade);
     return changed;
 }
