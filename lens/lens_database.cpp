@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <system_error>
+#include <utility>
 
 #include "lens/xml_reader.h"
 #include "platform/pref_file_path.h"
@@ -129,9 +129,13 @@ const XmlNode* findDatabaseElement(const XmlNode& root) {
 }
 
 void readDatabaseFile(const fs::path& path, LensDatabase& database) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in) return;
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::streamoff size = in.tellg();
+    if (size < 0) return;
+    std::string bytes(static_cast<size_t>(size), '\0');
+    in.seekg(0);
+    if (!in.read(bytes.data(), size)) return;
     XmlNode root;
     if (!parseXml(bytes, root)) return;
     const XmlNode* top = findDatabaseElement(root);
@@ -195,8 +199,16 @@ void loadLensDatabaseFrom(LensDatabase& database, const std::vector<std::string>
         }
         database.cameras.clear();
     }
-    std::stable_sort(database.lenses.begin(), database.lenses.end(),
-                     [](const LensRecord& a, const LensRecord& b) { return a.displayName() < b.displayName(); });
+    // Sorted by display name, each name made once.
+    std::vector<std::pair<std::string, size_t>> order;
+    order.reserve(database.lenses.size());
+    for (size_t i = 0; i < database.lenses.size(); ++i) order.emplace_back(database.lenses[i].displayName(), i);
+    std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<LensRecord> sorted;
+    sorted.reserve(order.size());
+    for (const auto& entry : order) sorted.push_back(std::move(database.lenses[entry.second]));
+    database.lenses = std::move(sorted);
+    ++database.generation;
 }
 
 void loadLensDatabase(bool force) {

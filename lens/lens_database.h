@@ -67,6 +67,7 @@ struct LensDatabase {
     std::string folder;               // the folder the lenses came from; empty when none
     std::vector<LensRecord> lenses;   // sorted by displayName
     std::vector<CameraRecord> cameras;
+    int generation = 0;  // counts the loads, so callers can tell when to rebuild what they derived
 
     static LensDatabase& instance();
 

@@ -37,7 +37,8 @@ void readAttributes(std::string_view content, size_t pos, XmlNode& node) {
         if (quote != '"' && quote != '\'') return;
         const size_t close = content.find(quote, pos + 1);
         if (close == std::string_view::npos) return;
-        node.attributes[name] = decodeXmlEntities(content.substr(pos + 1, close - pos - 1));
+        const std::string_view value = content.substr(pos + 1, close - pos - 1);
+        node.attributes[name] = value.find('&') == std::string_view::npos ? std::string(value) : decodeXmlEntities(value);
         pos = close + 1;
     }
 }
@@ -98,7 +99,9 @@ bool parseXml(std::string_view document, XmlNode& root) {
         if (document[pos] != '<') {
             size_t next = document.find('<', pos);
             if (next == std::string_view::npos) next = document.size();
-            open.back()->text += decodeXmlEntities(document.substr(pos, next - pos));
+            const std::string_view data = document.substr(pos, next - pos);
+            if (data.find('&') == std::string_view::npos) open.back()->text.append(data);
+            else open.back()->text += decodeXmlEntities(data);
             pos = next;
             continue;
         }

@@ -124,6 +124,26 @@ void pickLens(const LensDatabase& db, int index, const GradePanelState& state, L
     lensProfileCoefficients(db, index, focal, aperture, crop, lens);
 }
 
+// The display names of the database's lenses, plain and lower-cased, made once per load.
+struct LensNames {
+    int generation = -1;
+    std::vector<std::string> names, lower;
+};
+
+const LensNames& lensNames(const LensDatabase& db) {
+    static LensNames cache;
+    if (cache.generation != db.generation || cache.names.size() != db.lenses.size()) {
+        cache.generation = db.generation;
+        cache.names.clear();
+        cache.lower.clear();
+        for (const LensRecord& lens : db.lenses) {
+            cache.names.push_back(lens.displayName());
+            cache.lower.push_back(lowerCase(cache.names.back()));
+        }
+    }
+    return cache;
+}
+
 bool lensList(const LensDatabase& db, const GradePanelState& state, LensCorrection& lens) {
     static char search[96] = "";
     bool changed = false;
@@ -139,9 +159,10 @@ bool lensList(const LensDatabase& db, const GradePanelState& state, LensCorrecti
     ImGui::InputTextWithHint("##lpfilt", "search: maker, model, focal...", search, sizeof search);
     const std::vector<std::string> words = searchWords(search);
     int listed = 0;
+    const LensNames& names = lensNames(db);
     for (size_t i = 0; i < db.lenses.size() && listed < kMaxListedLenses; ++i) {
-        const std::string name = db.lenses[i].displayName();
-        const std::string lower = lowerCase(name);
+        const std::string& name = names.names[i];
+        const std::string& lower = names.lower[i];
         const bool matches = std::all_of(words.begin(), words.end(),
                                          [&](const std::string& w) { return lower.find(w) != std::string::npos; });
         if (!matches) continue;
