@@ -55,7 +55,7 @@ const XmlNode* XmlNode::findChild(std::string_view childName) const {
     return first;
 }
 
-float XmlNode::attrFloat(const std::string& attribute, float fallback) const {
+float XmlNode::attrFloat(std::string_view attribute, float fallback) const {
     const auto found = attributes.find(attribute);
     if (found == attributes.end()) return fallback;
     return static_cast<float>(std::atof(found->second.c_str()));
@@ -122,7 +122,7 @@ bool parseXml(std::string_view document, XmlNode& root) {
         pos = close + 1;
         if (content.starts_with('/')) {
             if (open.size() > 1) {
-                open.back()->text = trimWhitespace(open.back()->text);
+                trimWhitespaceInPlace(open.back()->text);  // most element texts are whitespace only
                 open.pop_back();
             }
             continue;

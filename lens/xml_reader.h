@@ -3,6 +3,7 @@
 // document types. Entities decode to plain ASCII only.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -11,14 +12,14 @@
 struct XmlNode {
     std::string name;  // empty for the document root
     std::string text;  // decoded character data; trimmed when a closing tag closes the element
-    std::map<std::string, std::string> attributes;
+    std::map<std::string, std::string, std::less<>> attributes;
     std::vector<XmlNode> children;
 
     // The first child of that name without a "lang" attribute (the untranslated
     // one); else the first child of that name; null when there is none.
     const XmlNode* findChild(std::string_view childName) const;
     // The attribute read as a number by atof rules, or `fallback` when absent.
-    float attrFloat(const std::string& attribute, float fallback) const;
+    float attrFloat(std::string_view attribute, float fallback) const;
 };
 
 // Fills `root` (an empty node) with the document's top-level elements. False

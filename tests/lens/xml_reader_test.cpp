@@ -30,6 +30,11 @@ TEST(TextTrim, AsciiWhitespaceOnly) {
     EXPECT_EQ(trimWhitespace(" \t\r\n\v\fab c \n"), "ab c");
     EXPECT_EQ(trimWhitespace("   "), "");
     EXPECT_EQ(trimWhitespace("\xC2\xA0x\xC2\xA0"), "\xC2\xA0x\xC2\xA0");  // no-break spaces are kept
+    for (const char* text : {" \t a b \r\n", "", "   ", "x", " x", "x "}) {
+        std::string inPlace = text;
+        trimWhitespaceInPlace(inPlace);
+        EXPECT_EQ(inPlace, trimWhitespace(text)) << text;
+    }
 }
 
 TEST(XmlParse, TextAroundChildrenIsJoinedAndTrimmedOnClose) {
