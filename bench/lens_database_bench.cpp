@@ -167,6 +167,9 @@ static void LensListFrame(benchmark::State& state) {
     if (!clickItem("LENS CORRECTION") || !clickItem("##lplens"))
         return state.SkipWithError("lens list not found");
     ui.type("canon 50");
+    // A blinking text cursor changes the picture twice a second and makes those
+    // frames present; the held slider presents none, so the blink stays off.
+    ImGui::GetIO().ConfigInputTextCursorBlink = false;
     ui.step(3);
     double listed = 0;
     for (auto _ : state) {
