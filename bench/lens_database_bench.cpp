@@ -172,6 +172,7 @@ static void LensListFrame(benchmark::State& state) {
     ImGui::GetIO().ConfigInputTextCursorBlink = false;
     ui.step(3);
     double listed = 0;
+    const auto presentedBefore = app.presentedFrames;
     for (auto _ : state) {
         const double ms = frame();
         listed += ms;
@@ -181,6 +182,7 @@ static void LensListFrame(benchmark::State& state) {
     state.counters["lens_list_ms"] = listed;
     state.counters["held_slider_ms"] = held;
     state.counters["ratio"] = listed / held;
+    state.counters["presented"] = static_cast<double>(app.presentedFrames - presentedBefore);
     app.shutdown();
 }
 BENCHMARK(LensListFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
