@@ -151,6 +151,10 @@ void App::newProject() {
     undoPending = false;
     needsRedraw = false;
     resetScopeLayout();
+    // The grading panels' per-picture state starts again.
+    gradePanels.curveDragPoint = -1;
+    gradePanels.clipAlone = false;
+    gradePanels.lensStatus.clear();
 
     exportDialogRequested = projectSettingsRequested = metadataRequested = rawDialogRequested = false;
     pendingRawPath.clear();

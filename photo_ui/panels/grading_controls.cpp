@@ -5,6 +5,7 @@
 #include "photo_ui/panels/colour_wheels.h"
 #include "photo_ui/panels/detail_panels.h"
 #include "photo_ui/panels/film_panel.h"
+#include "photo_ui/panels/lens_correction_panel.h"
 #include "photo_ui/panels/panel_widgets.h"
 #include "photo_ui/panels/tone_panels.h"
 #include "photo_ui/panels/vignette_panel.h"
@@ -41,7 +42,7 @@ bool drawGradingControls(GradePanelState& state, GradeState& grade, std::deque<G
     changed |= drawNoiseReductionPanel(state, grade);
     changed |= drawFilmGrainPanel(state, grade);
     changed |= drawFilmEmulationPanel(state, grade);
-    // Lens correction, crop and history follow here, in that order, as they
-    // are built.
+    changed |= drawLensCorrectionPanel(state, grade);
+    // Crop and history follow here, in that order, as they are built.
     return changed;
 }

@@ -9,6 +9,7 @@
 
 #include "photo_ui/panels/panel_widgets.h"
 #include "photo_ui/preview/canvas_tool_state.h"
+#include "photo_ui/preview/lens_guides.h"
 
 namespace {
 
@@ -305,6 +306,13 @@ bool drawPreviewWindow(PreviewState& view, GradeState& grade, unsigned before, u
                 dl->AddLine(ImVec2(p.rect.x, gy), ImVec2(p.rect.x + p.rect.w, gy), IM_COL32(255, 255, 255, 40));
             }
             dl->PopClipRect();
+        }
+        if (view.guidesEnabled) {
+            bool wantCrosshair = false;
+            changed |= drawLensGuides(view, grade.dist, dl, p.rect, p.window, imageW, imageH, wantCrosshair);
+            wantCursor |= wantCrosshair;
+        } else {
+            view.guideHovered = false;
         }
         wantCursor |= handlePick(view, p);
         view.picX = p.rect.x, view.picY = p.rect.y, view.picW = p.rect.w, view.picH = p.rect.h;

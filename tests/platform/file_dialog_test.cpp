@@ -207,4 +207,17 @@ TEST_F(RealZenity, TypedPathIsReturnedAndCancelReturnsNothing) {
     EXPECT_TRUE(cancelled.paths.empty());
 }
 
+TEST_F(RealZenity, FolderDialogChoosesTheFolderItOpensIn) {
+    const std::string target = folder.path().string() + "/chosen_folder";
+    std::filesystem::create_directories(target);
+    // Opened inside the folder, the dialog's default action chooses it.
+    const Result picked = drive([&] { return pickFolder(target); },
+                                [&](XKeys& k) {
+                                    k.pointTo(60, 60);
+                                    k.key("Return");
+                                });
+    ASSERT_EQ(picked.outcome, Result::Outcome::kChosen) << picked.error;
+    EXPECT_EQ(picked.paths, (std::vector<std::string>{target}));
+}
+
 }  // namespace
