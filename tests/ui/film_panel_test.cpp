@@ -44,6 +44,9 @@ struct FilmFixture {
 
     FilmFixture() { pic.openPanel("FILM EMULATION"); pic.ui.step(2); }
     bool click(const char* label) {
+        // Panels further down the column can change height from one frame to
+        // the next, which moves a scrolled column: let it settle first.
+        pic.ui.step(2);
         if (!pic.reveal(label) || !pic.ui.click("Controls", label)) return false;
         pic.ui.step(2);
         return true;
