@@ -9,10 +9,34 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "media/frame_decoder.h"
 
+struct Clip;
+struct GradeState;
 struct Timeline;
+struct Track;
+class Pipeline;
+
+// Hands the compositor the decoded frame of a media clip at a source frame
+// index, or null when none is ready; sets exact when it is the one asked for.
+using FrameProvider = std::function<FramePtr(const Clip& clip, int64_t sourceFrame, bool& exact)>;
+// Called before each grade is rendered, with the grading slot it renders in,
+// so the owner can prepare what the grade needs (its film look).
+using GradePreparer = std::function<void(const GradeState& grade, int slot)>;
+
+// Counts of the expensive steps, for tests and benchmarks.
+struct CompositorCounters {
+    int64_t uploads = 0;          // decoded pictures sent to the GPU
+    int64_t graphicsRasters = 0;  // text and shape layers rasterised
+    int64_t maskRasters = 0;      // clip mask lists rasterised
+    int64_t grades = 0;           // Pipeline renders of clip and adjustment grades
+};
+
+// The projective 3 x 3 matrix (row-major, H[8] = 1) mapping each from point
+// to its to point; false when the four pairs do not fix one.
+bool solveHomography(const double from[4][2], const double to[4][2], double H[9]);
 
 // Per-clip GPU pictures.
 struct ClipGPU {
@@ -88,12 +112,41 @@ public:
     // grade id base and frame counter stay.
     void release();
 
+    // Draws one frame of a timeline or composition at width x height into an
+    // accumulator and returns its framebuffer (premultiplied, bottom row
+    // first), or 0 when nothing was drawn. complete (may be null) turns false
+    // when any clip was drawn from another frame than the one asked for.
+    unsigned renderFrame(const Timeline& timeline, int64_t frame, int width, int height,
+                         const FrameProvider& provider, Pipeline& pipeline, const GradePreparer& preparer,
+                         bool* complete);
+    // The first clip, in stored order, of a visible video track that covers
+    // the frame and is not an adjustment clip.
+    const Clip* trackClipAtFrame(int trackIndex) const;
+    // One layer over the canvas into the other accumulator.
+    void blendLayer(unsigned layerTexture, int blendMode, float opacity, int& accumulator);
+    // Grades the whole canvas with an unlinked adjustment clip, keeping its alpha.
+    void applyAdjustmentLayer(const Timeline& timeline, const Track& track, const Clip& clip, int64_t frame,
+                              int& accumulator, Pipeline& pipeline, const GradePreparer& preparer);
+    // Applies a linked adjustment clip, then draws the layer into target.
+    void drawClip(const Timeline& timeline, const Track& track, const Clip& clip, int64_t frame, ClipGPU* entry,
+                  Pipeline& pipeline, const GradePreparer& preparer, unsigned target);
+    // One pass of the layer program into target.
+    void drawLayer(const Timeline& timeline, const Clip& clip, int64_t frame, unsigned picture, bool flip,
+                   unsigned raw, int pictureWidth, int pictureHeight, bool canvasLayer, unsigned target);
+    // The cached raw picture of a clip as RGBA8 rows (as stored), shrunk by
+    // whole factors to at most maxWidth wide; false for nested compositions
+    // and clips without a picture.
+    bool readClipPixels(int clipId, std::vector<uint8_t>& out, int& width, int& height, int maxWidth) const;
+    // The graded picture of a clip drawn in the last two frames.
+    bool gradedClipTexture(int clipId, unsigned& texture, int& width, int& height) const;
+
     // ---- members, in this order ----
     std::function<const Timeline*(int compId, int64_t frame)> compositionSource;
     std::map<int, std::unique_ptr<VideoCompositor>> nested;
     int depth = 0;
     int gradeIdBase = 0;
     const Timeline* currentTimeline = nullptr;
+    int64_t currentFrame = 0;  // the frame renderFrame draws (valid during the call)
     std::map<int, MaskTexture> maskTextures;
     unsigned matteProgram = 0;
     int refWidth = 1920;
@@ -114,7 +167,25 @@ public:
     bool ready = false;
 
     CompositorSources sources = builtInCompositorSources();
+    CompositorCounters counters;
+    // Compositions drawn further up the render chain: a composition clip
+    // showing one of them (or the one this compositor draws) is left out, so
+    // a composition that shows itself cannot multiply its frames.
+    std::vector<int32_t> outerCompositions;
 
 private:
+    bool prepareClip(const Clip& clip, int64_t frame, double fps, const FrameProvider& provider, Pipeline& pipeline,
+                     const GradePreparer& preparer, bool& complete, ClipGPU*& out);
+    bool prepareComposition(const Clip& clip, ClipGPU& entry, int64_t d, double fps, const FrameProvider& provider,
+                            Pipeline& pipeline, const GradePreparer& preparer, bool& complete);
+    void prepareGraphics(const Clip& clip, ClipGPU& entry, int64_t d);
+    bool prepareMedia(const Clip& clip, ClipGPU& entry, int64_t frame, double fps, const FrameProvider& provider,
+                      bool& complete);
+    // One Pipeline pass of grade from input into target (framebuffer bound,
+    // viewport at the size); maskShown is the mask index to show, or -1.
+    void gradeInto(Pipeline& pipeline, const GradeState& grade, unsigned input, int width, int height,
+                   unsigned target, int64_t frame, double fps, int slot, int maskShown, const GradePreparer& preparer);
+    void drawFullScreen(unsigned program, unsigned target);
+
     static void deleteClipObjects(ClipGPU& entry);
 };

@@ -1,0 +1,239 @@
+// One frame of a timeline on the GPU: the layer order, which clip of each
+// track is drawn, and how transitions, track mattes and adjustment layers
+// interleave with ordinary layers on the two accumulators.
+#include <algorithm>
+#include <vector>
+
+#include <glad/gl.h>
+
+#include "pipeline/pipeline.h"
+#include "render/video_compositor.h"
+#include "timeline/keys/easing.h"
+#include "timeline/timeline.h"
+
+namespace {
+
+struct ActiveTransition {
+    const Transition* transition = nullptr;
+    const Clip* a = nullptr;
+    const Clip* b = nullptr;
+    int32_t trackA = -1, trackB = -1;
+    int32_t topTrack = -1;
+    int64_t first = 0, end = 0;
+};
+
+bool isDrawnVideoTrack(const Track& track) { return track.visible && track.kind == kTrackVideo; }
+
+const Clip* firstClipAt(const Track& track, int64_t frame, bool adjustmentsToo) {
+    for (const Clip& clip : track.clips)
+        if (clip.start <= frame && frame < clip.start + clip.length && (adjustmentsToo || !clip.adjustment))
+            return &clip;
+    return nullptr;
+}
+
+void clearTarget(unsigned framebuffer, int width, int height) {
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glViewport(0, 0, width, height);
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
+}
+
+int uniform(unsigned program, const char* name) { return glGetUniformLocation(program, name); }
+
+}  // namespace
+
+const Clip* VideoCompositor::trackClipAtFrame(int trackIndex) const {
+    if (!currentTimeline || trackIndex < 0 || trackIndex >= static_cast<int>(currentTimeline->tracks.size()))
+        return nullptr;
+    const Track& track = currentTimeline->tracks[static_cast<size_t>(trackIndex)];
+    if (!isDrawnVideoTrack(track)) return nullptr;
+    return firstClipAt(track, currentFrame, false);
+}
+
+void VideoCompositor::drawFullScreen(unsigned program, unsigned target) {
+    glBindFramebuffer(GL_FRAMEBUFFER, target);
+    glViewport(0, 0, targetWidth, targetHeight);
+    glDisable(GL_BLEND);
+    glUseProgram(program);
+}
+
+void VideoCompositor::blendLayer(unsigned layerTexture, int blendMode, float opacity, int& accumulator) {
+    const int other = 1 - accumulator;
+    drawFullScreen(blendProgram, accFbo[other]);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, accTex[accumulator]);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, layerTexture);
+    glUniform1i(uniform(blendProgram, "uAcc"), 0);
+    glUniform1i(uniform(blendProgram, "uLay"), 1);
+    glUniform1i(uniform(blendProgram, "uMode"), blendMode);
+    glUniform1f(uniform(blendProgram, "uOpacity"), opacity);
+    glUniform1i(uniform(blendProgram, "uKeepAlpha"), 0);
+    glBindVertexArray(vao);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    glActiveTexture(GL_TEXTURE0);
+    accumulator = other;
+}
+
+void VideoCompositor::applyAdjustmentLayer(const Timeline& timeline, const Track& track, const Clip& clip,
+                                           int64_t frame, int& accumulator, Pipeline& pipeline,
+                                           const GradePreparer& preparer) {
+    if (!clip.graded) return;
+    GradeState grade = clip.gradeAt(frame - clip.start);
+    gradeInto(pipeline, grade, accTex[accumulator], targetWidth, targetHeight, adjFbo, frame, timeline.fps(),
+              gradeIdBase + clip.id + 1000, -1, preparer);
+    drawLayer(timeline, clip, frame, adjTex, false, 0, targetWidth, targetHeight, true, workFbo[0]);
+
+    const int other = 1 - accumulator;
+    drawFullScreen(blendProgram, accFbo[other]);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, accTex[accumulator]);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, workTex[0]);
+    glUniform1i(uniform(blendProgram, "uAcc"), 0);
+    glUniform1i(uniform(blendProgram, "uLay"), 1);
+    glUniform1i(uniform(blendProgram, "uMode"), 0);
+    glUniform1i(uniform(blendProgram, "uKeepAlpha"), 1);
+    glUniform1f(uniform(blendProgram, "uOpacity"), track.opacity);
+    glBindVertexArray(vao);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    glActiveTexture(GL_TEXTURE0);
+    accumulator = other;
+}
+
+unsigned VideoCompositor::renderFrame(const Timeline& timeline, int64_t frame, int width, int height,
+                                      const FrameProvider& provider, Pipeline& pipeline,
+                                      const GradePreparer& preparer, bool* complete) {
+    if (width < 2 || height < 2 || !ensurePrograms()) return 0;
+    ++frameCounter;
+    ensureTargets(width, height);
+    refWidth = timeline.width;
+    currentTimeline = &timeline;
+    currentFrame = frame;
+    bool allExact = true;
+    const double fps = timeline.fps();
+
+    glBindFramebuffer(GL_FRAMEBUFFER, accFbo[0]);
+    glViewport(0, 0, width, height);
+    if (timeline.compId != 0) {
+        const float a = std::clamp(timeline.background[3], 0.0f, 1.0f);
+        glClearColor(timeline.background[0] * a, timeline.background[1] * a, timeline.background[2] * a, a);
+    } else {
+        glClearColor(0, 0, 0, 1);
+    }
+    glClear(GL_COLOR_BUFFER_BIT);
+    int acc = 0;
+
+    std::vector<int32_t> linkedIds;
+    for (const Track& track : timeline.tracks)
+        if (track.parent != 0) linkedIds.push_back(track.parent);
+
+    std::vector<ActiveTransition> transitions;
+    for (const Transition& transition : timeline.transitions) {
+        ActiveTransition at;
+        at.transition = &transition;
+        if (!timeline.transitionSpan(transition, at.first, at.end, &at.trackA, &at.trackB)) continue;
+        if (frame < at.first || frame >= at.end) continue;
+        at.a = timeline.findClip(transition.a);
+        at.b = timeline.findClip(transition.b);
+        at.topTrack = std::max(at.trackA, at.trackB);
+        transitions.push_back(at);
+    }
+
+    std::vector<int32_t> matteIds;
+    for (size_t i = 0; i < timeline.tracks.size(); ++i) {
+        if (!isDrawnVideoTrack(timeline.tracks[i])) continue;
+        const Clip* clip = firstClipAt(timeline.tracks[i], frame, false);
+        if (!clip || clip->matte == 0) continue;
+        if (const Clip* matte = trackClipAtFrame(static_cast<int>(i) + 1)) matteIds.push_back(matte->id);
+    }
+    auto contains = [](const std::vector<int32_t>& ids, int32_t id) {
+        return std::find(ids.begin(), ids.end(), id) != ids.end();
+    };
+
+    // Prepares and draws one clip into a work target, or clears the target
+    // to transparent when the clip cannot be prepared.
+    auto drawSide = [&](const Clip* clip, int32_t trackIndex, unsigned target) {
+        ClipGPU* entry = nullptr;
+        const bool usable = clip && trackIndex >= 0 && trackIndex < static_cast<int32_t>(timeline.tracks.size()) &&
+                            timeline.tracks[static_cast<size_t>(trackIndex)].visible;
+        if (usable && prepareClip(*clip, frame, fps, provider, pipeline, preparer, allExact, entry))
+            drawClip(timeline, timeline.tracks[static_cast<size_t>(trackIndex)], *clip, frame, entry, pipeline,
+                     preparer, target);
+        else
+            clearTarget(target, width, height);
+    };
+
+    for (size_t t = 0; t < timeline.tracks.size(); ++t) {
+        const Track& track = timeline.tracks[t];
+        if (!isDrawnVideoTrack(track)) continue;
+        if (const Clip* adjustment = timeline.adjustmentClipAt(track, frame)) {
+            if (!contains(linkedIds, track.id))
+                applyAdjustmentLayer(timeline, track, *adjustment, frame, acc, pipeline, preparer);
+            continue;
+        }
+
+        bool inTransition = false;
+        const Clip* own = firstClipAt(track, frame, true);
+        for (const ActiveTransition& at : transitions) {
+            if (own && ((at.a && at.a->id == own->id) || (at.b && at.b->id == own->id))) inTransition = true;
+            if (at.topTrack != static_cast<int32_t>(t)) continue;
+            drawSide(at.a, at.trackA, workFbo[0]);
+            drawSide(at.b, at.trackB, workFbo[1]);
+            const Transition& tr = *at.transition;
+            const float p = ease(tr.ease, static_cast<float>(frame - at.first + 0.5) /
+                                              static_cast<float>(std::max<int64_t>(1, at.end - at.first)));
+            drawFullScreen(transitionProgram, workFbo[2]);
+            glActiveTexture(GL_TEXTURE0);
+            glBindTexture(GL_TEXTURE_2D, workTex[0]);
+            glActiveTexture(GL_TEXTURE1);
+            glBindTexture(GL_TEXTURE_2D, workTex[1]);
+            glUniform1i(uniform(transitionProgram, "uA"), 0);
+            glUniform1i(uniform(transitionProgram, "uB"), 1);
+            glUniform1i(uniform(transitionProgram, "uType"), tr.type);
+            glUniform1i(uniform(transitionProgram, "uRev"), tr.reverse ? 1 : 0);
+            glUniform1f(uniform(transitionProgram, "uP"), p);
+            glUniform1f(uniform(transitionProgram, "uAngle"), tr.angle);
+            glUniform1f(uniform(transitionProgram, "uSoft"), tr.softness);
+            glUniform3f(uniform(transitionProgram, "uColor"), tr.color[0], tr.color[1], tr.color[2]);
+            glUniform2f(uniform(transitionProgram, "uCenter"), tr.cx, tr.cy);
+            glUniform2f(uniform(transitionProgram, "uCanvas"), static_cast<float>(width), static_cast<float>(height));
+            glBindVertexArray(vao);
+            glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+            glActiveTexture(GL_TEXTURE0);
+            blendLayer(workTex[2], at.b ? at.b->blend : 0, track.opacity, acc);
+        }
+
+        if (!own || inTransition || contains(matteIds, own->id)) continue;
+        ClipGPU* entry = nullptr;
+        if (!prepareClip(*own, frame, fps, provider, pipeline, preparer, allExact, entry)) continue;
+        drawClip(timeline, track, *own, frame, entry, pipeline, preparer, workFbo[0]);
+        unsigned layer = workTex[0];
+        if (own->matte != 0) {
+            if (const Clip* matte = trackClipAtFrame(static_cast<int>(t) + 1)) {
+                drawSide(matte, static_cast<int32_t>(t) + 1, workFbo[1]);
+                drawFullScreen(matteProgram, workFbo[2]);
+                glActiveTexture(GL_TEXTURE0);
+                glBindTexture(GL_TEXTURE_2D, workTex[0]);
+                glActiveTexture(GL_TEXTURE1);
+                glBindTexture(GL_TEXTURE_2D, workTex[1]);
+                glUniform1i(uniform(matteProgram, "uLay"), 0);
+                glUniform1i(uniform(matteProgram, "uMatte"), 1);
+                glUniform1i(uniform(matteProgram, "uMode"), own->matte);
+                glBindVertexArray(vao);
+                glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+                glActiveTexture(GL_TEXTURE0);
+                layer = workTex[2];
+            }
+        }
+        blendLayer(layer, own->blend, track.opacity, acc);
+    }
+
+    glBindVertexArray(0);
+    glUseProgram(0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    accIndex = acc;
+    if (complete) *complete = allExact;
+    return accFbo[accIndex];
+}
