@@ -145,6 +145,8 @@ public:
     // File > Exit and the window's close request: quits at once when nothing
     // is unsaved, else asks through the "Quit" dialog whether to save first.
     void requestQuit();
+    // The video side's content signature, empty while it holds no clip and no composition.
+    std::string videoContentSignature() const;
     // The multi-exposure stack: layers decoded in parallel, removed one by one,
     // and the composite that the master grade is rendered on.
     void addImagesToStack(const std::vector<std::string>& paths);
@@ -283,9 +285,6 @@ public:
     ImageMetadata metadata;   // saved with the project and in XMP sidecars
     bool modified = false;               // unsaved changes
     std::vector<std::string> recentFiles;  // newest first, at most ten after an addition
-    // The project's "timeline" text, kept as read and written back on save so
-    // a re-save never loses the video side's work.
-    std::string keptTimeline;
     bool loadingProjectPicture = false;  // the picture being loaded is a project's
 
     // The RAW import choice, shared with the RAW import dialog; kept for the session only.

@@ -48,11 +48,11 @@ void App::drawModals() {
     drawQuitModal();
     ImGui::PopStyleColor();
     ImGui::PopStyleVar(2);
+    videoMode.drawImportProgress();
 }
 
 bool App::hasUnsavedChanges() const {
-    // The video side's content signature joins here once the video editor exists.
-    const std::string signature;
+    const std::string signature = videoContentSignature();
     return modified || signature != savedContentSignature;
 }
 

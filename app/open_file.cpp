@@ -8,6 +8,7 @@
 #include "app/app.h"
 #include "grade/cube_lut.h"
 #include "grade/image_paths.h"
+#include "media/media_kinds.h"
 
 namespace {
 
@@ -36,6 +37,10 @@ void App::openFile(const std::string& path) {
         loadProject(path);
     } else if (isRawFile(path)) {
         openRaw(path);
+    } else if (isVideoFile(path) || isAudioFile(path) || isSubtitleFile(path) ||
+               (videoMode.active && isImageFile(path))) {
+        videoMode.importFiles({path}, -1, -1);
+        needsRedraw = true;
     } else if (isImageFile(path)) {
         loadImage(path);
     } else {

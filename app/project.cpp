@@ -9,6 +9,7 @@
 #include "grade/cube_lut.h"
 #include "grade/image_paths.h"
 #include "grade/project_file.h"
+#include "media/media_kinds.h"
 #include "platform/safe_write.h"
 #include "platform/file_dialog.h"
 
@@ -54,10 +55,21 @@ void App::loadProject(const std::string& path) {
     syncPipeline();
     clearUndo(grade);
 
-    // The video editor is not part of this build: its part of the project is
-    // kept as text and written back unchanged by the next save.
-    keptTimeline = project.timeline;
-    savedContentSignature.clear();
+    // A project whose video part loads opens in the video editor, not its picture.
+    std::string timelineStatus;
+    if (!project.timeline.empty()) {
+        std::string timelineError;
+        if (videoMode.loadProject(project.timeline, timelineError)) {
+            savedContentSignature = videoMode.contentSignature();
+            statusText = "Project loaded (video timeline)";
+            needsRedraw = true;
+            return;
+        }
+        timelineStatus = "Timeline could not be loaded: " + timelineError;
+    } else if (videoMode.active) {
+        videoMode.closeTimeline();
+    }
+    savedContentSignature = videoContentSignature();
 
     if (!project.imagePath.empty()) {
         loadingProjectPicture = true;
@@ -65,6 +77,7 @@ void App::loadProject(const std::string& path) {
     } else {
         statusText = "Project loaded (no image path)";
     }
+    if (!timelineStatus.empty()) statusText = timelineStatus;
     if (!lutStatus.empty()) statusText = lutStatus;
     needsRedraw = true;
 }
@@ -79,7 +92,8 @@ void App::saveProject(const std::string& path) {
     project.grade = grade;
     project.meta = metadata;
     project.projectPath = path;
-    project.timeline = keptTimeline;
+    // A timeline that exists while the editor is hidden is not saved.
+    project.timeline = videoMode.active ? videoMode.projectJson() : std::string();
     std::string error;
     if (!writeProjectFile(path, project, &error)) {
         statusText = "Save failed: " + error;
@@ -87,7 +101,7 @@ void App::saveProject(const std::string& path) {
     }
     projectPath = path;
     modified = false;
-    savedContentSignature.clear();
+    savedContentSignature = videoContentSignature();
     statusText = "Project saved";
 }
 
@@ -155,7 +169,6 @@ void App::newProject() {
     needsRedraw = false;
 
     videoMode.newProject();
-    keptTimeline.clear();
     savedContentSignature.clear();
 
     cameraMake.clear();
@@ -168,9 +181,24 @@ void App::newProject() {
     if (window) SDL_SetWindowTitle(window, "Korvane - New Project");
 }
 
+std::string App::videoContentSignature() const {
+    if (videoMode.timeline.isEmpty() && videoMode.compositions.empty()) return {};
+    return videoMode.contentSignature();
+}
+
 void App::openImageDialog() {
-    const std::vector<file_dialog::Filter> filters = {{"Images", allImageExtensionList()}};
-    for (const std::string& path : chosenPaths(file_dialog::openFile(filters), statusText)) openFile(path);
+    const std::vector<file_dialog::Filter> filters = {{"Images & video", allImageExtensionList() + "," + videoExtensionList()},
+                                                      {"Images", imageExtensionList()},
+                                                      {"Camera RAW", rawExtensionList()},
+                                                      {"Video", videoExtensionList()}};
+    for (const std::string& path : chosenPaths(file_dialog::openFile(filters), statusText)) {
+        if (isVideoFile(path)) {
+            videoMode.importFiles({path}, -1, -1);
+            needsRedraw = true;
+        } else {
+            loadImage(path);
+        }
+    }
 }
 
 void App::importRawDialog() {

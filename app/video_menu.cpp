@@ -23,6 +23,8 @@ void App::buildVideoMenu() {
             videoMode.setActive(true);
             needsRedraw = true;
         });
+    if (ImGui::MenuItem("Import video / images...")) videoMode.openImportDialog();
+    if (ImGui::MenuItem("Import subtitles (.srt / .vtt)...")) videoMode.openSubtitleDialog(-1);
     ImGui::Separator();
     if (ImGui::MenuItem("Show timeline", nullptr, videoMode.active)) {
         videoMode.setActive(!videoMode.active);

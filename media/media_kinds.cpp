@@ -34,11 +34,19 @@ bool isVideoFile(const std::string& path) { return hasExtension(kVideo, path); }
 bool isAudioFile(const std::string& path) { return hasExtension(kAudio, path); }
 bool isSubtitleFile(const std::string& path) { return hasExtension(kSubtitle, path); }
 
-std::string videoExtensionList() {
+namespace {
+
+template <size_t N>
+std::string joined(const std::array<std::string_view, N>& table) {
     std::string out;
-    for (std::string_view e : kVideo) {
+    for (std::string_view e : table) {
         if (!out.empty()) out += ',';
         out += e;
     }
     return out;
 }
+
+}  // namespace
+
+std::string videoExtensionList() { return joined(kVideo); }
+std::string audioExtensionList() { return joined(kAudio); }

@@ -10,3 +10,5 @@ bool isSubtitleFile(const std::string& path);  // srt, vtt
 
 // The video extensions joined with "," (the "Video" filter of the open dialog).
 std::string videoExtensionList();
+// The audio extensions joined with "," (the "Audio" filter).
+std::string audioExtensionList();

@@ -19,7 +19,8 @@ int64_t steadyNowNs() {
 
 VideoMode::VideoMode() = default;
 
-VideoMode::~VideoMode() = default;
+// Probe workers must never outlive the record they write into.
+VideoMode::~VideoMode() { cancelImports(); }
 
 void VideoMode::setHooks(GradeRenderer renderer, GradePreparer preparer, DialogRunner runner) {
     gradeRenderer = std::move(renderer);
@@ -75,6 +76,7 @@ void VideoMode::newDefaultTimeline() {
 // decoders or GPU pictures, and an empty timeline with nothing selected.
 void VideoMode::resetTimelineState() {
     stopPlayback();
+    cancelImports();
     audio.close();
     decoders.clear();
     previewCompositor.release();
@@ -102,6 +104,7 @@ void VideoMode::closeTimeline() {
 }
 
 void VideoMode::shutdown() {
+    cancelImports();
     audio.close();
     decoders.clear();
     previewCompositor.release();
@@ -139,6 +142,8 @@ void VideoMode::update() {
             playhead = next;
         }
     }
+
+    consumeImports();
 
     if (updateCount % 90 == 45 && gradeHasEffects) {
         for (Track& track : timeline.tracks)

@@ -5,11 +5,14 @@
 // calls update once per main-loop iteration. Main thread only.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "grade/records/grade_state.h"
@@ -20,6 +23,7 @@
 #include "timeline/timeline.h"
 #include "timeline/timeline_history.h"
 #include "video_ui/guide_settings.h"
+#include "video_ui/import_job.h"
 
 // A cached frame decoder with the update count of its last use. Keys end in
 // "P" for preview decoders and "E" for export decoders.
@@ -77,7 +81,60 @@ public:
     void syncCompositionLayers(int id);
     void resetCompositions();
 
+    // Media import (media_import.cpp): files become queued jobs, up to three
+    // worker threads probe them, and the main thread turns the results into
+    // clips strictly in queue order.
+    void importFiles(const std::vector<std::string>& paths, int track, int64_t frame);
+    void openImportDialog();
+    void runImportDialog();
+    void enqueueImport(const std::string& path, bool probeOnly, int track, int64_t frame, int batch);
+    void consumeImports();
+    void addImportedMedia(const ImportJob& job);
+    void cancelImports();
+    void drawImportProgress();  // import_progress.cpp, every frame with the modals
+    // The probe result of a known file, or null (queuing a probe when unknown).
+    MediaInfo* mediaInfoFor(const std::string& path);
+    // The same, probing on the calling thread when the file is unknown.
+    MediaInfo* probeNow(const std::string& path);
+
+    // The video part of the project file (project_part.cpp).
+    std::string projectJson() const;
+    bool loadProject(const std::string& json, std::string& error);
+    // The part without its playhead, for change detection.
+    std::string contentSignature() const;
+
+    // Captions and subtitle files (captions.cpp). Returns the new clip id, 0
+    // when the caption did not fit.
+    int addCaptionAt(int64_t frame, int trackIndex, const std::string& text);
+    void exportSubtitles(int trackIndex);
+    void saveSubtitlesDialog(int trackIndex);
+    void openSubtitleDialog(int trackIndex);
+    void pickSubtitleFile(int trackIndex);
+    void importSubtitleFile(const std::string& path, int trackIndex);
+    void selectLayer(int trackId);
+
     // ---- members, in declaration order ----
+    // The import queue: the workers share the jobs and `probeRunning` with the
+    // main thread, always under `importMutex`.
+    std::mutex importMutex;
+    std::vector<ImportJob> importJobs;
+    size_t importNext = 0;  // first job not yet handed to the timeline
+    std::vector<std::thread> probeWorkers;
+    int probeRunning = 0;  // live workers, at most 3
+    std::atomic<bool> importCancel{false};
+    int importBatchCounter = 0;
+    int placeBatch = -1;  // batch of the last clip placed at a requested frame
+    int undoBatch = -1;   // batch for which an undo step was taken
+    int importedCount = 0;
+    int userImports = 0;
+    int64_t placeNextFrame = -1;
+    std::string importErrors;  // one line per failed file
+    std::string importingName;
+    bool firstFramesPending = false;
+    double importFinishedAt = 0;  // interface clock, seconds
+    bool previewMissing = false;
+    std::vector<PendingAudio> pendingAudio;
+
     bool gradeDragUndo = false;  // an undo snapshot was taken for the current grade drag
     GuideSettings guides;
 
@@ -137,9 +194,14 @@ public:
     std::function<bool(const GradeState&)> gradeHasEffects;
 
 private:
+    void probeWorker();
     void enterMode();
     void resetTimelineState();
 };
+
+// The name of a caption clip: its first line without markup tags, at most 60
+// bytes (never a split character) plus "...", or "(empty caption)".
+std::string captionDisplayName(const std::string& text);
 
 // The two preference files of the video editor.
 std::string videoSettingsPath();

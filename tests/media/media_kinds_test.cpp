@@ -19,4 +19,5 @@ TEST(MediaKinds, VideoAudioAndSubtitleExtensions) {
         EXPECT_EQ(isSubtitleFile(c.path), c.subtitle) << c.path;
     }
     EXPECT_EQ(videoExtensionList(), "mp4,mov,m4v,mkv,avi,webm,mxf,mts,m2ts,mpg,mpeg,wmv,flv,3gp,ts,ogv");
+    EXPECT_EQ(audioExtensionList(), "wav,mp3,m4a,aac,flac,ogg,opus,aif,aiff,wma,ac3,mka");
 }

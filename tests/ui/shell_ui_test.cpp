@@ -245,25 +245,6 @@ TEST_F(ShellUi, ProjectSavedAndReopenedGivesTheSameWork) {
     EXPECT_EQ(app.grade.temp, temp);
 }
 
-TEST_F(ShellUi, TimelineTextSurvivesAResave) {
-    ProjectFile project;
-    project.timeline = R"({"fps":25,"tracks":[{"clips":[1,2]}]})";
-    const auto path = files.file("video.oxproj");
-    std::string error;
-    ASSERT_TRUE(writeProjectFile(path.string(), project, &error)) << error;
-    app.loadProject(path.string());
-    EXPECT_EQ(app.statusText, "Project loaded (no image path)");
-    app.saveProject(path.string());
-    ProjectFile again;
-    ASSERT_TRUE(readProjectFile(path.string(), again, &error)) << error;
-    EXPECT_EQ(again.timeline, project.timeline);
-    app.newProject();
-    app.saveProject(path.string());
-    ProjectFile cleared;
-    ASSERT_TRUE(readProjectFile(path.string(), cleared, &error));
-    EXPECT_TRUE(cleared.timeline.empty());
-}
-
 TEST_F(ShellUi, DroppedProjectFileOpensAsAProject) {
     ProjectFile project;
     project.grade.temp = 12.5f;

@@ -1,0 +1,237 @@
+#include "media/subtitle_file.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
+#include "media/components.h"
+#include "media/utf8.h"
+#include "platform/safe_write.h"
+
+namespace {
+
+constexpr const char* kNoCues = "no subtitle cues found (expected lines like 00:00:01,000 --> 00:00:03,000)";
+
+// Code points of the Windows-1252 bytes 80..9F; the five unassigned bytes keep
+// their own number.
+constexpr std::array<uint16_t, 32> kWindows1252High = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+std::string decodeUtf16(std::string_view bytes, bool bigEndian) {
+    std::string out;
+    if (bytes.size() < 4) return out;
+    std::vector<uint32_t> units;
+    for (size_t i = 2; i + 1 < bytes.size(); i += 2) {
+        const auto a = static_cast<unsigned char>(bytes[i]);
+        const auto b = static_cast<unsigned char>(bytes[i + 1]);
+        units.push_back(bigEndian ? (a << 8 | b) : (b << 8 | a));
+    }
+    for (size_t i = 0; i < units.size(); ++i) {
+        const uint32_t u = units[i];
+        const bool high = u >= 0xD800 && u <= 0xDBFF;
+        const bool lowNext = i + 1 < units.size() && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF;
+        if (high && lowNext) {
+            appendUtf8((u - 0xD800) * 0x400 + (units[i + 1] - 0xDC00) + 0x10000, out);
+            ++i;
+        } else if (u >= 0xD800 && u <= 0xDFFF) {
+            // A lone surrogate cannot be written as UTF-8; the unit after a lone
+            // high surrogate is read on its own.
+            appendUtf8(0xFFFD, out);
+        } else {
+            appendUtf8(u, out);
+        }
+    }
+    return out;
+}
+
+bool isWellFormedUtf8(std::string_view bytes) {
+    size_t i = 0;
+    while (i < bytes.size()) {
+        const auto lead = static_cast<unsigned char>(bytes[i]);
+        size_t follow = 0;
+        if (lead < 0x80) follow = 0;
+        else if ((lead & 0xE0) == 0xC0) follow = 1;
+        else if ((lead & 0xF0) == 0xE0) follow = 2;
+        else if ((lead & 0xF8) == 0xF0) follow = 3;
+        else return false;
+        if (i + follow >= bytes.size() && follow > 0) return false;
+        for (size_t k = 1; k <= follow; ++k)
+            if ((static_cast<unsigned char>(bytes[i + k]) & 0xC0) != 0x80) return false;
+        i += follow + 1;
+    }
+    return true;
+}
+
+std::string trimRight(std::string_view s) {
+    size_t n = s.size();
+    while (n > 0 && (s[n - 1] == ' ' || s[n - 1] == '\t')) --n;
+    return std::string(s.substr(0, n));
+}
+
+bool isTimingLine(const std::string& line) { return line.size() >= 3 && line.find("-->") != std::string::npos; }
+
+bool isCueNumber(const std::string& line) {
+    return !line.empty() && std::all_of(line.begin(), line.end(), [](char c) { return (c >= '0' && c <= '9') || c == ' '; });
+}
+
+// The keypad digit after "{\an" as a grid cell, row by row from the top left.
+int32_t positionOfKeypadDigit(char digit) {
+    constexpr std::array<int32_t, 9> kCell = {6, 7, 8, 3, 4, 5, 0, 1, 2};
+    return digit >= '1' && digit <= '9' ? kCell[static_cast<size_t>(digit - '1')] : -1;
+}
+
+void removeStylingTags(std::string& text) {
+    while (text.size() > 1) {
+        const size_t open = text.find("{\\");
+        if (open == std::string::npos) return;
+        const size_t close = text.find('}', open);
+        if (close == std::string::npos) return;
+        text.erase(open, close - open + 1);
+    }
+}
+
+}  // namespace
+
+std::string decodeSubtitleText(std::string_view bytes) {
+    const auto at = [&](size_t i) { return static_cast<unsigned char>(bytes[i]); };
+    if (bytes.size() >= 3 && at(0) == 0xEF && at(1) == 0xBB && at(2) == 0xBF) return std::string(bytes.substr(3));
+    if (bytes.size() >= 2 && at(0) == 0xFF && at(1) == 0xFE) return decodeUtf16(bytes, false);
+    if (bytes.size() >= 2 && at(0) == 0xFE && at(1) == 0xFF) return decodeUtf16(bytes, true);
+    if (isWellFormedUtf8(bytes)) return std::string(bytes);
+    std::string out;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        const unsigned char b = at(i);
+        appendUtf8(b >= 0x80 && b <= 0x9F ? kWindows1252High[b - 0x80] : b, out);
+    }
+    return out;
+}
+
+bool parseSubtitleTime(std::string_view text, double& seconds) {
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+    if (text.empty() || text.front() < '0' || text.front() > '9') return false;
+    // strtod reads the longest numeric prefix in the C locale's form; the
+    // number text holds only digits and "." here.
+    const auto value = [](const std::string& number) { return number.empty() ? 0.0 : std::strtod(number.c_str(), nullptr); };
+    std::array<double, 2> slots{};
+    int filled = 0;
+    std::string number;
+    for (char c : text) {
+        if ((c >= '0' && c <= '9') || c == '.') {
+            number += c;
+        } else if (c == ',') {
+            number += '.';
+        } else if (c == ':') {
+            if (filled == 2) return false;
+            slots[static_cast<size_t>(filled++)] = value(number);
+            number.clear();
+        } else {
+            break;
+        }
+    }
+    const double last = value(number);
+    if (filled == 2) seconds = slots[0] * 3600.0 + slots[1] * 60.0 + last;
+    else if (filled == 1) seconds = slots[0] * 60.0 + last;
+    else seconds = last;
+    return true;
+}
+
+bool parseSubtitleText(std::string_view bytes, std::vector<SubtitleCue>& cues, std::string* error) {
+    const std::string text = decodeSubtitleText(bytes);
+    std::vector<std::string> lines;
+    std::string current;
+    for (char c : text) {
+        if (c == '\r') continue;
+        if (c == '\n') {
+            lines.push_back(trimRight(current));
+            current.clear();
+        } else {
+            current += c;
+        }
+    }
+    lines.push_back(trimRight(current));
+
+    cues.clear();
+    size_t i = 0;
+    while (i < lines.size()) {
+        const std::string& line = lines[i++];
+        if (!isTimingLine(line)) continue;
+        const size_t arrow = line.find("-->");
+        SubtitleCue cue;
+        if (!parseSubtitleTime(std::string_view(line).substr(0, arrow), cue.start) ||
+            !parseSubtitleTime(std::string_view(line).substr(arrow + 3), cue.end))
+            continue;
+        std::string body;
+        while (i < lines.size()) {
+            const std::string& next = lines[i];
+            if (next.empty() || isTimingLine(next)) break;
+            if (isCueNumber(next) && i + 1 < lines.size() && isTimingLine(lines[i + 1])) break;
+            if (!body.empty()) body += '\n';
+            body += next;
+            ++i;
+        }
+        if (body.size() > 3) {
+            const size_t tag = body.find("{\\an");
+            if (tag != std::string::npos && tag + 4 < body.size()) cue.position = positionOfKeypadDigit(body[tag + 4]);
+        }
+        removeStylingTags(body);
+        cue.text = std::move(body);
+        if (cue.start < cue.end && !cue.text.empty()) cues.push_back(std::move(cue));
+    }
+    std::stable_sort(cues.begin(), cues.end(), [](const SubtitleCue& a, const SubtitleCue& b) { return a.start < b.start; });
+    if (cues.empty()) {
+        if (error) *error = kNoCues;
+        return false;
+    }
+    return true;
+}
+
+bool readSubtitleFile(const std::string& path, std::vector<SubtitleCue>& cues, std::string* error) {
+    std::ifstream in(pathFromUtf8(path), std::ios::binary);
+    if (!in) {
+        cues.clear();
+        if (error) *error = "cannot open the file";
+        return false;
+    }
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return parseSubtitleText(bytes, cues, error);
+}
+
+std::string formatSrtTime(double seconds) {
+    const long long ms = seconds < 0 ? 0 : std::llround(seconds * 1000.0);
+    char buf[48];
+    std::snprintf(buf, sizeof buf, "%02lld:%02lld:%02lld,%03lld", ms / 3600000, (ms / 60000) % 60, (ms / 1000) % 60,
+                  ms % 1000);
+    return buf;
+}
+
+std::string buildSrtText(const std::vector<SubtitleCue>& cues) {
+    std::string out;
+    int number = 1;
+    for (const SubtitleCue& cue : cues) {
+        std::string clean;
+        for (char c : cue.text) {
+            if (c == '\r') continue;
+            if (c == '\n' && (clean.empty() || clean.back() == '\n')) continue;
+            clean += c;
+        }
+        while (!clean.empty() && clean.back() == '\n') clean.pop_back();
+        if (clean.empty()) continue;
+        out += std::to_string(number++);
+        out += '\n';
+        out += formatSrtTime(cue.start) + " --> " + formatSrtTime(cue.end) + '\n';
+        out += clean;
+        out += "\n\n";
+    }
+    return out;
+}
+
+bool writeSrtFile(const std::string& path, const std::vector<SubtitleCue>& cues) {
+    return writeFileReplacing(path, buildSrtText(cues)) == WriteResult::kWritten;
+}

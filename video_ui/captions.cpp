@@ -1,0 +1,185 @@
+// Captions as clips on caption layers: adding one at a frame, their names, and
+// SubRip and WebVTT files in and out of a layer.
+#include <cmath>
+
+#include "grade/image_paths.h"
+#include "media/subtitle_file.h"
+#include "platform/file_dialog.h"
+#include "video_ui/video_mode.h"
+
+namespace {
+
+constexpr uint32_t kCaptionColor = 0xff2a8ac8;
+constexpr size_t kNameBytes = 60;
+
+bool isCaptionLayer(const Timeline& timeline, int index) {
+    return index >= 0 && index < static_cast<int>(timeline.tracks.size()) &&
+           timeline.tracks[static_cast<size_t>(index)].kind == kTrackCaptions;
+}
+
+Clip captionClip(const std::string& text, int32_t anchor) {
+    Clip clip;
+    clip.caption = true;
+    clip.text = text;
+    clip.name = captionDisplayName(text);
+    clip.anchor = anchor;
+    clip.color = kCaptionColor;
+    return clip;
+}
+
+bool endsWithSrt(const std::string& path) { return path.size() >= 4 && path.compare(path.size() - 4, 4, ".srt") == 0; }
+
+}  // namespace
+
+std::string captionDisplayName(const std::string& text) {
+    const std::string firstLine = text.substr(0, text.find('\n'));
+    std::string name;
+    bool inTag = false;
+    for (char c : firstLine) {
+        if (inTag) {
+            inTag = c != '>';
+        } else if (c == '<') {
+            inTag = true;
+        } else {
+            name += c;
+        }
+    }
+    if (name.size() > kNameBytes) {
+        size_t n = kNameBytes;
+        while (n > 0 && (static_cast<unsigned char>(name[n]) & 0xC0) == 0x80) --n;
+        name = name.substr(0, n) + "...";
+    }
+    return name.empty() ? "(empty caption)" : name;
+}
+
+int VideoMode::addCaptionAt(int64_t frame, int trackIndex, const std::string& text) {
+    pushUndo();
+    int layer = trackIndex;
+    if (!isCaptionLayer(timeline, layer)) {
+        const int selected = selectedTrackId != 0 ? timeline.trackIndex(selectedTrackId) : -1;
+        layer = isCaptionLayer(timeline, selected) ? selected : timeline.trackOfKind(kTrackCaptions);
+    }
+    if (layer < 0) layer = timeline.addTrack("Captions", kTrackCaptions);
+
+    const int64_t start = std::max<int64_t>(0, frame);
+    int64_t length = std::max<int64_t>(1, std::lround(2.0 * timeline.fps()));
+    for (const Clip& other : timeline.tracks[static_cast<size_t>(layer)].clips) {
+        if (other.start > start) {
+            length = std::min(length, other.start - start);
+            break;
+        }
+    }
+    Clip clip = captionClip(text, -1);
+    clip.length = length;
+    const int id = timeline.addClip(layer, std::move(clip), start);
+    if (id == 0) {
+        statusText = "There is already a caption here";
+        return 0;
+    }
+    selection = {id};
+    selectedTrackId = 0;
+    selectedTransition = 0;
+    inspectorTabRequest = 8;
+    return id;
+}
+
+void VideoMode::exportSubtitles(int trackIndex) {
+    if (trackIndex < 0 || trackIndex >= static_cast<int>(timeline.tracks.size())) return;
+    if (dialogRunner) {
+        VideoMode* self = this;
+        dialogRunner([self, trackIndex] { self->saveSubtitlesDialog(trackIndex); });
+    } else {
+        saveSubtitlesDialog(trackIndex);
+    }
+}
+
+void VideoMode::saveSubtitlesDialog(int trackIndex) {
+    if (trackIndex < 0 || trackIndex >= static_cast<int>(timeline.tracks.size())) return;
+    const Track& layer = timeline.tracks[static_cast<size_t>(trackIndex)];
+    const double fps = timeline.fps();
+    std::vector<SubtitleCue> cues;
+    for (const Clip& clip : layer.clips) {
+        if (!clip.caption) continue;
+        cues.push_back({static_cast<double>(clip.start) / fps, static_cast<double>(clip.start + clip.length) / fps,
+                        clip.text, clip.anchor});
+    }
+    if (cues.empty()) {
+        statusText = "This layer has no captions";
+        return;
+    }
+    const auto result = file_dialog::saveFile({{"SubRip subtitles", "srt"}}, {}, layer.name + ".srt");
+    if (result.outcome == file_dialog::Result::Outcome::kUnavailable) {
+        statusText = result.error;
+        return;
+    }
+    if (!result.chosen()) return;
+    std::string path = result.paths.front();
+    if (!endsWithSrt(path)) path += ".srt";
+    statusText = writeSrtFile(path, cues) ? "Saved " + std::to_string(cues.size()) + " captions to " + path
+                                          : "Could not write " + path;
+}
+
+void VideoMode::openSubtitleDialog(int trackIndex) {
+    if (dialogRunner) {
+        VideoMode* self = this;
+        dialogRunner([self, trackIndex] { self->pickSubtitleFile(trackIndex); });
+    } else {
+        pickSubtitleFile(trackIndex);
+    }
+}
+
+void VideoMode::pickSubtitleFile(int trackIndex) {
+    const auto result = file_dialog::openFile({{"Subtitles", "srt,vtt"}});
+    if (result.outcome == file_dialog::Result::Outcome::kUnavailable) {
+        statusText = result.error;
+        return;
+    }
+    if (result.chosen()) importSubtitleFile(result.paths.front(), trackIndex);
+}
+
+void VideoMode::importSubtitleFile(const std::string& path, int trackIndex) {
+    const std::string stem = fileStem(path);
+    std::vector<SubtitleCue> cues;
+    std::string error;
+    if (!readSubtitleFile(path, cues, &error)) {
+        statusText = stem + ": " + error;
+        return;
+    }
+    if (!active) setActive(true);
+    pushUndo();
+
+    int mainLayer = -1;
+    if (isCaptionLayer(timeline, trackIndex) && timeline.tracks[static_cast<size_t>(trackIndex)].clips.empty())
+        mainLayer = trackIndex;
+    // Layer ids survive the track insertions below; indexes may not.
+    const int32_t mainId = mainLayer >= 0 ? timeline.tracks[static_cast<size_t>(mainLayer)].id
+                                          : timeline.tracks[static_cast<size_t>(timeline.addTrack(stem, kTrackCaptions))].id;
+    int32_t overflowId = 0;
+    const double fps = timeline.fps();
+    int imported = 0, skipped = 0;
+    for (const SubtitleCue& cue : cues) {
+        Clip clip = captionClip(cue.text, cue.position);
+        const int64_t start = std::llround(cue.start * fps);
+        const int64_t end = std::llround(cue.end * fps);
+        clip.length = std::max<int64_t>(1, end - start);
+        int32_t id = timeline.addClip(timeline.trackIndex(mainId), clip, start);
+        if (id == 0) {
+            if (overflowId == 0)
+                overflowId = timeline.tracks[static_cast<size_t>(timeline.addTrack(stem + " (2)", kTrackCaptions))].id;
+            timeline.findTrack(overflowId)->style = timeline.findTrack(mainId)->style;
+            id = timeline.addClip(timeline.trackIndex(overflowId), clip, start);
+        }
+        ++(id != 0 ? imported : skipped);
+    }
+    previewDirty = true;
+    selectLayer(mainId);
+    statusText = "Imported " + std::to_string(imported) + " captions from " + stem;
+    if (skipped > 0) statusText += " (" + std::to_string(skipped) + " overlapping cues skipped)";
+}
+
+void VideoMode::selectLayer(int trackId) {
+    selectedTrackId = trackId;
+    selection.clear();
+    selectedTransition = 0;
+    inspectorTabRequest = 9;
+}
