@@ -24,6 +24,7 @@ int64_t steadyNowNs() {
 
 double secondsSince(int64_t startNs) { return static_cast<double>(steadyNowNs() - startNs) * 1e-9; }
 
+// 2 x lround(value / 2): the nearest even size.
 int evenRound(double value) { return 2 * static_cast<int>(std::lround(value / 2)); }
 
 // The path with the format's extension: a different extension in the file
@@ -71,12 +72,12 @@ void VideoMode::exportGeometry(int& outWidth, int& outHeight, int& renderWidth, 
             outHeight = evenRound(H / 2);
             break;
         case 2:
-            outWidth = evenRound(s.width / 2.0);
-            outHeight = evenRound(s.height / 2.0);
+            outWidth = evenRound(s.width);
+            outHeight = evenRound(s.height);
             break;
         case 3:
-            outWidth = evenRound(s.width / 2.0);
-            outHeight = evenRound(s.width * H / W / 2);
+            outWidth = evenRound(s.width);
+            outHeight = evenRound(s.width * H / W);
             break;
         default:
             outWidth = evenRound(W);
