@@ -25,6 +25,15 @@ protected:
         ASSERT_TRUE(app.videoMode.active);
     }
 
+    // A long black timeline exported for a few frames.
+    void startLongExport(const std::string& name) {
+        app.videoMode.timeline.length = 5000;
+        app.videoMode.exportPath = (folder.path() / name).string();
+        app.videoMode.beginExport();
+        ASSERT_TRUE(app.videoMode.exporting) << app.videoMode.exportResult;
+        driver.step(2);
+    }
+
     AppSession session;
     App& app = session.app;
     UiDriver driver{session.app};
@@ -56,20 +65,12 @@ TEST_F(VideoPlaybackUi, TheMainLoopRunsTheExportToItsEnd) {
 }
 
 TEST_F(VideoPlaybackUi, ANewProjectAndShutdownCancelARunningExport) {
-    app.videoMode.timeline.length = 5000;
-    app.videoMode.exportPath = (folder.path() / "long.mp4").string();
-    app.videoMode.beginExport();
-    ASSERT_TRUE(app.videoMode.exporting);
-    driver.step(2);
+    startLongExport("long.mp4");
     app.newProject();
     EXPECT_FALSE(app.videoMode.exporting);
     EXPECT_EQ(app.videoMode.exportResult, "Export cancelled");
 
-    app.videoMode.timeline.length = 5000;
-    app.videoMode.exportPath = (folder.path() / "long2.mp4").string();
-    app.videoMode.beginExport();
-    ASSERT_TRUE(app.videoMode.exporting);
-    driver.step(2);
+    startLongExport("long2.mp4");
     app.shutdown();
     EXPECT_FALSE(app.videoMode.exporting);
     EXPECT_EQ(app.videoMode.exportResult, "Export cancelled");

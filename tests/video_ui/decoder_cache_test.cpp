@@ -8,21 +8,12 @@
 #include "tests/media/media_fixtures.h"
 #include "tests/support/temp_folder.h"
 #include "tests/video_ui/import_fixtures.h"
+#include "tests/video_ui/numbered_clip.h"
 #include "video_ui/video_mode.h"
 
-namespace {
+using video_test::numberedClip;
 
-Clip numberedClip(const std::string& path, int64_t length) {
-    Clip clip;
-    clip.path = path;
-    clip.name = "numbers";
-    clip.length = length;
-    clip.srcW = 64;
-    clip.srcH = 48;
-    clip.srcFps = FrameRate{25, 1};
-    clip.srcDuration = length / 25.0;
-    return clip;
-}
+namespace {
 
 std::set<std::string> cacheKeys(const VideoMode& vm) {
     std::set<std::string> keys;
@@ -41,11 +32,7 @@ protected:
     std::string makeClip(const std::string& name, int frames = 50) {
         return media_test::makeFrameNumberClip(media.path(), frames, name).string();
     }
-    int track(const char* name) const {
-        for (size_t i = 0; i < vm.timeline.tracks.size(); ++i)
-            if (vm.timeline.tracks[i].name == name) return static_cast<int>(i);
-        return -1;
-    }
+    int track(const char* name) const { return video_test::trackNamed(vm.timeline, name); }
 
     test_support::ScopedDataHome home;
     test_support::TempFolder media;

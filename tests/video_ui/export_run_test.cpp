@@ -11,7 +11,7 @@
 #include "tests/video_ui/video_gl_fixture.h"
 
 namespace fs = std::filesystem;
-using video_gl_test::numberedClip;
+using video_test::numberedClip;
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "tests/video_ui/import_fixtures.h"
 #include "tests/video_ui/video_gl_fixture.h"
 
-using video_gl_test::numberedClip;
+using video_test::numberedClip;
 
 namespace {
 
