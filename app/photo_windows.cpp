@@ -27,7 +27,8 @@ void App::drawPreview() {
 
     ImGui::SetNextWindowPos(ImVec2(workLeft + controlsWidth, workTop));
     ImGui::SetNextWindowSize(ImVec2(workWidth - controlsWidth, previewHeight));
-    const unsigned after = proxyUsed ? proxyTex : gradedTex;
+    // The video editor's graded frame is always in the graded target.
+    const unsigned after = proxyUsed && !videoMode.active ? proxyTex : gradedTex;
     const bool hasPicture = pipeline.sourceWidth > 0;
     if (drawPreviewWindow(previewState, grade, ungradedTex, after, pipeline.sourceWidth, pipeline.sourceHeight,
                           hasPicture, statusText))

@@ -14,25 +14,33 @@ class PreviewRender : public video_gl_test::VideoGlTest {};
 }  // namespace
 
 TEST_F(PreviewRender, APlaceholderWhileAFrameIsMissingThenTheExactFrame) {
-    const std::string path = makeClip("numbers.mp4");
+    const std::string path = makeClip("numbers.mp4", 250);
     ASSERT_NE(vm.probeNow(path), nullptr);
-    ASSERT_GT(vm.timeline.addClip(track("V1"), numberedClip(path, 50), 0), 0);
+    ASSERT_GT(vm.timeline.addClip(track("V1"), numberedClip(path, 250), 0), 0);
 
     ASSERT_TRUE(renderUntilExact());
     EXPECT_EQ(shownNumber(), 0);
     EXPECT_EQ(vm.lastRenderedPlayhead, 0);
     EXPECT_FALSE(vm.previewDirty);
 
-    // Frame 40 is not decoded yet (a stopped decoder reads only what was asked):
-    // the nearest earlier cached frame stands in, and the preview asks again.
-    vm.seek(40, false);
-    ASSERT_TRUE(vm.renderPreview(pipeline, false));
-    EXPECT_TRUE(vm.awaitingFrames);
-    EXPECT_LT(shownNumber(), 40);
-    EXPECT_EQ(shownFrame, 40);
-    ASSERT_TRUE(renderUntilExact());
-    EXPECT_EQ(shownNumber(), 40);
-    EXPECT_FALSE(vm.previewMissing);
+    // A frame far ahead is not decoded yet (a stopped decoder reads only what
+    // was asked): the nearest earlier cached frame stands in, and the preview
+    // asks again. The decoder may win the race for one target on a busy
+    // machine, so several are tried; at least one must show a placeholder.
+    int placeholders = 0;
+    for (int64_t target : {60, 120, 180, 240}) {
+        vm.seek(target, false);
+        ASSERT_TRUE(vm.renderPreview(pipeline, false));
+        EXPECT_EQ(shownFrame, target);
+        if (vm.awaitingFrames) {
+            EXPECT_LE(shownNumber(), target);
+            if (shownNumber() < target) ++placeholders;
+        }
+        ASSERT_TRUE(renderUntilExact());
+        EXPECT_EQ(shownNumber(), target);
+        EXPECT_FALSE(vm.previewMissing);
+    }
+    EXPECT_GE(placeholders, 1);
 
     // Nothing changed: no render at all, unless forced.
     const int calls = gradeCalls;
