@@ -329,6 +329,13 @@ private:
     // The video editor's hooks (grade renderer, grade preparer, dialog runner) and its menu.
     void installVideoHooks();
     void buildVideoMenu();
+    // The grading column's video branches, after the photo hooks.
+    void installVideoPanelHooks();
+    // The selected clip's picture at w x h, nearest neighbour.
+    bool grabClipPicture(std::vector<uint8_t>& rgba, int w, int h);
+    // Publishes the crop clip; true with the clip's texture when the preview
+    // shows the selected clip's own picture (its crop being edited).
+    bool videoClipView(unsigned& texture, int& width, int& height);
     bool collectReadback();
     // The photo's film look (slot -1) for a render of `grade`, set on the Pipeline.
     void useFilmLookForRender(const GradeState& grade);

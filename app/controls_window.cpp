@@ -12,6 +12,8 @@
 #include "timeline/param_path.h"
 
 GradeState* App::gradeTarget() {
+    if (videoMode.active)
+        if (GradeState* clipGrade = videoMode.gradeTarget()) return clipGrade;
     if (stack.enabled && stack.selected >= 0 && stack.selected < static_cast<int>(stack.images.size()))
         return &stack.images[static_cast<size_t>(stack.selected)].grade;
     return &grade;
@@ -118,15 +120,21 @@ void App::buildControlsWindow() {
     std::copy(tools.overlayColour, tools.overlayColour + 3, pipeline.overlayColour);
     pipeline.overlayOpacity = tools.overlayColour[3];
 
-    // The photo side animates nothing: no keyframe hooks are published.
+    // The photo side animates nothing: no keyframe hooks are published. The
+    // video editor publishes its hooks while a clip is graded.
     *gradeKeyHooks() = nullptr;
+    if (videoMode.active) installVideoPanelHooks();
 
     const int indexBefore = undoIndex;
     const size_t lengthBefore = undoHistory.size();
-    const bool hasPicture = pipeline.sourceWidth > 0;
+    // In the video editor the panels grade a clip or the whole timeline,
+    // which always has a picture.
+    const bool hasPicture = pipeline.sourceWidth > 0 || videoMode.active;
+    const std::string title = videoMode.active ? videoMode.gradeTargetLabel() : fileStem(imagePath);
+    int width = pipeline.sourceWidth, height = pipeline.sourceHeight;
+    if (videoMode.active) videoMode.gradeSourceSize(width, height);
     const bool changed = drawGradingControls(gradePanels, *gradeTarget(), undoHistory, undoIndex, pipeline,
-                                             hasPicture, fileStem(imagePath), pipeline.sourceWidth,
-                                             pipeline.sourceHeight);
+                                             hasPicture, title, width, height);
     if (undoIndex != indexBefore && undoHistory.size() == lengthBefore) {
         // The history list jumped to another state: no new undo step.
         syncPipeline();

@@ -27,12 +27,21 @@ void App::drawPreview() {
 
     ImGui::SetNextWindowPos(ImVec2(workLeft + controlsWidth, workTop));
     ImGui::SetNextWindowSize(ImVec2(workWidth - controlsWidth, previewHeight));
-    // The video editor's graded frame is always in the graded target.
-    const unsigned after = proxyUsed && !videoMode.active ? proxyTex : gradedTex;
-    const bool hasPicture = pipeline.sourceWidth > 0;
-    if (drawPreviewWindow(previewState, grade, ungradedTex, after, pipeline.sourceWidth, pipeline.sourceHeight,
-                          hasPicture, statusText))
-        undoPending = modified = needsRedraw = true;
+    unsigned clipTexture = 0;
+    int clipWidth = 0, clipHeight = 0;
+    if (videoMode.active && videoClipView(clipTexture, clipWidth, clipHeight)) {
+        // The selected clip's own picture while its crop is edited.
+        if (drawPreviewWindow(previewState, *gradeTarget(), clipTexture, clipTexture, clipWidth, clipHeight, true,
+                              statusText))
+            modified = needsRedraw = true;
+    } else {
+        // The video editor's graded frame is always in the graded target.
+        const unsigned after = proxyUsed && !videoMode.active ? proxyTex : gradedTex;
+        const bool hasPicture = pipeline.sourceWidth > 0;
+        if (drawPreviewWindow(previewState, grade, ungradedTex, after, pipeline.sourceWidth, pipeline.sourceHeight,
+                              hasPicture, statusText))
+            undoPending = modified = needsRedraw = true;
+    }
     // The photo render sizes its drag proxy by how large the picture is shown.
     previewZoom = previewState.zoom;
     previewShownWidth = previewState.picW;

@@ -1,15 +1,18 @@
-// The compositor's programs at 1920 x 1080 against a plain copy pass of the
-// same size in the same run (counter "copyPasses" = program / copy), and
-// VideoMode::update of an editor with 50 and 500 clips against an empty one.
+// The compositor's programs and whole frames through renderFrame at 1920 x
+// 1080 against a plain copy pass of the same size in the same run (counter
+// "copyPasses" = time / copy), VideoMode::update of an editor with 50 and
+// 500 clips against an empty one, and the seam search on long timelines.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <memory>
 #include <functional>
 #include <random>
 #include <vector>
 
 #include <glad/gl.h>
 
+#include "pipeline/pipeline.h"
 #include "render/video_compositor.h"
 #include "tests/support/gl_context.h"
 #include "video_ui/video_mode.h"
@@ -191,5 +194,228 @@ void VideoModeUpdate(benchmark::State& state) {
     state.counters["clips"] = clips;
 }
 BENCHMARK(VideoModeUpdate)->Arg(0)->Arg(50)->Arg(500);
+
+// ---- whole frames ----
+
+struct FrameBench {
+    Pipeline pipeline;
+    bool ok = false;
+    FramePtr still;
+    FrameBench() {
+        if (!bench().ok || !pipeline.init()) return;
+        auto f = std::make_shared<DecodedFrame>();
+        f->width = kW;
+        f->height = kH;
+        f->pixels.assign(static_cast<size_t>(kW) * kH * 4, 120);
+        still = f;
+        ok = true;
+    }
+};
+
+FrameBench& frameBench() {
+    static FrameBench b;
+    return b;
+}
+
+Clip stillClip(int id) {
+    Clip c;
+    c.id = id;
+    c.still = true;
+    c.length = 1000;
+    c.srcW = kW;
+    c.srcH = kH;
+    c.params[kParamOpacity] = KeyTrack(0.9f);  // every layer shows through to the next
+    return c;
+}
+
+Timeline layersTimeline(int layers, bool graded) {
+    Timeline t;
+    t.width = kW;
+    t.height = kH;
+    for (int i = 0; i < layers; ++i) {
+        Track track;
+        track.id = 10000 + i;
+        Clip c = stillClip(i + 1);
+        c.graded = graded;
+        track.clips.push_back(c);
+        t.tracks.push_back(track);
+    }
+    return t;
+}
+
+// renderFrame of a timeline with every clip showing the same still, timed to
+// the finished frame (glFinish); counters: copy passes per frame and per layer.
+void runFrames(benchmark::State& state, VideoCompositor& compositor, const Timeline& timeline, int layers,
+               const FrameProvider& provider) {
+    FrameBench& b = frameBench();
+    if (!b.ok) {
+        state.SkipWithError("no GL 3.3 context");
+        return;
+    }
+    compositor.renderFrame(timeline, 0, kW, kH, provider, b.pipeline, {}, nullptr);
+    glFinish();
+    double total = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        compositor.renderFrame(timeline, 0, kW, kH, provider, b.pipeline, {}, nullptr);
+        glFinish();
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        total += seconds;
+        state.SetIterationTime(seconds);
+    }
+    const double passes = total / static_cast<double>(state.iterations()) / bench().copySeconds;
+    state.counters["copyPasses"] = passes;
+    state.counters["perLayer"] = passes / std::max(1, layers);
+}
+
+FrameProvider stillProvider() {
+    return [](const Clip&, int64_t, bool& exact) {
+        exact = true;
+        return frameBench().still;
+    };
+}
+
+void RenderFrameStillLayers(benchmark::State& state) {
+    const int layers = static_cast<int>(state.range(0));
+    VideoCompositor compositor;
+    runFrames(state, compositor, layersTimeline(layers, state.range(1) != 0), layers, stillProvider());
+}
+BENCHMARK(RenderFrameStillLayers)
+    ->ArgsProduct({{1, 4, 16}, {0, 1}})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// The main grade pass alone on a 1080p picture, the reference for graded layers.
+void MainGradePass(benchmark::State& state) {
+    FrameBench& b = frameBench();
+    if (!b.ok) {
+        state.SkipWithError("no GL 3.3 context");
+        return;
+    }
+    b.pipeline.uploadImage(b.still->pixels.data(), kW, kH);
+    test_support::Target target = test_support::makeTarget(kW, kH);
+    GradeState grade;
+    b.pipeline.uploadCurves(grade);
+    double total = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
+        b.pipeline.render(grade, kW, kH, 0);
+        glFinish();
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        total += seconds;
+        state.SetIterationTime(seconds);
+    }
+    test_support::deleteTarget(target);
+    state.counters["copyPasses"] = total / static_cast<double>(state.iterations()) / bench().copySeconds;
+}
+BENCHMARK(MainGradePass)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// One still under one unlinked, graded adjustment layer.
+void RenderFrameAdjustmentLayer(benchmark::State& state) {
+    Timeline t = layersTimeline(1, false);
+    Track track;
+    track.id = 20000;
+    Clip adjustment = stillClip(99);
+    adjustment.adjustment = true;
+    adjustment.graded = true;
+    track.clips.push_back(adjustment);
+    t.tracks.push_back(track);
+    VideoCompositor compositor;
+    runFrames(state, compositor, t, 2, stillProvider());
+}
+BENCHMARK(RenderFrameAdjustmentLayer)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// Three levels of nested compositions, the deepest showing one still.
+void RenderFrameNestedThreeLevels(benchmark::State& state) {
+    std::vector<Timeline> comps(4);
+    for (int id = 1; id <= 3; ++id) {
+        Timeline& c = comps[static_cast<size_t>(id)];
+        c = layersTimeline(1, false);
+        c.compId = id;
+        c.tracks[0].clips[0].id = 100 + id;
+        if (id < 3) {
+            c.tracks[0].clips[0].comp = id + 1;
+            c.tracks[0].clips[0].still = false;
+        }
+    }
+    Timeline main = layersTimeline(1, false);
+    main.tracks[0].clips[0].comp = 1;
+    VideoCompositor compositor;
+    compositor.compositionSource = [&comps](int id, int64_t) -> const Timeline* {
+        return id >= 1 && id <= 3 ? &comps[static_cast<size_t>(id)] : nullptr;
+    };
+    runFrames(state, compositor, main, 4, stillProvider());
+}
+BENCHMARK(RenderFrameNestedThreeLevels)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// A new 1080p DecodedFrame per clip every frame (argument 1), against a bare
+// glTexSubImage2D of the same bytes (argument 0); counter ms per upload.
+void ReuploadNewFrame(benchmark::State& state) {
+    FrameBench& b = frameBench();
+    if (!b.ok) {
+        state.SkipWithError("no GL 3.3 context");
+        return;
+    }
+    const bool throughCompositor = state.range(0) != 0;
+    std::vector<FramePtr> frames;
+    for (int i = 0; i < 2; ++i) {
+        auto f = std::make_shared<DecodedFrame>();
+        f->width = kW;
+        f->height = kH;
+        f->pixels.assign(static_cast<size_t>(kW) * kH * 4, static_cast<uint8_t>(60 + i * 60));
+        frames.push_back(f);
+    }
+    size_t next = 0;
+    VideoCompositor compositor;
+    Timeline t = layersTimeline(1, false);
+    t.tracks[0].clips[0].params[kParamOpacity] = KeyTrack(1.0f);
+    FrameProvider provider = [&](const Clip&, int64_t, bool& exact) {
+        exact = true;
+        return frames[next];
+    };
+    unsigned texture = test_support::makeTextureRGBA8(kW, kH, frames[0]->pixels);
+    double total = 0;
+    for (auto _ : state) {
+        next ^= 1;
+        const auto start = std::chrono::steady_clock::now();
+        if (throughCompositor) {
+            compositor.renderFrame(t, 0, kW, kH, provider, b.pipeline, {}, nullptr);
+        } else {
+            glBindTexture(GL_TEXTURE_2D, texture);
+            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kW, kH, GL_RGBA, GL_UNSIGNED_BYTE, frames[next]->pixels.data());
+        }
+        glFinish();
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        total += seconds;
+        state.SetIterationTime(seconds);
+    }
+    glDeleteTextures(1, &texture);
+    state.counters["uploads"] = static_cast<double>(compositor.counters.uploads);
+    state.counters["copyPasses"] = total / static_cast<double>(state.iterations()) / bench().copySeconds;
+}
+BENCHMARK(ReuploadNewFrame)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The seam search near the middle of a timeline of n clips on two tracks,
+// cuts on one and overlaps across.
+void FindSeam(benchmark::State& state) {
+    const int clips = static_cast<int>(state.range(0));
+    VideoMode vm;
+    vm.timeline = Timeline{};
+    vm.timeline.addTrack("V1", kTrackVideo);
+    vm.timeline.addTrack("V2", kTrackVideo);
+    for (int i = 0; i < clips; ++i) {
+        Clip c;
+        c.length = 100;
+        c.srcDuration = 1e6;
+        vm.timeline.addClip(i % 2, c, (i / 2) * 100 + (i % 2) * 50);
+    }
+    const int64_t middle = (clips / 4) * 100 + 10;
+    int a = 0, b = 0;
+    int64_t from = 0, to = 0;
+    for (auto _ : state) benchmark::DoNotOptimize(vm.findSeam(0, middle, a, b, from, to));
+    state.counters["clips"] = clips;
+}
+BENCHMARK(FindSeam)->Arg(50)->Arg(500)->Arg(5000);
 
 }  // namespace

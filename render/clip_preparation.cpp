@@ -318,7 +318,13 @@ void VideoCompositor::drawLayer(const Timeline& timeline, const Clip& clip, int6
     if (clip.fadeOut > 0 && lf >= clip.length - clip.fadeOut)
         opacity *= ease(kEaseInOut, (static_cast<float>(clip.length - lf) - 0.5f) / static_cast<float>(clip.fadeOut));
 
-    const unsigned prog = layerProgram;
+    uint32_t features = 0;
+    if (clip.pinOn) features |= kLayerPin;
+    if (clip.key.on && keyTexture != 0 && !full) features |= kLayerKeyer;
+    if (clip.maskShape > 0) features |= kLayerQuickMask;
+    if (!clip.masks.empty() && !noMasks) features |= kLayerMaskRaster;
+    if (textOrShape || clip.comp != 0) features |= kLayerPremultiplied;
+    const unsigned prog = layerProgramFor(features);
     auto loc = [prog](const char* name) { return glGetUniformLocation(prog, name); };
     glBindFramebuffer(GL_FRAMEBUFFER, target);
     glViewport(0, 0, targetWidth, targetHeight);
@@ -387,6 +393,7 @@ void VideoCompositor::drawLayer(const Timeline& timeline, const Clip& clip, int6
         if (masksAnimated(clip.masks)) key ^= static_cast<uint64_t>(lf + 1) * kGolden;
         MaskTexture& mask = maskTextures[clip.id];
         mask.lastUsed = frameCounter;
+        glActiveTexture(GL_TEXTURE2);  // units 0 and 1 already hold the picture and the raw picture
         if (mask.texture == 0 || mask.key != key) {
             std::vector<uint8_t> plane;
             renderClipMasks(clip.masks, static_cast<double>(lf), mw, mh, transform, plane);
@@ -400,7 +407,6 @@ void VideoCompositor::drawLayer(const Timeline& timeline, const Clip& clip, int6
             setLinearClampTexture();
             mask.key = key;
         }
-        glActiveTexture(GL_TEXTURE2);
         glBindTexture(GL_TEXTURE_2D, mask.texture);
         useMaskTex = clip.masksLimitGrade && raw != 0 && !full ? 2 : 1;
     }

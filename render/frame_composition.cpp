@@ -40,6 +40,16 @@ void clearTarget(unsigned framebuffer, int width, int height) {
 
 int uniform(unsigned program, const char* name) { return glGetUniformLocation(program, name); }
 
+// Binds first on unit 0 and second on unit 1 to the program's two samplers.
+void bindPair(unsigned program, const char* firstName, unsigned first, const char* secondName, unsigned second) {
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, first);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, second);
+    glUniform1i(uniform(program, firstName), 0);
+    glUniform1i(uniform(program, secondName), 1);
+}
+
 }  // namespace
 
 const Clip* VideoCompositor::trackClipAtFrame(int trackIndex) const {
@@ -57,22 +67,22 @@ void VideoCompositor::drawFullScreen(unsigned program, unsigned target) {
     glUseProgram(program);
 }
 
-void VideoCompositor::blendLayer(unsigned layerTexture, int blendMode, float opacity, int& accumulator) {
+void VideoCompositor::blendInto(unsigned layerTexture, int blendMode, float opacity, bool keepAlpha,
+                                int& accumulator) {
     const int other = 1 - accumulator;
     drawFullScreen(blendProgram, accFbo[other]);
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, accTex[accumulator]);
-    glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, layerTexture);
-    glUniform1i(uniform(blendProgram, "uAcc"), 0);
-    glUniform1i(uniform(blendProgram, "uLay"), 1);
+    bindPair(blendProgram, "uAcc", accTex[accumulator], "uLay", layerTexture);
     glUniform1i(uniform(blendProgram, "uMode"), blendMode);
     glUniform1f(uniform(blendProgram, "uOpacity"), opacity);
-    glUniform1i(uniform(blendProgram, "uKeepAlpha"), 0);
+    glUniform1i(uniform(blendProgram, "uKeepAlpha"), keepAlpha ? 1 : 0);
     glBindVertexArray(vao);
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
     glActiveTexture(GL_TEXTURE0);
     accumulator = other;
+}
+
+void VideoCompositor::blendLayer(unsigned layerTexture, int blendMode, float opacity, int& accumulator) {
+    blendInto(layerTexture, blendMode, opacity, false, accumulator);
 }
 
 void VideoCompositor::applyAdjustmentLayer(const Timeline& timeline, const Track& track, const Clip& clip,
@@ -83,22 +93,8 @@ void VideoCompositor::applyAdjustmentLayer(const Timeline& timeline, const Track
     gradeInto(pipeline, grade, accTex[accumulator], targetWidth, targetHeight, adjFbo, frame, timeline.fps(),
               gradeIdBase + clip.id + 1000, -1, preparer);
     drawLayer(timeline, clip, frame, adjTex, false, 0, targetWidth, targetHeight, true, workFbo[0]);
-
-    const int other = 1 - accumulator;
-    drawFullScreen(blendProgram, accFbo[other]);
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, accTex[accumulator]);
-    glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, workTex[0]);
-    glUniform1i(uniform(blendProgram, "uAcc"), 0);
-    glUniform1i(uniform(blendProgram, "uLay"), 1);
-    glUniform1i(uniform(blendProgram, "uMode"), 0);
-    glUniform1i(uniform(blendProgram, "uKeepAlpha"), 1);
-    glUniform1f(uniform(blendProgram, "uOpacity"), track.opacity);
-    glBindVertexArray(vao);
-    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-    glActiveTexture(GL_TEXTURE0);
-    accumulator = other;
+    // Colours change, the coverage below stays.
+    blendInto(workTex[0], 0, track.opacity, true, accumulator);
 }
 
 unsigned VideoCompositor::renderFrame(const Timeline& timeline, int64_t frame, int width, int height,
@@ -184,12 +180,7 @@ unsigned VideoCompositor::renderFrame(const Timeline& timeline, int64_t frame, i
             const float p = ease(tr.ease, static_cast<float>(frame - at.first + 0.5) /
                                               static_cast<float>(std::max<int64_t>(1, at.end - at.first)));
             drawFullScreen(transitionProgram, workFbo[2]);
-            glActiveTexture(GL_TEXTURE0);
-            glBindTexture(GL_TEXTURE_2D, workTex[0]);
-            glActiveTexture(GL_TEXTURE1);
-            glBindTexture(GL_TEXTURE_2D, workTex[1]);
-            glUniform1i(uniform(transitionProgram, "uA"), 0);
-            glUniform1i(uniform(transitionProgram, "uB"), 1);
+            bindPair(transitionProgram, "uA", workTex[0], "uB", workTex[1]);
             glUniform1i(uniform(transitionProgram, "uType"), tr.type);
             glUniform1i(uniform(transitionProgram, "uRev"), tr.reverse ? 1 : 0);
             glUniform1f(uniform(transitionProgram, "uP"), p);
@@ -213,12 +204,7 @@ unsigned VideoCompositor::renderFrame(const Timeline& timeline, int64_t frame, i
             if (const Clip* matte = trackClipAtFrame(static_cast<int>(t) + 1)) {
                 drawSide(matte, static_cast<int32_t>(t) + 1, workFbo[1]);
                 drawFullScreen(matteProgram, workFbo[2]);
-                glActiveTexture(GL_TEXTURE0);
-                glBindTexture(GL_TEXTURE_2D, workTex[0]);
-                glActiveTexture(GL_TEXTURE1);
-                glBindTexture(GL_TEXTURE_2D, workTex[1]);
-                glUniform1i(uniform(matteProgram, "uLay"), 0);
-                glUniform1i(uniform(matteProgram, "uMatte"), 1);
+                bindPair(matteProgram, "uLay", workTex[0], "uMatte", workTex[1]);
                 glUniform1i(uniform(matteProgram, "uMode"), own->matte);
                 glBindVertexArray(vao);
                 glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);

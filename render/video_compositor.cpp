@@ -3,6 +3,7 @@
 #include "render/video_compositor.h"
 
 #include <cstdio>
+#include <string>
 
 #include <glad/gl.h>
 
@@ -24,6 +25,30 @@ VideoCompositor::~VideoCompositor() {
     release();
 }
 
+std::string layerSourceWith(const char* source, uint32_t features) {
+    const std::string text = source ? source : "";
+    const size_t lineEnd = text.find('\n');
+    if (lineEnd == std::string::npos) return text;
+    std::string defines;
+    if (features & kLayerPin) defines += "#define LAYER_PIN\n";
+    if (features & kLayerKeyer) defines += "#define LAYER_KEYER\n";
+    if (features & kLayerQuickMask) defines += "#define LAYER_QUICK_MASK\n";
+    if (features & kLayerMaskRaster) defines += "#define LAYER_MASK_RASTER\n";
+    if (features & kLayerPremultiplied) defines += "#define LAYER_PREMUL\n";
+    return text.substr(0, lineEnd + 1) + defines + text.substr(lineEnd + 1);
+}
+
+unsigned VideoCompositor::layerProgramFor(uint32_t features) {
+    if (features == kLayerAllFeatures) return layerProgram;
+    auto it = layerVariants.find(features);
+    if (it == layerVariants.end()) {
+        const std::string source = layerSourceWith(sources.layer, features);
+        it = layerVariants.emplace(features, linkProgram(source.c_str(), "layer")).first;
+    }
+    // A variant that does not build falls back to the full program.
+    return it->second != 0 ? it->second : layerProgram;
+}
+
 bool VideoCompositor::ensurePrograms() {
     if (ready) return true;
     // Programs that linked on an earlier try are kept; only the missing ones
@@ -33,7 +58,8 @@ bool VideoCompositor::ensurePrograms() {
         const char* source;
         const char* name;
     };
-    Slot slots[] = {{layerProgram, sources.layer, "layer"},
+    const std::string fullLayer = layerSourceWith(sources.layer, kLayerAllFeatures);
+    Slot slots[] = {{layerProgram, fullLayer.c_str(), "layer"},
                     {transitionProgram, sources.transition, "transition"},
                     {blendProgram, sources.blend, "blend"},
                     {captionProgram, sources.caption, "caption"},
@@ -185,6 +211,8 @@ void VideoCompositor::release() {
         deleteFramebuffer(workFbo[i]);
     }
     deleteProgram(layerProgram);
+    for (auto& [features, program] : layerVariants) deleteProgram(program);
+    layerVariants.clear();
     deleteProgram(transitionProgram);
     deleteProgram(blendProgram);
     deleteProgram(captionProgram);

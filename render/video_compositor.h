@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "media/frame_decoder.h"
@@ -79,6 +80,19 @@ struct CompositorSources {
     const char* matte = nullptr;
 };
 CompositorSources builtInCompositorSources();
+
+// Features of the layer program; a layer is drawn with a build that holds
+// only the ones it uses.
+enum LayerFeature : uint32_t {
+    kLayerPin = 1,
+    kLayerKeyer = 2,
+    kLayerQuickMask = 4,
+    kLayerMaskRaster = 8,
+    kLayerPremultiplied = 16,  // text, shape and composition layers
+    kLayerAllFeatures = 31,
+};
+// The layer source with the defines of the features after its version line.
+std::string layerSourceWith(const char* source, uint32_t features);
 // The shared vertex stage: uv = (i AND 1, i >> 1), a strip of 4 vertices
 // covering the viewport, vUV from (0,0) bottom left to (1,1) top right.
 const char* compositorVertexSource();
@@ -168,6 +182,9 @@ public:
 
     CompositorSources sources = builtInCompositorSources();
     CompositorCounters counters;
+    std::map<uint32_t, unsigned> layerVariants;  // layer builds by feature set
+    // The layer build for a feature set (the full program for all of them).
+    unsigned layerProgramFor(uint32_t features);
     // Compositions drawn further up the render chain: a composition clip
     // showing one of them (or the one this compositor draws) is left out, so
     // a composition that shows itself cannot multiply its frames.
@@ -186,6 +203,7 @@ private:
     void gradeInto(Pipeline& pipeline, const GradeState& grade, unsigned input, int width, int height,
                    unsigned target, int64_t frame, double fps, int slot, int maskShown, const GradePreparer& preparer);
     void drawFullScreen(unsigned program, unsigned target);
+    void blendInto(unsigned layerTexture, int blendMode, float opacity, bool keepAlpha, int& accumulator);
 
     static void deleteClipObjects(ClipGPU& entry);
 };

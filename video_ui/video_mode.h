@@ -23,6 +23,7 @@
 #include "media/frame_decoder.h"
 #include "media/media_probe.h"
 #include "render/video_compositor.h"
+#include "timeline/param_path.h"
 #include "timeline/timeline.h"
 #include "timeline/timeline_history.h"
 #include "video_ui/guide_settings.h"
@@ -140,6 +141,41 @@ public:
     void importSubtitleFile(const std::string& path, int trackIndex);
     void selectLayer(int trackId);
 
+    // The grade bridge. The clip grade the photo panels edit (the selected
+    // clip's, brought to the playhead), or null for the App's own grade, the
+    // whole-timeline master; called every frame while the panels are built.
+    GradeState* gradeTarget();
+    // "Clip: " or "Adjustment: " and the clip's name, or "Whole timeline (master)".
+    std::string gradeTargetLabel() const;
+    // The graded clip's source picture from the preview, at most 2048 wide.
+    bool selectedClipPicture(std::vector<uint8_t>& rgba, int& width, int& height) const;
+    // The size of the picture the panels grade.
+    void gradeSourceSize(int& width, int& height) const;
+    // The graded clip's texture when it was drawn within the last two frames.
+    bool selectedClipTexture(unsigned& texture, int& width, int& height) const;
+    // Copies the graded clip's lens correction to every other clip of its
+    // file, in the timeline and the stored compositions; returns the count.
+    int applyLensToSameFile();
+
+    // Timeline commands, each one undo step (the rate change excepted: its
+    // caller takes the snapshot).
+    void addAdjustmentLayer();
+    // A transition of the kind where the clip's start or end meets another
+    // clip; a fade of that side instead when none does.
+    bool addTransitionAtClipEdge(int clipId, bool atStart, int type);
+    // A transition at the seam nearest frame on a track; false with a text in
+    // error when there is none.
+    bool addTransitionAt(int track, int64_t frame, int type, std::string* error);
+    // The best cut or overlap of two clips near frame with one of them on
+    // the track (within 14 screen pixels, or two seconds); from and to are
+    // the cut frame, or the overlap's span.
+    bool findSeam(int track, int64_t frame, int& clipA, int& clipB, int64_t& from, int64_t& to) const;
+    // Re-times every frame value of the timeline for the rate num / den;
+    // false, changing nothing, for a rate that is not above zero.
+    bool rescaleFps(int num, int den);
+    // defaultTransitionFrames, or one second.
+    int64_t defaultTransitionLength() const;
+
     // ---- members, in declaration order ----
     // The import queue: the workers share the jobs and `probeRunning` with the
     // main thread, always under `importMutex`.
@@ -196,6 +232,7 @@ public:
     int inspectorTabRequest = -1;
     int gradeClipId = 0;  // 0: the whole-timeline master grade
     bool gradeMaster = false;
+    GradeKeyHooks gradeKeyHooks;  // keyframe the graded clip's grade; installed by the first gradeTarget
     int64_t defaultTransitionFrames = 0;  // 0 or less: one second
     int selectedTrackId = 0;
     AudioEngine audio;
@@ -242,6 +279,11 @@ public:
 
 private:
     void probeWorker();
+
+    Clip* gradeClip();
+    const Clip* gradeClip() const;
+    void installGradeKeyHooks();
+    bool addTransitionBetween(int a, int b, int type);
     void enterMode();
     void resetTimelineState();
 };

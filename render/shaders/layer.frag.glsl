@@ -1,7 +1,10 @@
 #version 330 core
 // One clip layer onto a transparent work target: placement (or the parent's
 // inverse), corner pin, crop, keyer, quick mask and mask raster. The output is
-// premultiplied.
+// premultiplied. The compositor builds it with only the features a layer
+// uses (LAYER_PIN, LAYER_KEYER, LAYER_QUICK_MASK, LAYER_MASK_RASTER,
+// LAYER_PREMUL defined after the version line), so software GL never pays for the unused ones;
+// the full program defines all five.
 in vec2 vUV;
 out vec4 fragColor;
 uniform sampler2D uTex;      // unit 0: clip picture (graded: rows bottom first; raw: top first)
@@ -96,6 +99,7 @@ float keyAt(vec2 uv) {
 void main() {
     vec2 q = vec2(vUV.x, 1.0 - vUV.y);
     vec2 p = q * uCanvas;
+#ifdef LAYER_PIN
     if (uPin == 1) {
         vec3 h = uPinInv * vec3(p, 1.0);
         if (h.z <= 1e-6) {
@@ -104,6 +108,7 @@ void main() {
         }
         p = h.xy / h.z;
     }
+#endif
     vec2 uv;
     if (uUseInv == 1) {
         uv = (uInv * vec3(p, 1.0)).xy;
@@ -122,8 +127,13 @@ void main() {
     }
     vec3 col = uFlip == 1 ? texture(uTex, vec2(uv.x, 1.0 - uv.y)).rgb : texture(uTex, uv).rgb;
     float a = uAlpha;
+#ifdef LAYER_PREMUL
     float pa = uPremul == 1 ? texture(uRaw, uv).a : 1.0;
+#else
+    float pa = 1.0;
+#endif
 
+#ifdef LAYER_KEYER
     if (uKeyOn == 1) {
         float ks = keyAt(uv);
         if (uKeyMode == 2) {
@@ -141,7 +151,9 @@ void main() {
             a *= 1.0 - ks;
         }
     }
+#endif
 
+#ifdef LAYER_QUICK_MASK
     if (uMaskShape > 0) {
         vec2 mc = uMask.xy * uCanvas;
         vec2 n = rot(p - mc, -uMaskP.x) / max(uMask.zw * uCanvas * 0.5, vec2(1.0));
@@ -155,12 +167,15 @@ void main() {
         if (uMaskMode == 1) col = mix(texture(uRaw, uv).rgb, col, m);
         else a *= m;
     }
+#endif
 
+#ifdef LAYER_MASK_RASTER
     if (uUseMaskTex > 0) {
         float mt = texture(uMaskTex, uv).r;
         if (uUseMaskTex == 2) col = mix(texture(uRaw, uv).rgb, col, mt);
         else a *= mt;
     }
+#endif
 
     fragColor = vec4(col * a, a * pa);
 }

@@ -13,7 +13,10 @@
 #include <glad/gl.h>
 #include <gtest/gtest.h>
 
+#include "graphics/factories.h"
 #include "pipeline/pipeline.h"
+#include "render/vector/clip_mask_raster.h"
+#include "render/vector/graphics_renderer.h"
 #include "render/video_compositor.h"
 #include "tests/render/compositor_reference.h"
 #include "tests/support/gl_context.h"
@@ -235,6 +238,9 @@ TEST_F(FrameComposition, TracksDrawBottomUpAndTheFirstStoredClipOfATrack) {
     EXPECT_TRUE(complete);
     // Each media clip is asked for once, at its own source frame.
     EXPECT_EQ(provider.asked, (std::vector<std::pair<int32_t, int64_t>>{{1, 4}, {2, 4}}));
+    // Plain layers are drawn with the layer build that holds no optional feature.
+    EXPECT_EQ(compositor.layerVariants.size(), 1u);
+    EXPECT_NE(compositor.layerVariants[0], 0u);
 }
 
 TEST_F(FrameComposition, BlendModesWithTrackOpacity) {
@@ -481,6 +487,35 @@ TEST_F(FrameComposition, QuickMasksAsCutOutAndLimitGrade) {
     }
 }
 
+TEST_F(FrameComposition, ALimitGradeQuickMaskMixesTheRawPictureOfAGradedClip) {
+    Timeline t = smallTimeline(1);
+    Clip clip = mediaClip(1, 0, 10);
+    clip.graded = true;
+    clip.grade.write().white = 128.0f;
+    clip.maskShape = 2;
+    clip.maskMode = 1;
+    clip.params[kParamMaskW] = KeyTrack(0.6f);
+    clip.params[kParamMaskH] = KeyTrack(0.6f);
+    clip.params[kParamMaskFeather] = KeyTrack(0.3f);
+    t.tracks[0].clips.push_back(clip);
+    provider.frames = {{1, patternFrame(131)}};
+    const std::vector<uint8_t> got = render(t, 0);
+    unsigned texture = 0;
+    int w = 0, h = 0;
+    ASSERT_TRUE(compositor.gradedClipTexture(1, texture, w, h));
+    const Texture graded{w, h, test_support::readTextureRGBA8(texture, w, h)};
+    const Texture frame = frameTexture(provider.frames[1]);
+    LayerUniforms u;
+    u.canvas = u.size = {kW, kH};
+    u.flip = 1;
+    u.maskShape = 2;
+    u.maskMode = 1;
+    u.mask = {0.5f, 0.5f, 0.6f, 0.6f};
+    u.maskP = {0, 0.3f, 1};
+    const LayerInputs in{&graded, &frame, nullptr, &frame};
+    EXPECT_TRUE(canvasMatches(got, blendOver(black(), pass({}, [&](V2 uv) { return layerPixel(u, in, uv); }), 0, 1)));
+}
+
 TEST_F(FrameComposition, TheKeyerCutsTheBackdropOut) {
     Timeline t = smallTimeline(1);
     Clip clip = mediaClip(1, 0, 10);
@@ -709,6 +744,13 @@ TEST_F(FrameComposition, NestedCompositionsAtTheParentsScaleAndCycles) {
     EXPECT_EQ(compositor.nested[7]->depth, 1);
     EXPECT_EQ(compositor.nested[7]->gradeIdBase, 7 * 10000 + 1000000);
 
+    // A graded clip inside grades in the child's own slot range.
+    comp.tracks[0].clips[0].graded = true;
+    slots.clear();
+    render(main, 2);
+    EXPECT_EQ(slots, std::vector<int>{7 * 10000 + 1000000 + 3 + 1000});
+    comp.tracks[0].clips[0].graded = false;
+
     // Incompleteness inside passes up.
     provider.inexact[3] = true;
     render(main, 3, &complete);
@@ -762,6 +804,142 @@ TEST_F(FrameComposition, NineLevelsOfNestingRenderAndTheTenthIsLeftOut) {
     main.tracks[0].clips[0].comp = 1;  // ten levels: the deepest is left out
     got = render(main, 0);
     EXPECT_EQ(got[(static_cast<size_t>(kH / 2) * kW + kW / 2) * 4], 0);
+}
+
+// A rectangle mask over the middle of a 32 x 24 source, softened.
+std::vector<ClipMask> middleMask() {
+    ClipMask m;
+    m.type = 0;
+    m.posX = KeyTrack(16.0f);
+    m.posY = KeyTrack(12.0f);
+    m.width = KeyTrack(14.0f);
+    m.height = KeyTrack(10.0f);
+    m.feather = KeyTrack(2.0f);
+    return {m};
+}
+
+// The mask raster as the layer program reads it (value in red, top row first).
+Texture maskTexture(const std::vector<ClipMask>& masks, int64_t lf) {
+    std::vector<uint8_t> plane;
+    renderClipMasks(masks, static_cast<double>(lf), kW, kH, Mat2D{}, plane);
+    Texture t{kW, kH, {}};
+    for (uint8_t v : plane) t.rgba.insert(t.rgba.end(), {v, 0, 0, 255});
+    return t;
+}
+
+TEST_F(FrameComposition, MaskRastersAsCutOutAndLimitGrade) {
+    struct Case {
+        bool graded, limitGrade;
+        int use;  // what the layer does with the raster
+    };
+    const Case cases[] = {{false, false, 1}, {false, true, 1}, {true, false, 1}, {true, true, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.graded ? "graded" : "plain") + (c.limitGrade ? " limit grade" : " cut out"));
+        compositor.release();
+        Timeline t = smallTimeline(1);
+        Clip clip = mediaClip(1, 0, 10);
+        clip.masks = middleMask();
+        clip.masksLimitGrade = c.limitGrade;
+        clip.graded = c.graded;
+        clip.grade.write().white = 128.0f;
+        t.tracks[0].clips.push_back(clip);
+        provider.frames = {{1, patternFrame(111)}};
+        const std::vector<uint8_t> got = render(t, 0);
+
+        const Texture frame = frameTexture(provider.frames[1]);
+        const Texture mask = maskTexture(clip.masks, 0);
+        Texture graded = frame;
+        LayerUniforms u;
+        u.canvas = {kW, kH};
+        u.size = {kW, kH};
+        u.useMaskTex = c.use;
+        if (c.graded) {
+            unsigned texture = 0;
+            int w = 0, h = 0;
+            ASSERT_TRUE(compositor.gradedClipTexture(1, texture, w, h));
+            graded = Texture{w, h, test_support::readTextureRGBA8(texture, w, h)};
+            u.flip = 1;
+        }
+        LayerInputs in{&graded, &frame, &mask, &frame};
+        const Canvas lay = pass({}, [&](V2 uv) { return layerPixel(u, in, uv); });
+        EXPECT_TRUE(canvasMatches(got, blendOver(black(), lay, 0, 1)));
+    }
+}
+
+TEST_F(FrameComposition, MaskAndGraphicsRastersAreCachedByTheirKeys) {
+    Timeline t = smallTimeline(2);
+    Clip media = mediaClip(1, 0, 50);
+    media.masks = middleMask();
+    t.tracks[0].clips.push_back(media);
+    Clip shape = mediaClip(2, 0, 50);
+    shape.srcW = shape.srcH = 0;
+    shape.gfx.write() = makeShapeGraphics(kW, kH, kShapeEllipse);
+    t.tracks[1].clips.push_back(shape);
+    provider.frames = {{1, patternFrame(121)}};
+
+    // The shape layer is drawn from the renderer's own picture, premultiplied.
+    const std::vector<uint8_t> first = render(t, 0);
+    RgbaImage image;
+    renderGraphics(*t.tracks[1].clips[0].gfx, {}, 0, 25, kW, kH, 1.0f, image);
+    const Texture shapeTexture{image.width, image.height, image.pixels};
+    LayerUniforms mu;
+    mu.useMaskTex = 1;
+    const Texture frame = frameTexture(provider.frames[1]);
+    const Texture mask = maskTexture(media.masks, 0);
+    mu.canvas = mu.size = {kW, kH};
+    const LayerInputs min{&frame, &frame, &mask, &frame};
+    const Canvas below = blendOver(black(), pass({}, [&](V2 uv) { return layerPixel(mu, min, uv); }), 0, 1);
+    LayerUniforms su;
+    su.canvas = su.size = {kW, kH};
+    su.premul = 1;
+    const LayerInputs sin{&shapeTexture, &shapeTexture, nullptr, &shapeTexture};
+    EXPECT_TRUE(canvasMatches(first, blendOver(below, pass({}, [&](V2 uv) { return layerPixel(su, sin, uv); }), 0, 1)));
+    EXPECT_EQ(compositor.counters.graphicsRasters, 1);
+    EXPECT_EQ(compositor.counters.maskRasters, 1);
+
+    // An unchanged frame, and another frame of unanimated layers: nothing new.
+    render(t, 0);
+    render(t, 7);
+    EXPECT_EQ(compositor.counters.graphicsRasters, 1);
+    EXPECT_EQ(compositor.counters.maskRasters, 1);
+    EXPECT_EQ(compositor.counters.uploads, 1);
+
+    // The graphics key follows the size, the reference width and the parent.
+    render(t, 7, nullptr, kW / 2, kH / 2);
+    EXPECT_EQ(compositor.counters.graphicsRasters, 2);
+    Timeline wider = t;
+    wider.width = kW * 2;
+    render(wider, 7, nullptr, kW / 2, kH / 2);
+    EXPECT_EQ(compositor.counters.graphicsRasters, 3);
+    render(wider, 7, nullptr, kW / 2, kH / 2);
+    EXPECT_EQ(compositor.counters.graphicsRasters, 3);
+    Timeline parented = wider;
+    parented.tracks[1].clips[0].parent = 1;
+    render(parented, 7, nullptr, kW / 2, kH / 2);
+    EXPECT_EQ(compositor.counters.graphicsRasters, 4);
+    parented.tracks[0].clips[0].params[kParamPosX] = KeyTrack(0.1f);
+    render(parented, 7, nullptr, kW / 2, kH / 2);
+    EXPECT_EQ(compositor.counters.graphicsRasters, 5);
+
+    // Animated graphics and masks get a new key every frame.
+    compositor.counters = {};
+    Timeline animated = t;
+    animated.tracks[0].clips[0].masks[0].width.setKey(0, 10.0f, kEaseLinear);
+    animated.tracks[0].clips[0].masks[0].width.setKey(20, 20.0f, kEaseLinear);
+    animated.tracks[1].clips[0].gfx.write().xf.posX.setKey(0, 0.0f, kEaseLinear);
+    animated.tracks[1].clips[0].gfx.write().xf.posX.setKey(20, 10.0f, kEaseLinear);
+    for (int64_t f = 1; f <= 3; ++f) render(animated, f);
+    EXPECT_EQ(compositor.counters.graphicsRasters, 3);
+    EXPECT_EQ(compositor.counters.maskRasters, 3);
+}
+
+TEST_F(FrameComposition, ANullLayerIsNotDrawn) {
+    Timeline t = smallTimeline(1);
+    Clip null = mediaClip(1, 0, 10);
+    null.gfx.write().kind = kGraphicsNull;
+    t.tracks[0].clips.push_back(null);
+    EXPECT_TRUE(canvasMatches(render(t, 0), black()));
+    EXPECT_TRUE(provider.asked.empty());
 }
 
 }  // namespace
