@@ -135,7 +135,9 @@ TEST_F(VideoExportRun, SoundOnlyProgressApproachesTheEndUntilFfmpegExits) {
     ASSERT_FALSE(progress.empty()) << "ffmpeg takes longer to start than one slice";
     for (size_t i = 0; i < progress.size(); ++i) {
         EXPECT_LE(progress[i], 24);
-        if (i > 0) EXPECT_GE(progress[i], progress[i - 1]);
+        if (i > 0) {
+            EXPECT_GE(progress[i], progress[i - 1]);
+        }
     }
     EXPECT_EQ(vm.exportFrame, 25);
     EXPECT_TRUE(startsWith(vm.exportResult, "Done: audio, 1.0 s of sound in ")) << vm.exportResult;
