@@ -21,7 +21,7 @@ void App::post(std::function<void()> task) { mainThreadTasks.push_back(std::move
 bool App::somethingPending() const {
     return !mainThreadTasks.empty() || ImGui::IsAnyMouseDown() || undoPending || loader.busy ||
            filmLookBaker.isBusy() || (needsRedraw && pipeline.sourceWidth > 0) ||
-           (videoMode.active && videoMode.playing) || scopesAwaitingImages();
+           (videoMode.active && (videoMode.playing || videoMode.awaitingFrames)) || videoMode.exporting || scopesAwaitingImages();
 }
 
 void App::runIteration() {
@@ -109,11 +109,13 @@ bool App::updateFrame() {
     changed = collectReadback() || changed;
     estimateNoise();
     if (videoMode.active) {
-        // The export slice and the preview render join here, after the update.
         const int64_t shownFrame = videoMode.playhead;
         videoMode.update();
+        const bool exported = videoMode.exporting;
+        videoMode.exportStep(pipeline);
+        changed = videoMode.renderPreview(pipeline, needsRedraw) || changed;
         needsRedraw = false;
-        return changed || videoMode.playhead != shownFrame;
+        return changed || exported || videoMode.playhead != shownFrame;
     }
     // Photo path.
     if (soloMaskIndex() != lastSoloMask) needsRedraw = true;

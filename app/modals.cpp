@@ -154,12 +154,12 @@ void App::drawRawImportModal() {
 
 namespace {
 
-struct ExportFormat {
+struct PhotoExportFormat {
     const char* label;
     const char* extension;
     const char* filterName;
 };
-const ExportFormat kExportFormats[] = {
+const PhotoExportFormat kExportFormats[] = {
     {"PNG  (lossless, 8-bit)", "png", "PNG"},       {"JPEG  (lossy, 8-bit)", "jpg", "JPEG"},
     {"BMP  (lossless, 8-bit)", "bmp", "BMP"},       {"TGA  (lossless, 8-bit)", "tga", "TGA"},
     {"HDR  (Radiance RGBE, float)", "hdr", "HDR"},
@@ -277,7 +277,7 @@ void App::drawExportModal() {
     ImGui::SameLine(0, 4);
     if (ImGui::Button("Browse##eb")) {
         std::vector<file_dialog::Filter> filters;
-        for (const ExportFormat& f : kExportFormats) filters.push_back({f.filterName, f.extension});
+        for (const PhotoExportFormat& f : kExportFormats) filters.push_back({f.filterName, f.extension});
         const file_dialog::Result r = file_dialog::saveFile(filters, {}, exportPath);
         if (r.chosen()) copyPath(exportPath, r.paths.front());
         else if (r.outcome == file_dialog::Result::Outcome::kUnavailable) statusText = r.error;

@@ -35,7 +35,8 @@ void App::drawPreview() {
                               statusText))
             modified = needsRedraw = true;
     } else {
-        const unsigned after = proxyUsed ? proxyTex : gradedTex;
+        // The video editor's graded frame is always in the graded target.
+        const unsigned after = proxyUsed && !videoMode.active ? proxyTex : gradedTex;
         const bool hasPicture = pipeline.sourceWidth > 0;
         if (drawPreviewWindow(previewState, grade, ungradedTex, after, pipeline.sourceWidth, pipeline.sourceHeight,
                               hasPicture, statusText))

@@ -55,12 +55,6 @@ void VideoMode::setActive(bool on) {
     lastUpdateTime = steadyNowNs();
 }
 
-void VideoMode::stopPlayback() {
-    playing = false;
-    playSpeed = 1;
-    playFraction = 0;
-}
-
 void VideoMode::newDefaultTimeline() {
     stopPlayback();
     resetCompositions();
@@ -98,18 +92,26 @@ void VideoMode::resetTimelineState() {
 
 void VideoMode::newProject() {
     const bool wasActive = active;
+    if (exporting) finishExport(true);
     resetTimelineState();
     mediaInfo.clear();
     evaluatedComps.clear();
+    exportSettings = ExportSettings();
+    exportPath.clear();
+    for (std::string& text : exportMetadata) text.clear();
+    exportCustomMeta.clear();
+    exportRange = 0;
     statusText.clear();
     if (wasActive) enterMode();
 }
 
 void VideoMode::closeTimeline() {
+    if (exporting) finishExport(true);
     resetTimelineState();
 }
 
 void VideoMode::shutdown() {
+    if (exporting) finishExport(true);
     cancelImports();
     audio.close();
     decoders.clear();
@@ -126,13 +128,12 @@ void VideoMode::update() {
     lastUpdateTime = now;
     if (!active) return;
 
-    if (playing) {
+    if (playing && !exporting) {
         const double rate = timeline.fps();
         const double elapsed = std::min(static_cast<double>(now - previous) * 1e-9, 0.25);
         playFraction += playSpeed * elapsed * rate;
-        // The whole timeline; the In/Out range joins with the transport's play range.
-        const int64_t start = 0;
-        const int64_t end = std::max<int64_t>(1, timeline.duration());
+        const int64_t start = playInOut && timeline.in >= 0 ? timeline.in : 0;
+        const int64_t end = playEnd();
         while (playing && std::fabs(playFraction) >= 1) {
             const int step = playFraction > 0 ? 1 : -1;
             playFraction -= step;
@@ -150,6 +151,20 @@ void VideoMode::update() {
     }
 
     consumeImports();
+
+    if (playing) prerollDecoders();
+    for (auto& [key, entry] : decoders)
+        if (key.back() == 'P') entry.decoder->setPlayback(playing, playSpeed < 0 ? -1 : 1);
+    if (updateCount % 120 == 0) {
+        // Export decoders ("E") live until their run ends.
+        for (auto it = decoders.begin(); it != decoders.end();) {
+            if (it->first.back() == 'P' && updateCount - static_cast<uint64_t>(it->second.lastUse) > 600)
+                it = decoders.erase(it);
+            else
+                ++it;
+        }
+        previewCompositor.evict(120);
+    }
 
     if (updateCount % 90 == 45 && gradeHasEffects) {
         for (Track& track : timeline.tracks)

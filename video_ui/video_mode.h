@@ -5,6 +5,7 @@
 // calls update once per main-loop iteration. Main thread only.
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -17,6 +18,8 @@
 
 #include "grade/records/grade_state.h"
 #include "media/audio_engine.h"
+#include "media/export_job.h"
+#include "media/export_settings.h"
 #include "media/frame_decoder.h"
 #include "media/media_probe.h"
 #include "render/video_compositor.h"
@@ -25,6 +28,8 @@
 #include "timeline/timeline_history.h"
 #include "video_ui/guide_settings.h"
 #include "video_ui/import_job.h"
+
+class Pipeline;
 
 // A cached frame decoder with the update count of its last use. Keys end in
 // "P" for preview decoders and "E" for export decoders.
@@ -65,7 +70,29 @@ public:
 
     // Once per App iteration, before the export slice and the preview render.
     void update();
+
+    // The transport (transport.cpp). The play range is [playStart, playEnd).
     void stopPlayback();
+    void setPlaySpeed(int speed);  // 0 stops, else plays at that signed speed
+    void seek(int64_t frame, bool snap);
+    int64_t snapTimelineFrame(int64_t frame, int excludeClipId, bool* snapped);
+    int64_t playStart() const;
+    int64_t playEnd() const;
+
+    // The preview (preview_render.cpp): one picture per App frame when
+    // something changed, from cached decoders that never make it wait.
+    bool renderPreview(Pipeline& pipeline, bool force);
+    FrameDecoder* decoderFor(const Clip& clip, int width, int height, bool forExport);
+    int previewWidth() const;
+    int previewHeight() const;
+    void prerollDecoders();
+
+    // The export run (export_run.cpp): started from the form, rendered in
+    // slices of about 50 ms per App frame, ended with a result text.
+    void exportGeometry(int& outWidth, int& outHeight, int& renderWidth, int& renderHeight) const;
+    void beginExport();
+    void exportStep(Pipeline& pipeline);
+    void finishExport(bool cancel);
 
     // Timeline undo: every edit pushes the timeline before changing it.
     void pushUndo();
@@ -230,6 +257,26 @@ public:
     GradeRenderer gradeRenderer;
     GradePreparer gradePreparer;
     DialogRunner dialogRunner;
+
+    // The export form and the run.
+    int exportTarget = 0;  // 0 "Main timeline", 1 "This composition"
+    ExportSettings exportSettings;
+    std::string exportPath;                     // the output path as typed
+    std::array<std::string, 14> exportMetadata;  // in the order of metadataKeys()
+    std::vector<std::pair<std::string, std::string>> exportCustomMeta;  // further key, value rows
+    int exportRange = 0;                        // 0 "Whole timeline", 1 "In / Out range"
+    bool exporting = false;
+    bool exportDone = false;    // a run ended and its result waits to be shown
+    bool exportFailed = false;  // the last start or run failed or was cancelled
+    bool exportAudioOnly = false;
+    int64_t exportFrame = 0;  // next frame to render; the progress estimate of a sound-only run
+    int64_t exportFramesWritten = 0;
+    int64_t exportStartTime = 0;  // steady clock, nanoseconds
+    std::string exportResult;
+    unsigned exportFbo = 0, exportTexture = 0;
+    int exportRenderW = 0, exportRenderH = 0;
+    std::vector<uint8_t> exportPixels;  // one RGBA read-back buffer for the whole run
+    ExportJob exportJob;
 
     // Whether a clip grade has any effect that differs from the default grade;
     // empty until the effect-group code provides the test, and the graded-mark

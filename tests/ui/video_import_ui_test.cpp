@@ -125,13 +125,14 @@ TEST_F(VideoImportUi, TheImportDialogsOfTheVideoAndFileMenus) {
         EXPECT_NE(fileLog.find(filter), std::string::npos) << filter;
 }
 
-// A wrapper around the real ffprobe that holds every probe for a moment, so
-// the progress window can be seen and read.
+// Wrappers around the real ffprobe and ffmpeg that hold every probe and every
+// decoder start for a moment, so the progress window, the first-frames wait
+// included, can be seen and read before the preview has its frames.
 class ImportProgressUi : public VideoImportUi {
 protected:
     void SetUp() override {
         VideoImportUi::SetUp();
-        tools.linkReal("ffmpeg");
+        tools.writeScript("ffmpeg", "/bin/sleep 1\nexec /usr/bin/ffmpeg \"$@\"");
         tools.writeScript("ffprobe", "/bin/sleep 0.4\nexec /usr/bin/ffprobe \"$@\"");
     }
     std::vector<std::string> makeFiles(int n) {

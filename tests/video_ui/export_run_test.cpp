@@ -1,0 +1,413 @@
+// The export run on a real GL context with the real ffmpeg, each output read
+// back with ffprobe: formats and fitted sizes, sound only, the forced
+// extension, the range, the metadata, the SubRip file beside the output, every
+// failure text, cancelling, and what every end frees.
+#include <filesystem>
+#include <fstream>
+
+#include "media/media_probe.h"
+#include "media/subtitle_file.h"
+#include "tests/video_ui/import_fixtures.h"
+#include "tests/video_ui/video_gl_fixture.h"
+
+namespace fs = std::filesystem;
+using video_test::numberedClip;
+
+namespace {
+
+class VideoExportRun : public video_gl_test::VideoGlTest {
+protected:
+    // Runs the export to its end (at most 120 s); the number of slices it took.
+    int runToEnd() {
+        vm.beginExport();
+        int slices = 0;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        while (vm.exporting && std::chrono::steady_clock::now() < until) {
+            vm.exportStep(pipeline);
+            ++slices;
+        }
+        return slices;
+    }
+    // What every end of a run leaves behind.
+    void expectRunFreed() {
+        EXPECT_FALSE(vm.exporting);
+        EXPECT_TRUE(vm.exportDone);
+        EXPECT_EQ(vm.exportFbo, 0u);
+        EXPECT_EQ(vm.exportTexture, 0u);
+        for (const auto& entry : vm.decoders) EXPECT_NE(entry.first.back(), 'E') << entry.first;
+        EXPECT_EQ(vm.exportCompositor.vao, 0u);
+        EXPECT_EQ(vm.exportCompositor.accFbo[0], 0u);
+        EXPECT_TRUE(vm.exportCompositor.clipCache.empty());
+        EXPECT_TRUE(vm.previewDirty);
+    }
+    std::string out(const std::string& name) const { return (media.path() / name).string(); }
+    // A black timeline of the given length with no clips.
+    void blankTimeline(int64_t length) { vm.timeline.length = length; }
+};
+
+bool startsWith(const std::string& text, const std::string& prefix) { return text.rfind(prefix, 0) == 0; }
+
+}  // namespace
+
+TEST_F(VideoExportRun, PictureFormatsAtTheTimelineSizeFittedAndFilled) {
+    const std::string clipPath = makeClip("numbers.mp4", 10);
+    ASSERT_GT(vm.timeline.addClip(track("V1"), numberedClip(clipPath, 10), 0), 0);
+    struct Case {
+        int format;
+        int resMode, width, height, fit;
+        const char* codec;
+        int outW, outH;
+    };
+    const Case cases[] = {
+        {0, 0, 0, 0, 0, "h264", 64, 48},    // H.264 (MP4)
+        {18, 2, 96, 96, 0, "ffv1", 96, 96},  // FFV1, fitted with bars into a square
+        {9, 2, 48, 48, 1, "vp9", 48, 48},    // VP9, filled (cropped)
+        {2, 1, 0, 0, 0, "prores", 32, 24},   // ProRes at half size
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(formatName(c.format));
+        vm.exportSettings.format = c.format;
+        vm.exportSettings.resMode = c.resMode;
+        vm.exportSettings.width = c.width;
+        vm.exportSettings.height = c.height;
+        vm.exportSettings.fit = c.fit;
+        vm.exportPath = out(std::string("picture") + std::to_string(c.format));
+        runToEnd();
+        ASSERT_FALSE(vm.exportFailed) << vm.exportResult;
+        const std::string written = vm.exportPath + "." + formatExtension(c.format);
+        EXPECT_EQ(vm.exportSettings.path, written);
+        EXPECT_TRUE(startsWith(vm.exportResult, "Done: 10 frames in ")) << vm.exportResult;
+        EXPECT_NE(vm.exportResult.find(" fps)\n" + written), std::string::npos) << vm.exportResult;
+        EXPECT_EQ(vm.exportFramesWritten, 10);
+        expectRunFreed();
+        const MediaInfo info = probeMedia(written);
+        ASSERT_TRUE(info.ok) << info.error;
+        EXPECT_EQ(info.videoCodec, c.codec);
+        EXPECT_EQ(info.width, c.outW);
+        EXPECT_EQ(info.height, c.outH);
+        EXPECT_NEAR(info.duration, 0.4, 0.05);
+    }
+}
+
+TEST_F(VideoExportRun, TheFramesArriveInOrderFromTheExportDecoders) {
+    const std::string clipPath = makeClip("numbers.mp4", 12);
+    ASSERT_GT(vm.timeline.addClip(track("V1"), numberedClip(clipPath, 12), 0), 0);
+    vm.exportSettings.format = 18;  // FFV1: close to lossless after the colour conversion
+    vm.exportPath = out("order.mkv");
+    runToEnd();
+    ASSERT_FALSE(vm.exportFailed) << vm.exportResult;
+    const MediaInfo info = probeMedia(vm.exportSettings.path);
+    ASSERT_TRUE(info.ok);
+    FrameDecoder decoder(info, 64, 48, 64 << 20, false);
+    for (int64_t n = 0; n < 12; ++n) {
+        FramePtr frame = decoder.getFrame(n, 20000);
+        ASSERT_TRUE(frame) << n;
+        const uint8_t* centre = &frame->pixels[(24 * 64 + 32) * 4];
+        EXPECT_NEAR(centre[0], n, 3) << "frame " << n;
+        // Left columns dark, right columns bright in blue: the picture is not mirrored.
+        EXPECT_LT(frame->pixels[2], frame->pixels[(63) * 4 + 2]);
+    }
+}
+
+TEST_F(VideoExportRun, SoundOnlyProgressApproachesTheEndUntilFfmpegExits) {
+    const std::string tone = import_test::makeAudio(media.path());
+    Clip clip;
+    clip.path = tone;
+    clip.audio = true;
+    clip.hasAudio = true;
+    clip.srcDuration = 1.0;
+    clip.length = 25;
+    ASSERT_GT(vm.timeline.addClip(track("A1"), clip, 0), 0);
+    vm.exportSettings.format = 23;  // WAV
+    vm.exportPath = out("sound.wav");
+    vm.beginExport();
+    ASSERT_TRUE(vm.exporting) << vm.exportResult;
+    EXPECT_TRUE(vm.exportAudioOnly);
+    EXPECT_EQ(vm.exportFbo, 0u);
+    std::vector<int64_t> progress;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (vm.exporting && std::chrono::steady_clock::now() < until) {
+        vm.exportStep(pipeline);
+        if (vm.exporting) progress.push_back(vm.exportFrame);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ASSERT_FALSE(vm.exportFailed) << vm.exportResult;
+    ASSERT_FALSE(progress.empty()) << "ffmpeg takes longer to start than one slice";
+    for (size_t i = 0; i < progress.size(); ++i) {
+        EXPECT_LE(progress[i], 24);
+        if (i > 0) {
+            EXPECT_GE(progress[i], progress[i - 1]);
+        }
+    }
+    EXPECT_EQ(vm.exportFrame, 25);
+    EXPECT_TRUE(startsWith(vm.exportResult, "Done: audio, 1.0 s of sound in ")) << vm.exportResult;
+    expectRunFreed();
+    const MediaInfo info = probeMedia(vm.exportSettings.path);
+    ASSERT_TRUE(info.ok);
+    EXPECT_FALSE(info.hasVideo);
+    EXPECT_NEAR(info.duration, 1.0, 0.05);
+}
+
+TEST_F(VideoExportRun, TheFormatsExtensionIsForcedOntoThePath) {
+    blankTimeline(2);
+    fs::create_directories(media.path() / "a.b");
+    struct Case {
+        std::string typed, written;
+    };
+    const Case cases[] = {
+        {out("movie.mov"), out("movie.mp4")},
+        {out("a.b/movie"), out("a.b/movie.mp4")},  // a dot in a folder name stays
+        {out("kept.MP4"), out("kept.MP4")},
+        {out("movie.final.mkv"), out("movie.final.mp4")},
+    };
+    for (const Case& c : cases) {
+        vm.exportPath = c.typed;
+        runToEnd();
+        ASSERT_FALSE(vm.exportFailed) << vm.exportResult;
+        EXPECT_EQ(vm.exportSettings.path, c.written);
+        EXPECT_TRUE(fs::exists(c.written)) << c.written;
+    }
+}
+
+TEST_F(VideoExportRun, TheRangeFromInOutAndItsFallbackToTheWholeTimeline) {
+    blankTimeline(12);
+    struct Case {
+        int range;
+        int64_t in, out;
+        int64_t frames;
+    };
+    const Case cases[] = {{1, 2, 7, 5}, {1, 10, 10, 12}, {1, -1, 5, 12}, {0, 2, 7, 12}};
+    for (const Case& c : cases) {
+        vm.timeline.in = c.in;
+        vm.timeline.out = c.out;
+        vm.exportRange = c.range;
+        vm.exportPath = out("range.mp4");
+        runToEnd();
+        ASSERT_FALSE(vm.exportFailed) << vm.exportResult;
+        EXPECT_EQ(vm.exportFramesWritten, c.frames) << c.in << ".." << c.out;
+        const MediaInfo info = probeMedia(vm.exportSettings.path);
+        EXPECT_NEAR(info.duration, c.frames / 25.0, 0.03);
+    }
+}
+
+TEST_F(VideoExportRun, MetadataCopiedWithoutTheExcludedKeysAndTheFormWinning) {
+    const std::string source = out("tagged.mp4");
+    media_test::makeMedia({"-f", "lavfi", "-i", "color=c=gray:s=64x48:r=25", "-frames:v", "5", "-metadata",
+                           "title=Source title", "-metadata", "artist=Source artist", "-metadata",
+                           "creation_time=2020-01-01T00:00:00Z", "-metadata", "comment=From the source", source});
+    ASSERT_GT(vm.timeline.addClip(track("V1"), numberedClip(source, 5), 0), 0);
+    vm.copySourceMetadata = true;
+    vm.exportMetadata[0] = "My title";     // "title"
+    vm.exportMetadata[4] = "2024-05-01";   // "date", also "creation_time"
+    vm.exportCustomMeta = {{"location", "Here"}, {"", "no key"}, {"empty", ""}};
+    vm.exportPath = out("tagged-out.mp4");
+    vm.beginExport();
+    ASSERT_TRUE(vm.exporting) << vm.exportResult;
+    const std::map<std::string, std::string> expected = {
+        {"artist", "Source artist"}, {"comment", "From the source"}, {"creation_time", "2024-05-01"},
+        {"date", "2024-05-01"},      {"encoder", "Korvane"},         {"location", "Here"},
+        {"title", "My title"}};
+    EXPECT_EQ(vm.exportSettings.metadata, expected);
+    while (vm.exporting) vm.exportStep(pipeline);
+    ASSERT_FALSE(vm.exportFailed) << vm.exportResult;
+    const MediaInfo info = probeMedia(vm.exportSettings.path);
+    EXPECT_EQ(info.formatTags.at("title"), "My title");
+    EXPECT_EQ(info.formatTags.at("artist"), "Source artist");
+
+    // Without copying, only the form's fields and the encoder.
+    vm.copySourceMetadata = false;
+    vm.exportMetadata = {};
+    vm.exportCustomMeta.clear();
+    vm.beginExport();
+    EXPECT_EQ(vm.exportSettings.metadata, (std::map<std::string, std::string>{{"encoder", "Korvane"}}));
+    vm.finishExport(true);
+}
+
+TEST_F(VideoExportRun, SubRipBesideTheOutputWithCuesCutToTheRange) {
+    blankTimeline(50);
+    const int captions = vm.timeline.addTrack("C1", kTrackCaptions);
+    const int hidden = vm.timeline.addTrack("C2", kTrackCaptions);
+    auto caption = [](const std::string& text, int64_t length, int anchor = -1) {
+        Clip clip;
+        clip.caption = true;
+        clip.text = text;
+        clip.length = length;
+        clip.anchor = anchor;
+        return clip;
+    };
+    ASSERT_GT(vm.timeline.addClip(captions, caption("second", 10, 7), 20), 0);
+    ASSERT_GT(vm.timeline.addClip(captions, caption("first", 15), 0), 0);
+    ASSERT_GT(vm.timeline.addClip(captions, caption("outside", 5), 45), 0);
+    ASSERT_GT(vm.timeline.addClip(hidden, caption("hidden", 10), 10), 0);
+    vm.timeline.tracks[hidden].visible = false;
+    vm.timeline.in = 10;
+    vm.timeline.out = 40;
+    vm.exportRange = 1;
+    vm.writeSrtBeside = true;
+    vm.exportPath = out("captioned.mp4");
+    runToEnd();
+    ASSERT_FALSE(vm.exportFailed) << vm.exportResult;
+    const std::string srt = out("captioned.srt");
+    EXPECT_NE(vm.exportResult.find(out("captioned.mp4") + "\n" + srt), std::string::npos) << vm.exportResult;
+    std::vector<SubtitleCue> cues;
+    ASSERT_TRUE(readSubtitleFile(srt, cues));
+    ASSERT_EQ(cues.size(), 2u);
+    EXPECT_EQ(cues[0].text, "first");
+    EXPECT_NEAR(cues[0].start, 0.0, 1e-3);
+    EXPECT_NEAR(cues[0].end, 0.2, 1e-3);
+    EXPECT_EQ(cues[1].text, "second");
+    EXPECT_NEAR(cues[1].start, 0.4, 1e-3);
+    EXPECT_NEAR(cues[1].end, 0.8, 1e-3);
+
+    // No caption in the range: no file and nothing added to the result.
+    vm.timeline.in = 32;
+    vm.timeline.out = 44;
+    vm.exportPath = out("plain.mp4");
+    runToEnd();
+    ASSERT_FALSE(vm.exportFailed) << vm.exportResult;
+    EXPECT_FALSE(fs::exists(out("plain.srt")));
+    EXPECT_EQ(vm.exportResult.find('\n'), vm.exportResult.rfind('\n'));
+}
+
+TEST_F(VideoExportRun, EachFailureText) {
+    // No path.
+    blankTimeline(5);
+    vm.beginExport();
+    EXPECT_EQ(vm.exportResult, "Choose an output file first");
+    EXPECT_TRUE(vm.exportFailed);
+    EXPECT_FALSE(vm.exporting);
+
+    // An empty range.
+    vm.timeline.length = 0;
+    vm.exportPath = out("empty.mp4");
+    vm.beginExport();
+    EXPECT_EQ(vm.exportResult, "Nothing to export (timeline is empty)");
+    EXPECT_FALSE(vm.exporting);
+    EXPECT_FALSE(fs::exists(out("empty.mp4")));
+
+    // A frame the compositor cannot render: the encoder is killed, the file stays.
+    vm.timeline.length = 5;
+    vm.exportCompositor.sources.layer = "this is not a shader";
+    vm.exportPath = out("unrendered.mp4");
+    runToEnd();
+    EXPECT_EQ(vm.exportResult, "render failed");
+    EXPECT_TRUE(vm.exportFailed);
+    expectRunFreed();
+    vm.exportCompositor.sources = builtInCompositorSources();
+
+    {
+        // ffmpeg missing.
+        import_test::ToolFolder tools;
+        vm.exportPath = out("noffmpeg.mp4");
+        vm.exportDone = false;
+        vm.beginExport();
+        EXPECT_EQ(vm.exportResult, "ffmpeg not found (Video > FFmpeg location...)");
+        EXPECT_TRUE(vm.exportFailed);
+        EXPECT_FALSE(vm.exporting);
+        EXPECT_FALSE(vm.exportDone);
+    }
+    {
+        // ffmpeg dying mid-run: its exit code and log.
+        import_test::ToolFolder tools;
+        tools.writeScript("ffmpeg", "head -c 30000 >/dev/null\necho 'dying on purpose' >&2\nexit 3\n");
+        vm.timeline.length = 400;
+        vm.exportPath = out("died.mp4");
+        const int slices = runToEnd();
+        EXPECT_GE(slices, 1);
+        EXPECT_TRUE(vm.exportFailed);
+        EXPECT_NE(vm.exportResult.find("exit 3"), std::string::npos) << vm.exportResult;
+        EXPECT_NE(vm.exportResult.find("dying on purpose"), std::string::npos) << vm.exportResult;
+        EXPECT_LT(vm.exportFramesWritten, 400);
+        expectRunFreed();
+    }
+}
+
+TEST_F(VideoExportRun, TheOutputMayNotBeOneOfTheSourceFiles) {
+    const std::string clipPath = makeClip("numbers.mp4", 5);
+    const std::string nestedPath = makeClip("nested.mp4", 5);
+    ASSERT_GT(vm.timeline.addClip(track("V1"), numberedClip(clipPath, 5), 0), 0);
+    const auto size = fs::file_size(clipPath);
+    fs::create_directories(media.path() / "sub");
+    // The same file by another spelling, and through a link.
+    fs::create_symlink(clipPath, media.path() / "link.mp4");
+    for (const std::string& path : {out("sub/../numbers.mp4"), out("link.mp4"), out("numbers.mov")}) {
+        vm.exportPath = path;
+        vm.beginExport();
+        EXPECT_EQ(vm.exportResult, "The output file is one of the timeline's source files") << path;
+        EXPECT_FALSE(vm.exporting);
+        EXPECT_EQ(fs::file_size(clipPath), size);
+    }
+    // A file shown only inside a composition the timeline shows.
+    Timeline nested;
+    nested.width = 64;
+    nested.height = 48;
+    nested.compId = 5;
+    nested.addTrack("V1", kTrackVideo);
+    ASSERT_GT(nested.addClip(0, numberedClip(nestedPath, 5), 0), 0);
+    vm.compositions[5] = nested;
+    Clip shows;
+    shows.comp = 5;
+    shows.length = 5;
+    ASSERT_GT(vm.timeline.addClip(track("V2"), shows, 0), 0);
+    vm.exportPath = nestedPath;
+    vm.beginExport();
+    EXPECT_EQ(vm.exportResult, "The output file is one of the timeline's source files");
+    EXPECT_FALSE(vm.exporting);
+}
+
+TEST_F(VideoExportRun, CancelKeepsThePartialFileAndSlicesKeepTheInterfaceLive) {
+    vm.timeline.width = 320;
+    vm.timeline.height = 240;
+    blankTimeline(2000);
+    vm.setPlaySpeed(1);
+    vm.exportPath = out("cancelled.mp4");
+    vm.beginExport();
+    ASSERT_TRUE(vm.exporting) << vm.exportResult;
+    EXPECT_FALSE(vm.playing) << "a run stops playback";
+    int slices = 0;
+    while (vm.exporting && vm.exportFramesWritten < 150) {
+        const int64_t before = vm.exportFramesWritten;
+        const auto start = std::chrono::steady_clock::now();
+        vm.exportStep(pipeline);
+        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        EXPECT_GE(vm.exportFramesWritten, before + 1) << "every slice renders at least one frame";
+        // The slice ends after about 50 ms; one frame may run over it.
+        EXPECT_LT(ms, 2000.0);
+        ++slices;
+    }
+    EXPECT_GT(slices, 1) << "the run is cut into slices";
+    // The playback clock stands still while the run goes on.
+    vm.playing = true;
+    const int64_t playhead = vm.playhead;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    vm.update();
+    EXPECT_EQ(vm.playhead, playhead);
+    vm.stopPlayback();
+
+    vm.finishExport(true);
+    EXPECT_EQ(vm.exportResult, "Export cancelled");
+    EXPECT_TRUE(vm.exportFailed);
+    EXPECT_TRUE(fs::exists(out("cancelled.mp4")));
+    expectRunFreed();
+}
+
+TEST_F(VideoExportRun, NewProjectAndClosingTheTimelineCancelARun) {
+    blankTimeline(500);
+    vm.exportPath = out("reset.mp4");
+    vm.beginExport();
+    ASSERT_TRUE(vm.exporting);
+    vm.exportStep(pipeline);
+    vm.closeTimeline();
+    EXPECT_EQ(vm.exportResult, "Export cancelled");
+    expectRunFreed();
+
+    vm.setActive(true);
+    vm.timeline.length = 500;
+    vm.exportPath = out("reset2.mp4");
+    vm.beginExport();
+    ASSERT_TRUE(vm.exporting);
+    vm.newProject();
+    EXPECT_EQ(vm.exportResult, "Export cancelled");
+    EXPECT_FALSE(vm.exporting);
+    EXPECT_TRUE(vm.exportPath.empty());
+}

@@ -1,0 +1,326 @@
+// The video export run: the encoded and rendered sizes, the start from the
+// export form, the slices of about 50 ms that render frames and hand them to
+// ffmpeg while the interface stays live, and the end with its result text and
+// the SubRip file of the captions beside the output.
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <set>
+
+#include <glad/gl.h>
+
+#include "media/subtitle_file.h"
+#include "video_ui/decode_size.h"
+#include "video_ui/video_mode.h"
+
+namespace {
+
+int64_t steadyNowNs() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+double secondsSince(int64_t startNs) { return static_cast<double>(steadyNowNs() - startNs) * 1e-9; }
+
+// 2 x lround(value / 2): the nearest even size.
+int evenRound(double value) { return 2 * static_cast<int>(std::lround(value / 2)); }
+
+// The path with the format's extension: a different extension in the file
+// name is replaced, a name without one gets it appended.
+std::string withExtension(const std::string& path, const std::string& ext) {
+    const size_t slash = path.find_last_of("/\\");
+    const size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+    const size_t dot = path.rfind('.');
+    const bool hasDot = dot != std::string::npos && dot >= nameStart;
+    std::string current = hasDot ? path.substr(dot + 1) : std::string();
+    std::transform(current.begin(), current.end(), current.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (hasDot && current == ext) return path;
+    return (hasDot ? path.substr(0, dot) : path) + "." + ext;
+}
+
+// The media files a render of the timeline reads, nested compositions included.
+void collectMediaPaths(const Timeline& timeline, const std::function<Timeline*(int)>& find, std::set<int>& seen,
+                       std::vector<std::string>& paths) {
+    for (const Track& track : timeline.tracks)
+        for (const Clip& clip : track.clips) {
+            if (!clip.path.empty()) paths.push_back(clip.path);
+            if (clip.comp != 0 && seen.insert(clip.comp).second)
+                if (const Timeline* nested = find(clip.comp)) collectMediaPaths(*nested, find, seen, paths);
+        }
+}
+
+bool isSameFile(const std::string& a, const std::string& b) {
+    std::error_code error;
+    return std::filesystem::equivalent(std::filesystem::u8path(a), std::filesystem::u8path(b), error) && !error;
+}
+
+const char* const kSkippedSourceTags[] = {"major_brand", "minor_version", "compatible_brands", "encoder",
+                                          "handler_name", "vendor_id", "creation_time"};
+
+}  // namespace
+
+void VideoMode::exportGeometry(int& outWidth, int& outHeight, int& renderWidth, int& renderHeight) const {
+    const double W = timeline.width < 3 ? 2 : timeline.width;
+    const double H = timeline.height < 3 ? 2 : timeline.height;
+    const ExportSettings& s = exportSettings;
+    switch (s.resMode) {
+        case 1:
+            outWidth = evenRound(W / 2);
+            outHeight = evenRound(H / 2);
+            break;
+        case 2:
+            outWidth = evenRound(s.width);
+            outHeight = evenRound(s.height);
+            break;
+        case 3:
+            outWidth = evenRound(s.width);
+            outHeight = evenRound(s.width * H / W);
+            break;
+        default:
+            outWidth = evenRound(W);
+            outHeight = evenRound(H);
+            break;
+    }
+    outWidth = std::max(16, outWidth);
+    outHeight = std::max(16, outHeight);
+    renderWidth = outWidth;
+    renderHeight = outHeight;
+    const double a = W / H;
+    if (std::fabs(a - static_cast<double>(outWidth) / outHeight) >= 0.001) {
+        const bool wider = a > static_cast<double>(outWidth) / outHeight;
+        if (s.fit == 1) {
+            if (wider)
+                renderWidth = std::max(outWidth, 2 * static_cast<int>(std::ceil(outHeight * a / 2)));
+            else
+                renderHeight = std::max(outHeight, 2 * static_cast<int>(std::ceil(outWidth / a / 2)));
+        } else if (s.fit == 2) {
+            renderHeight = std::max(2, evenRound(outWidth / a));
+        } else {
+            if (wider)
+                renderHeight = std::min(outHeight, 2 * static_cast<int>(std::floor(outWidth / a / 2)));
+            else
+                renderWidth = std::min(outWidth, 2 * static_cast<int>(std::floor(outHeight * a / 2)));
+        }
+    }
+    renderWidth = std::max(16, renderWidth);
+    renderHeight = std::max(16, renderHeight);
+}
+
+void VideoMode::beginExport() {
+    auto refuse = [this](const std::string& text) {
+        exportResult = text;
+        exportFailed = true;
+    };
+    if (exportTarget == 0 && currentComp != 0) openComposition(0);
+
+    if (exportPath.empty()) return refuse("Choose an output file first");
+    exportSettings.path = withExtension(exportPath, formatExtension(exportSettings.format));
+
+    int outW = 0, outH = 0, renderW = 0, renderH = 0;
+    exportGeometry(outW, outH, renderW, renderH);
+    exportSettings.width = outW;
+    exportSettings.height = outH;
+    exportSettings.renderWidth = renderW;
+    exportSettings.renderHeight = renderH;
+
+    if (exportRange == 1 && timeline.in >= 0 && timeline.in < timeline.out) {
+        exportSettings.rangeStart = timeline.in;
+        exportSettings.rangeEnd = timeline.out;
+    } else {
+        exportSettings.rangeStart = 0;
+        exportSettings.rangeEnd = timeline.duration();
+    }
+    if (exportSettings.rangeStart >= exportSettings.rangeEnd)
+        return refuse("Nothing to export (timeline is empty)");
+
+    // ffmpeg overwrites its output ("-y"): never while it reads the same file.
+    std::vector<std::string> sources;
+    std::set<int> seen;
+    collectMediaPaths(timeline, [this](int id) { return findComposition(id); }, seen, sources);
+    for (const std::string& source : sources)
+        if (isSameFile(exportSettings.path, source)) return refuse("The output file is one of the timeline's source files");
+
+    std::map<std::string, std::string>& metadata = exportSettings.metadata;
+    metadata.clear();
+    if (copySourceMetadata) {
+        const Clip* first = nullptr;
+        for (const Track& track : timeline.tracks) {
+            for (const Clip& clip : track.clips)
+                if (!clip.path.empty()) {
+                    first = &clip;
+                    break;
+                }
+            if (first) break;
+        }
+        if (first)
+            if (const MediaInfo* info = probeNow(first->path))
+                for (const auto& [key, value] : info->formatTags)
+                    if (std::find(std::begin(kSkippedSourceTags), std::end(kSkippedSourceTags), key) ==
+                        std::end(kSkippedSourceTags))
+                        metadata[key] = value;
+    }
+    const std::vector<std::string>& keys = metadataKeys();
+    for (size_t i = 0; i < exportMetadata.size() && i < keys.size(); ++i) {
+        if (exportMetadata[i].empty()) continue;
+        metadata[keys[i]] = exportMetadata[i];
+        if (keys[i] == "date") metadata["creation_time"] = exportMetadata[i];
+    }
+    for (const auto& [key, value] : exportCustomMeta)
+        if (!key.empty() && !value.empty()) metadata[key] = value;
+    metadata["encoder"] = "Korvane";
+
+    stopPlayback();
+    // The sound of nested compositions joins as extra items once it is mixed.
+    std::string error;
+    if (!startExport(exportJob, timeline, exportSettings, error)) return refuse(error);
+
+    exportDone = false;
+    exportFailed = false;
+    exportFramesWritten = 0;
+    exportResult.clear();
+    exportFbo = exportTexture = 0;
+    exportPixels = std::vector<uint8_t>();
+    exporting = true;
+    exportFrame = exportSettings.rangeStart;
+    exportStartTime = steadyNowNs();
+    exportAudioOnly = formatIsAudioOnly(exportSettings.format);
+    exportRenderW = exportAudioOnly ? 0 : renderW;
+    exportRenderH = exportAudioOnly ? 0 : renderH;
+    if (exportAudioOnly) return;
+    glGenTextures(1, &exportTexture);
+    glBindTexture(GL_TEXTURE_2D, exportTexture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, exportRenderW, exportRenderH, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glGenFramebuffers(1, &exportFbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, exportFbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, exportTexture, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    exportPixels.resize(static_cast<size_t>(exportRenderW) * exportRenderH * 4);
+}
+
+void VideoMode::exportStep(Pipeline& pipeline) {
+    if (!exporting) return;
+    const int64_t rangeStart = exportSettings.rangeStart;
+    const int64_t rangeEnd = exportSettings.rangeEnd;
+    if (exportAudioOnly) {
+        int code = 0;
+        if (exportJob.process.poll(code)) {
+            exportJob.exited = true;
+            exportJob.exitCode = code;
+            exportFrame = rangeEnd;
+            finishExport(false);
+            return;
+        }
+        // An estimate that approaches the end and reaches it only when ffmpeg exits.
+        const double t = secondsSince(exportStartTime);
+        const int64_t n = rangeEnd - rangeStart;
+        exportFrame = rangeStart + std::min(static_cast<int64_t>((1 - std::exp(-0.25 * t)) * n), n - 1);
+        return;
+    }
+
+    const int64_t sliceStart = steadyNowNs();
+    const double scale = static_cast<double>(exportRenderW) / std::max(1, timeline.width);
+    const FrameProvider provider = [this, scale](const Clip& clip, int64_t sourceFrame, bool& exact) -> FramePtr {
+        const int w = decodeDimension(clip.srcW > 0 ? clip.srcW : timeline.width, scale);
+        const int h = decodeDimension(clip.srcH > 0 ? clip.srcH : timeline.height, scale);
+        FrameDecoder* decoder = decoderFor(clip, w, h, true);
+        exact = true;
+        if (!decoder) return nullptr;
+        decoder->setPlayback(true, 1);
+        return decoder->getFrame(sourceFrame, 20000);
+    };
+    while (exportFrame < rangeEnd) {
+        // The check comes before each frame, so every slice renders at least one.
+        if (secondsSince(sliceStart) >= 0.05) return;
+        exportCompositor.compositionSource = compFn();
+        const Timeline* scripted = evaluatedComposition(currentComp, exportFrame);
+        const Timeline& shown = scripted ? *scripted : timeline;
+        const unsigned source = exportCompositor.renderFrame(shown, exportFrame, exportRenderW, exportRenderH,
+                                                             provider, pipeline, gradePreparer, nullptr);
+        if (source == 0) {
+            finishExport(true);
+            exportResult = "render failed";
+            return;
+        }
+        const unsigned graded =
+            gradeRenderer ? gradeRenderer(source, exportRenderW, exportRenderH, exportFrame, true, exportFbo) : source;
+        // Rows come bottom row first; the encoder command turns the picture upright.
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, graded);
+        glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        glReadPixels(0, 0, exportRenderW, exportRenderH, GL_RGBA, GL_UNSIGNED_BYTE, exportPixels.data());
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+        if (!exportJob.writeFrame(exportPixels.data(), exportPixels.size())) {
+            finishExport(false);
+            return;
+        }
+        ++exportFrame;
+        ++exportFramesWritten;
+    }
+    finishExport(false);
+}
+
+void VideoMode::finishExport(bool cancel) {
+    const int64_t rangeStart = exportSettings.rangeStart;
+    const int64_t rangeEnd = exportSettings.rangeEnd;
+    const double rate = timeline.fps();
+    if (cancel) {
+        exportJob.cancel();
+        exportResult = "Export cancelled";
+        exportFailed = true;
+    } else {
+        std::string error;
+        if (exportJob.finish(error)) {
+            const double elapsed = secondsSince(exportStartTime);
+            char text[160];
+            if (exportAudioOnly)
+                std::snprintf(text, sizeof text, "Done: audio, %.1f s of sound in %.1f s",
+                              static_cast<double>(rangeEnd - rangeStart) / rate, elapsed);
+            else
+                std::snprintf(text, sizeof text, "Done: %lld frames in %.1f s (%.1f fps)",
+                              static_cast<long long>(exportFramesWritten), elapsed,
+                              static_cast<double>(exportFramesWritten) / std::max(0.001, elapsed));
+            exportResult = std::string(text) + "\n" + exportSettings.path;
+            exportFailed = false;
+            if (writeSrtBeside && !exportAudioOnly) {
+                std::vector<SubtitleCue> cues;
+                for (const Track& track : timeline.tracks) {
+                    if (track.kind != kTrackCaptions || !track.visible) continue;
+                    for (const Clip& clip : track.clips) {
+                        if (clip.end() <= rangeStart || clip.start >= rangeEnd) continue;
+                        SubtitleCue cue;
+                        cue.start = static_cast<double>(std::max(clip.start, rangeStart) - rangeStart) / rate;
+                        cue.end = static_cast<double>(std::min(clip.end(), rangeEnd) - rangeStart) / rate;
+                        cue.text = clip.text;
+                        cue.position = clip.anchor;
+                        cues.push_back(std::move(cue));
+                    }
+                }
+                std::stable_sort(cues.begin(), cues.end(),
+                                 [](const SubtitleCue& a, const SubtitleCue& b) { return a.start < b.start; });
+                if (!cues.empty()) {
+                    const std::string& out = exportSettings.path;
+                    const size_t dot = out.rfind('.');
+                    const std::string srtPath = (dot == std::string::npos ? out : out.substr(0, dot)) + ".srt";
+                    exportResult += writeSrtFile(srtPath, cues) ? "\n" + srtPath : "\n(could not write " + srtPath + ")";
+                }
+            }
+        } else {
+            exportResult = error;
+            exportFailed = true;
+        }
+    }
+    exporting = false;
+    exportDone = true;
+    if (exportFbo) glDeleteFramebuffers(1, &exportFbo);
+    if (exportTexture) glDeleteTextures(1, &exportTexture);
+    exportFbo = exportTexture = 0;
+    for (auto it = decoders.begin(); it != decoders.end();)
+        it = it->first.back() == 'E' ? decoders.erase(it) : std::next(it);
+    exportCompositor.release();
+    previewDirty = true;
+}
