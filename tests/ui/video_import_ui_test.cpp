@@ -132,7 +132,7 @@ class ImportProgressUi : public VideoImportUi {
 protected:
     void SetUp() override {
         VideoImportUi::SetUp();
-        tools.writeScript("ffmpeg", "/bin/sleep 1\nexec /usr/bin/ffmpeg \"$@\"");
+        tools.writeScript("ffmpeg", "/bin/sleep 5\nexec /usr/bin/ffmpeg \"$@\"");
         tools.writeScript("ffprobe", "/bin/sleep 0.4\nexec /usr/bin/ffprobe \"$@\"");
     }
     std::vector<std::string> makeFiles(int n) {
