@@ -479,12 +479,26 @@ enum Stage : uint32_t {
     kStageSplit = 1u << 13,
     kStageHalation = 1u << 14,
     kStageVignette = 1u << 15,
+    kStageChrAber = 1u << 16,
+    kStageSoftness = 1u << 17,
+    kStageNoise = 1u << 18,
+    kStageFringe = 1u << 19,
+    kStageSharpen = 1u << 20,
+    kStageGrain = 1u << 21,
+    kStageScanlines = 1u << 22,
+    kStageFilmTone = 1u << 23,
+    kStageFilmHalation = 1u << 24,
+    kStageFilmPrint = 1u << 25,
 };
 constexpr const char* kStageNames[] = {"F_LENS",  "F_FILTERS", "F_LINEAR", "F_LEVELS",   "F_TONE",    "F_COLOUR",
                                        "F_CURVES", "F_TABLES", "F_TEXTURE", "F_MASK",    "F_FILM",    "F_ZONES",
-                                       "F_HSL",    "F_SPLIT",  "F_HALATION", "F_VIGNETTE"};
-constexpr int kStageCount = 16;
-constexpr size_t kMaxVariants = 24;
+                                       "F_HSL",    "F_SPLIT",  "F_HALATION", "F_VIGNETTE", "F_CHRABER", "F_SOFTNESS",
+                                       "F_NR",     "F_FRINGE", "F_SHARPEN", "F_GRAIN",   "F_SCANLINES", "F_FILMTONE",
+                                       "F_FILMHAL", "F_FILMPRINT"};
+constexpr int kStageCount = 26;
+// The finer switches give more distinct sets; a switch compiles once and is
+// then served from the list.
+constexpr size_t kMaxVariants = 64;
 
 bool curveIsIdentity(const Curve& c) {
     uint8_t table[256];
@@ -499,12 +513,13 @@ bool curveIsIdentity(const Curve& c) {
 uint32_t stagesOf(const GradeState& g, int w, int h) {
     uint32_t s = 0;
     const LensUniforms lens = lensUniformsFor(g.dist, std::max(w, 1), std::max(h, 1));
-    if (lens.anyCorrection) s |= kStageLens;
-    if ((g.filters.chrAberOn && g.filters.chrAber > 0) || (g.filters.lsOn && g.filters.lsAmount > 0) ||
-        g.nr.luma > 0 || g.nr.chroma > 0)
-        s |= kStageFilters;
-    if (g.temp != 0 || g.tint != 0 || lens.vignetting || g.dist.fringePurple > 0 || g.dist.fringeGreen > 0)
-        s |= kStageLinear;
+    // Bicubic resampling stands with the geometry, so it keeps the lens stage.
+    if (lens.anyCorrection || (lens.geometry && g.dist.resample == 1)) s |= kStageLens;
+    if (g.filters.chrAberOn && g.filters.chrAber > 0) s |= kStageFilters | kStageChrAber;
+    if (g.filters.lsOn && g.filters.lsAmount > 0) s |= kStageFilters | kStageSoftness;
+    if (g.nr.luma > 0 || g.nr.chroma > 0) s |= kStageFilters | kStageNoise;
+    if (g.dist.fringePurple > 0 || g.dist.fringeGreen > 0) s |= kStageLinear | kStageFringe;
+    if (g.temp != 0 || g.tint != 0 || lens.vignetting) s |= kStageLinear;
     if (g.black != 0 || g.white != 255 || g.gamma != 1 || g.levR[0] != 0 || g.levR[1] != 255 || g.levG[0] != 0 ||
         g.levG[1] != 255 || g.levB[0] != 0 || g.levB[1] != 255 || g.gammaR != 1 || g.gammaG != 1 || g.gammaB != 1)
         s |= kStageLevels;
@@ -526,9 +541,16 @@ uint32_t stagesOf(const GradeState& g, int w, int h) {
         !curveIsIdentity(g.curveB))
         s |= kStageCurves;
     if (g.lut.active || g.match.on) s |= kStageTables;
-    if (g.sharpen.amount > 0 || g.grain.amount > 0 || g.grain.scanlines > 0) s |= kStageTexture;
+    if (g.sharpen.amount > 0) s |= kStageTexture | kStageSharpen;
+    if (g.grain.amount > 0) s |= kStageTexture | kStageGrain;
+    if (g.grain.scanlines > 0) s |= kStageTexture | kStageScanlines;
     if (g.globalMask.active) s |= kStageMask;
-    if (g.film.enabled) s |= kStageFilm;
+    if (g.film.enabled) {
+        s |= kStageFilm;
+        if (g.film.tone.enabled) s |= kStageFilmTone;
+        if (g.film.halation.enabled && g.film.halation.intensity > 0) s |= kStageFilmHalation;
+        if (g.film.print.enabled) s |= kStageFilmPrint;
+    }
     return s;
 }
 

@@ -149,6 +149,36 @@ uniform float uFilmLutN;
 #ifndef F_VIGNETTE
 #define F_VIGNETTE 1
 #endif
+#ifndef F_CHRABER
+#define F_CHRABER 1
+#endif
+#ifndef F_SOFTNESS
+#define F_SOFTNESS 1
+#endif
+#ifndef F_NR
+#define F_NR 1
+#endif
+#ifndef F_FRINGE
+#define F_FRINGE 1
+#endif
+#ifndef F_SHARPEN
+#define F_SHARPEN 1
+#endif
+#ifndef F_GRAIN
+#define F_GRAIN 1
+#endif
+#ifndef F_SCANLINES
+#define F_SCANLINES 1
+#endif
+#ifndef F_FILMTONE
+#define F_FILMTONE 1
+#endif
+#ifndef F_FILMHAL
+#define F_FILMHAL 1
+#endif
+#ifndef F_FILMPRINT
+#define F_FILMPRINT 1
+#endif
 
 const vec3 kLuma = vec3(0.2126, 0.7152, 0.0722);
 const float kPi = 3.14159265358979;
@@ -281,14 +311,14 @@ vec3 filmStages(vec3 e, vec2 uvIn) {
         return texture(uFilmLUT, clamp(e, 0.0, 1.0) * ((n - 1.0) / n) + 0.5 / n).rgb;
     }
     vec3 lin = toLinear(e);
-    if (uFilmToneOn != 0) {
+    if (F_FILMTONE != 0 && uFilmToneOn != 0) {
         vec3 t = max(lin * uFilmExp, 0.0);
         t = pow(t, vec3(1.0 / max(uFilmToe, 0.05)));
         float w2 = max(uFilmShoulder * uFilmShoulder, 1e-4);
         lin = t * (1.0 + t / w2) / (1.0 + t);
     }
     if (uFilmMatrixOn != 0) lin = uColorMatrix * lin;
-    if (uFilmHalOn != 0 && uFilmHalIntensity > 0.0) {
+    if (F_FILMHAL != 0 && uFilmHalOn != 0 && uFilmHalIntensity > 0.0) {
         vec2 step = vec2(uFilmHalRadius, uFilmHalRadius * uImgPx.x / max(uImgPx.y, 1.0));
         float glow = 0.0;
         for (int i = 0; i < 6; ++i) {
@@ -299,7 +329,7 @@ vec3 filmStages(vec3 e, vec2 uvIn) {
         }
         lin += uFilmHalIntensity * (glow / 6.0) * uFilmHalColor;
     }
-    if (uFilmPrintOn != 0) {
+    if (F_FILMPRINT != 0 && uFilmPrintOn != 0) {
         lin = max(lin, 0.0);
         lin = 0.18 * pow(lin / 0.18 + 1e-6, vec3(uFilmPrintContrast));
         lin = pow(lin, vec3(uFilmPrintGamma));
@@ -334,21 +364,22 @@ vec3 gradeBeforeFilm(vec2 uv) {
         lensMap(uv, sr, sg, sb, lensRadius);
         edge = uEdgeBlack != 0 && outside(sg) > 0.5;
     }
-    if (F_FILTERS != 0 && uChrAber > 0.0) {
+    if (F_FILTERS != 0 && F_CHRABER != 0 && uChrAber > 0.0) {
         float s = uChrAber * 0.004;
         sr = 0.5 + (sr - 0.5) * (1.0 + s);
         sb = 0.5 + (sb - 0.5) * (1.0 - s);
     }
-    vec3 e = F_LENS != 0 || F_FILTERS != 0 ? sampleChannels(sr, sg, sb) : fetch(uv);
+    // Only the lens and chromatic aberration move the channels apart.
+    vec3 e = F_LENS != 0 || (F_FILTERS != 0 && F_CHRABER != 0) ? sampleChannels(sr, sg, sb) : fetch(uv);
     vec3 plain = F_MASK != 0 ? fetch(uv) : e;
-    if (F_FILTERS != 0 && uLSAmount > 0.0) {
+    if (F_FILTERS != 0 && F_SOFTNESS != 0 && uLSAmount > 0.0) {
         float r2 = dot(uv - 0.5, uv - 0.5) * 2.0;
         vec2 o = px * (uLSAmount * 4.0 * r2);
         vec3 blur = (fetch(sg + vec2(o.x, 0)) + fetch(sg - vec2(o.x, 0)) + fetch(sg + vec2(0, o.y)) +
                      fetch(sg - vec2(0, o.y))) * 0.25;
         e = mix(e, blur, min(1.0, uLSAmount * r2 * 2.0));
     }
-    if (F_FILTERS != 0 && (uNRLuma > 0.0 || uNRChroma > 0.0)) {
+    if (F_FILTERS != 0 && F_NR != 0 && (uNRLuma > 0.0 || uNRChroma > 0.0)) {
         // Edge-preserving luma average over 3 x 3 taps; chroma averaged wider.
         float y0 = dot(e, kLuma);
         float sigma = 0.01 + 0.12 * uNRLuma;
@@ -371,7 +402,7 @@ vec3 gradeBeforeFilm(vec2 uv) {
         e = y + chroma;
     }
     float detail = 0.0;
-    if (F_TEXTURE != 0 && uSharpenAmt > 0.0) {
+    if (F_TEXTURE != 0 && F_SHARPEN != 0 && uSharpenAmt > 0.0) {
         vec2 o = px * max(uSharpenRadius, 0.1);
         float blur = (dot(fetch(sg + vec2(o.x, 0)), kLuma) + dot(fetch(sg - vec2(o.x, 0)), kLuma) +
                       dot(fetch(sg + vec2(0, o.y)), kLuma) + dot(fetch(sg - vec2(0, o.y)), kLuma)) * 0.125 +
@@ -397,7 +428,7 @@ vec3 gradeBeforeFilm(vec2 uv) {
         lin /= max(fall, 0.05);
         lin *= 1.0 + uLVigM.x * pow(lensRadius, uLVigM.y);
     }
-    if (uFringeP.x > 0.0 || uFringeG.x > 0.0) {
+    if (F_FRINGE != 0 && (uFringeP.x > 0.0 || uFringeG.x > 0.0)) {
         float h = hueDegrees(e);
         float contrast = abs(dot(fetch(sg + vec2(px.x, 0)) - fetch(sg - vec2(px.x, 0)), kLuma)) +
                          abs(dot(fetch(sg + vec2(0, px.y)) - fetch(sg - vec2(0, px.y)), kLuma));
@@ -537,7 +568,7 @@ vec3 gradeBeforeFilm(vec2 uv) {
     if (F_TABLES != 0 && uLUTActive != 0) e = mix(e, lut3(uLUT3D, e), uLUTStrength);
     if (F_TABLES != 0 && uMatchOn != 0) e = mix(e, lut3(uMatchLUT, e), uMatchStr);
     e += detail;
-    if (F_TEXTURE != 0 && uGrainAmount > 0.0) {
+    if (F_TEXTURE != 0 && F_GRAIN != 0 && uGrainAmount > 0.0) {
         // Grain cells in source pixels: the grain size on a 36 mm wide frame.
         float cell = max(uGrainSizeUM / 36000.0 * uImgPx.x * uGrainScale, 0.35);
         vec2 p = uv * uImgPx / cell;
@@ -549,7 +580,7 @@ vec3 gradeBeforeFilm(vec2 uv) {
                           : 1.0 - pow(2.0 * y - 1.0, max(uGrainHigh, 0.01));
         e += uGrainAmount * 0.12 * n * w;
     }
-    if (F_TEXTURE != 0 && uScanlines > 0.0) {
+    if (F_TEXTURE != 0 && F_SCANLINES != 0 && uScanlines > 0.0) {
         float period = max(2.0, uImgPx.y / 540.0);
         float line = 0.5 + 0.5 * cos(2.0 * kPi * uv.y * uImgPx.y / period);
         e *= 1.0 - uScanlines * 0.35 * line;
