@@ -496,6 +496,7 @@ constexpr const char* kStageNames[] = {"F_LENS",  "F_FILTERS", "F_LINEAR", "F_LE
                                        "F_NR",     "F_FRINGE", "F_SHARPEN", "F_GRAIN",   "F_SCANLINES", "F_FILMTONE",
                                        "F_FILMHAL", "F_FILMPRINT"};
 constexpr int kStageCount = 26;
+constexpr int kVignetteCountShift = 26; // the bits above the switches
 // The finer switches give more distinct sets; a switch compiles once and is
 // then served from the list.
 constexpr size_t kMaxVariants = 64;
@@ -534,8 +535,12 @@ uint32_t stagesOf(const GradeState& g, int w, int h) {
         if (b.hue != 0 || b.sat != 0 || b.lum != 0) s |= kStageHsl | kStageColour;
     if (g.filters.halationOn && g.filters.halation > 0) s |= kStageHalation;
     const auto vignetteOn = [](const Vignette& v) { return v.on && std::fabs(v.strength) > 0.001f; };
-    if (vignetteOn(g.vignette) || std::any_of(g.vignettes.begin(), g.vignettes.end(), vignetteOn))
-        s |= kStageVignette;
+    // The count of vignettes (the pass takes eight at most) is part of the set:
+    // a loop of a fixed length is unrolled.
+    uint32_t vignettes = vignetteOn(g.vignette) ? 1 : 0;
+    for (const Vignette& v : g.vignettes) vignettes += vignetteOn(v) ? 1 : 0;
+    vignettes = std::min(vignettes, 8u);
+    if (vignettes > 0) s |= kStageVignette | (vignettes << kVignetteCountShift);
     if (s & (kStageZones | kStageColour | kStageHalation | kStageVignette)) s |= kStageTone;
     if (!curveIsIdentity(g.curve) || !curveIsIdentity(g.curveR) || !curveIsIdentity(g.curveG) ||
         !curveIsIdentity(g.curveB))
@@ -565,6 +570,7 @@ const ProgramVariant* Pipeline::variantFor(const GradeState& grade) {
     std::string defines;
     for (int i = 0; i < kStageCount; ++i)
         defines += std::string("#define ") + kStageNames[i] + ((stages >> i) & 1 ? " 1\n" : " 0\n");
+    defines += "#undef F_VIGNETTE\n#define F_VIGNETTE " + std::to_string(stages >> kVignetteCountShift) + "\n";
     std::string source = pipeline_shaders::grade_frag_glsl;
     const size_t lineEnd = source.find('\n');
     source.insert(lineEnd + 1, defines);

@@ -147,7 +147,7 @@ uniform float uFilmLutN;
 #define F_HALATION 1
 #endif
 #ifndef F_VIGNETTE
-#define F_VIGNETTE 1
+#define F_VIGNETTE 8 // how many vignettes the program holds
 #endif
 #ifndef F_CHRABER
 #define F_CHRABER 1
@@ -540,7 +540,7 @@ vec3 gradeBeforeFilm(vec2 uv) {
     if (F_VIGNETTE != 0 && uVigN > 0) {
         vec2 q = (uv - uCropR.xy) / uCropR.zw;
         float aspect = (uCropR.z * uImgPx.x) / max(uCropR.w * uImgPx.y, 1.0);
-        for (int i = 0; i < 8; ++i) {
+        for (int i = 0; i < F_VIGNETTE; ++i) {
             if (i >= uVigN) break;
             vec4 A = uVigA[i], B = uVigB[i];
             vec2 d = q - B.yz;
