@@ -60,6 +60,17 @@ protected:
         pipeline.uploadImage(picture.data(), W, H);
     }
     std::vector<uint8_t> picture;
+
+    // Each grade renders through its variant as through the full program.
+    void expectVariantsMatchTheFullProgram(const std::vector<GradeState>& grades) {
+        for (size_t i = 0; i < grades.size(); ++i) {
+            SCOPED_TRACE(i);
+            pipeline.useVariants = false;
+            const auto full = renderGrade(grades[i], W, H);
+            pipeline.useVariants = true;
+            EXPECT_TRUE(test_support::imagesMatch(renderGrade(grades[i], W, H), full, W, H, 4, 1));
+        }
+    }
 };
 
 TEST_F(GradePassTest, NeutralGradeReproducesThePicture) {
@@ -368,13 +379,7 @@ TEST_F(GradePassTest, StageVariantsRenderLikeTheFullProgram) {
     grades[5].film.enabled = true;
     grades[6].vignette.strength = -0.5f, grades[6].filters.halationOn = true, grades[6].filters.halation = 0.5f;
     grades[7].splitTone = {200, 40, 30, 40, 0}, grades[7].gammaR = 1.2f;
-    for (size_t i = 0; i < grades.size(); ++i) {
-        SCOPED_TRACE(i);
-        pipeline.useVariants = false;
-        const auto full = renderGrade(grades[i], W, H);
-        pipeline.useVariants = true;
-        EXPECT_TRUE(test_support::imagesMatch(renderGrade(grades[i], W, H), full, W, H, 4, 1));
-    }
+    expectVariantsMatchTheFullProgram(grades);
     EXPECT_GE(pipeline.variants.size(), grades.size() - 1);
     EXPECT_EQ(stagesOf(GradeState{}, W, H), 0u);
 }
@@ -392,12 +397,6 @@ TEST_F(GradePassTest, FinerStageVariantsRenderLikeTheFullProgram) {
     grades[6].film.enabled = true, grades[6].film.halation.enabled = true, grades[6].film.halation.intensity = 0.8f;
     grades[7].film.enabled = true, grades[7].film.print.enabled = false, grades[7].film.tone.enabled = false;
     grades[8].dist.k1 = 0.1f, grades[8].nr.luma = 0.3f, grades[8].vignette.strength = 0.4f;
-    for (size_t i = 0; i < grades.size(); ++i) {
-        SCOPED_TRACE(i);
-        pipeline.useVariants = false;
-        const auto full = renderGrade(grades[i], W, H);
-        pipeline.useVariants = true;
-        EXPECT_TRUE(test_support::imagesMatch(renderGrade(grades[i], W, H), full, W, H, 4, 1));
-    }
+    expectVariantsMatchTheFullProgram(grades);
     EXPECT_NE(stagesOf(grades[2], W, H), stagesOf(grades[8], W, H));
 }
