@@ -365,6 +365,7 @@ private:
     void releaseWindowAndContext();
 
     int quietIterations = 0;  // consecutive iterations without events
+    uint64_t pacedAtMs = 0;   // when the last iteration was presented or paced
     uint64_t presentedFrameHash = 0;
     uint64_t builtFrameHash = 0;    // the interface frame of the last iteration
     bool interfaceSettled = false;  // the last frame repeated the one before, no input waiting

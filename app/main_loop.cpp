@@ -1,5 +1,6 @@
 // The main loop: idle throttle, window events, main-thread tasks, the frame
-// update, the interface frame and the buffer swap.
+// update, the interface frame and the buffer swap, or the pacing of an
+// iteration that had nothing new to show.
 #include <string_view>
 
 #include <SDL.h>
@@ -11,6 +12,12 @@
 #include "imgui_internal.h"
 #include "imgui_impl_opengl3.h"
 #include "imgui_impl_sdl2.h"
+
+namespace {
+
+constexpr uint64_t kPaceMs = 17; // one frame at 60 Hz, rounded up
+
+} // namespace
 
 void App::run() {
     while (running) runIteration();
@@ -64,8 +71,15 @@ void App::runIteration() {
     builtFrameHash = frameHash;
 
     // A quiet iteration that changed nothing would draw the very same picture
-    // again; the window keeps showing the last one instead.
-    if (quiet && !ranTasks && !updated && presentedFrames > 0 && frameHash == presentedFrameHash) return;
+    // again; the window keeps showing the last one instead. No swap paces such
+    // an iteration, so while the loop stays awake (a picture loading) it waits
+    // out the rest of a 60 Hz frame, as a swap with vertical sync would.
+    if (quiet && !ranTasks && !updated && presentedFrames > 0 && frameHash == presentedFrameHash) {
+        const uint64_t elapsed = SDL_GetTicks64() - pacedAtMs;
+        if (elapsed < kPaceMs) SDL_Delay(static_cast<Uint32>(kPaceMs - elapsed));
+        pacedAtMs = SDL_GetTicks64();
+        return;
+    }
     presentedFrameHash = frameHash;
     ++presentedFrames;
 
@@ -76,6 +90,7 @@ void App::runIteration() {
     glClear(GL_COLOR_BUFFER_BIT);
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
     SDL_GL_SwapWindow(window);
+    pacedAtMs = SDL_GetTicks64();
 }
 
 void App::handleEvent(const SDL_Event& event) {

@@ -1,6 +1,7 @@
 // The main grade pass with many controls on, against a plain copy pass of the
 // same size in the same run (counter "ratio" = grade / copy), at 1600 x 900
-// (also with the neutral grade) and at 24 MP.
+// (also with the neutral grade) and at 24 MP, and each control alone at
+// 1600 x 900 and 3200 x 1800.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -72,6 +73,31 @@ GradeState fullGrade() {
     return g;
 }
 
+// The grades measured: the neutral one, the full one, and each control alone.
+struct MeasuredGrade {
+    const char* name;
+    std::function<void(GradeState&)> set;
+};
+const std::vector<MeasuredGrade>& measuredGrades() {
+    static const std::vector<MeasuredGrade> grades = {
+        {"neutral", [](GradeState&) {}},
+        {"full", [](GradeState& g) { g = fullGrade(); }},
+        {"levels", [](GradeState& g) { g.black = 6, g.white = 248, g.gamma = 1.1f; }},
+        {"curves", [](GradeState& g) { g.curve = {{0, 8}, {64, 56}, {192, 204}, {255, 250}}; }},
+        {"temperature", [](GradeState& g) { g.temp = 12; }},
+        {"film", [](GradeState& g) { g.film.enabled = true; }},
+        {"noise reduction", [](GradeState& g) { g.nr = {0.2f, 0.3f}; }},
+        {"halation", [](GradeState& g) { g.filters.halationOn = true, g.filters.halation = 0.3f; }},
+        {"vignette", [](GradeState& g) { g.vignette.strength = -0.3f; }},
+        {"hsl", [](GradeState& g) { g.hsl[1] = {8, 0.1f, 0.05f}; }},
+        {"split tone", [](GradeState& g) { g.splitTone = {210, 20, 40, 15, 10}; }},
+        {"zones", [](GradeState& g) { g.pzones[0] = {220, 0.2f, 0.95f}, g.pzones[2] = {40, 0.15f, 1.05f}; }},
+        {"sharpen", [](GradeState& g) { g.sharpen.amount = 40; }},
+        {"grain", [](GradeState& g) { g.grain.amount = 0.25f; }},
+    };
+    return grades;
+}
+
 const char* kCopyVertex = "#version 330 core\nin vec2 aPos; out vec2 vUV;\n"
                           "void main(){ vUV = aPos * 0.5 + 0.5; gl_Position = vec4(aPos, 0, 1); }\n";
 const char* kCopyFragment = "#version 330 core\nin vec2 vUV; out vec4 o; uniform sampler2D uTex;\n"
@@ -121,7 +147,10 @@ void GradeAgainstCopy(benchmark::State& state) {
     glBindFramebuffer(GL_FRAMEBUFFER, fbo);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, tex, 0);
     const unsigned copy = buildCopyProgram();
-    const GradeState grade = state.range(2) ? fullGrade() : GradeState{};
+    const MeasuredGrade& measured = measuredGrades()[static_cast<size_t>(state.range(2))];
+    GradeState grade;
+    measured.set(grade);
+    state.SetLabel(measured.name);
     pipeline.uploadCurves(grade);
 
     const auto drawGrade = [&] {
@@ -164,6 +193,13 @@ void GradeAgainstCopy(benchmark::State& state) {
 BENCHMARK(GradeAgainstCopy)->Args({1600, 900, 0})->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(GradeAgainstCopy)->Args({1600, 900, 1})->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(GradeAgainstCopy)->Args({6000, 4000, 1})->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+// Each control alone (grades 2 and on) at two picture sizes.
+BENCHMARK(GradeAgainstCopy)
+    ->ArgsProduct({{1600}, {900}, benchmark::CreateDenseRange(2, 13, 1)})
+    ->ArgsProduct({{3200}, {1800}, benchmark::CreateDenseRange(2, 13, 1)})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(6);
 
 // Export of a 24 MP picture: full-size render, synchronous read-back, rows
 // turned top-down, and the writer (argument: 0 PNG, 1 JPEG quality 92).

@@ -15,33 +15,79 @@ constexpr int kTracks = 20;
 constexpr int kClipsPerTrack = 250;
 constexpr int64_t kClipLength = 50;
 
-const Timeline& bigTimeline() {
-    static const Timeline timeline = [] {
-        Timeline tl;
-        for (int t = 0; t < kTracks; ++t) tl.addTrack("", kTrackVideo);
-        for (int t = 0; t < kTracks; ++t) {
-            int32_t previous = 0;
-            for (int i = 0; i < kClipsPerTrack; ++i) {
-                Clip c;
-                c.path = "/media/footage/take_" + std::to_string(t) + "_" + std::to_string(i) + ".mov";
-                c.name = "take " + std::to_string(i);
-                c.length = kClipLength;
-                c.srcDuration = 120.0;
-                c.srcW = 1920;
-                c.srcH = 1080;
-                c.graded = i % 4 == 0;
-                if (c.graded) c.grade.write().temp = static_cast<float>(i % 9) * 5.0f; // a grade of its own
-                c.params[kParamOpacity].setKey(0, 0.0f, kEaseInOut);
-                c.params[kParamOpacity].setKey(10, 1.0f, kEaseInOut);
-                c.params[kParamScale].setKey(20, 1.2f, kEaseLinear);
-                const int32_t id = tl.addClip(t, std::move(c), i * kClipLength);
-                if (previous && i % 10 == 0) tl.addTransition(previous, id, kTransitionDissolve, 12);
-                previous = id;
-            }
+Clip takeClip(int track, int i) {
+    Clip c;
+    c.path = "/media/footage/take_" + std::to_string(track) + "_" + std::to_string(i) + ".mov";
+    c.name = "take " + std::to_string(i);
+    c.length = kClipLength;
+    c.srcDuration = 120.0;
+    c.srcW = 1920;
+    c.srcH = 1080;
+    c.graded = i % 4 == 0;
+    if (c.graded) c.grade.write().temp = static_cast<float>(i % 9) * 5.0f; // a grade of its own
+    c.params[kParamOpacity].setKey(0, 0.0f, kEaseInOut);
+    c.params[kParamOpacity].setKey(10, 1.0f, kEaseInOut);
+    c.params[kParamScale].setKey(20, 1.2f, kEaseLinear);
+    return c;
+}
+
+Timeline buildTimeline(int tracks, int clipsPerTrack) {
+    Timeline tl;
+    for (int t = 0; t < tracks; ++t) tl.addTrack("", kTrackVideo);
+    for (int t = 0; t < tracks; ++t) {
+        int32_t previous = 0;
+        for (int i = 0; i < clipsPerTrack; ++i) {
+            const int32_t id = tl.addClip(t, takeClip(t, i), i * kClipLength);
+            if (previous && i % 10 == 0) tl.addTransition(previous, id, kTransitionDissolve, 12);
+            previous = id;
         }
-        return tl;
-    }();
+    }
+    return tl;
+}
+
+const Timeline& bigTimeline() {
+    static const Timeline timeline = buildTimeline(kTracks, kClipsPerTrack);
     return timeline;
+}
+
+// Building a timeline clip by clip, as an import or a script does: the clips
+// made beforehand, so only addClip is timed. Arguments: clips, tracks.
+void BM_TimelineAddClips(benchmark::State& state) {
+    const int clips = static_cast<int>(state.range(0));
+    const int trackCount = static_cast<int>(state.range(1));
+    const int perTrack = clips / trackCount;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Timeline tl;
+        for (int t = 0; t < trackCount; ++t) tl.addTrack("", kTrackVideo);
+        std::vector<Clip> made;
+        made.reserve(static_cast<size_t>(clips));
+        for (int i = 0; i < clips; ++i) made.push_back(takeClip(i % trackCount, i / trackCount));
+        state.ResumeTiming();
+        for (int i = 0; i < clips; ++i)
+            benchmark::DoNotOptimize(
+                tl.addClip(i % trackCount, std::move(made[static_cast<size_t>(i)]), (i / trackCount) * kClipLength));
+        state.PauseTiming();
+        tl = Timeline();
+        made.clear();
+        state.ResumeTiming();
+    }
+    state.counters["clips"] = clips;
+    state.counters["perTrack"] = perTrack;
+}
+
+// A ripple move of a track's head clip to its end, at a given count of clips
+// a track (20 tracks).
+void BM_TimelineRippleMoveOf(benchmark::State& state) {
+    const Timeline built = buildTimeline(kTracks, static_cast<int>(state.range(0)));
+    Timeline tl = built;
+    for (auto _ : state) {
+        state.PauseTiming();
+        tl = built;
+        const int32_t id = tl.tracks[kTracks / 2].clips[0].id;
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(tl.rippleMoveClip(id, kTracks / 2, state.range(0) * kClipLength));
+    }
 }
 
 // A clip in the middle of the middle track.
@@ -128,6 +174,14 @@ void BM_TimelineHistoryOf100(benchmark::State& state) {
 
 } // namespace
 
+BENCHMARK(BM_TimelineAddClips)
+    ->Args({5000, 1})
+    ->Args({20000, 1})
+    ->Args({5000, 20})
+    ->Args({20000, 20})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+BENCHMARK(BM_TimelineRippleMoveOf)->Arg(250)->Arg(500)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_TimelineSplit)->Unit(benchmark::kMillisecond)->Iterations(30);
 BENCHMARK(BM_TimelineRippleMove)->Unit(benchmark::kMillisecond)->Iterations(30);
 BENCHMARK(BM_TimelineUndoSnapshot)->Unit(benchmark::kMillisecond);

@@ -94,18 +94,21 @@ ImageData decodeRaw(const std::string& path, LoadProgress* progress) {
     if (mem->colors != 3 || mem->bits != 8) return failed("LibRaw: unexpected output format");
 
     ImageData image;
-    image.width = mem->width;
-    image.height = mem->height;
-    image.pixels.resize(size_t(image.width) * size_t(image.height) * 4);
-    parallelFor(image.height, rgbToRgbaRows(mem->data, image.pixels.data(), image.width), kMinRowsPerThread, 0);
-    mem.reset();
-
     image.cameraMake = raw->imgdata.idata.make;
     image.cameraModel = raw->imgdata.idata.model;
     image.lensModel = raw->imgdata.lens.Lens;
     image.focalLength = raw->imgdata.other.focal_len;
     image.aperture = raw->imgdata.other.aperture;
     image.focalLength35 = static_cast<float>(raw->imgdata.lens.FocalLengthIn35mmFormat);
+    // LibRaw's own 16-bit working image is not needed past this point: freed
+    // before the RGBA copy is made, so the two never stand together.
+    raw->recycle();
+
+    image.width = mem->width;
+    image.height = mem->height;
+    image.pixels.resize(size_t(image.width) * size_t(image.height) * 4);
+    parallelFor(image.height, rgbToRgbaRows(mem->data, image.pixels.data(), image.width), kMinRowsPerThread, 0);
+    mem.reset();
     reportStage(progress, "Done", 1.0f);
     image.ok = true;
     return image;

@@ -71,6 +71,7 @@ FrameDecoder::FrameDecoder(const MediaInfo& source, int width, int height, uint6
     : info(source), outWidth(evenSize(width)), outHeight(evenSize(height)), preview(previewDecoder) {
     const uint64_t frameBytes = static_cast<uint64_t>(outWidth) * static_cast<uint64_t>(outHeight) * 4u;
     capacity = std::clamp<uint64_t>(memoryBudgetBytes / (frameBytes == 0 ? 1 : frameBytes), 6, 240);
+    pool->limit = static_cast<size_t>(capacity);
     hwDecode = !info.isStill && (static_cast<int64_t>(info.width) * info.height > 3686400 || info.videoCodec == "hevc" ||
                                  info.videoCodec == "av1" || info.videoCodec == "vp9" || info.videoCodec == "prores");
     errPath = tempFilePath("dec_err.txt");
@@ -190,26 +191,41 @@ void FrameDecoder::evictLocked(int64_t centre) {
         int64_t dHigh = std::llabs(high - centre);
         if (direction == 1 && low < centre) dLow *= 4;  // behind the play direction
         if (direction == -1 && high > centre) dHigh *= 4;
-        const auto drop = dLow < dHigh ? std::prev(frames.end()) : frames.begin();
-        // Under the lock no caller can take a new reference, so a count of one
-        // means the cache held the last one.
-        if (drop->second.use_count() == 1 && spareBuffers.size() < 4)
-            spareBuffers.push_back(std::move(drop->second->pixels));
-        frames.erase(drop);
+        // The frame's buffer goes back to the pool once its last holder lets go.
+        frames.erase(dLow < dHigh ? std::prev(frames.end()) : frames.begin());
     }
 }
 
-std::vector<uint8_t> FrameDecoder::takeBuffer(size_t bytes) {
+std::vector<uint8_t> FrameBufferPool::take(size_t bytes) {
     std::vector<uint8_t> buffer;
     {
         std::lock_guard<std::mutex> lock(mutex);
-        if (!spareBuffers.empty()) {
-            buffer = std::move(spareBuffers.back());
-            spareBuffers.pop_back();
+        if (!spare.empty()) {
+            buffer = std::move(spare.back());
+            spare.pop_back();
         }
+        if (buffer.size() != bytes) ++fresh;
     }
     buffer.resize(bytes);  // a reused buffer already has the size: nothing is written
     return buffer;
+}
+
+void FrameBufferPool::give(std::vector<uint8_t>&& buffer) {
+    std::lock_guard<std::mutex> lock(mutex);
+    if (spare.size() < limit && !buffer.empty()) spare.push_back(std::move(buffer));
+}
+
+std::shared_ptr<DecodedFrame> FrameDecoder::makeFrame(int64_t index, size_t bytes) {
+    const std::weak_ptr<FrameBufferPool> home = pool;
+    std::shared_ptr<DecodedFrame> frame(new DecodedFrame, [home](DecodedFrame* f) {
+        if (const auto p = home.lock()) p->give(std::move(f->pixels));
+        delete f;
+    });
+    frame->frame = index;
+    frame->width = outWidth;
+    frame->height = outHeight;
+    frame->pixels = pool->take(bytes);
+    return frame;
 }
 
 bool FrameDecoder::startFfmpeg(int64_t seekFrame) {
@@ -309,11 +325,7 @@ void FrameDecoder::run() {
             lock.unlock();
             if (pos > goal || !worthReading) break;
 
-            auto frame = std::make_shared<DecodedFrame>();
-            frame->frame = pos;
-            frame->width = outWidth;
-            frame->height = outHeight;
-            frame->pixels = takeBuffer(frameBytes);
+            auto frame = makeFrame(pos, frameBytes);
             const size_t got = proc.read(frame->pixels.data(), frameBytes);
             if (got == frameBytes) {
                 lock.lock();

@@ -25,6 +25,20 @@ struct DecodedFrame {
 
 using FramePtr = std::shared_ptr<const DecodedFrame>;
 
+// Pixel buffers of frames gone from a decoder's cache, kept for new frames so
+// steady decoding neither maps nor faults in fresh memory for every picture. A
+// frame gives its buffer back when its last holder lets it go, in the cache or
+// outside it; buffers given back after the decoder has gone are freed.
+struct FrameBufferPool {
+    std::mutex mutex;
+    std::vector<std::vector<uint8_t>> spare;
+    size_t limit = 6;    // the decoder's cache bound
+    uint64_t fresh = 0;  // buffers made because none was spare
+
+    std::vector<uint8_t> take(size_t bytes);
+    void give(std::vector<uint8_t>&& buffer);
+};
+
 class FrameDecoder {
 public:
     // Width and height are rounded down to even numbers (at least 2); the cache
@@ -81,11 +95,11 @@ private:
     bool hasWorkLocked() const;
     bool keepsLocked(int64_t frame) const;
     int64_t clampLocked(int64_t frame) const;
-    std::vector<uint8_t> takeBuffer(size_t bytes);
+    std::shared_ptr<DecodedFrame> makeFrame(int64_t frame, size_t bytes);
     bool streamOpen = false;  // decode thread only
-    // Pixel buffers of evicted frames that nobody else held, reused for new
-    // frames so a stream does not fault in fresh memory for every picture.
-    std::vector<std::vector<uint8_t>> spareBuffers;
+
+public:
+    const std::shared_ptr<FrameBufferPool> pool = std::make_shared<FrameBufferPool>();
 };
 
 // ":in_color_matrix=bt709" for untagged HD-sized sources, else empty.

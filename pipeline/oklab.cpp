@@ -32,3 +32,16 @@ void oklabToSrgb(float L, float A, float B, float& r, float& g, float& b) {
     g = static_cast<float>(encodeSrgb(std::max(0.0, lg)));
     b = static_cast<float>(encodeSrgb(std::max(0.0, lb)));
 }
+
+void oklabHueDirection(float hueDegrees, float& a, float& b) {
+    static constexpr float kOklabHue[25] = {0.5102f, 0.5953f, 0.9283f, 1.4817f, 1.9158f, 2.1912f, 2.3708f,
+                                            2.4625f, 2.4870f, 2.5178f, 2.6401f, 2.9166f, 3.3994f, 4.0272f,
+                                            4.4678f, 4.6059f, 4.6086f, 4.7681f, 5.1330f, 5.4696f, 5.7310f,
+                                            5.9929f, 6.3237f, 6.6571f, 6.7934f};
+    if (!std::isfinite(hueDegrees)) hueDegrees = 0.0f;
+    const float h = (hueDegrees - 360.0f * std::floor(hueDegrees / 360.0f)) / 15.0f;
+    const int i = std::clamp(static_cast<int>(h), 0, 23);
+    const float angle = kOklabHue[i] + (kOklabHue[i + 1] - kOklabHue[i]) * (h - static_cast<float>(i));
+    a = std::cos(angle);
+    b = std::sin(angle);
+}

@@ -5,3 +5,8 @@ void srgbToOklab(float r, float g, float b, float& L, float& A, float& B);
 // The linear channels are clamped below at 0 before encoding; nothing is
 // clamped above 1.
 void oklabToSrgb(float L, float A, float B, float& r, float& g, float& b);
+
+// Unit direction (a, b) in the Oklab a/b plane of a display hue in degrees: the
+// Oklab hue angle of fully saturated display colours every 15 degrees, linear
+// between (within 2.5 degrees). The grade pass takes it as a uniform.
+void oklabHueDirection(float hueDegrees, float& a, float& b);

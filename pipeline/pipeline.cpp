@@ -11,6 +11,7 @@
 #include "oxtaline_pipeline_shaders.h"
 #include "pipeline/curve_table.h"
 #include "pipeline/lens_uniforms.h"
+#include "pipeline/oklab.h"
 
 namespace {
 
@@ -309,6 +310,11 @@ void Pipeline::setUniforms(const GradeState& g, float time) {
         zones[i * 3 + 2] = z.gain * p.gain;
     }
     glUniform3fv(loc(U_Z), kZoneCount, zones);
+    // Hue directions are the same for every pixel: worked out here once.
+    float zoneDirections[kZoneCount * 2];
+    for (int i = 0; i < kZoneCount; ++i)
+        oklabHueDirection(zones[i * 3], zoneDirections[i * 2], zoneDirections[i * 2 + 1]);
+    glUniform2fv(loc(U_ZDir), kZoneCount, zoneDirections);
     float hsl[kHslBandCount * 3];
     for (int i = 0; i < kHslBandCount; ++i) {
         hsl[i * 3 + 0] = g.hsl[i].hue;
@@ -319,6 +325,11 @@ void Pipeline::setUniforms(const GradeState& g, float time) {
     const float B = (g.splitTone.balance + 100.0f) / 200.0f;
     glUniform3f(loc(U_ShadowTone), g.splitTone.shadHue, g.splitTone.shadSat / 100.0f, std::max(1.0f - B, 0.0f));
     glUniform3f(loc(U_HighTone), g.splitTone.hiHue, g.splitTone.hiSat / 100.0f, std::max(B, 0.0f));
+    float dirA = 0, dirB = 0;
+    oklabHueDirection(g.splitTone.shadHue, dirA, dirB);
+    glUniform2f(loc(U_ShadowDir), dirA, dirB);
+    oklabHueDirection(g.splitTone.hiHue, dirA, dirB);
+    glUniform2f(loc(U_HighDir), dirA, dirB);
     glUniform1f(loc(U_LUTStrength), g.lut.strength);
     glUniform1i(loc(U_LUTActive), g.lut.active ? 1 : 0);
     glUniform1i(loc(U_MaskActive), g.globalMask.active ? 1 : 0);
@@ -334,7 +345,7 @@ void Pipeline::setUniforms(const GradeState& g, float time) {
     glUniform1f(loc(U_ShadClip), g.shadClip ? 1.0f : 0.0f);
 
     // Vignettes: the main one, then the extra ones, each when on and not negligible.
-    float vigA[32], vigB[32], vigC[16];
+    float vigA[32], vigB[32], vigC[16], vigTurn[16];
     int n = 0;
     const auto collect = [&](const Vignette& v) {
         if (n >= 8 || !v.on || !(std::fabs(v.strength) > 0.001f)) return;
@@ -344,6 +355,8 @@ void Pipeline::setUniforms(const GradeState& g, float time) {
         std::copy(b, b + 4, vigB + n * 4);
         vigC[n * 2] = v.ratioX;
         vigC[n * 2 + 1] = v.ratioY;
+        vigTurn[n * 2] = std::cos(b[3]);
+        vigTurn[n * 2 + 1] = std::sin(b[3]);
         ++n;
     };
     collect(g.vignette);
@@ -353,6 +366,7 @@ void Pipeline::setUniforms(const GradeState& g, float time) {
         glUniform4fv(loc(U_VigA), n, vigA);
         glUniform4fv(loc(U_VigB), n, vigB);
         glUniform2fv(loc(U_VigC), n, vigC);
+        glUniform2fv(loc(U_VigTurn), n, vigTurn);
     }
 
     // Colour match, grain, noise, filters.
@@ -460,11 +474,32 @@ enum Stage : uint32_t {
     kStageTexture = 1u << 8,
     kStageMask = 1u << 9,
     kStageFilm = 1u << 10,
+    kStageZones = 1u << 11,
+    kStageHsl = 1u << 12,
+    kStageSplit = 1u << 13,
+    kStageHalation = 1u << 14,
+    kStageVignette = 1u << 15,
+    kStageChrAber = 1u << 16,
+    kStageSoftness = 1u << 17,
+    kStageNoise = 1u << 18,
+    kStageFringe = 1u << 19,
+    kStageSharpen = 1u << 20,
+    kStageGrain = 1u << 21,
+    kStageScanlines = 1u << 22,
+    kStageFilmTone = 1u << 23,
+    kStageFilmHalation = 1u << 24,
+    kStageFilmPrint = 1u << 25,
 };
-constexpr const char* kStageNames[] = {"F_LENS",    "F_FILTERS", "F_LINEAR", "F_LEVELS", "F_TONE", "F_COLOUR",
-                                       "F_CURVES",  "F_TABLES",  "F_TEXTURE", "F_MASK",  "F_FILM"};
-constexpr int kStageCount = 11;
-constexpr size_t kMaxVariants = 24;
+constexpr const char* kStageNames[] = {"F_LENS",  "F_FILTERS", "F_LINEAR", "F_LEVELS",   "F_TONE",    "F_COLOUR",
+                                       "F_CURVES", "F_TABLES", "F_TEXTURE", "F_MASK",    "F_FILM",    "F_ZONES",
+                                       "F_HSL",    "F_SPLIT",  "F_HALATION", "F_VIGNETTE", "F_CHRABER", "F_SOFTNESS",
+                                       "F_NR",     "F_FRINGE", "F_SHARPEN", "F_GRAIN",   "F_SCANLINES", "F_FILMTONE",
+                                       "F_FILMHAL", "F_FILMPRINT"};
+constexpr int kStageCount = 26;
+constexpr int kVignetteCountShift = 26; // the bits above the switches
+// The finer switches give more distinct sets; a switch compiles once and is
+// then served from the list.
+constexpr size_t kMaxVariants = 64;
 
 bool curveIsIdentity(const Curve& c) {
     uint8_t table[256];
@@ -479,39 +514,48 @@ bool curveIsIdentity(const Curve& c) {
 uint32_t stagesOf(const GradeState& g, int w, int h) {
     uint32_t s = 0;
     const LensUniforms lens = lensUniformsFor(g.dist, std::max(w, 1), std::max(h, 1));
-    if (lens.anyCorrection) s |= kStageLens;
-    if ((g.filters.chrAberOn && g.filters.chrAber > 0) || (g.filters.lsOn && g.filters.lsAmount > 0) ||
-        g.nr.luma > 0 || g.nr.chroma > 0)
-        s |= kStageFilters;
-    if (g.temp != 0 || g.tint != 0 || lens.vignetting || g.dist.fringePurple > 0 || g.dist.fringeGreen > 0)
-        s |= kStageLinear;
+    // Bicubic resampling stands with the geometry, so it keeps the lens stage.
+    if (lens.anyCorrection || (lens.geometry && g.dist.resample == 1)) s |= kStageLens;
+    if (g.filters.chrAberOn && g.filters.chrAber > 0) s |= kStageFilters | kStageChrAber;
+    if (g.filters.lsOn && g.filters.lsAmount > 0) s |= kStageFilters | kStageSoftness;
+    if (g.nr.luma > 0 || g.nr.chroma > 0) s |= kStageFilters | kStageNoise;
+    if (g.dist.fringePurple > 0 || g.dist.fringeGreen > 0) s |= kStageLinear | kStageFringe;
+    if (g.temp != 0 || g.tint != 0 || lens.vignetting) s |= kStageLinear;
     if (g.black != 0 || g.white != 255 || g.gamma != 1 || g.levR[0] != 0 || g.levR[1] != 255 || g.levG[0] != 0 ||
         g.levG[1] != 255 || g.levB[0] != 0 || g.levB[1] != 255 || g.gammaR != 1 || g.gammaG != 1 || g.gammaB != 1)
         s |= kStageLevels;
-    bool colour = g.splitTone.shadSat > 0 || g.splitTone.hiSat > 0;
-    bool tone = false;
+    if (g.splitTone.shadSat > 0 || g.splitTone.hiSat > 0) s |= kStageSplit | kStageColour;
     for (int i = 0; i < kZoneCount; ++i) {
         const ZoneAdjust& z = g.zones[i];
         const ZoneAdjust& p = g.pzones[i / 3];
-        if (z.gain * p.gain != 1) tone = true;
-        if (std::min(z.sat + p.sat, 1.0f) != 0) colour = true;
+        if (z.gain * p.gain != 1) s |= kStageZones;
+        if (std::min(z.sat + p.sat, 1.0f) != 0) s |= kStageZones | kStageColour;
     }
     for (const HslBand& b : g.hsl)
-        if (b.hue != 0 || b.sat != 0 || b.lum != 0) colour = true;
-    if (g.filters.halationOn && g.filters.halation > 0) tone = true;
+        if (b.hue != 0 || b.sat != 0 || b.lum != 0) s |= kStageHsl | kStageColour;
+    if (g.filters.halationOn && g.filters.halation > 0) s |= kStageHalation;
     const auto vignetteOn = [](const Vignette& v) { return v.on && std::fabs(v.strength) > 0.001f; };
-    if (vignetteOn(g.vignette)) tone = true;
-    for (const Vignette& v : g.vignettes)
-        if (vignetteOn(v)) tone = true;
-    if (colour) s |= kStageColour | kStageTone;
-    if (tone) s |= kStageTone;
+    // The count of vignettes (the pass takes eight at most) is part of the set:
+    // a loop of a fixed length is unrolled.
+    uint32_t vignettes = vignetteOn(g.vignette) ? 1 : 0;
+    for (const Vignette& v : g.vignettes) vignettes += vignetteOn(v) ? 1 : 0;
+    vignettes = std::min(vignettes, 8u);
+    if (vignettes > 0) s |= kStageVignette | (vignettes << kVignetteCountShift);
+    if (s & (kStageZones | kStageColour | kStageHalation | kStageVignette)) s |= kStageTone;
     if (!curveIsIdentity(g.curve) || !curveIsIdentity(g.curveR) || !curveIsIdentity(g.curveG) ||
         !curveIsIdentity(g.curveB))
         s |= kStageCurves;
     if (g.lut.active || g.match.on) s |= kStageTables;
-    if (g.sharpen.amount > 0 || g.grain.amount > 0 || g.grain.scanlines > 0) s |= kStageTexture;
+    if (g.sharpen.amount > 0) s |= kStageTexture | kStageSharpen;
+    if (g.grain.amount > 0) s |= kStageTexture | kStageGrain;
+    if (g.grain.scanlines > 0) s |= kStageTexture | kStageScanlines;
     if (g.globalMask.active) s |= kStageMask;
-    if (g.film.enabled) s |= kStageFilm;
+    if (g.film.enabled) {
+        s |= kStageFilm;
+        if (g.film.tone.enabled) s |= kStageFilmTone;
+        if (g.film.halation.enabled && g.film.halation.intensity > 0) s |= kStageFilmHalation;
+        if (g.film.print.enabled) s |= kStageFilmPrint;
+    }
     return s;
 }
 
@@ -526,6 +570,7 @@ const ProgramVariant* Pipeline::variantFor(const GradeState& grade) {
     std::string defines;
     for (int i = 0; i < kStageCount; ++i)
         defines += std::string("#define ") + kStageNames[i] + ((stages >> i) & 1 ? " 1\n" : " 0\n");
+    defines += "#undef F_VIGNETTE\n#define F_VIGNETTE " + std::to_string(stages >> kVignetteCountShift) + "\n";
     std::string source = pipeline_shaders::grade_frag_glsl;
     const size_t lineEnd = source.find('\n');
     source.insert(lineEnd + 1, defines);

@@ -106,6 +106,10 @@ enum UniformId : int {
     U_FilmPrintFadeTint,
     U_FilmLutOn,
     U_FilmLutN,
+    U_ZDir,
+    U_ShadowDir,
+    U_HighDir,
+    U_VigTurn,
     kUniformCount
 };
 
@@ -214,4 +218,8 @@ inline constexpr const char* kUniformNames[kUniformCount] = {
     "uFilmPrintFadeTint",
     "uFilmLutOn",
     "uFilmLutN",
+    "uZDir[0]",
+    "uShadowDir",
+    "uHighDir",
+    "uVigTurn[0]",
 };

@@ -149,8 +149,7 @@ bool Timeline::splitClip(int32_t clipId, int64_t frame) {
     for (Transition& tr : transitions)
         if (tr.a == clipId) tr.a = rightId;
     Track& track = tracks[static_cast<size_t>(ti)];
-    track.clips.push_back(std::move(right));
-    track.sortClips();
+    track.insertSorted(std::move(right));
     return true;
 }
 

@@ -30,6 +30,9 @@ struct Track {
     // The span is free of every clip but exceptId (touching is free).
     bool fits(int64_t start, int64_t length, int32_t exceptId) const;
     void sortClips();
+    // Puts the clip at its sorted place (after clips of the same start) and
+    // returns it there; the other clips are not copied.
+    Clip& insertSorted(Clip clip);
 };
 
 enum TransitionKind : int32_t {
@@ -84,8 +87,14 @@ struct Timeline {
 
     double fps() const { return frameRate.value(); }
 
-    // Hands out an id no object of the timeline carries and moves nextId past it.
+    // Hands out nextId and moves it on. Edits that place objects take their ids
+    // here, so the counter stays past every id in use.
     int32_t takeId();
+    // Ids already present win over a counter that fell behind them (a damaged
+    // or hand-made document): moves nextId past the largest id in use. The
+    // JSON reader calls it; so must any code that puts objects carrying ids of
+    // their own into the vectors.
+    void claimPresentIds();
 
     // Queries.
     Clip* findClip(int32_t id, int32_t* trackIndex = nullptr);

@@ -63,9 +63,7 @@ int32_t Timeline::addClip(int32_t index, Clip clip, int64_t start, std::string* 
     clip.id = takeId();
     clip.start = start;
     const int32_t id = clip.id;
-    Track& target = tracks[static_cast<size_t>(index)];
-    target.clips.push_back(std::move(clip));
-    target.sortClips();
+    tracks[static_cast<size_t>(index)].insertSorted(std::move(clip));
     return id;
 }
 
@@ -83,9 +81,7 @@ bool Timeline::moveClip(int32_t clipId, int32_t index, int64_t start, std::strin
     if (!target.fits(start, c.length, clipId)) return fail(error, "would overlap another clip"), false;
     Clip moved = takeOut(tracks[static_cast<size_t>(from)], clipId);
     moved.start = start;
-    Track& dest = tracks[static_cast<size_t>(index)];
-    dest.clips.push_back(std::move(moved));
-    dest.sortClips();
+    tracks[static_cast<size_t>(index)].insertSorted(std::move(moved));
     fixTransitions();
     return true;
 }
@@ -130,8 +126,7 @@ bool Timeline::rippleMoveClip(int32_t clipId, int32_t index, int64_t frame, std:
             if (c.start >= insertAt) c.start += excess;
     }
     moved.start = insertAt;
-    target.clips.push_back(std::move(moved));
-    target.sortClips();
+    target.insertSorted(std::move(moved));
     fixTransitions();
     return true;
 }

@@ -150,6 +150,7 @@ void readTimeline(const json& j, Timeline& t) {
     auto rank = [](const Track& tr) { return tr.kind == kTrackAudio ? 0 : (tr.kind == kTrackVideo ? 1 : 2); };
     std::stable_sort(t.tracks.begin(), t.tracks.end(),
                      [&](const Track& x, const Track& y) { return rank(x) < rank(y); });
+    t.claimPresentIds();
     t.fixTransitions();
 }
 

@@ -1,6 +1,7 @@
 // Read-only questions asked of a timeline: objects by id, tracks by kind, edit
-// points, duration, adjustment clips and snapping. Linear walks; nothing is
-// indexed, so the answers are always those of the current vectors.
+// points, duration, adjustment clips and snapping. Nothing is indexed, so the
+// answers are always those of the current vectors; room on a track is found by
+// binary search over its sorted clips.
 #include <algorithm>
 #include <cmath>
 
@@ -8,8 +9,17 @@
 
 bool Track::fits(int64_t start, int64_t len, int32_t exceptId) const {
     if (start < 0 || len < 1) return false;
-    for (const Clip& c : clips)
-        if (c.id != exceptId && start < c.start + c.length && c.start < start + len) return false;
+    // Only clips starting before the span's end can meet it. Clips never
+    // overlap, so their ends rise with their starts: walking back from there,
+    // the first other clip that ends by the span's start clears all before it.
+    auto it = std::lower_bound(clips.begin(), clips.end(), start + len,
+                               [](const Clip& c, int64_t end) { return c.start < end; });
+    while (it != clips.begin()) {
+        const Clip& c = *--it;
+        if (c.id == exceptId) continue;
+        if (start < c.start + c.length) return false;
+        break;
+    }
     return true;
 }
 
@@ -17,20 +27,27 @@ void Track::sortClips() {
     std::stable_sort(clips.begin(), clips.end(), [](const Clip& x, const Clip& y) { return x.start < y.start; });
 }
 
+Clip& Track::insertSorted(Clip clip) {
+    const auto at = std::upper_bound(clips.begin(), clips.end(), clip.start,
+                                     [](int64_t start, const Clip& c) { return start < c.start; });
+    return *clips.insert(at, std::move(clip));
+}
+
 int32_t Timeline::takeId() {
-    // Ids already present win over a counter that fell behind them (a damaged
-    // or hand-made document), so a new object never shares an id.
+    const int32_t id = nextId < 1 ? 1 : nextId;
+    nextId = id < INT32_MAX ? id + 1 : id;
+    return id;
+}
+
+void Timeline::claimPresentIds() {
     int32_t largest = 0;
     for (const Track& t : tracks) {
         largest = std::max(largest, t.id);
         for (const Clip& c : t.clips) largest = std::max(largest, c.id);
     }
     for (const Transition& tr : transitions) largest = std::max(largest, tr.id);
-    int32_t id = nextId;
-    if (largest < INT32_MAX && largest + 1 > id) id = largest + 1;
-    if (id < 1) id = 1;
-    nextId = id + 1;
-    return id;
+    if (largest < INT32_MAX && largest + 1 > nextId) nextId = largest + 1;
+    if (nextId < 1) nextId = 1;
 }
 
 Clip* Timeline::findClip(int32_t id, int32_t* trackIndexOut) {

@@ -84,6 +84,9 @@ void Timeline::fixTransitions() {
     // One walk over the clips instead of a search per transition; the first
     // clip with an id wins, as findClip has it.
     std::unordered_map<int32_t, Located> byId;
+    size_t clipCount = 0;
+    for (const Track& t : tracks) clipCount += t.clips.size();
+    byId.reserve(clipCount);
     for (size_t ti = 0; ti < tracks.size(); ++ti)
         for (const Clip& c : tracks[ti].clips) byId.emplace(c.id, Located{&c, static_cast<int32_t>(ti)});
     auto locate = [&](int32_t id) {

@@ -44,6 +44,8 @@ uniform float uShThresh, uHiThresh, uFeather;
 uniform vec3 uZ[9];
 uniform vec3 uHSL[8];
 uniform vec3 uShadowTone, uHighTone;
+uniform vec2 uZDir[9];               // Oklab a/b direction of each zone's hue
+uniform vec2 uShadowDir, uHighDir;  // and of the split-tone hues
 uniform float uLUTStrength;
 uniform int uLUTActive;
 uniform int uMaskActive, uMaskInvert;
@@ -55,6 +57,7 @@ uniform float uHighClip, uShadClip;
 uniform int uVigN;
 uniform vec4 uVigA[8], uVigB[8];
 uniform vec2 uVigC[8];
+uniform vec2 uVigTurn[8]; // cosine and sine of each vignette's angle
 
 uniform int uMatchOn;
 uniform float uMatchStr;
@@ -130,6 +133,52 @@ uniform float uFilmLutN;
 #ifndef F_FILM
 #define F_FILM 1
 #endif
+// Finer switches inside the tone and colour stages.
+#ifndef F_ZONES
+#define F_ZONES 1
+#endif
+#ifndef F_HSL
+#define F_HSL 1
+#endif
+#ifndef F_SPLIT
+#define F_SPLIT 1
+#endif
+#ifndef F_HALATION
+#define F_HALATION 1
+#endif
+#ifndef F_VIGNETTE
+#define F_VIGNETTE 8 // how many vignettes the program holds
+#endif
+#ifndef F_CHRABER
+#define F_CHRABER 1
+#endif
+#ifndef F_SOFTNESS
+#define F_SOFTNESS 1
+#endif
+#ifndef F_NR
+#define F_NR 1
+#endif
+#ifndef F_FRINGE
+#define F_FRINGE 1
+#endif
+#ifndef F_SHARPEN
+#define F_SHARPEN 1
+#endif
+#ifndef F_GRAIN
+#define F_GRAIN 1
+#endif
+#ifndef F_SCANLINES
+#define F_SCANLINES 1
+#endif
+#ifndef F_FILMTONE
+#define F_FILMTONE 1
+#endif
+#ifndef F_FILMHAL
+#define F_FILMHAL 1
+#endif
+#ifndef F_FILMPRINT
+#define F_FILMPRINT 1
+#endif
 
 const vec3 kLuma = vec3(0.2126, 0.7152, 0.0722);
 const float kPi = 3.14159265358979;
@@ -174,18 +223,6 @@ vec3 hueColour(float hue) {
     float h = mod(hue, 360.0) / 60.0;
     return clamp(vec3(abs(h - 3.0) - 1.0, 2.0 - abs(h - 2.0), 2.0 - abs(h - 4.0)), 0.0, 1.0);
 }
-// Unit direction in the Oklab a/b plane of a display hue: the Oklab hue angle of
-// fully saturated display colours every 15 degrees (within 2.5 degrees between).
-const float kOklabHue[25] = float[25](0.5102, 0.5953, 0.9283, 1.4817, 1.9158, 2.1912, 2.3708, 2.4625, 2.4870,
-    2.5178, 2.6401, 2.9166, 3.3994, 4.0272, 4.4678, 4.6059, 4.6086, 4.7681, 5.1330, 5.4696, 5.7310, 5.9929,
-    6.3237, 6.6571, 6.7934);
-vec2 oklabHueDirection(float hue) {
-    float h = mod(hue, 360.0) / 15.0;
-    int i = min(int(h), 23);
-    float a = mix(kOklabHue[i], kOklabHue[i + 1], h - float(i));
-    return vec2(cos(a), sin(a));
-}
-
 // ---- sampling ----
 vec3 fetch(vec2 uv) { return texture(uTex, uv).rgb; }
 
@@ -274,14 +311,14 @@ vec3 filmStages(vec3 e, vec2 uvIn) {
         return texture(uFilmLUT, clamp(e, 0.0, 1.0) * ((n - 1.0) / n) + 0.5 / n).rgb;
     }
     vec3 lin = toLinear(e);
-    if (uFilmToneOn != 0) {
+    if (F_FILMTONE != 0 && uFilmToneOn != 0) {
         vec3 t = max(lin * uFilmExp, 0.0);
         t = pow(t, vec3(1.0 / max(uFilmToe, 0.05)));
         float w2 = max(uFilmShoulder * uFilmShoulder, 1e-4);
         lin = t * (1.0 + t / w2) / (1.0 + t);
     }
     if (uFilmMatrixOn != 0) lin = uColorMatrix * lin;
-    if (uFilmHalOn != 0 && uFilmHalIntensity > 0.0) {
+    if (F_FILMHAL != 0 && uFilmHalOn != 0 && uFilmHalIntensity > 0.0) {
         vec2 step = vec2(uFilmHalRadius, uFilmHalRadius * uImgPx.x / max(uImgPx.y, 1.0));
         float glow = 0.0;
         for (int i = 0; i < 6; ++i) {
@@ -292,7 +329,7 @@ vec3 filmStages(vec3 e, vec2 uvIn) {
         }
         lin += uFilmHalIntensity * (glow / 6.0) * uFilmHalColor;
     }
-    if (uFilmPrintOn != 0) {
+    if (F_FILMPRINT != 0 && uFilmPrintOn != 0) {
         lin = max(lin, 0.0);
         lin = 0.18 * pow(lin / 0.18 + 1e-6, vec3(uFilmPrintContrast));
         lin = pow(lin, vec3(uFilmPrintGamma));
@@ -327,21 +364,22 @@ vec3 gradeBeforeFilm(vec2 uv) {
         lensMap(uv, sr, sg, sb, lensRadius);
         edge = uEdgeBlack != 0 && outside(sg) > 0.5;
     }
-    if (F_FILTERS != 0 && uChrAber > 0.0) {
+    if (F_FILTERS != 0 && F_CHRABER != 0 && uChrAber > 0.0) {
         float s = uChrAber * 0.004;
         sr = 0.5 + (sr - 0.5) * (1.0 + s);
         sb = 0.5 + (sb - 0.5) * (1.0 - s);
     }
-    vec3 e = F_LENS != 0 || F_FILTERS != 0 ? sampleChannels(sr, sg, sb) : fetch(uv);
+    // Only the lens and chromatic aberration move the channels apart.
+    vec3 e = F_LENS != 0 || (F_FILTERS != 0 && F_CHRABER != 0) ? sampleChannels(sr, sg, sb) : fetch(uv);
     vec3 plain = F_MASK != 0 ? fetch(uv) : e;
-    if (F_FILTERS != 0 && uLSAmount > 0.0) {
+    if (F_FILTERS != 0 && F_SOFTNESS != 0 && uLSAmount > 0.0) {
         float r2 = dot(uv - 0.5, uv - 0.5) * 2.0;
         vec2 o = px * (uLSAmount * 4.0 * r2);
         vec3 blur = (fetch(sg + vec2(o.x, 0)) + fetch(sg - vec2(o.x, 0)) + fetch(sg + vec2(0, o.y)) +
                      fetch(sg - vec2(0, o.y))) * 0.25;
         e = mix(e, blur, min(1.0, uLSAmount * r2 * 2.0));
     }
-    if (F_FILTERS != 0 && (uNRLuma > 0.0 || uNRChroma > 0.0)) {
+    if (F_FILTERS != 0 && F_NR != 0 && (uNRLuma > 0.0 || uNRChroma > 0.0)) {
         // Edge-preserving luma average over 3 x 3 taps; chroma averaged wider.
         float y0 = dot(e, kLuma);
         float sigma = 0.01 + 0.12 * uNRLuma;
@@ -364,7 +402,7 @@ vec3 gradeBeforeFilm(vec2 uv) {
         e = y + chroma;
     }
     float detail = 0.0;
-    if (F_TEXTURE != 0 && uSharpenAmt > 0.0) {
+    if (F_TEXTURE != 0 && F_SHARPEN != 0 && uSharpenAmt > 0.0) {
         vec2 o = px * max(uSharpenRadius, 0.1);
         float blur = (dot(fetch(sg + vec2(o.x, 0)), kLuma) + dot(fetch(sg - vec2(o.x, 0)), kLuma) +
                       dot(fetch(sg + vec2(0, o.y)), kLuma) + dot(fetch(sg - vec2(0, o.y)), kLuma)) * 0.125 +
@@ -390,7 +428,7 @@ vec3 gradeBeforeFilm(vec2 uv) {
         lin /= max(fall, 0.05);
         lin *= 1.0 + uLVigM.x * pow(lensRadius, uLVigM.y);
     }
-    if (uFringeP.x > 0.0 || uFringeG.x > 0.0) {
+    if (F_FRINGE != 0 && (uFringeP.x > 0.0 || uFringeG.x > 0.0)) {
         float h = hueDegrees(e);
         float contrast = abs(dot(fetch(sg + vec2(px.x, 0)) - fetch(sg - vec2(px.x, 0)), kLuma)) +
                          abs(dot(fetch(sg + vec2(0, px.y)) - fetch(sg - vec2(0, px.y)), kLuma));
@@ -418,14 +456,15 @@ vec3 gradeBeforeFilm(vec2 uv) {
     // 4. Zones, HSL, split toning, halation, vignettes.
     if (F_TONE != 0) {
     lin = toLinear(e);
+    vec2 wheel = vec2(0.0);
+    bool wheelColour = false;
+    if (F_ZONES != 0) {
     float Y = dot(e, kLuma) * 255.0;
     float f = max(uFeather, 0.5);
     float ws = 1.0 - smoothstep(uShThresh - f, uShThresh + f, Y);
     float wh = smoothstep(uHiThresh - f, uHiThresh + f, Y);
     float wm = clamp(1.0 - ws - wh, 0.0, 1.0);
     float gain = 0.0;
-    vec2 wheel = vec2(0.0);
-    bool wheelColour = false;
     for (int range = 0; range < 3; ++range) {
         float lo = range == 0 ? 0.0 : (range == 1 ? uShThresh : uHiThresh);
         float hi = range == 0 ? uShThresh : (range == 1 ? uHiThresh : 255.0);
@@ -437,7 +476,7 @@ vec3 gradeBeforeFilm(vec2 uv) {
             float w = rw * sub[k];
             gain += w * z.z;
             if (z.y != 0.0) {
-                wheel += w * z.y * 0.1 * oklabHueDirection(z.x);
+                wheel += w * z.y * 0.1 * uZDir[range * 3 + k];
                 wheelColour = true;
             }
         }
@@ -446,10 +485,12 @@ vec3 gradeBeforeFilm(vec2 uv) {
     gain /= total;
     wheel /= total;
     lin *= gain;
+    }
 
     bool hslOn = false;
-    for (int b = 0; b < 8; ++b) hslOn = hslOn || uHSL[b] != vec3(0.0);
-    bool splitOn = uShadowTone.y > 0.0 || uHighTone.y > 0.0;
+    if (F_HSL != 0)
+        for (int b = 0; b < 8; ++b) hslOn = hslOn || uHSL[b] != vec3(0.0);
+    bool splitOn = F_SPLIT != 0 && (uShadowTone.y > 0.0 || uHighTone.y > 0.0);
     if (F_COLOUR != 0 && (wheelColour || hslOn || splitOn)) {
         vec3 lab = linearToOklab(lin);
         float L = max(lab.x, 0.0);
@@ -476,12 +517,12 @@ vec3 gradeBeforeFilm(vec2 uv) {
             float Ls = clamp(lab.x, 0.0, 1.0);
             float ms = 6.75 * Ls * (1.0 - Ls) * (1.0 - Ls);
             float mh = 6.75 * Ls * Ls * (1.0 - Ls);
-            lab.yz += oklabHueDirection(uShadowTone.x) * uShadowTone.y * 0.12 * ms * 2.0 * uShadowTone.z;
-            lab.yz += oklabHueDirection(uHighTone.x) * uHighTone.y * 0.12 * mh * 2.0 * uHighTone.z;
+            lab.yz += uShadowDir * uShadowTone.y * 0.12 * ms * 2.0 * uShadowTone.z;
+            lab.yz += uHighDir * uHighTone.y * 0.12 * mh * 2.0 * uHighTone.z;
         }
         lin = oklabToLinear(lab);
     }
-    if (uHalation > 0.0) {
+    if (F_HALATION != 0 && uHalation > 0.0) {
         // Light above the threshold, spread over two rings of source pixels;
         // squares stand in for the transfer curve, which is plenty for a glow.
         float thr = uHalThresh * uHalThresh;
@@ -496,15 +537,15 @@ vec3 gradeBeforeFilm(vec2 uv) {
         }
         lin += uHalation * 2.0 * (glow / 9.0) * uHalTint;
     }
-    if (uVigN > 0) {
+    if (F_VIGNETTE != 0 && uVigN > 0) {
         vec2 q = (uv - uCropR.xy) / uCropR.zw;
         float aspect = (uCropR.z * uImgPx.x) / max(uCropR.w * uImgPx.y, 1.0);
-        for (int i = 0; i < 8; ++i) {
+        for (int i = 0; i < F_VIGNETTE; ++i) {
             if (i >= uVigN) break;
             vec4 A = uVigA[i], B = uVigB[i];
             vec2 d = q - B.yz;
             d.x *= mix(1.0, aspect, A.w);
-            float ca = cos(B.w), sa = sin(B.w);
+            float ca = uVigTurn[i].x, sa = uVigTurn[i].y;
             d = mat2(ca, -sa, sa, ca) * d;
             d /= max(uVigC[i], vec2(0.01));
             float r = length(d) * 2.0;
@@ -527,7 +568,7 @@ vec3 gradeBeforeFilm(vec2 uv) {
     if (F_TABLES != 0 && uLUTActive != 0) e = mix(e, lut3(uLUT3D, e), uLUTStrength);
     if (F_TABLES != 0 && uMatchOn != 0) e = mix(e, lut3(uMatchLUT, e), uMatchStr);
     e += detail;
-    if (F_TEXTURE != 0 && uGrainAmount > 0.0) {
+    if (F_TEXTURE != 0 && F_GRAIN != 0 && uGrainAmount > 0.0) {
         // Grain cells in source pixels: the grain size on a 36 mm wide frame.
         float cell = max(uGrainSizeUM / 36000.0 * uImgPx.x * uGrainScale, 0.35);
         vec2 p = uv * uImgPx / cell;
@@ -539,7 +580,7 @@ vec3 gradeBeforeFilm(vec2 uv) {
                           : 1.0 - pow(2.0 * y - 1.0, max(uGrainHigh, 0.01));
         e += uGrainAmount * 0.12 * n * w;
     }
-    if (F_TEXTURE != 0 && uScanlines > 0.0) {
+    if (F_TEXTURE != 0 && F_SCANLINES != 0 && uScanlines > 0.0) {
         float period = max(2.0, uImgPx.y / 540.0);
         float line = 0.5 + 0.5 * cos(2.0 * kPi * uv.y * uImgPx.y / period);
         e *= 1.0 - uScanlines * 0.35 * line;

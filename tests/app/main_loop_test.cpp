@@ -134,6 +134,28 @@ TEST(MainLoop, PendingWorkKeepsTheLoopAwake) {
     EXPECT_EQ(app.undoHistory.size(), states + 1);
 }
 
+// An awake loop with nothing new to show (here a mouse button held over an
+// empty area; a picture loading is the same) presents nothing and is paced to
+// 60 iterations a second instead of spinning: a load on the machine can only
+// make the iterations slower, so the lower bound holds.
+TEST(MainLoop, AwakeIterationsWithNothingNewArePaced) {
+    AppSession session;
+    ASSERT_TRUE(session.started);
+    App& app = session.app;
+    UiDriver driver(app);
+    WaitRecorder recorder(app);
+    recorder.run(80);
+    driver.mouseDown(0);
+    recorder.run(10);  // the press and the frames it takes to settle
+    const int64_t presented = app.presentedFrames;
+    const uint64_t start = SDL_GetTicks64();
+    EXPECT_EQ(recorder.run(30), std::vector<int>(30, 0)) << "held button: awake";
+    const uint64_t elapsed = SDL_GetTicks64() - start;
+    EXPECT_EQ(app.presentedFrames, presented);
+    EXPECT_GE(elapsed, 30u * 16u) << "30 awake iterations in " << elapsed << " ms";
+    driver.mouseUp(0);
+}
+
 TEST(MainLoop, TasksRunInOrderAndTasksPostedByTasksWaitForTheNextIteration) {
     AppSession session;
     ASSERT_TRUE(session.started);

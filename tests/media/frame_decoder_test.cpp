@@ -366,3 +366,22 @@ TEST_F(FrameDecoderRun, StoppingMidStreamLeavesNothingBehind) {
     EXPECT_FALSE(fs::exists(errPath));
     EXPECT_EQ(media_test::zombieChildren(), 0);
 }
+
+// Steady decoding reuses the buffers of frames the cache let go, also of
+// frames a reader still held when they left the cache (as export holds the
+// frame it encodes): past the cache's own frames nothing new is made.
+TEST_F(FrameDecoderRun, SteadyDecodingReusesFrameBuffers) {
+    FrameDecoder d(info, 64, 48, 0, false);
+    ASSERT_EQ(d.capacity, 6u);
+    d.setPlayback(true, 1);
+    FramePtr held;
+    for (int64_t f = 0; f < 100; ++f) {
+        FramePtr next = d.getFrame(f, 20000);
+        ASSERT_NE(next, nullptr) << d.errorText();
+        EXPECT_EQ(frameNumberOf(next->pixels, next->width, next->height), f);
+        held = std::move(next);  // the previous frame is let go only now
+    }
+    std::lock_guard<std::mutex> lock(d.pool->mutex);
+    // The cache, the frame held, the one being read and the read-ahead's turn.
+    EXPECT_LE(d.pool->fresh, d.capacity + 4) << "buffers made for 100 frames";
+}

@@ -60,6 +60,17 @@ protected:
         pipeline.uploadImage(picture.data(), W, H);
     }
     std::vector<uint8_t> picture;
+
+    // Each grade renders through its variant as through the full program.
+    void expectVariantsMatchTheFullProgram(const std::vector<GradeState>& grades) {
+        for (size_t i = 0; i < grades.size(); ++i) {
+            SCOPED_TRACE(i);
+            pipeline.useVariants = false;
+            const auto full = renderGrade(grades[i], W, H);
+            pipeline.useVariants = true;
+            EXPECT_TRUE(test_support::imagesMatch(renderGrade(grades[i], W, H), full, W, H, 4, 1));
+        }
+    }
 };
 
 TEST_F(GradePassTest, NeutralGradeReproducesThePicture) {
@@ -368,13 +379,24 @@ TEST_F(GradePassTest, StageVariantsRenderLikeTheFullProgram) {
     grades[5].film.enabled = true;
     grades[6].vignette.strength = -0.5f, grades[6].filters.halationOn = true, grades[6].filters.halation = 0.5f;
     grades[7].splitTone = {200, 40, 30, 40, 0}, grades[7].gammaR = 1.2f;
-    for (size_t i = 0; i < grades.size(); ++i) {
-        SCOPED_TRACE(i);
-        pipeline.useVariants = false;
-        const auto full = renderGrade(grades[i], W, H);
-        pipeline.useVariants = true;
-        EXPECT_TRUE(test_support::imagesMatch(renderGrade(grades[i], W, H), full, W, H, 4, 1));
-    }
+    expectVariantsMatchTheFullProgram(grades);
     EXPECT_GE(pipeline.variants.size(), grades.size() - 1);
     EXPECT_EQ(stagesOf(GradeState{}, W, H), 0u);
+}
+
+// The finer switches inside the filter, linear, texture and film stages: each
+// control alone and some together render as the full program does.
+TEST_F(GradePassTest, FinerStageVariantsRenderLikeTheFullProgram) {
+    std::vector<GradeState> grades(9);
+    grades[0].filters.chrAberOn = true, grades[0].filters.chrAber = 40;
+    grades[1].filters.lsOn = true, grades[1].filters.lsAmount = 0.6f;
+    grades[2].nr.chroma = 0.7f;
+    grades[3].dist.fringePurple = 80, grades[3].dist.fringeGreen = 60, grades[3].temp = -10;
+    grades[4].grain.amount = 0.4f;
+    grades[5].grain.scanlines = 0.5f, grades[5].sharpen.amount = 30;
+    grades[6].film.enabled = true, grades[6].film.halation.enabled = true, grades[6].film.halation.intensity = 0.8f;
+    grades[7].film.enabled = true, grades[7].film.print.enabled = false, grades[7].film.tone.enabled = false;
+    grades[8].dist.k1 = 0.1f, grades[8].nr.luma = 0.3f, grades[8].vignette.strength = 0.4f;
+    expectVariantsMatchTheFullProgram(grades);
+    EXPECT_NE(stagesOf(grades[2], W, H), stagesOf(grades[8], W, H));
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "timeline/timeline.h"
+#include "timeline/timeline_json.h"
 #include "timeline_fixture.h"
 
 namespace {
@@ -73,9 +74,11 @@ TEST(TimelineEdit, NewIdsNeverRepeatPresentIds) {
     const int32_t a = place(tl, 0, 0, 10);
     EXPECT_EQ(a, 2);
     EXPECT_EQ(tl.nextId, 3);
-    // A document whose counter fell behind its ids.
+    // A document whose counter fell behind its ids, as it reaches the program:
+    // stored and read back through the JSON reader.
     tl.tracks[0].clips[0].id = 40;
     tl.nextId = 5;
+    ASSERT_TRUE(timelineFromJson(timelineToJson(tl), tl));
     EXPECT_EQ(place(tl, 0, 10, 10), 41);
     EXPECT_EQ(tl.nextId, 42);
     EXPECT_EQ(tl.addTrack("", kTrackVideo), 1);

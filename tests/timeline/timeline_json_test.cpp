@@ -313,3 +313,31 @@ TEST(TimelineJson, WrongTypesFailWithTheLibraryMessageAndLeaveTheTarget) {
 }
 
 }  // namespace
+
+// A stored counter that fell behind the ids in the document (a damaged or
+// hand-made file) is moved past the largest of them, whatever carries it; a
+// counter already ahead stays.
+TEST(TimelineJson, ReadCounterMovesPastPresentIds) {
+    struct Case {
+        const char* what;
+        int32_t trackId, clipId, transitionId, nextId, expected;
+    };
+    const Case cases[] = {
+        {"clip largest", 2, 40, 7, 5, 41},
+        {"track largest", 60, 40, 7, 5, 61},
+        {"transition largest", 2, 40, 90, 5, 91},
+        {"counter ahead", 2, 40, 90, 200, 200},
+        {"counter below one", 0, 0, 0, -8, 1},
+    };
+    for (const Case& c : cases) {
+        json doc = {{"nextId", c.nextId},
+                    {"tracks", json::array({{{"id", c.trackId}, {"kind", kTrackVideo},
+                                             {"clips", json::array({{{"id", c.clipId}, {"length", 10}}})}}})},
+                    {"transitions", json::array({{{"id", c.transitionId}, {"a", c.clipId}, {"b", c.clipId}}})}};
+        Timeline t;
+        std::string error;
+        ASSERT_TRUE(timelineFromJson(doc, t, &error)) << c.what << ": " << error;
+        EXPECT_EQ(t.nextId, c.expected) << c.what;
+        EXPECT_EQ(t.takeId(), c.expected) << c.what;
+    }
+}

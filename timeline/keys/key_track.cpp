@@ -62,9 +62,12 @@ float KeyTrack::sampleAt(double f) const {
     if (keys.empty()) return v;
     if (f <= static_cast<double>(keys.front().frame)) return keys.front().value;
     if (f >= static_cast<double>(keys.back().frame)) return keys.back().value;
-    size_t b = 1;
-    while (b < keys.size() && !(static_cast<double>(keys[b].frame) > f)) ++b;
-    if (b >= keys.size()) return keys.back().value;
+    // The first key after f; f lies past the first key, so it is never keys[0].
+    const auto after = std::upper_bound(keys.begin() + 1, keys.end(), f, [](double at, const Keyframe& k) {
+        return static_cast<double>(k.frame) > at;
+    });
+    if (after == keys.end()) return keys.back().value;
+    const size_t b = static_cast<size_t>(after - keys.begin());
     const Keyframe& A = keys[b - 1];
     const Keyframe& B = keys[b];
     // Keys further apart than 64 bits can count (only from hand-made JSON)
