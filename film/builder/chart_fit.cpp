@@ -8,14 +8,9 @@
 #include <stdexcept>
 
 #include "film/builder/datasheet_profile.h"
+#include "film/builder/srgb_transfer.h"
 
 namespace {
-
-float decode(float v) { return v <= 0.04045f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f); }
-float encode(float v) {
-    v = std::max(v, 0.0f);
-    return v <= 0.0031308f ? 12.92f * v : 1.055f * std::pow(v, 1.0f / 2.4f) - 0.055f;
-}
 
 const std::vector<float> kIdentityKnots = {-10.0f, 3.0f};
 
@@ -107,10 +102,10 @@ float evalToneCurve(const std::vector<float>& xk, const std::vector<float>& yk, 
 
 void ChartFit::apply(const float in[3], float out[3]) const {
     float lin[3];
-    for (int c = 0; c < 3; ++c) lin[c] = decode(in[c]);
+    for (int c = 0; c < 3; ++c) lin[c] = srgbDecode(in[c]);
     for (int k = 0; k < 3; ++k) {
         const auto v = static_cast<float>(matrix[k][0] * lin[0] + matrix[k][1] * lin[1] + matrix[k][2] * lin[2]);
-        out[k] = encode(v <= 0.0f ? 0.0f : evalToneCurve(toneX[k], toneY[k], v));
+        out[k] = srgbEncode(v <= 0.0f ? 0.0f : evalToneCurve(toneX[k], toneY[k], v));
     }
     const size_t patches = std::min(rbfCentres.size(), rbfWeights.size()) / 3;
     const float spread = 2.0f * rbfSigma * rbfSigma;
@@ -158,8 +153,8 @@ bool fitColourChart(const std::vector<PatchPair>& pairs, float smoothing, ChartF
     std::vector<std::array<float, 3>> lin(n), film(n);
     for (size_t j = 0; j < n; ++j)
         for (int c = 0; c < 3; ++c) {
-            lin[j][c] = decode(pairs[j].reference[c]);
-            film[j][c] = decode(pairs[j].film[c]);
+            lin[j][c] = srgbDecode(pairs[j].reference[c]);
+            film[j][c] = srgbDecode(pairs[j].film[c]);
         }
     for (int k = 0; k < 3; ++k) next.toneX[k] = next.toneY[k] = kIdentityKnots;
     for (int round = 0; round < 8; ++round) {
@@ -241,7 +236,7 @@ nlohmann::json writeChartFitProfile(const std::string& name, const std::string& 
 }
 
 std::array<double, 3> srgbToLab(const float rgb[3]) {
-    const double r = decode(rgb[0]), g = decode(rgb[1]), b = decode(rgb[2]);
+    const double r = srgbDecode(rgb[0]), g = srgbDecode(rgb[1]), b = srgbDecode(rgb[2]);
     const double x = (0.4124564 * r + 0.3575761 * g + 0.1804375 * b) / 0.95047;
     const double y = 0.2126729 * r + 0.7151522 * g + 0.0721750 * b;
     const double z = (0.0193339 * r + 0.1191920 * g + 0.9503041 * b) / 1.08883;

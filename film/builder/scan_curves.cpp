@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
+#include "film/builder/srgb_transfer.h"
 
-float srgbDecode(float v) { return v <= 0.04045f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f); }
+namespace {
 
 struct PixelBox {
     int c0 = 0, c1 = -1, r0 = 0, r1 = -1; // inclusive; empty when c1 < c0
