@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "film/builder/profile_checks.h"
 #include "film/builder/profile_writers.h"
 #include "film/film_library.h"
 #include "film/film_look.h"
@@ -262,6 +263,7 @@ TEST(WriteDatasheetProfile, WrittenDocumentsReadLoadAndBake) {
         FilmStock stock;
         ASSERT_TRUE(readFilmStock(doc, "s", "s.json", stock, error)) << d.name << ": " << error;
         EXPECT_EQ(stock.name, d.name);
+        EXPECT_EQ(validateProfile(doc), std::vector<std::string>{}) << d.name;
         const std::string slug = stockFileSlug(d.manufacturer, d.name);
         ASSERT_TRUE(writeJsonFile(folder + "/" + slug + ".json", doc, error)) << error;
         names.push_back(slug);
