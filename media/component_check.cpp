@@ -72,6 +72,7 @@ std::string formatDownloadSize(double bytes) {
 }
 
 void startFirstRunCheck() {
+    loadComponentSettings();
     std::error_code error;
     if (std::filesystem::exists(pathFromUtf8(askedMarkerPath()), error)) return;
     checkRunning = true;

@@ -32,7 +32,8 @@ extern ComponentsWindowState componentsWindow;
 
 // Asks the tools and folders what is installed and stores the answer.
 void probeInstalledComponents();
-// At the end of a successful start-up: unless the user has been asked, probes
+// At the end of a successful start-up: reads the component settings; then,
+// unless the user has been asked, probes
 // in the background and then asks for the window when something is missing.
 void startFirstRunCheck();
 // Asks for the window and starts a fresh probe unless one runs.

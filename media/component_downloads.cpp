@@ -8,10 +8,13 @@
 #include <system_error>
 #include <thread>
 
+#include <nlohmann/json.hpp>
+
 #include "media/components.h"
 #include "media/process.h"
 #include "media/sha256.h"
 #include "media/zip_reader.h"
+#include "platform/pref_file_path.h"
 
 std::vector<ComponentJob> componentJobs;
 std::mutex componentsMutex;
@@ -95,6 +98,42 @@ std::vector<std::vector<FfmpegArchive>> ffmpegDownloadUrls() {
 void setFfmpegDownloadUrls(const std::vector<std::vector<FfmpegArchive>>& sources) {
     std::lock_guard<std::mutex> lock(settingsMutex);
     ffmpegSources = sources;
+}
+
+bool loadComponentSettings(std::string* error) {
+    const std::string path = prefFilePath("components.json");
+    std::error_code missing;
+    if (!std::filesystem::exists(pathFromUtf8(path), missing)) return true;
+    const nlohmann::json root = nlohmann::json::parse(readPrivateFile(path), nullptr, false);
+    if (!root.is_object()) {
+        if (error) *error = "components.json is not a settings object";
+        return false;
+    }
+    if (root.contains("speechModelHost") && root["speechModelHost"].is_string())
+        setSpeechModelHost(root["speechModelHost"].get<std::string>());
+    if (root.contains("ffmpegSources") && root["ffmpegSources"].is_array()) {
+        std::vector<std::vector<FfmpegArchive>> sources;
+        for (const auto& source : root["ffmpegSources"]) {
+            if (!source.is_array()) continue;
+            std::vector<FfmpegArchive> archives;
+            bool complete = !source.empty();
+            for (const auto& archive : source) {
+                const bool ok = archive.is_object() && archive.contains("url") && archive["url"].is_string() &&
+                                archive.contains("sha256") && archive["sha256"].is_string() &&
+                                archive["sha256"].get<std::string>().size() == 64 &&
+                                archive["sha256"].get<std::string>().find_first_not_of("0123456789abcdefABCDEF") ==
+                                    std::string::npos;
+                if (!ok) {
+                    complete = false;
+                    break;
+                }
+                archives.push_back({archive["url"].get<std::string>(), archive["sha256"].get<std::string>()});
+            }
+            if (complete) sources.push_back(std::move(archives));
+        }
+        setFfmpegDownloadUrls(sources);
+    }
+    return true;
 }
 
 bool isLocalAddress(const std::string& address) {

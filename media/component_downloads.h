@@ -53,6 +53,13 @@ struct FfmpegArchive {
 std::vector<std::vector<FfmpegArchive>> ffmpegDownloadUrls();
 void setFfmpegDownloadUrls(const std::vector<std::vector<FfmpegArchive>>& sources);
 
+// Reads "components.json" from the preference folder, when it exists:
+// {"speechModelHost": "<prefix>", "ffmpegSources": [[{"url": ..., "sha256": ...}, ...], ...]}.
+// Missing keys keep their defaults; archives without a 64-digit SHA-256 are
+// left out, so nothing unchecked is ever downloaded and run. False with the
+// reason when the file exists but cannot be read as such.
+bool loadComponentSettings(std::string* error = nullptr);
+
 // 0 when curl runs, 2 when no download tool is available; asked once a process.
 int downloadToolKind();
 // The size the server reports after all redirects (the last hop wins); 0 when none.

@@ -12,6 +12,7 @@
 #include "media/components.h"
 #include "media/process.h"
 #include "media/sha256.h"
+#include "platform/pref_file_path.h"
 #include "media/tool_discovery.h"
 #include "tests/media/media_fixtures.h"
 #include "tests/media/zip_fixtures.h"
@@ -258,6 +259,39 @@ TEST(FileSha256, MatchesKnownDigestsAcrossBlockBoundaries) {
         EXPECT_EQ(fileSha256(folder.file("f").string()), digest) << text.size();
     }
     EXPECT_EQ(fileSha256(folder.file("missing").string()), "");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ComponentSettings, TheHostAndChecksummedSourcesAreReadAndUncheckedArchivesLeftOut) {
+    test_support::ScopedDataHome home;
+    std::string error;
+    EXPECT_TRUE(loadComponentSettings(&error));  // no file: the defaults stay
+    EXPECT_EQ(speechModelHost(), "https://huggingface.co/ggerganov/whisper.cpp/resolve/main/");
+    EXPECT_TRUE(ffmpegDownloadUrls().empty());
+    const std::string digest(64, 'a');
+    const std::string path = prefFilePath("components.json");
+    fs::create_directories(fs::path(path).parent_path());
+    writeBytes(path, R"({"speechModelHost": "https://models.example/", "ffmpegSources": [
+        [{"url": "https://a.example/one.zip", "sha256": ")" + digest + R"("}],
+        [{"url": "https://b.example/two.zip"}],
+        [{"url": "https://c.example/three.zip", "sha256": "short"}],
+        [{"url": "https://d.example/x.zip", "sha256": ")" + digest + R"("},
+         {"url": "https://d.example/y.zip", "sha256": ")" + digest + R"("}],
+        "not a source", []]})");
+    EXPECT_TRUE(loadComponentSettings(&error)) << error;
+    EXPECT_EQ(speechModelHost(), "https://models.example/");
+    const auto sources = ffmpegDownloadUrls();
+    ASSERT_EQ(sources.size(), 2u);
+    EXPECT_EQ(sources[0][0].url, "https://a.example/one.zip");
+    EXPECT_EQ(sources[1].size(), 2u);
+    writeBytes(path, "[1, 2");
+    EXPECT_FALSE(loadComponentSettings(&error));
+    EXPECT_EQ(error, "components.json is not a settings object");
+    setSpeechModelHost("https://huggingface.co/ggerganov/whisper.cpp/resolve/main/");
+    setFfmpegDownloadUrls({});
 }
 
 }  // namespace
