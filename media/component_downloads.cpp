@@ -172,11 +172,19 @@ void removeFileQuietly(const std::string& path) {
 }
 
 int64_t remoteFileSize(const std::string& address) {
+    // The headers go to a private file while the wait watches the cancel
+    // flag, so a server that never answers cannot hold up a cancel or quit.
+    const std::string headers = tempFilePath("headers.txt");
+    if (headers.empty()) return 0;
     std::vector<std::string> args = {"curl", "-sIL"};
     for (const std::string& arg : protocolArgs(address)) args.push_back(arg);
-    args.push_back(address);
-    std::string out;
-    runCapture(args, out);
+    args.insert(args.end(), {"-o", headers, address});
+    Process child;
+    std::string startError;
+    int exitCode = -1;
+    if (child.start(args, false, false, "", startError)) child.waitCancellable(downloadCancel, exitCode);
+    const std::string out = readPrivateFile(headers);
+    removeFileQuietly(headers);
     if (out.size() < 15) return 0;
     const std::string lower = toLower(out);
     const std::string key = "content-length:";

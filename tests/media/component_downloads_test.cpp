@@ -295,3 +295,32 @@ TEST(ComponentSettings, TheHostAndChecksummedSourcesAreReadAndUncheckedArchivesL
 }
 
 }  // namespace
+
+namespace {
+
+TEST(RemoteFileSize, AServerThatNeverAnswersDoesNotHoldUpACancel) {
+    // A listening socket that accepts nothing: curl waits for an answer.
+    Process silent;
+    std::string error;
+    ASSERT_TRUE(silent.start({"python3", "-c",
+                              "import socket, sys\n"
+                              "s = socket.socket(); s.bind(('127.0.0.1', 0)); s.listen(1)\n"
+                              "print(s.getsockname()[1], flush=True); sys.stdin.read()\n"},
+                             true, true, "", error));
+    std::string port;
+    char c;
+    while (silent.read(&c, 1) == 1 && c != '\n') port += c;
+    downloadCancel = false;
+    int64_t size = -1;
+    std::thread ask([&] { size = remoteFileSize("http://127.0.0.1:" + port + "/model.bin"); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const auto before = std::chrono::steady_clock::now();
+    downloadCancel = true;
+    ask.join();
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - before).count(), 1.0);
+    EXPECT_EQ(size, 0);
+    downloadCancel = false;
+    silent.wait();
+}
+
+}  // namespace
