@@ -145,6 +145,36 @@ TEST(ComponentsDialogUi, HelpMenuDownloadsAModelShowsProgressAndBackShowsItInsta
     EXPECT_EQ(driver.find(kWindow, "Close"), nullptr);
 }
 
+TEST(ComponentsDialogUi, AFailedDownloadShowsFailedWithItsMessageAndBackWithoutCancel) {
+    AppSession session;
+    ASSERT_TRUE(session.started);
+    test_support::TempFolder emptyHost;
+    setSpeechModelHost("file://" + emptyHost.path().string() + "/");
+    UiDriver driver(session.app);
+    ui_log::captureText(true);
+    openComponentsDialog();
+    ASSERT_TRUE(stepUntil(driver, [&] { return driver.find(kWindow, "Download") != nullptr; }));
+    ASSERT_TRUE(driver.click(kWindow, "small  (466 MB)  more accurate, about 3x slower than base"));
+    driver.step();
+    EXPECT_EQ(componentsWindow.chosenModel, 2);
+    ASSERT_TRUE(driver.click(kWindow, "Download"));
+    ASSERT_TRUE(stepUntil(driver, [&] { return driver.find(kWindow, "Back") != nullptr; }));
+    driver.step();
+    EXPECT_TRUE(hasText("Speech model \"small\""));
+    EXPECT_TRUE(hasText("Failed"));
+    EXPECT_TRUE(hasText("the download failed: curl: (37)")) << ui_log::lastFrameText();
+    EXPECT_FALSE(hasText("Everything is ready."));
+    EXPECT_EQ(driver.find(kWindow, "Cancel"), nullptr);
+    EXPECT_NE(driver.find(kWindow, "Close"), nullptr);
+    // Closing forgets the finished jobs: the next opening shows the choices.
+    ASSERT_TRUE(driver.click(kWindow, "Close"));
+    driver.step(2);
+    EXPECT_TRUE(componentJobs.empty());
+    openComponentsDialog();
+    ASSERT_TRUE(stepUntil(driver, [&] { return driver.find(kWindow, "Download") != nullptr; }));
+    EXPECT_EQ(componentsWindow.chosenModel, 1);
+}
+
 TEST(ComponentsDialogUi, ShutdownDuringADownloadEndsPromptly) {
     AppSession session;
     ASSERT_TRUE(session.started);
