@@ -1,5 +1,6 @@
 // Start-up and shutdown of the application object.
 #include "app/app.h"
+#include "media/component_check.h"
 
 #include <cstdio>
 
@@ -135,6 +136,7 @@ bool App::init() {
 
     crosshairCursor = createColourCursor(crosshairCursorImage());
     eyedropperCursor = createColourCursor(eyedropperCursorImage());
+    startFirstRunCheck();
     return true;
 }
 
@@ -187,6 +189,7 @@ void App::buildDisplayShaders() {
 
 void App::shutdown() {
     if (shutDown) return;
+    stopComponentThreads();
     videoMode.shutdown();  // its GL objects go while the context exists
     releaseFilmLookTextures();
     for (ScopePanel& panel : scopePanels)

@@ -2,6 +2,7 @@
 // dialogs, the main windows at the places the layout gives them, and the undo
 // snapshot of an edit that has just ended.
 #include "app/app.h"
+#include "app/components_dialog.h"
 #include "app/window_layout.h"
 #include "imgui.h"
 
@@ -33,6 +34,7 @@ void App::drawScopeWindows(const LayoutRect& strip) {
 void App::buildUI() {
     buildMenuBar();
     drawModals();
+    drawComponentsDialog();
 
     const ImGuiViewport* viewport = ImGui::GetMainViewport();
     LayoutInputs in;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/app.h"
+#include "media/component_check.h"
 #include "grade/image_paths.h"
 #include "imgui.h"
 
@@ -100,6 +101,8 @@ void App::buildMenuBar() {
         }
 
         if (ImGui::BeginMenu("Help")) {
+            if (ImGui::MenuItem("Download FFmpeg and speech models...")) openComponentsDialog();
+            ImGui::Separator();
             if (ImGui::MenuItem("About Korvane")) aboutRequested = true;
             ImGui::EndMenu();
         }

@@ -8,6 +8,7 @@
 #include <SDL.h>
 
 #include "app/app.h"
+#include "media/component_check.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -23,6 +24,7 @@ double processCpuSeconds() {
 static void IdleFiveSeconds(benchmark::State& state) {
     // Settings the program reads or writes stay in a folder of this run.
     test_support::ScopedDataHome home;
+    writeAskedMarker();  // the components window never opens over the measurement
     App app;
     if (!app.init()) {
         state.SkipWithError("start-up failed");

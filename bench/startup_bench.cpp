@@ -7,11 +7,13 @@
 #include <glad/gl.h>
 
 #include "app/app.h"
+#include "media/component_check.h"
 #include "tests/support/temp_folder.h"
 
 static void StartToFirstFrame(benchmark::State& state) {
     // Settings the program reads or writes stay in a folder of this run.
     test_support::ScopedDataHome home;
+    writeAskedMarker();  // the components window never opens over the measurement
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         auto* app = new App;

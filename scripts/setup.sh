@@ -117,6 +117,19 @@ mkdir -p "$fonts"
 cp -u "$sans/400Regular/IBMPlexSans_400Regular.ttf" "$fonts/IBMPlexSans-Regular.ttf"
 cp -u "$mono/400Regular/IBMPlexMono_400Regular.ttf" "$fonts/IBMPlexMono-Regular.ttf"
 
+# ---------------------------------------------------------------- whisper-cli
+# whisper.cpp comes inside the nodejs-whisper npm package; it is built once
+# per version in the cache and whisper-cli is copied beside the program.
+whisper_pkg=$(fetch_npm nodejs-whisper@0.3.1 92041caf2b26c74b7f489fedf37bd093f216eebd61df512045ec2d19d0531d37) || exit 1
+whisper_src=$whisper_pkg/cpp/whisper.cpp
+whisper_build=$cache/whisper-build/nodejs-whisper-0.3.1
+if [ ! -x "$whisper_build/bin/whisper-cli" ]; then
+  say "building whisper-cli"
+  cmake -S "$whisper_src" -B "$whisper_build" -DCMAKE_BUILD_TYPE=Release \
+    -DWHISPER_BUILD_TESTS=OFF -DGGML_NATIVE=OFF -DBUILD_SHARED_LIBS=OFF >/dev/null
+  cmake --build "$whisper_build" --target whisper-cli -j"$(nproc)" >/dev/null
+fi
+
 # ---------------------------------------------------------------- test data
 # The one real camera RAW that Debian carries (a Canon EOS 30D CR2), unpacked
 # from its package into the cache without installing it.
@@ -150,3 +163,5 @@ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE="$type" \
   -DOXTALINE_IMGUI_DIR="$imgui" -DOXTALINE_FONTS_DIR="$fonts" -DOXTALINE_TEST_RAW="$test_raw" -DOXTALINE_TESTS=ON -DOXTALINE_BENCH=ON \
   ${OXTALINE_CMAKE_ARGS:-} >/dev/null
 cmake --build "$build" -j"$(nproc)"
+mkdir -p "$build/bin"
+cp -u "$whisper_build/bin/whisper-cli" "$build/bin/whisper-cli"

@@ -1,5 +1,7 @@
 #include "tests/ui/ui_driver.h"
 
+#include "media/component_check.h"
+
 #include <sstream>
 #include <vector>
 
@@ -171,7 +173,10 @@ bool UiDriver::saveScreenshot(const std::filesystem::path& png) const {
     return stbi_write_png(png.c_str(), w, h, 4, flipped.data(), w * 4) != 0;
 }
 
-AppSession::AppSession() { started = app.init(); }
+AppSession::AppSession(bool firstStart) {
+    if (!firstStart) writeAskedMarker();
+    started = app.init();
+}
 
 AppSession::~AppSession() {
     if (started) app.shutdown();

@@ -64,8 +64,10 @@ private:
 
 // An App started with its preference folder in a private temporary folder,
 // shut down at the end of the test.
+// Unless `firstStart` is asked for, the components folder holds "asked.txt"
+// before start-up, so the components window never opens by itself.
 struct AppSession {
-    AppSession();
+    explicit AppSession(bool firstStart = false);
     ~AppSession();
     test_support::ScopedDataHome home;
     App app;
