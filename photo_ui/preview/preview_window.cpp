@@ -9,6 +9,7 @@
 
 #include "photo_ui/panels/panel_widgets.h"
 #include "photo_ui/preview/canvas_tool_state.h"
+#include "photo_ui/preview/crop_editor.h"
 
 namespace {
 
@@ -209,7 +210,9 @@ bool drawPreviewWindow(PreviewState& view, GradeState& grade, unsigned before, u
 
     CanvasToolState& tools = canvasToolState();
     if (tools.cropEditing) {
-        // The crop editor takes the area once it exists; until then the picture shows as it is.
+        changed |= drawCropEditor(view, grade, after, imageW, imageH, ImVec2(x, areaY), ImVec2(W, areaH));
+        ImGui::End();
+        return changed;
     }
     dl->AddText(ImVec2(x + W - 200, y + H - 14), IM_COL32(50, 50, 50, 255), "Scroll zoom \xC2\xB7 MMB/Space+drag pan");
     if (view.pickActive && ImGui::IsWindowHovered() && ImGui::IsMouseClicked(ImGuiMouseButton_Right))
