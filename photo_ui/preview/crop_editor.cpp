@@ -206,16 +206,16 @@ bool drawCropEditor(PreviewState& view, GradeState& grade, unsigned texture, int
     static const char* guides[] = {"Thirds", "Golden ratio", "Grid", "Diagonals", "No guides"};
     tools.cropGrid = std::clamp(tools.cropGrid, 0, 4);
     ImGui::Combo("##cgrid", &tools.cropGrid, guides, 5);
-    ImGui::SameLine();
+    ImGui::SameLine(0, 10);
     ImGui::Checkbox("From the centre", &tools.cropFromCentre);
     if (ImGui::IsItemHovered()) ImGui::SetTooltip("Resizing keeps the frame centred (hold Alt for the other way)");
-    ImGui::SameLine();
+    ImGui::SameLine(0, 10);
     ImGui::AlignTextToFramePadding();
     ImGui::TextUnformatted("Dim");
-    ImGui::SameLine();
+    ImGui::SameLine(0, 10);
     ImGui::SetNextItemWidth(80);
     ImGui::SliderFloat("##cdim", &tools.cropDim, 0.0f, 1.0f, "%.2f");
-    ImGui::SameLine();
+    ImGui::SameLine(0, 10);
     ImGui::TextDisabled("Drag the picture to move it  |  wheel: zoom  |  Shift: keep shape");
     if (!io.WantTextInput) {
         if (ImGui::IsKeyPressed(ImGuiKey_Enter, false) || ImGui::IsKeyPressed(ImGuiKey_KeypadEnter, false))
