@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "photo_ui/panels/panel_widgets.h"
+#include "photo_ui/preview/canvas_gizmos.h"
 #include "photo_ui/preview/canvas_tool_state.h"
 #include "photo_ui/preview/crop_editor.h"
 
@@ -278,9 +279,18 @@ bool drawPreviewWindow(PreviewState& view, GradeState& grade, unsigned before, u
         if (view.pickActive) {
             if (view.guidesHook) view.guidesHook(dl, pos, size, uv0, uv1);
         } else if (!view.overlayDragging) {
-            // The on-picture handles of the open panels draw here once they exist;
-            // until then they never take the mouse.
-            const bool handlesTook = false;
+            // The on-picture handles of the open panels, in the clip's frame when
+            // the video side shows the picture through a transform.
+            GradeState& handleGrade = view.gizmoGrade ? *view.gizmoGrade : grade;
+            bool handlesTook = false;
+            float clipT[6];
+            int32_t clipW = 0, clipH = 0;
+            if (view.clipTransformHook && view.clipTransformHook(pos, size, uv0, uv1, clipT, clipW, clipH))
+                changed |= drawCanvasGizmos(handleGrade, dl, clipT, pos, size, clipW, clipH, handlesTook);
+            else
+                changed |= drawCanvasGizmosInView(handleGrade, dl, pos, size, uv0.x, uv0.y, uv1.x, uv1.y, imageW,
+                                                  imageH, handlesTook);
+            overlayTook = handlesTook;
             if (handlesTook || !view.overlayHook) {
                 if (view.guidesHook) view.guidesHook(dl, pos, size, uv0, uv1);
                 view.overlayDragging = false;
