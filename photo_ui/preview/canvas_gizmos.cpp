@@ -25,6 +25,17 @@ enum HandleKind : int {
     kVignetteKnob,
     kFlareLight,
     kMaskPin,
+    kOtherPart,
+    kLinearStart,
+    kLinearEnd,
+    kLinearMiddle,
+    kRadialWidthRight,
+    kRadialWidthLeft,
+    kRadialHeightBottom,
+    kRadialHeightTop,
+    kRadialKnob,
+    kRadialFeather,
+    kRadialCentre,
     kSelecting,
 };
 
@@ -39,6 +50,7 @@ struct CanvasState {
     Handle active;
     float dragOffsetX = 0, dragOffsetY = 0;
     bool shaderMouseDragging = false;
+    MaskPart partBackup;
 } canvas;
 
 // The frame being drawn: the transforms, the mouse and the hover of this frame.
@@ -293,6 +305,10 @@ void maskPins(Frame& f, GradeState& grade, CanvasToolState& tools, bool& changed
         const MaskPin pin = maskPinPosition(mask, grade.crop);
         if (!pin.found) continue;
         const bool selected = k == local.selectedMask;
+        if (selected && pin.part == local.selectedPart) {
+            const int kind = mask.comps[static_cast<size_t>(pin.part)].type;
+            if (kind == kMaskLinear || kind == kMaskRadial) continue;
+        }
         const Handle h{kMaskPin, k};
         const ImVec2 c = apply(f.M, pin.x, pin.y);
         if (hoverHandle(f, h, c, 9)) {
@@ -314,6 +330,230 @@ void maskPins(Frame& f, GradeState& grade, CanvasToolState& tools, bool& changed
         f.dl->AddCircle(c, 7, isHot(f, h) ? kHot : white(255), 0, 1.5f);
         if (selected) f.dl->AddCircleFilled(c, 2.5f, white(255));
     }
+}
+
+void dot(ImDrawList* dl, ImVec2 c, float r, ImU32 colour) {
+    dl->AddCircleFilled(c, r + 1.5f, kShadow);
+    dl->AddCircleFilled(c, r, colour);
+}
+
+const char* opWord(int op) { return op == kMaskSubtract ? "subtracts" : op == kMaskIntersect ? "intersects" : "adds"; }
+
+// A point of a radial part's own frame in the output frame.
+ImVec2 radialPoint(const MaskPart& p, float A, float lx, float ly) {
+    const float a = p.angle * kPi / 180;
+    return ImVec2(p.cx + (lx * std::cos(a) - ly * std::sin(a)) / A, p.cy + lx * std::sin(a) + ly * std::cos(a));
+}
+
+void radialOutline(Frame& f, const MaskPart& p, float scale, ImU32 colour, float shadowWidth, float width) {
+    ImVec2 points[72];
+    for (int k = 0; k < 72; ++k) {
+        const float t = static_cast<float>(k) / 72 * 2 * kPi;
+        const ImVec2 o = radialPoint(p, f.aspect, p.rx * scale * std::cos(t), p.ry * scale * std::sin(t));
+        points[k] = apply(f.M, o.x, o.y);
+    }
+    f.dl->AddPolyline(points, 72, kShadow, ImDrawFlags_Closed, shadowWidth);
+    f.dl->AddPolyline(points, 72, colour, ImDrawFlags_Closed, width);
+}
+
+// The shapes of the selected mask's other parts; a click on one's handle selects it.
+void otherParts(Frame& f, LocalAdjustments& local, bool& changed) {
+    Mask& mask = local.masks[static_cast<size_t>(local.selectedMask)];
+    for (size_t j = 0; j < mask.comps.size(); ++j) {
+        if (static_cast<int>(j) == local.selectedPart) continue;
+        const MaskPart& p = mask.comps[j];
+        if (p.type != kMaskLinear && p.type != kMaskRadial) continue;
+        const ImU32 colour = p.on ? white(120) : white(50);
+        ImVec2 handle;
+        if (p.type == kMaskRadial) {
+            radialOutline(f, p, 1, colour, 3, 1);
+            handle = apply(f.M, p.cx, p.cy);
+        } else {
+            const ImVec2 a = apply(f.M, p.x1, p.y1), b = apply(f.M, p.x2, p.y2);
+            const float len = std::max(std::hypot(b.x - a.x, b.y - a.y), 1.0f);
+            const ImVec2 n((a.y - b.y) / len * 60, (b.x - a.x) / len * 60);
+            f.dl->AddLine(a, b, colour, 1);
+            f.dl->AddLine(ImVec2(a.x - n.x, a.y - n.y), ImVec2(a.x + n.x, a.y + n.y), colour, 1);
+            f.dl->AddLine(ImVec2(b.x - n.x, b.y - n.y), ImVec2(b.x + n.x, b.y + n.y), colour, 1);
+            handle = ImVec2((a.x + b.x) / 2, (a.y + b.y) / 2);
+        }
+        const Handle h{kOtherPart, static_cast<int>(j)};
+        if (hoverHandle(f, h, handle, 8)) {
+            if (canvas.active.kind == kNoHandle) ImGui::SetTooltip("Click to edit this shape (%s)", opWord(p.op));
+            if (f.clicked) {
+                local.selectedPart = static_cast<int>(j);
+                canvas.active = {kSelecting, 0};
+                changed = true;
+            }
+        }
+        f.dl->AddCircleFilled(handle, 5, kShadow);
+        f.dl->AddCircle(handle, 4, isHot(f, h) ? kHot : colour, 0, 1.5f);
+    }
+}
+
+void startPartDrag(Frame& f, Handle h, const MaskPart& p, float offsetU, float offsetV) {
+    startDrag(f, h, offsetU, offsetV);
+    canvas.partBackup = p;
+}
+
+void linearPart(Frame& f, MaskPart& p, ImVec2 pictureSize, bool& changed) {
+    const float A = f.aspect;
+    const bool shift = ImGui::GetIO().KeyShift;
+    const MaskPart& b = canvas.partBackup;
+    switch (canvas.active.kind) {
+        case kLinearStart: p.x1 = f.mouseU, p.y1 = f.mouseV, changed = true; break;
+        case kLinearEnd: p.x2 = f.mouseU, p.y2 = f.mouseV, changed = true; break;
+        case kLinearMiddle: {
+            // dragOffset holds the mouse when the drag began.
+            const float sx = canvas.dragOffsetX, sy = canvas.dragOffsetY;
+            if (!shift) {
+                const float dx = f.mouseU - sx, dy = f.mouseV - sy;
+                p.x1 = b.x1 + dx, p.y1 = b.y1 + dy, p.x2 = b.x2 + dx, p.y2 = b.y2 + dy;
+            } else {
+                const float mx = (b.x1 + b.x2) / 2, my = (b.y1 + b.y2) / 2;
+                const float turn = std::atan2(f.mouseV - my, (f.mouseU - mx) * A) - std::atan2(sy - my, (sx - mx) * A);
+                const float c = std::cos(turn), s = std::sin(turn);
+                auto rotate = [&](float x, float y, float& ox, float& oy) {
+                    const float lx = (x - mx) * A, ly = y - my;
+                    ox = mx + (lx * c - ly * s) / A;
+                    oy = my + lx * s + ly * c;
+                };
+                rotate(b.x1, b.y1, p.x1, p.y1);
+                rotate(b.x2, b.y2, p.x2, p.y2);
+            }
+            changed = true;
+            break;
+        }
+        default: break;
+    }
+    const ImVec2 P1 = apply(f.M, p.x1, p.y1), P2 = apply(f.M, p.x2, p.y2);
+    const ImVec2 Pm((P1.x + P2.x) / 2, (P1.y + P2.y) / 2);
+    const float len = std::max(std::hypot(P2.x - P1.x, P2.y - P1.y), 1.0f);
+    const float reach = pictureSize.x + pictureSize.y;
+    const ImVec2 n((P1.y - P2.y) / len * reach, (P2.x - P1.x) / len * reach);
+    auto across = [&](ImVec2 at, ImU32 colour, float width) {
+        f.dl->AddLine(ImVec2(at.x - n.x, at.y - n.y), ImVec2(at.x + n.x, at.y + n.y), kShadow, width + 2);
+        f.dl->AddLine(ImVec2(at.x - n.x, at.y - n.y), ImVec2(at.x + n.x, at.y + n.y), colour, width);
+    };
+    across(P1, white(210), 1.5f);
+    across(Pm, white(120), 1);
+    across(P2, white(170), 1);
+    f.dl->AddLine(P1, P2, white(120), 1);
+    const Handle start{kLinearStart, 0}, end{kLinearEnd, 0}, middle{kLinearMiddle, 0};
+    const struct {
+        Handle h;
+        ImVec2 at;
+        float radius;
+        const char* tip;
+    } handles[] = {{start, P1, 9, "Full effect starts here"},
+                   {end, P2, 9, "No effect from here"},
+                   {middle, Pm, 11, "Move (Shift: rotate)"}};
+    for (const auto& hd : handles)
+        if (hoverHandle(f, hd.h, hd.at, hd.radius)) {
+            if (canvas.active.kind == kNoHandle) ImGui::SetTooltip("%s", hd.tip);
+            if (f.clicked) {
+                startPartDrag(f, hd.h, p, 0, 0);
+                canvas.dragOffsetX = f.mouseU, canvas.dragOffsetY = f.mouseV;
+            }
+        }
+    dot(f.dl, P1, 5, isHot(f, start) ? kHot : white(240));
+    dot(f.dl, P2, 4, isHot(f, end) ? kHot : white(240));
+    f.dl->AddCircleFilled(Pm, 7, kShadow);
+    f.dl->AddCircle(Pm, 6, isHot(f, middle) ? kHot : white(210), 0, 2);
+}
+
+void radialPart(Frame& f, MaskPart& p, bool& changed) {
+    const float A = f.aspect;
+    const bool shift = ImGui::GetIO().KeyShift;
+    const MaskPart& b = canvas.partBackup;
+    const int kind = canvas.active.kind;
+    if (kind >= kRadialWidthRight && kind <= kRadialCentre) {
+        const float X = (f.mouseU - b.cx) * A, Y = f.mouseV - b.cy;
+        const float ba = b.angle * kPi / 180;
+        const float u = X * std::cos(ba) + Y * std::sin(ba), v = Y * std::cos(ba) - X * std::sin(ba);
+        switch (kind) {
+            case kRadialCentre:
+                p.cx = f.mouseU + canvas.dragOffsetX;
+                p.cy = f.mouseV + canvas.dragOffsetY;
+                break;
+            case kRadialWidthRight:
+            case kRadialWidthLeft:
+                p.rx = std::max(std::fabs(u), 0.005f);
+                if (shift) p.ry = p.rx * b.ry / std::max(b.rx, 1e-4f);
+                break;
+            case kRadialHeightBottom:
+            case kRadialHeightTop:
+                p.ry = std::max(std::fabs(v), 0.005f);
+                if (shift) p.rx = p.ry * b.rx / std::max(b.ry, 1e-4f);
+                break;
+            case kRadialKnob: {
+                float degrees = std::atan2(X, -Y) * 180 / kPi;
+                if (shift) degrees = std::round(degrees / 15) * 15;
+                while (degrees > 180) degrees -= 360;
+                while (degrees < -180) degrees += 360;
+                p.angle = degrees;
+                break;
+            }
+            case kRadialFeather: {
+                const float nu = u / std::max(b.rx, 1e-4f), nv = v / std::max(b.ry, 1e-4f);
+                p.feather = std::clamp(1 - std::sqrt(nv * nv + nu * nu), 0.0f, 1.0f);
+                break;
+            }
+            default: break;
+        }
+        changed = true;
+    }
+    radialOutline(f, p, 1, white(210), 3.5f, 1.5f);
+    const float d = 1 - std::clamp(p.feather, 0.0f, 1.0f);
+    if (d > 0.02f) radialOutline(f, p, d, white(110), 3, 1);
+    auto at = [&](float lx, float ly) {
+        const ImVec2 o = radialPoint(p, A, lx, ly);
+        return apply(f.M, o.x, o.y);
+    };
+    const struct {
+        Handle h;
+        ImVec2 at;
+        float radius;
+        const char* tip;
+    } handles[] = {
+        {{kRadialWidthRight, 0}, at(p.rx, 0), 9, "Width (Shift: keep the shape)"},
+        {{kRadialWidthLeft, 0}, at(-p.rx, 0), 9, "Width (Shift: keep the shape)"},
+        {{kRadialHeightBottom, 0}, at(0, p.ry), 9, "Height (Shift: keep the shape)"},
+        {{kRadialHeightTop, 0}, at(0, -p.ry), 9, "Height (Shift: keep the shape)"},
+        {{kRadialKnob, 0}, at(0, -1.25f * p.ry - 0.03f), 9, "Rotate (Shift: 15 degree steps)"},
+        {{kRadialFeather, 0}, at(0.7071f * d * p.rx, -0.7071f * d * p.ry), 9, "Feather"},
+        {{kRadialCentre, 0}, apply(f.M, p.cx, p.cy), 11, "Move"},
+    };
+    for (const auto& hd : handles)
+        if (hoverHandle(f, hd.h, hd.at, hd.radius)) {
+            if (canvas.active.kind == kNoHandle) ImGui::SetTooltip("%s", hd.tip);
+            if (f.clicked) startPartDrag(f, hd.h, p, p.cx, p.cy);
+        }
+    f.dl->AddLine(handles[3].at, handles[4].at, kShadow, 3);
+    f.dl->AddLine(handles[3].at, handles[4].at, white(210), 1);
+    for (int i = 0; i < 4; ++i) dot(f.dl, handles[i].at, 5, isHot(f, handles[i].h) ? kHot : white(240));
+    f.dl->AddCircleFilled(handles[4].at, 6, kShadow);
+    f.dl->AddCircle(handles[4].at, 5, isHot(f, handles[4].h) ? kHot : white(210), 0, 2);
+    const ImVec2 q = handles[5].at;
+    f.dl->AddRectFilled(ImVec2(q.x - 4, q.y - 4), ImVec2(q.x + 4, q.y + 4),
+                        isHot(f, handles[5].h) ? kHot : IM_COL32(200, 200, 200, 230));
+    const ImVec2 c = handles[6].at;
+    const ImU32 cc = isHot(f, handles[6].h) ? kHot : white(210);
+    f.dl->AddCircleFilled(c, 7, kShadow);
+    f.dl->AddCircle(c, 6, cc, 0, 2);
+    f.dl->AddCircleFilled(c, 2.5f, cc);
+}
+
+void selectedMaskParts(Frame& f, GradeState& grade, ImVec2 pictureSize, bool& changed) {
+    LocalAdjustments& local = grade.effects.local;
+    if (local.selectedMask < 0 || local.selectedMask >= static_cast<int>(local.masks.size())) return;
+    Mask& mask = local.masks[static_cast<size_t>(local.selectedMask)];
+    if (mask.comps.empty()) return;
+    local.selectedPart = std::clamp(local.selectedPart, 0, static_cast<int>(mask.comps.size()) - 1);
+    otherParts(f, local, changed);
+    MaskPart& part = mask.comps[static_cast<size_t>(local.selectedPart)];
+    if (part.type == kMaskLinear) linearPart(f, part, pictureSize, changed);
+    if (part.type == kMaskRadial) radialPart(f, part, changed);
 }
 
 }  // namespace
@@ -445,7 +685,10 @@ bool drawCanvasGizmos(GradeState& grade, ImDrawList* drawList, const float T[6],
     if (tools.flarePanelOpen && flare.on && flare.source) flareHandles(f, grade, changed);
     if (tools.shadersPanelOpen) shaderMouse(f, grade, tools, changed, consumed);
     LocalAdjustments& local = grade.effects.local;
-    if (tools.masksPanelOpen && !local.masks.empty()) maskPins(f, grade, tools, changed);
+    if (tools.masksPanelOpen && !local.masks.empty()) {
+        maskPins(f, grade, tools, changed);
+        selectedMaskParts(f, grade, pictureSize, changed);
+    }
 
     // Delete removes the selected mask, on the photo side only.
     const bool photoSide = *gradeKeyHooks() == nullptr;

@@ -260,3 +260,57 @@ TEST(CanvasHandles, NewPartDefaultsAndAffineInverse) {
     invertAffine(singular, inv);
     for (float e : inv) EXPECT_EQ(e, 0.0f);
 }
+
+TEST(CanvasHandles, SelectedRadialAndLinearParts) {
+    Handles t;
+    GradeState& g = t.app.grade;
+    Mask m;
+    m.comps.push_back(makeMaskPart(kMaskRadial, kMaskAdd));
+    m.comps.push_back(makeMaskPart(kMaskLinear, kMaskSubtract));
+    g.effects.local.masks = {m};
+    g.effects.local.selectedMask = 0;
+    g.effects.local.selectedPart = 0;
+    HandleWindow w(t, [](CanvasToolState& s) { s.masksPanelOpen = true; });
+    t.pic.ui.step(2);
+    EXPECT_TRUE(t.pic.ui.saveScreenshot(ui_test::reviewFile("handles_mask_radial.png")));
+    MaskPart& radial = g.effects.local.masks[0].comps[0];
+    const float A = 1.6f;
+    // Width, and with Shift the shape kept.
+    t.drag(w.at(0.5f + 0.3f / A, 0.5f), w.at(0.5f + 0.2f / A, 0.5f));
+    EXPECT_NEAR(radial.rx, 0.2f, 0.005f);
+    EXPECT_FLOAT_EQ(radial.ry, 0.22f);
+    t.drag(w.at(0.5f + 0.2f / A, 0.5f), w.at(0.5f + 0.4f / A, 0.5f), ImGuiMod_Shift);
+    EXPECT_NEAR(radial.rx, 0.4f, 0.005f);
+    EXPECT_NEAR(radial.ry, 0.4f * 0.22f / 0.2f, 0.01f);
+    radial.rx = 0.3f, radial.ry = 0.22f;
+    t.pic.ui.step();
+    // The knob with Shift snaps to 15 degree steps.
+    t.drag(w.at(0.5f, 0.5f - 1.25f * 0.22f - 0.03f), w.at(0.5f + 0.2f / A, 0.25f), ImGuiMod_Shift);
+    EXPECT_FLOAT_EQ(radial.angle, 45.0f);
+    radial.angle = 0;
+    t.pic.ui.step();
+    // The feather square at (0.7071 d rx, -0.7071 d ry), dragged onto the outline, gives no feather.
+    const float d = 1 - radial.feather;
+    t.drag(w.at(0.5f + 0.7071f * d * 0.3f / A, 0.5f - 0.7071f * d * 0.22f),
+           w.at(0.5f + 0.7071f * 0.3f / A, 0.5f - 0.7071f * 0.22f));
+    EXPECT_NEAR(radial.feather, 0.0f, 0.02f);
+    // The centre moves with the grab offset.
+    t.drag(w.at(0.5f, 0.5f), w.at(0.3f, 0.6f));
+    EXPECT_NEAR(radial.cx, 0.3f, 0.01f);
+    EXPECT_NEAR(radial.cy, 0.6f, 0.01f);
+
+    // The other part's handle selects it; then its start, and its middle moves both ends.
+    MaskPart& linear = g.effects.local.masks[0].comps[1];
+    t.drag(w.at(0.5f, (0.15f + 0.55f) / 2), w.at(0.6f, 0.35f));
+    EXPECT_EQ(g.effects.local.selectedPart, 1);
+    EXPECT_FLOAT_EQ(linear.x1, 0.5f);
+    EXPECT_TRUE(t.pic.ui.saveScreenshot(ui_test::reviewFile("handles_mask_linear.png")));
+    t.drag(w.at(0.5f, 0.15f), w.at(0.2f, 0.2f));
+    EXPECT_NEAR(linear.x1, 0.2f, 0.01f);
+    EXPECT_NEAR(linear.y1, 0.2f, 0.01f);
+    const float mx = (linear.x1 + linear.x2) / 2, my = (linear.y1 + linear.y2) / 2;
+    t.drag(w.at(mx, my), w.at(mx + 0.1f, my));
+    EXPECT_NEAR(linear.x1, 0.3f, 0.01f);
+    EXPECT_NEAR(linear.x2, 0.6f, 0.01f);
+    EXPECT_NEAR(linear.y2, 0.55f, 0.01f);
+}
