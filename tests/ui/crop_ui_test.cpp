@@ -41,6 +41,15 @@ struct CropUi {
         const float s = view.cropViewScale;
         return ImVec2(view.cropViewX + (c.x + c.w * fx) * pic.w * s, view.cropViewY + (c.y + c.h * fy) * pic.h * s);
     }
+    // Types a value into a field of the Controls window and confirms it.
+    bool typeInto(const char* field, const char* text) {
+        if (!pic.reveal(field) || !pic.ui.click("Controls", field)) return false;
+        pic.ui.pressKey(ImGuiKey_A, ImGuiMod_Ctrl);
+        pic.ui.type(text);
+        pic.ui.pressKey(ImGuiKey_Enter);
+        pic.ui.step(2);
+        return true;
+    }
     void dragFrom(ImVec2 start, ImVec2 delta) {
         pic.ui.moveTo(start);
         pic.ui.mouseDown();
@@ -252,22 +261,13 @@ TEST(CropUi, PanelAspectUnitsRowsAndExport) {
     ASSERT_TRUE(t.pic.ui.click("Controls", "##PX"));
     t.pic.ui.step();
     EXPECT_EQ(cropPanelSettings().cropUnit, 1);
-    ASSERT_TRUE(t.pic.reveal("##cw"));
-    ASSERT_TRUE(t.pic.ui.click("Controls", "##cw"));
-    t.pic.ui.pressKey(ImGuiKey_A, ImGuiMod_Ctrl);
-    t.pic.ui.type("160");
-    t.pic.ui.pressKey(ImGuiKey_Enter);
-    t.pic.ui.step(2);
+    ASSERT_TRUE(t.typeInto("##cw", "160"));
     EXPECT_NEAR(c.w, 0.5f, 1e-4f);
     EXPECT_NEAR(c.h, 1, 1e-4f);
     ASSERT_TRUE(t.pic.ui.click("Controls", "##%"));
     c.x = 0.25f;
     t.pic.ui.step();
-    ASSERT_TRUE(t.pic.ui.click("Controls", "##cw"));
-    t.pic.ui.pressKey(ImGuiKey_A, ImGuiMod_Ctrl);
-    t.pic.ui.type("150");
-    t.pic.ui.pressKey(ImGuiKey_Enter);
-    t.pic.ui.step(2);
+    ASSERT_TRUE(t.typeInto("##cw", "150"));
     EXPECT_NEAR(c.w, 0.75f, 1e-4f);
 
     // An export is cropped as the panel set it.
