@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "photo_ui/preview/brush_paint.h"
 #include "photo_ui/preview/canvas_tool_state.h"
 #include "timeline/param_path.h"
 
@@ -63,6 +64,8 @@ struct Frame {
     bool overPicture = false, clicked = false;
     Handle hovered;
     bool anyHovered = false;
+    int imageW = 1, imageH = 1;
+    float outputW = 1;  // output width in pixels
 };
 
 ImVec2 apply(const float m[6], float u, float v) { return ImVec2(m[0] * u + m[1] * v + m[2], m[3] * u + m[4] * v + m[5]); }
@@ -544,7 +547,38 @@ void radialPart(Frame& f, MaskPart& p, bool& changed) {
     f.dl->AddCircleFilled(c, 2.5f, cc);
 }
 
-void selectedMaskParts(Frame& f, GradeState& grade, ImVec2 pictureSize, bool& changed) {
+// Painting a Brush or Sky part: the brush cursor, then strokes of dabs.
+void brushPart(Frame& f, MaskPart& part, const CanvasToolState& tools, bool& changed, bool& consumed) {
+    const ImGuiIO& io = ImGui::GetIO();
+    const bool erase = tools.brushErase || io.KeyAlt;
+    const float k = std::hypot(f.M[0], f.M[3]) / std::max(f.outputW, 1.0f);
+    const float R = tools.brushSize * 0.5f * k;
+    BrushStroke& stroke = brushStroke();
+    if (f.overPicture) {
+        ImDrawList* fg = ImGui::GetForegroundDrawList();
+        fg->AddCircle(f.mouse, R, erase ? IM_COL32(255, 120, 120, 220) : IM_COL32(255, 255, 255, 220), 48, 1.5f);
+        const float inner = (1 - std::clamp(tools.brushFeather, 0.0f, 0.98f)) * R;
+        if (inner > 2) fg->AddCircle(f.mouse, inner, white(90), 48, 1);
+        if (erase)
+            fg->AddLine(ImVec2(f.mouse.x - 4, f.mouse.y), ImVec2(f.mouse.x + 4, f.mouse.y), IM_COL32(255, 120, 120, 255), 2);
+        ImGui::SetMouseCursor(ImGuiMouseCursor_None);
+        consumed = true;
+    }
+    if (canvas.active.kind != kNoHandle || f.anyHovered) return;
+    const float x = f.Tinv[0] * f.mouse.x + f.Tinv[1] * f.mouse.y + f.Tinv[2];
+    const float y = f.Tinv[3] * f.mouse.x + f.Tinv[4] * f.mouse.y + f.Tinv[5];
+    float u = 0, v = 0;
+    pictureToBitmap(part, x, y, u, v);
+    if (f.clicked) {
+        startBrushStroke(part, u, v, tools, f.imageW, f.imageH, erase);
+        changed = true;
+    } else if (stroke.strokeActive && ImGui::IsMouseDown(ImGuiMouseButton_Left)) {
+        changed |= continueBrushStroke(part, u, v, tools, f.imageW, erase);
+    }
+    if (stroke.strokeActive) consumed = true;
+}
+
+void selectedMaskParts(Frame& f, GradeState& grade, ImVec2 pictureSize, bool& changed, bool& consumed) {
     LocalAdjustments& local = grade.effects.local;
     if (local.selectedMask < 0 || local.selectedMask >= static_cast<int>(local.masks.size())) return;
     Mask& mask = local.masks[static_cast<size_t>(local.selectedMask)];
@@ -554,6 +588,7 @@ void selectedMaskParts(Frame& f, GradeState& grade, ImVec2 pictureSize, bool& ch
     MaskPart& part = mask.comps[static_cast<size_t>(local.selectedPart)];
     if (part.type == kMaskLinear) linearPart(f, part, pictureSize, changed);
     if (part.type == kMaskRadial) radialPart(f, part, changed);
+    if (part.type == kMaskBrush || part.type == kMaskSky) brushPart(f, part, canvasToolState(), changed, consumed);
 }
 
 }  // namespace
@@ -652,6 +687,7 @@ bool drawCanvasGizmos(GradeState& grade, ImDrawList* drawList, const float T[6],
     if (!tools.handlesEnabled || imageW < 1 || imageH < 1) {
         canvas.active = {};
         canvas.shaderMouseDragging = false;
+        brushStroke() = BrushStroke{};
         return false;
     }
     Frame f;
@@ -665,6 +701,8 @@ bool drawCanvasGizmos(GradeState& grade, ImDrawList* drawList, const float T[6],
     f.M[3] = T[3] * cw, f.M[4] = T[4] * ch, f.M[5] = T[3] * cx0 + T[4] * cy0 + T[5];
     invertAffine(f.M, f.Minv);
     invertAffine(f.T, f.Tinv);
+    f.imageW = imageW, f.imageH = imageH;
+    f.outputW = std::max(1.0f, std::round(cw * static_cast<float>(imageW)));
     f.aspect = (static_cast<float>(imageW) * cw) / std::max(static_cast<float>(imageH) * ch, 1e-6f);
     const ImGuiIO& io = ImGui::GetIO();
     f.mouse = io.MousePos;
@@ -677,6 +715,10 @@ bool drawCanvasGizmos(GradeState& grade, ImDrawList* drawList, const float T[6],
     bool changed = false;
     const bool buttonUp = !ImGui::IsMouseDown(ImGuiMouseButton_Left);
     if (buttonUp && canvas.active.kind != kNoHandle) changed = true;  // a drag ended this frame
+    if (buttonUp && brushStroke().strokeActive) {
+        brushStroke() = BrushStroke{};
+        changed = true;
+    }
     if (buttonUp) canvas.active = {};
 
     if (tools.leaksPanelOpen && grade.effects.leak.on) leakHandles(f, grade, changed);
@@ -687,7 +729,7 @@ bool drawCanvasGizmos(GradeState& grade, ImDrawList* drawList, const float T[6],
     LocalAdjustments& local = grade.effects.local;
     if (tools.masksPanelOpen && !local.masks.empty()) {
         maskPins(f, grade, tools, changed);
-        selectedMaskParts(f, grade, pictureSize, changed);
+        selectedMaskParts(f, grade, pictureSize, changed, consumed);
     }
 
     // Delete removes the selected mask, on the photo side only.

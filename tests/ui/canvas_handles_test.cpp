@@ -7,6 +7,7 @@
 
 #include <cmath>
 
+#include "photo_ui/preview/brush_paint.h"
 #include "photo_ui/preview/canvas_gizmos.h"
 #include "photo_ui/preview/canvas_tool_state.h"
 #include "tests/ui/opened_picture.h"
@@ -313,4 +314,42 @@ TEST(CanvasHandles, SelectedRadialAndLinearParts) {
     EXPECT_NEAR(linear.x1, 0.3f, 0.01f);
     EXPECT_NEAR(linear.x2, 0.6f, 0.01f);
     EXPECT_NEAR(linear.y2, 0.55f, 0.01f);
+}
+
+TEST(CanvasHandles, BrushStrokePaintsAlongTheMouse) {
+    Handles t;
+    GradeState& g = t.app.grade;
+    Mask m;
+    m.comps.push_back(makeMaskPart(kMaskBrush, kMaskAdd));
+    g.effects.local.masks = {m};
+    g.effects.local.selectedMask = 0;
+    CanvasToolState& tools = canvasToolState();
+    const CanvasToolState saved = tools;
+    tools.brushSize = 20, tools.brushFlow = 1, tools.brushFeather = 0, tools.brushDensity = 1;
+    tools.brushErase = tools.brushAutoMask = false;
+    HandleWindow w(t, [](CanvasToolState& s) { s.masksPanelOpen = true; });
+    t.pic.ui.step(2);
+    t.pic.ui.moveTo(w.at(0.2f, 0.5f));
+    t.pic.ui.mouseDown();
+    EXPECT_TRUE(w.changed);
+    EXPECT_TRUE(w.consumed);
+    for (int i = 1; i <= 6; ++i) t.pic.ui.moveTo(w.at(0.2f + 0.1f * i, 0.5f));
+    EXPECT_TRUE(t.pic.ui.saveScreenshot(ui_test::reviewFile("handles_brush.png")));
+    t.pic.ui.mouseUp();
+    EXPECT_FALSE(brushStroke().strokeActive);  // ended on the first frame with the button up
+    const BrushDataPtr& b = g.effects.local.masks[0].comps[0].brush;
+    ASSERT_TRUE(b);
+    EXPECT_EQ(b->w, 320);
+    EXPECT_EQ(b->h, 200);
+    for (float x : {0.2f, 0.4f, 0.6f, 0.8f})
+        EXPECT_EQ(b->pixels[static_cast<size_t>(100) * 320 + static_cast<size_t>(x * 320)], 255) << x;
+    EXPECT_EQ(b->pixels[static_cast<size_t>(100) * 320 + 10], 0);
+    EXPECT_EQ(b->pixels[static_cast<size_t>(30) * 320 + 160], 0);
+    EXPECT_GE(b->serial, 3);
+    // The pin now sits at the painted pixels' centroid.
+    const MaskPin pin = maskPinPosition(g.effects.local.masks[0], g.crop);
+    ASSERT_TRUE(pin.found);
+    EXPECT_NEAR(pin.x, 0.5f, 0.02f);
+    EXPECT_NEAR(pin.y, 0.5f, 0.02f);
+    tools = saved;
 }
