@@ -38,6 +38,7 @@ enum HandleKind : int {
     kRadialFeather,
     kRadialCentre,
     kSelecting,
+    kPlacing,
 };
 
 struct Handle {
@@ -52,6 +53,7 @@ struct CanvasState {
     float dragOffsetX = 0, dragOffsetY = 0;
     bool shaderMouseDragging = false;
     MaskPart partBackup;
+    float placeStartX = 0, placeStartY = 0;  // screen point where a new gradient began
 } canvas;
 
 // The frame being drawn: the transforms, the mouse and the hover of this frame.
@@ -302,6 +304,14 @@ void maskPins(Frame& f, GradeState& grade, CanvasToolState& tools, bool& changed
     LocalAdjustments& local = grade.effects.local;
     const int count = static_cast<int>(local.masks.size());
     if (tools.pinsMode == 2) return;
+    bool placing = false;
+    if (local.selectedMask >= 0 && local.selectedMask < count && tools.placingGradient) {
+        const Mask& selected = local.masks[static_cast<size_t>(local.selectedMask)];
+        const int j = local.selectedPart;
+        placing = j >= 0 && j < static_cast<int>(selected.comps.size()) &&
+                  (selected.comps[static_cast<size_t>(j)].type == kMaskLinear ||
+                   selected.comps[static_cast<size_t>(j)].type == kMaskRadial);
+    }
     for (int k = 0; k < count; ++k) {
         if (tools.pinsMode == 1 && k != local.selectedMask) continue;
         const Mask& mask = local.masks[static_cast<size_t>(k)];
@@ -314,7 +324,7 @@ void maskPins(Frame& f, GradeState& grade, CanvasToolState& tools, bool& changed
         }
         const Handle h{kMaskPin, k};
         const ImVec2 c = apply(f.M, pin.x, pin.y);
-        if (hoverHandle(f, h, c, 9)) {
+        if (!placing && hoverHandle(f, h, c, 9)) {
             tools.hoverMask = k;
             if (canvas.active.kind == kNoHandle) ImGui::SetTooltip("%s - click to edit this mask", mask.name.c_str());
             if (f.clicked) {
@@ -360,7 +370,7 @@ void radialOutline(Frame& f, const MaskPart& p, float scale, ImU32 colour, float
 }
 
 // The shapes of the selected mask's other parts; a click on one's handle selects it.
-void otherParts(Frame& f, LocalAdjustments& local, bool& changed) {
+void otherParts(Frame& f, LocalAdjustments& local, bool hitTest, bool& changed) {
     Mask& mask = local.masks[static_cast<size_t>(local.selectedMask)];
     for (size_t j = 0; j < mask.comps.size(); ++j) {
         if (static_cast<int>(j) == local.selectedPart) continue;
@@ -381,7 +391,7 @@ void otherParts(Frame& f, LocalAdjustments& local, bool& changed) {
             handle = ImVec2((a.x + b.x) / 2, (a.y + b.y) / 2);
         }
         const Handle h{kOtherPart, static_cast<int>(j)};
-        if (hoverHandle(f, h, handle, 8)) {
+        if (hitTest && hoverHandle(f, h, handle, 8)) {
             if (canvas.active.kind == kNoHandle) ImGui::SetTooltip("Click to edit this shape (%s)", opWord(p.op));
             if (f.clicked) {
                 local.selectedPart = static_cast<int>(j);
@@ -578,14 +588,145 @@ void brushPart(Frame& f, MaskPart& part, const CanvasToolState& tools, bool& cha
     if (stroke.strokeActive) consumed = true;
 }
 
+// Drawing a new Linear or Radial gradient with one drag.
+void placeGradient(Frame& f, MaskPart& part, CanvasToolState& tools, bool& changed, bool& consumed) {
+    if (ImGui::IsKeyPressed(ImGuiKey_Escape, false)) {
+        tools.placingGradient = false;
+        return;
+    }
+    const bool radial = part.type == kMaskRadial;
+    if (f.overPicture) {
+        ImGui::SetMouseCursor(ImGuiMouseCursor_None);
+        const ImVec2 m = f.mouse;
+        f.dl->AddLine(ImVec2(m.x - 9, m.y), ImVec2(m.x + 9, m.y), IM_COL32(0, 0, 0, 200), 3);
+        f.dl->AddLine(ImVec2(m.x, m.y - 9), ImVec2(m.x, m.y + 9), IM_COL32(0, 0, 0, 200), 3);
+        f.dl->AddLine(ImVec2(m.x - 8, m.y), ImVec2(m.x + 8, m.y), white(255), 1);
+        f.dl->AddLine(ImVec2(m.x, m.y - 8), ImVec2(m.x, m.y + 8), white(255), 1);
+        consumed = true;
+        if (canvas.active.kind == kNoHandle)
+            ImGui::SetTooltip(radial ? "Drag from the centre outwards to draw the radial gradient (Esc: keep it as it is)"
+                                     : "Drag from where the effect is full to where it ends (Esc: keep it as it is)");
+        if (f.clicked && canvas.active.kind == kNoHandle) {
+            canvas.active = {kPlacing, 0};
+            canvas.partBackup = part;
+            canvas.dragOffsetX = f.mouseU, canvas.dragOffsetY = f.mouseV;  // the start in the output frame
+            canvas.placeStartX = f.mouse.x, canvas.placeStartY = f.mouse.y;
+        }
+    }
+    if (canvas.active.kind == kPlacing) {
+        const MaskPart& b = canvas.partBackup;
+        const float su = canvas.dragOffsetX, sv = canvas.dragOffsetY;
+        const bool isShort = std::hypot(f.mouse.x - canvas.placeStartX, f.mouse.y - canvas.placeStartY) <= 4;
+        if (radial) {
+            part.cx = su, part.cy = sv;
+            if (!isShort) {
+                part.rx = std::max(std::fabs(f.mouseU - su) * f.aspect, 0.01f);
+                part.ry = std::max(std::fabs(f.mouseV - sv), 0.01f);
+                part.angle = 0;
+                if (ImGui::GetIO().KeyShift) part.rx = part.ry = std::max(part.rx, part.ry);
+            } else {
+                part.rx = b.rx, part.ry = b.ry;
+            }
+        } else if (isShort) {
+            const float du = su - (b.x1 + b.x2) / 2, dv = sv - (b.y1 + b.y2) / 2;
+            part.x1 = b.x1 + du, part.y1 = b.y1 + dv, part.x2 = b.x2 + du, part.y2 = b.y2 + dv;
+        } else {
+            part.x1 = su, part.y1 = sv, part.x2 = f.mouseU, part.y2 = f.mouseV;
+        }
+        changed = true;
+    }
+    if (radial) {
+        radialOutline(f, part, 1, white(210), 3.5f, 1.5f);
+    } else {
+        const ImVec2 a = apply(f.M, part.x1, part.y1), c = apply(f.M, part.x2, part.y2);
+        f.dl->AddLine(a, c, kShadow, 3);
+        f.dl->AddLine(a, c, white(210), 1.5f);
+    }
+}
+
+// A luminance, colour or depth range picked from the picture for part pickPart.
+void pickFromPicture(Frame& f, MaskPart& part, CanvasToolState& tools, bool& changed, bool& consumed) {
+    if (!f.overPicture) return;
+    ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
+    f.dl->AddCircle(f.mouse, 7, IM_COL32(0, 0, 0, 200), 0, 3);
+    f.dl->AddCircle(f.mouse, 7, white(255), 0, 1.5f);
+    ImGui::SetTooltip("Click the part of the picture to select");
+    consumed = true;
+    if (!f.clicked) return;
+    tools.pickPart = -1;
+    const float x = f.Tinv[0] * f.mouse.x + f.Tinv[1] * f.mouse.y + f.Tinv[2];
+    const float y = f.Tinv[3] * f.mouse.x + f.Tinv[4] * f.mouse.y + f.Tinv[5];
+    if (part.type == kMaskDepth) {
+        const float d = tools.sampleDepth ? tools.sampleDepth(x, y) : -1.0f;
+        if (d >= 0) {
+            part.depLo = std::max(d - 0.08f, 0.0f);
+            part.depHi = std::min(d + 0.08f, 1.0f);
+            changed = true;
+        }
+        return;
+    }
+    const int gw = 384;
+    const int gh = std::max(8, static_cast<int>(std::lround(static_cast<double>(f.imageH) * gw / f.imageW)));
+    std::vector<uint8_t> rgba;
+    if (!tools.grabPicture || !tools.grabPicture(rgba, gw, gh) || rgba.size() < static_cast<size_t>(gw) * gh * 4)
+        return;
+    const int px = static_cast<int>(x * gw), py = static_cast<int>(y * gh);
+    double sum[3] = {0, 0, 0};
+    int count = 0;
+    for (int yy = py - 2; yy <= py + 2; ++yy)
+        for (int xx = px - 2; xx <= px + 2; ++xx) {
+            if (xx < 0 || yy < 0 || xx >= gw || yy >= gh) continue;
+            const uint8_t* p = &rgba[(static_cast<size_t>(yy) * gw + xx) * 4];
+            for (int c = 0; c < 3; ++c) sum[c] += p[c];
+            ++count;
+        }
+    if (count == 0) return;
+    const float r = static_cast<float>(sum[0] / count / 255), g = static_cast<float>(sum[1] / count / 255),
+                b = static_cast<float>(sum[2] / count / 255);
+    const float L = 0.2126f * r + 0.7152f * g + 0.0722f * b;
+    if (part.type == kMaskLuminance) {
+        part.lumLo = std::max(L - 0.12f, 0.0f);
+        part.lumHi = std::min(L + 0.12f, 1.0f);
+        part.lumSoftLo = part.lumSoftHi = 0.08f;
+    } else {
+        const float mx = std::max({r, g, b}), mn = std::min({r, g, b}), range = mx - mn;
+        float hue = 0;
+        if (range > 1e-5f) {
+            if (mx == r)
+                hue = 60 * std::fmod((g - b) / range, 6.0f);
+            else if (mx == g)
+                hue = 60 * ((b - r) / range + 2);
+            else
+                hue = 60 * ((r - g) / range + 4);
+            if (hue < 0) hue += 360;
+        }
+        part.hue = hue;
+        part.hueWidth = 36;
+        part.hueSoft = 20;
+        part.satLo = mx > 0 ? std::max(range / mx - 0.3f, 0.0f) : 0.0f;
+        part.satHi = 1;
+        part.satSoft = 0.1f;
+        part.clLumLo = std::max(L - 0.35f, 0.0f);
+        part.clLumHi = std::min(L + 0.35f, 1.0f);
+        part.clLumSoft = 0.1f;
+    }
+    changed = true;
+}
+
 void selectedMaskParts(Frame& f, GradeState& grade, ImVec2 pictureSize, bool& changed, bool& consumed) {
     LocalAdjustments& local = grade.effects.local;
     if (local.selectedMask < 0 || local.selectedMask >= static_cast<int>(local.masks.size())) return;
     Mask& mask = local.masks[static_cast<size_t>(local.selectedMask)];
     if (mask.comps.empty()) return;
     local.selectedPart = std::clamp(local.selectedPart, 0, static_cast<int>(mask.comps.size()) - 1);
-    otherParts(f, local, changed);
     MaskPart& part = mask.comps[static_cast<size_t>(local.selectedPart)];
+    CanvasToolState& tools = canvasToolState();
+    const bool placing = tools.placingGradient && (part.type == kMaskLinear || part.type == kMaskRadial);
+    otherParts(f, local, !placing, changed);
+    if (placing) {
+        placeGradient(f, part, tools, changed, consumed);
+        return;
+    }
     if (part.type == kMaskLinear) linearPart(f, part, pictureSize, changed);
     if (part.type == kMaskRadial) radialPart(f, part, changed);
     if (part.type == kMaskBrush || part.type == kMaskSky) brushPart(f, part, canvasToolState(), changed, consumed);
@@ -714,6 +855,7 @@ bool drawCanvasGizmos(GradeState& grade, ImDrawList* drawList, const float T[6],
     f.clicked = f.overPicture && ImGui::IsMouseClicked(ImGuiMouseButton_Left);
     bool changed = false;
     const bool buttonUp = !ImGui::IsMouseDown(ImGuiMouseButton_Left);
+    if (buttonUp && canvas.active.kind == kPlacing) tools.placingGradient = false;
     if (buttonUp && canvas.active.kind != kNoHandle) changed = true;  // a drag ended this frame
     if (buttonUp && brushStroke().strokeActive) {
         brushStroke() = BrushStroke{};
@@ -727,6 +869,16 @@ bool drawCanvasGizmos(GradeState& grade, ImDrawList* drawList, const float T[6],
     if (tools.flarePanelOpen && flare.on && flare.source) flareHandles(f, grade, changed);
     if (tools.shadersPanelOpen) shaderMouse(f, grade, tools, changed, consumed);
     LocalAdjustments& local = grade.effects.local;
+    if (tools.pickPart >= 0) {
+        if (ImGui::IsMouseClicked(ImGuiMouseButton_Right)) {
+            tools.pickPart = -1;
+        } else if (tools.masksPanelOpen && local.selectedMask >= 0 &&
+                   local.selectedMask < static_cast<int>(local.masks.size())) {
+            Mask& mask = local.masks[static_cast<size_t>(local.selectedMask)];
+            if (tools.pickPart < static_cast<int>(mask.comps.size()))
+                pickFromPicture(f, mask.comps[static_cast<size_t>(tools.pickPart)], tools, changed, consumed);
+        }
+    }
     if (tools.masksPanelOpen && !local.masks.empty()) {
         maskPins(f, grade, tools, changed);
         selectedMaskParts(f, grade, pictureSize, changed, consumed);

@@ -353,3 +353,69 @@ TEST(CanvasHandles, BrushStrokePaintsAlongTheMouse) {
     EXPECT_NEAR(pin.y, 0.5f, 0.02f);
     tools = saved;
 }
+
+TEST(CanvasHandles, PlacingGradientsAndPicks) {
+    Handles t;
+    GradeState& g = t.app.grade;
+    Mask m;
+    m.comps.push_back(makeMaskPart(kMaskRadial, kMaskAdd));
+    m.comps.push_back(makeMaskPart(kMaskLinear, kMaskAdd));
+    m.comps.push_back(makeMaskPart(kMaskLuminance, kMaskIntersect));
+    m.comps.push_back(makeMaskPart(kMaskDepth, kMaskIntersect));
+    g.effects.local.masks = {m};
+    g.effects.local.selectedMask = 0;
+    g.effects.local.selectedPart = 0;
+    CanvasToolState& tools = canvasToolState();
+    tools.placingGradient = true;
+    HandleWindow w(t, [](CanvasToolState& s) { s.masksPanelOpen = true; });
+    t.pic.ui.step(2);
+    MaskPart& radial = g.effects.local.masks[0].comps[0];
+    // A long radial drag: the centre at the start, the radii from the movement; Shift makes them equal.
+    t.drag(w.at(0.3f, 0.4f), w.at(0.3f + 0.2f / 1.6f, 0.5f));
+    EXPECT_FALSE(tools.placingGradient);
+    EXPECT_NEAR(radial.cx, 0.3f, 0.01f);
+    EXPECT_NEAR(radial.rx, 0.2f, 0.01f);
+    EXPECT_NEAR(radial.ry, 0.1f, 0.01f);
+    tools.placingGradient = true;
+    t.drag(w.at(0.5f, 0.5f), w.at(0.5f + 0.2f / 1.6f, 0.55f), ImGuiMod_Shift);
+    EXPECT_NEAR(radial.rx, 0.2f, 0.01f);
+    EXPECT_FLOAT_EQ(radial.rx, radial.ry);
+    // A short linear click moves the segment's middle there, length and direction kept.
+    g.effects.local.selectedPart = 1;
+    tools.placingGradient = true;
+    MaskPart& linear = g.effects.local.masks[0].comps[1];
+    const MaskPart before = linear;
+    t.drag(w.at(0.2f, 0.8f), w.at(0.2f, 0.8f));
+    EXPECT_NEAR((linear.x1 + linear.x2) / 2, 0.2f, 0.01f);
+    EXPECT_NEAR((linear.y1 + linear.y2) / 2, 0.8f, 0.01f);
+    EXPECT_NEAR(linear.y2 - linear.y1, before.y2 - before.y1, 1e-5f);
+    // Esc keeps it as it is.
+    tools.placingGradient = true;
+    t.pic.ui.moveTo(w.at(0.6f, 0.6f));
+    t.pic.ui.pressKey(ImGuiKey_Escape);
+    t.pic.ui.step(2);
+    EXPECT_FALSE(tools.placingGradient);
+
+    // A luminance pick on the ramp's mid grey patch area; a depth pick from the depth hook.
+    tools.pickPart = 2;
+    t.pic.ui.step();
+    t.pic.ui.moveTo(w.at(0.5f, 0.5f));
+    t.pic.ui.mouseDown();
+    t.pic.ui.mouseUp();
+    EXPECT_EQ(tools.pickPart, -1);
+    const MaskPart& lum = g.effects.local.masks[0].comps[2];
+    EXPECT_NEAR(lum.lumHi - lum.lumLo, 0.24f, 1e-4f);
+    EXPECT_FLOAT_EQ(lum.lumSoftLo, 0.08f);
+    tools.pickPart = 3;
+    t.pic.ui.moveTo(w.at(0.25f, 0.25f));
+    t.pic.ui.mouseDown();
+    t.pic.ui.mouseUp();
+    const MaskPart& depth = g.effects.local.masks[0].comps[3];
+    EXPECT_FLOAT_EQ(depth.depHi, 0.35f);  // the picture has no depth map: unchanged, the pick still ended
+    EXPECT_EQ(tools.pickPart, -1);
+    // A right click ends a pick.
+    tools.pickPart = 2;
+    t.pic.ui.mouseDown(1);
+    t.pic.ui.mouseUp(1);
+    EXPECT_EQ(tools.pickPart, -1);
+}
