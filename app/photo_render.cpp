@@ -212,6 +212,12 @@ unsigned App::renderGradeForVideo(unsigned frameFbo, int width, int height, int6
 
 bool App::renderGradeToPixels(const GradeState& g, std::vector<uint8_t>& out, int width, int height) {
     if (pipeline.sourceWidth < 1 || width < 1 || height < 1) return false;
+    // A tall picture asks grabs of a fixed width for a height that grows with
+    // its aspect: refuse what the context cannot hold rather than read back
+    // pixels that were never rendered.
+    int largest = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
+    if (width > largest || height > largest) return false;
     unsigned texture = 0, framebuffer = 0;
     glGenTextures(1, &texture);
     glBindTexture(GL_TEXTURE_2D, texture);
@@ -220,6 +226,12 @@ bool App::renderGradeToPixels(const GradeState& g, std::vector<uint8_t>& out, in
     glGenFramebuffers(1, &framebuffer);
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glDeleteFramebuffers(1, &framebuffer);
+        glDeleteTextures(1, &texture);
+        return false;
+    }
 
     pipeline.uploadCurves(g);
     useFilmLookForRender(g);

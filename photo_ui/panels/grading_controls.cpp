@@ -3,6 +3,7 @@
 #include "imgui.h"
 #include "photo_ui/panels/colour_panels.h"
 #include "photo_ui/panels/colour_wheels.h"
+#include "photo_ui/panels/crop_panel.h"
 #include "photo_ui/panels/detail_panels.h"
 #include "photo_ui/panels/film_panel.h"
 #include "photo_ui/panels/lens_correction_panel.h"
@@ -12,7 +13,7 @@
 #include "photo_ui/preview/canvas_tool_state.h"
 
 bool drawGradingControls(GradePanelState& state, GradeState& grade, std::deque<GradeState>&, int&,
-                         Pipeline& pipeline, bool hasPicture, const std::string& title, int, int) {
+                         Pipeline& pipeline, bool hasPicture, const std::string& title, int width, int height) {
     state.title = title;
     if (!hasPicture) return false;
     panelMargin() = 16.0f;
@@ -43,6 +44,7 @@ bool drawGradingControls(GradePanelState& state, GradeState& grade, std::deque<G
     changed |= drawFilmGrainPanel(state, grade);
     changed |= drawFilmEmulationPanel(state, grade);
     changed |= drawLensCorrectionPanel(state, grade);
-    // Crop and history follow here, in that order, as they are built.
+    changed |= drawCropPanel(state, grade, width, height);
+    // History follows here.
     return changed;
 }

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <functional>
 
+#include "grade/records/grade_state.h"
 #include "imgui.h"
 
-struct GradeState;
 struct SDL_Cursor;
 
 struct PreviewState {
@@ -34,4 +34,10 @@ struct PreviewState {
     float panStartMouseX = 0, panStartMouseY = 0, panStartX = 0, panStartY = 0;
     // The pick was made on the picture shown in clip coordinates (video side).
     bool pickInClip = false;
+    // The crop editor: the running drag (a CropHandle), the view of the whole
+    // picture and the crop and mouse when the drag began.
+    int32_t cropDrag = 0;
+    float cropViewScale = 1, cropViewX = 0, cropViewY = 0;
+    CropSettings cropAtDragStart;
+    float cropDragMouseX = 0, cropDragMouseY = 0;
 };

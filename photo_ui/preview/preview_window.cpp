@@ -8,8 +8,10 @@
 #include <cstring>
 
 #include "photo_ui/panels/panel_widgets.h"
+#include "photo_ui/preview/canvas_gizmos.h"
 #include "photo_ui/preview/canvas_tool_state.h"
 #include "photo_ui/preview/lens_guides.h"
+#include "photo_ui/preview/crop_editor.h"
 
 namespace {
 
@@ -210,7 +212,9 @@ bool drawPreviewWindow(PreviewState& view, GradeState& grade, unsigned before, u
 
     CanvasToolState& tools = canvasToolState();
     if (tools.cropEditing) {
-        // The crop editor takes the area once it exists; until then the picture shows as it is.
+        changed |= drawCropEditor(view, grade, after, imageW, imageH, ImVec2(x, areaY), ImVec2(W, areaH));
+        ImGui::End();
+        return changed;
     }
     dl->AddText(ImVec2(x + W - 200, y + H - 14), IM_COL32(50, 50, 50, 255), "Scroll zoom \xC2\xB7 MMB/Space+drag pan");
     if (view.pickActive && ImGui::IsWindowHovered() && ImGui::IsMouseClicked(ImGuiMouseButton_Right))
@@ -276,9 +280,18 @@ bool drawPreviewWindow(PreviewState& view, GradeState& grade, unsigned before, u
         if (view.pickActive) {
             if (view.guidesHook) view.guidesHook(dl, pos, size, uv0, uv1);
         } else if (!view.overlayDragging) {
-            // The on-picture handles of the open panels draw here once they exist;
-            // until then they never take the mouse.
-            const bool handlesTook = false;
+            // The on-picture handles of the open panels, in the clip's frame when
+            // the video side shows the picture through a transform.
+            GradeState& handleGrade = view.gizmoGrade ? *view.gizmoGrade : grade;
+            bool handlesTook = false;
+            float clipT[6];
+            int32_t clipW = 0, clipH = 0;
+            if (view.clipTransformHook && view.clipTransformHook(pos, size, uv0, uv1, clipT, clipW, clipH))
+                changed |= drawCanvasGizmos(handleGrade, dl, clipT, pos, size, clipW, clipH, handlesTook);
+            else
+                changed |= drawCanvasGizmosInView(handleGrade, dl, pos, size, uv0.x, uv0.y, uv1.x, uv1.y, imageW,
+                                                  imageH, handlesTook);
+            overlayTook = handlesTook;
             if (handlesTook || !view.overlayHook) {
                 if (view.guidesHook) view.guidesHook(dl, pos, size, uv0, uv1);
                 view.overlayDragging = false;

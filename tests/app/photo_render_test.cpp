@@ -160,3 +160,27 @@ TEST(PhotoRender, ComputedGradeWideMaskAndItsOverlay) {
     ui.step(1);
     EXPECT_NE(app.globalMaskKey, key);
 }
+
+// A grab taller (or wider) than the context's largest texture is refused with
+// the output untouched: the caller's own failure path then applies.
+TEST(PhotoRender, GrabAboveLargestTextureIsRefused) {
+    AppSession session;
+    ASSERT_TRUE(session.started);
+    App& app = session.app;
+    UiDriver ui(app);
+    const auto px = picture(40, 20);
+    app.pipeline.uploadImage(px.data(), 40, 20);
+    ui.step(2);
+    int largest = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
+    ASSERT_GT(largest, 0);
+    const std::vector<uint8_t> before(7, 9);
+    for (auto [w, h] : {std::pair{384, largest + 1}, std::pair{largest + 1, 4}}) {
+        std::vector<uint8_t> out = before;
+        EXPECT_FALSE(app.renderGradeToPixels(app.grade, out, w, h)) << w << " x " << h;
+        EXPECT_EQ(out, before);
+    }
+    std::vector<uint8_t> out;
+    EXPECT_TRUE(app.renderGradeToPixels(app.grade, out, 384, 192));
+    EXPECT_EQ(out.size(), size_t(384) * 192 * 4);
+}

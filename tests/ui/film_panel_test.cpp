@@ -275,8 +275,13 @@ TEST(FilmPanel, PresetFilesThroughTheDialogs) {
 
     // A preset index from a file past the table is named "Custom".
     t.film.presetIdx = 40;
+    t.app.statusText.clear();
+    // The column scrolls to the button here: let the scroll settle before the click.
+    ASSERT_TRUE(t.pic.reveal("##EXPORT .filmpreset##fex"));
+    t.pic.ui.step(3);
     ASSERT_TRUE(t.click("##EXPORT .filmpreset##fex"));
-    t.pic.ui.step(2);
+    // The dialog is a child process: wait for its answer rather than a fixed number of frames.
+    for (int i = 0; i < 300 && t.app.statusText.empty(); ++i) t.pic.ui.step();
     ASSERT_TRUE(readFilmPreset(file.string(), read, name, &error)) << error;
     EXPECT_EQ(name, "Custom");
 
