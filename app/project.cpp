@@ -176,6 +176,7 @@ void App::newProject() {
     cameraModel.clear();
     lensModel.clear();
     focalLength = focalLength35 = aperture = subjectDistance = 0;
+    fxStash.clear();
     loadingProjectPicture = false;
 
     statusText = "New project";
