@@ -5,13 +5,15 @@
 #include "photo_ui/panels/colour_wheels.h"
 #include "photo_ui/panels/detail_panels.h"
 #include "photo_ui/panels/film_panel.h"
+#include "photo_ui/panels/lut_history_panels.h"
 #include "photo_ui/panels/panel_widgets.h"
 #include "photo_ui/panels/tone_panels.h"
 #include "photo_ui/panels/vignette_panel.h"
 #include "photo_ui/preview/canvas_tool_state.h"
 
-bool drawGradingControls(GradePanelState& state, GradeState& grade, std::deque<GradeState>&, int&,
-                         Pipeline& pipeline, bool hasPicture, const std::string& title, int, int) {
+bool drawGradingControls(GradePanelState& state, GradeState& grade, std::deque<GradeState>& history,
+                         int& historyIndex, Pipeline& pipeline, bool hasPicture, const std::string& title, int,
+                         int) {
     state.title = title;
     if (!hasPicture) return false;
     panelMargin() = 16.0f;
@@ -35,13 +37,15 @@ bool drawGradingControls(GradePanelState& state, GradeState& grade, std::deque<G
     // Masks go here.
     changed |= drawVignettePanel(state, grade);
     changed |= drawFiltersPanel(state, grade);
-    // Light leaks, lens flare, LUT, colour match and custom shaders go here.
+    // Light leaks and lens flare go here.
+    changed |= drawLutPanel(state, grade, pipeline);
+    // Colour match and custom shaders go here.
     changed |= drawNoiseAnalysisPanel(state, grade);
     changed |= drawSharpeningPanel(state, grade);
     changed |= drawNoiseReductionPanel(state, grade);
     changed |= drawFilmGrainPanel(state, grade);
     changed |= drawFilmEmulationPanel(state, grade);
-    // Lens correction, crop and history follow here, in that order, as they
-    // are built.
+    // Lens correction and crop follow here, in that order, as they are built.
+    drawHistoryPanel(state, grade, history, historyIndex);  // the App notices a moved index
     return changed;
 }
