@@ -155,6 +155,7 @@ public:
     // The multi-exposure stack: layers decoded in parallel, removed one by one,
     // and the composite that the master grade is rendered on.
     void addImagesToStack(const std::vector<std::string>& paths);
+    void addStackImages(const std::vector<std::string>& paths);  // the panel's add hook
     void addStackImagesDialog();
     void removeStackImage(int index);
     void clearStack();
