@@ -272,6 +272,10 @@ TEST(FilmPanel, PresetFilesThroughTheDialogs) {
 
     // A preset index from a file past the table is named "Custom".
     t.film.presetIdx = 40;
+    // The pointer leaves the button first: a third press on the very same spot
+    // right after the last two did not always reach the button.
+    t.pic.ui.moveTo(ImVec2(150, 400));
+    t.pic.ui.step(2);
     ASSERT_TRUE(t.click("##EXPORT .filmpreset##fex"));
     t.pic.ui.step(2);
     ASSERT_TRUE(readFilmPreset(file.string(), read, name, &error)) << error;
