@@ -21,6 +21,7 @@
 #include "photo_ui/preview/preview_state.h"
 #include "photo_ui/scopes/scope_worker.h"
 #include "pipeline/pipeline.h"
+#include "timeline/fx_stash_json.h"
 #include "video_ui/video_mode.h"
 
 struct SDL_Window;
@@ -154,6 +155,7 @@ public:
     // The multi-exposure stack: layers decoded in parallel, removed one by one,
     // and the composite that the master grade is rendered on.
     void addImagesToStack(const std::vector<std::string>& paths);
+    void addStackImages(const std::vector<std::string>& paths);  // the panel's add hook
     void addStackImagesDialog();
     void removeStackImage(int index);
     void clearStack();
@@ -234,6 +236,7 @@ public:
     GradePanelState gradePanels;  // the grading panels' state between frames
     PreviewState previewState;    // the preview's view, picker and hooks
     bool showEffectsPanel = true;
+    FxStash fxStash;  // settings of the photo grade's switched-off effect groups; emptied by newProject
     float lastMaskOverlay[5] = {-1, 0, 0, 0, 0};  // mask overlay mode, colour and opacity last seen
 
     ScopeWorker scopeWorker;  // its thread starts with the App and is joined by its destructor

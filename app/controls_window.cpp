@@ -8,6 +8,7 @@
 #include "grade/image_paths.h"
 #include "imgui.h"
 #include "photo_ui/panels/grading_controls.h"
+#include "photo_ui/panels/multi_exposure_panel.h"
 #include "photo_ui/preview/canvas_tool_state.h"
 #include "timeline/param_path.h"
 
@@ -111,6 +112,13 @@ void App::buildControlsWindow() {
     }
 
     installPanelHooks();
+
+    if (!stack.images.empty() || stack.enabled) {
+        const bool stackChanged = drawMultiExposurePanel(
+            gradePanels, stack, [this](const std::vector<std::string>& paths) { addStackImages(paths); },
+            [this](int index) { removeStackImage(index); });
+        if (stackChanged) needsRedraw = true;
+    }
 
     // Mask overlay settings go to the Pipeline every frame; a change redraws.
     CanvasToolState& tools = canvasToolState();

@@ -93,6 +93,12 @@ void App::buildMenuBar() {
         }
 
         buildViewMenu();
+        if (ImGui::BeginMenu("Effects")) {
+            if (ImGui::MenuItem("Effects panel (images)", nullptr, showEffectsPanel))
+                showEffectsPanel = !showEffectsPanel;
+            ImGui::TextDisabled("Copy / paste effects: Ctrl+Shift+C / Ctrl+Shift+V");
+            ImGui::EndMenu();
+        }
         buildVideoMenu();
 
         if (ImGui::BeginMenu("Tools")) {

@@ -87,6 +87,11 @@ void App::addStackImagesDialog() {
     if (r.chosen()) addImagesToStack(r.paths);
 }
 
+void App::addStackImages(const std::vector<std::string>& paths) {
+    if (paths.empty()) post([this] { addStackImagesDialog(); });
+    else addImagesToStack(paths);
+}
+
 void App::removeStackImage(int index) {
     if (index < 0 || index >= static_cast<int>(stack.images.size())) return;
     StackLayerTargets& t = stack.targets[static_cast<size_t>(index)];

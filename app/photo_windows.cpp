@@ -11,6 +11,7 @@
 #include "app/white_balance_pick.h"
 #include "grade/image_paths.h"
 #include "imgui.h"
+#include "photo_ui/effects/effect_clipboard.h"
 #include "photo_ui/preview/canvas_tool_state.h"
 #include "photo_ui/preview/preview_window.h"
 
@@ -111,8 +112,12 @@ void App::drawEffectsWindow() {
     ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(5, 2));
     if (ImGui::Begin("Effects###fxpanel", &showEffectsPanel,
                      ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings)) {
-        // The effect stack of the grade joins here when it is built.
-        ImGui::TextColored(ImVec4(0.4f, 0.8f, 1.0f, 1.0f), "%s", fileStem(imagePath).c_str());
+        const std::string stem = fileStem(imagePath);
+        ImGui::TextColored(ImVec4(0.4f, 0.8f, 1.0f, 1.0f), "%s", stem.c_str());
+        if (drawEffectStack(grade, fxStash, stem.c_str())) {
+            syncPipeline();
+            needsRedraw = modified = undoPending = true;
+        }
     }
     ImGui::End();
     ImGui::PopStyleVar(2);

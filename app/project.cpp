@@ -180,6 +180,7 @@ void App::newProject() {
     cameraModel.clear();
     lensModel.clear();
     focalLength = focalLength35 = aperture = subjectDistance = 0;
+    fxStash.clear();
     loadingProjectPicture = false;
 
     statusText = "New project";

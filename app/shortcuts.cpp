@@ -1,7 +1,10 @@
 // Program-wide keyboard shortcuts of the main window. Each fires once per
 // press (no key repeat) and none fires while a text field has the keyboard.
 #include "app/app.h"
+#include "grade/image_paths.h"
 #include "imgui.h"
+#include "photo_ui/effects/effect_clipboard.h"
+#include "photo_ui/effects/effect_groups.h"
 
 void App::shortcuts() {
     const ImGuiIO& io = ImGui::GetIO();
@@ -11,6 +14,17 @@ void App::shortcuts() {
     const auto pressed = [](ImGuiKey key) { return ImGui::IsKeyPressed(key, false); };
 
     if (ctrl && !shift && pressed(ImGuiKey_Z)) undo();
+    if (ctrl && shift && pressed(ImGuiKey_C) && !videoMode.active) {
+        copyEffectsToClipboard(grade, activeEffectGroups(grade), fileStem(imagePath));
+        statusText = "Copied " + effectClipboard().description;
+    }
+    if (ctrl && shift && pressed(ImGuiKey_V) && !videoMode.active && effectClipboard().hasContent) {
+        pasteEffects(grade);
+        syncPipeline();
+        pushUndo();
+        needsRedraw = true;
+        statusText = "Pasted " + effectClipboard().description;
+    }
     if (ctrl && (pressed(ImGuiKey_Y) || (shift && pressed(ImGuiKey_Z)))) redo();
     if (ctrl && pressed(ImGuiKey_O)) {
         if (shift) post([this] { openProjectDialog(); });

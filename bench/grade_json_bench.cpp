@@ -1,11 +1,16 @@
 // Writing and reading a grade with 8 masks, one of them a 2048 x 1365 painted
-// bitmap: the cost of a project save and load (JSON text included).
+// bitmap: the cost of a project save and load (JSON text included), and the
+// effect-group test and effect stack frame on that grade, whose anchor is
+// GradeWriteUnchanged: --benchmark_filter='GradeWriteUnchanged|EffectGroups|EffectStack'.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <string>
 
 #include "grade/grade_json.h"
+#include "imgui.h"
+#include "photo_ui/effects/effect_clipboard.h"
+#include "photo_ui/effects/effect_groups.h"
 
 namespace {
 
@@ -76,5 +81,47 @@ void GradeRead(benchmark::State& state) {
     }
 }
 BENCHMARK(GradeRead)->Unit(benchmark::kMillisecond);
+
+// The group test after the first call: the bitmap's text comes from its cache
+// and the grade is serialised once.
+void EffectGroupsActive(benchmark::State& state) {
+    GradeState g = gradeWithEightMasks();
+    g.grain.amount = 0.3f;
+    activeEffectGroups(g);
+    uint32_t mask = 0;
+    for (auto _ : state) {
+        mask = activeEffectGroups(g);
+        benchmark::DoNotOptimize(mask);
+    }
+    state.counters["groups"] = __builtin_popcount(mask);
+}
+BENCHMARK(EffectGroupsActive)->Unit(benchmark::kMillisecond);
+
+// One interface frame of the effect stack for that grade (no GPU: the frame
+// is built and ended, not rendered), with one group parked.
+void EffectStackFrame(benchmark::State& state) {
+    GradeState g = gradeWithEightMasks();
+    g.grain.amount = 0.3f;
+    FxStash stash;
+    setEffectEnabled(g, stash, 0, false);
+    ImGuiContext* context = ImGui::CreateContext();
+    ImGuiIO& io = ImGui::GetIO();
+    io.DisplaySize = ImVec2(1600, 900);
+    io.IniFilename = nullptr;
+    unsigned char* pixels = nullptr;
+    int w = 0, h = 0;
+    io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
+    activeEffectGroups(g);
+    for (auto _ : state) {
+        io.DeltaTime = 1.0f / 60.0f;
+        ImGui::NewFrame();
+        ImGui::Begin("Effects###fxpanel");
+        benchmark::DoNotOptimize(drawEffectStack(g, stash, "beach"));
+        ImGui::End();
+        ImGui::EndFrame();
+    }
+    ImGui::DestroyContext(context);
+}
+BENCHMARK(EffectStackFrame)->Unit(benchmark::kMillisecond);
 
 }  // namespace

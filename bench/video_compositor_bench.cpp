@@ -185,9 +185,9 @@ void VideoModeUpdate(benchmark::State& state) {
         c.start = i * 10;
         c.length = 10;
         c.graded = true;
+        c.grade.write().gamma = 1.4f;  // keeps the graded mark through the sweep
         vm.timeline.tracks[1 + i % 2].clips.push_back(c);
     }
-    vm.gradeHasEffects = [](const GradeState&) { return true; };
     vm.timeline.length = 1 << 30;
     vm.playing = true;
     for (auto _ : state) vm.update();

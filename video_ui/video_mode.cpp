@@ -2,6 +2,8 @@
 // per-frame update with the playback clock, and timeline undo.
 #include "video_ui/video_mode.h"
 
+#include "photo_ui/effects/effect_groups.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -166,7 +168,7 @@ void VideoMode::update() {
         previewCompositor.evict(120);
     }
 
-    if (updateCount % 90 == 45 && gradeHasEffects) {
+    if (updateCount % 90 == 45) {
         for (Track& track : timeline.tracks)
             for (Clip& clip : track.clips)
                 if (clip.graded && !clip.adjustment && clip.id != gradeClipId && clip.fxStash.empty() &&

@@ -278,11 +278,6 @@ public:
     std::vector<uint8_t> exportPixels;  // one RGBA read-back buffer for the whole run
     ExportJob exportJob;
 
-    // Whether a clip grade has any effect that differs from the default grade;
-    // empty until the effect-group code provides the test, and the graded-mark
-    // sweep waits for it.
-    std::function<bool(const GradeState&)> gradeHasEffects;
-
 private:
     // Native dialogs open between frames through the dialog runner, or at once without one.
     void runBetweenFrames(std::function<void()> body);

@@ -7,13 +7,15 @@
 #include "photo_ui/panels/detail_panels.h"
 #include "photo_ui/panels/film_panel.h"
 #include "photo_ui/panels/lens_correction_panel.h"
+#include "photo_ui/panels/lut_history_panels.h"
 #include "photo_ui/panels/panel_widgets.h"
 #include "photo_ui/panels/tone_panels.h"
 #include "photo_ui/panels/vignette_panel.h"
 #include "photo_ui/preview/canvas_tool_state.h"
 
-bool drawGradingControls(GradePanelState& state, GradeState& grade, std::deque<GradeState>&, int&,
-                         Pipeline& pipeline, bool hasPicture, const std::string& title, int width, int height) {
+bool drawGradingControls(GradePanelState& state, GradeState& grade, std::deque<GradeState>& history,
+                         int& historyIndex, Pipeline& pipeline, bool hasPicture, const std::string& title, int width,
+                         int height) {
     state.title = title;
     if (!hasPicture) return false;
     panelMargin() = 16.0f;
@@ -37,7 +39,9 @@ bool drawGradingControls(GradePanelState& state, GradeState& grade, std::deque<G
     // Masks go here.
     changed |= drawVignettePanel(state, grade);
     changed |= drawFiltersPanel(state, grade);
-    // Light leaks, lens flare, LUT, colour match and custom shaders go here.
+    // Light leaks and lens flare go here.
+    changed |= drawLutPanel(state, grade, pipeline);
+    // Colour match and custom shaders go here.
     changed |= drawNoiseAnalysisPanel(state, grade);
     changed |= drawSharpeningPanel(state, grade);
     changed |= drawNoiseReductionPanel(state, grade);
@@ -45,6 +49,6 @@ bool drawGradingControls(GradePanelState& state, GradeState& grade, std::deque<G
     changed |= drawFilmEmulationPanel(state, grade);
     changed |= drawLensCorrectionPanel(state, grade);
     changed |= drawCropPanel(state, grade, width, height);
-    // History follows here.
+    drawHistoryPanel(state, grade, history, historyIndex);  // the App notices a moved index
     return changed;
 }

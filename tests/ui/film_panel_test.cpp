@@ -275,6 +275,10 @@ TEST(FilmPanel, PresetFilesThroughTheDialogs) {
 
     // A preset index from a file past the table is named "Custom".
     t.film.presetIdx = 40;
+    // The pointer leaves the button first: a third press on the very same spot
+    // right after the last two did not always reach the button.
+    t.pic.ui.moveTo(ImVec2(150, 400));
+    t.pic.ui.step(2);
     t.app.statusText.clear();
     // The column scrolls to the button here: let the scroll settle before the click.
     ASSERT_TRUE(t.pic.reveal("##EXPORT .filmpreset##fex"));

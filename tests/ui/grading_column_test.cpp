@@ -131,8 +131,11 @@ TEST(GradingColumn, ClipButtonsAndCurvePoints) {
     ASSERT_TRUE(pic.reveal("##R##ctab"));
     ASSERT_TRUE(pic.ui.click("Controls", "##R##ctab"));
     EXPECT_EQ(app.grade.curveChannel, 1);
-    const ui_log::Item* area = pic.reveal("##curveArea");
-    ASSERT_TRUE(area);
+    const ui_log::Item* found = pic.reveal("##curveArea");
+    ASSERT_TRUE(found);
+    // A copy: the log is refilled every frame, and other windows may draw more items.
+    const ui_log::Item areaItem = *found;
+    const ui_log::Item* area = &areaItem;
     // A click in the upper left quarter adds a point above the diagonal to the red curve only.
     pic.ui.moveTo(ImVec2(area->x0 + (area->x1 - area->x0) * 0.25f, area->y0 + (area->y1 - area->y0) * 0.4f));
     pic.ui.mouseDown();

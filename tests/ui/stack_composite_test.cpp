@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "stb_image_write.h"
+#include "tests/ui/stack_layer_pictures.h"
 #include "tests/ui/ui_driver.h"
 
 using ui_test::AppSession;
@@ -17,18 +18,7 @@ namespace {
 
 constexpr int kW = 16, kH = 12;
 
-std::vector<unsigned char> layerPixels(int seed) {
-    std::vector<unsigned char> px(static_cast<size_t>(kW) * kH * 4);
-    for (int y = 0; y < kH; ++y)
-        for (int x = 0; x < kW; ++x) {
-            unsigned char* p = &px[(static_cast<size_t>(y) * kW + x) * 4];
-            p[0] = static_cast<unsigned char>((x * 16 + seed * 70) % 256);
-            p[1] = static_cast<unsigned char>((y * 20 + seed * 40) % 256);
-            p[2] = static_cast<unsigned char>((x * y * 3 + seed * 90) % 256);
-            p[3] = 255;
-        }
-    return px;
-}
+std::vector<unsigned char> layerPixels(int seed) { return ui_test::stackLayerPixels(seed, kW, kH); }
 
 std::vector<unsigned char> readTarget(unsigned fbo, int w, int h) {
     std::vector<unsigned char> px(static_cast<size_t>(w) * h * 4);

@@ -342,7 +342,6 @@ TEST_F(VideoModeTest, GradedMarkSweepClearsOnlyPlainGradedClipsEveryNinetyUpdate
     v1.clips[2].adjustment = true;
     v1.clips[4].fxStash[0] = nlohmann::json::object();
     vm.gradeClipId = 4;
-    vm.gradeHasEffects = [](const GradeState& g) { return g.gamma != 1.0f; };
 
     while (vm.updateCount < 44) vm.update();
     for (const Clip& c : v1.clips) EXPECT_TRUE(c.graded) << c.id;
