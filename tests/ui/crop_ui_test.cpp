@@ -225,7 +225,12 @@ TEST(CropUi, PanelAspectUnitsRowsAndExport) {
     EXPECT_NEAR(c.x + c.w / 2, 0.5f, 1e-5f);
     // Headings cannot be chosen.
     EXPECT_FALSE(t.pic.pick("##cratio", "Prints"));
-    t.pic.ui.pressKey(ImGuiKey_Escape);
+    // The list is closed by a click outside it, on the empty middle of the
+    // menu bar.
+    t.pic.ui.moveTo(ImVec2(800, 8));
+    t.pic.ui.mouseDown();
+    t.pic.ui.step(2);
+    t.pic.ui.mouseUp();
     t.pic.ui.step(2);
     EXPECT_FLOAT_EQ(c.aspW, 1);
 
