@@ -11,28 +11,28 @@
 namespace zip_test {
 
 void makeZip(const std::filesystem::path& path, const std::vector<Member>& members, const std::string& comment) {
-    nlohmann::json spec = nlohmann::json::array();
+    nlohmann::json recipe = nlohmann::json::array();
     for (const Member& m : members) {
         std::vector<int> bytes(m.data.begin(), m.data.end());
         for (int& b : bytes) b &= 0xFF;
-        spec.push_back({{"name", m.name}, {"data", bytes}, {"deflate", m.deflate}});
+        recipe.push_back({{"name", m.name}, {"data", bytes}, {"deflate", m.deflate}});
     }
     const char* script =
         "import json, sys, zipfile\n"
-        "spec = json.loads(open(sys.argv[2]).read())\n"
+        "recipe = json.loads(open(sys.argv[2]).read())\n"
         "with zipfile.ZipFile(sys.argv[1], 'w') as z:\n"
-        "    for m in spec:\n"
+        "    for m in recipe:\n"
         "        info = zipfile.ZipInfo(m['name'])\n"
         "        info.compress_type = zipfile.ZIP_DEFLATED if m['deflate'] else zipfile.ZIP_STORED\n"
         "        z.writestr(info, bytes(m['data']))\n"
         "    z.comment = open(sys.argv[3], 'rb').read()\n";
-    const auto specPath = path.string() + ".spec.json";
+    const auto recipePath = path.string() + ".recipe.json";
     const auto commentPath = path.string() + ".comment";
-    writeBytes(specPath, spec.dump());
+    writeBytes(recipePath, recipe.dump());
     writeBytes(commentPath, comment);
-    const auto result = test_support::runChild({"python3", "-c", script, path.string(), specPath, commentPath});
+    const auto result = test_support::runChild({"python3", "-c", script, path.string(), recipePath, commentPath});
     ASSERT_EQ(result.exitCode, 0) << result.err;
-    std::filesystem::remove(specPath);
+    std::filesystem::remove(recipePath);
     std::filesystem::remove(commentPath);
 }
 

@@ -23,9 +23,9 @@ namespace fs = std::filesystem;
 namespace {
 
 json namedFont(const fs::path& path, const std::string& name) {
-    json spec = fontSpec(path);
-    spec["names"] = {nameRecord(3, 1, 0x409, 4, utf16Hex(name))};
-    return spec;
+    json recipe = fontRecipe(path);
+    recipe["names"] = {nameRecord(3, 1, 0x409, 4, utf16Hex(name))};
+    return recipe;
 }
 
 }  // namespace
@@ -107,9 +107,9 @@ TEST(FontCache, ResolveFallsFromThePathToTheDefaultToTheFirstInstalledFontOnce) 
 TEST(FontCache, DisplayNamesAndStems) {
     TempFolder t;
     json full = namedFont(t.file("full.ttf"), "Full Name Bold");
-    json familyOnly = fontSpec(t.file("family.ttf"));
+    json familyOnly = fontRecipe(t.file("family.ttf"));
     familyOnly["names"] = {nameRecord(3, 1, 0x409, 1, utf16Hex("Family")), nameRecord(3, 1, 0x409, 2, utf16Hex("Italic"))};
-    json nameless = fontSpec(t.file("Nameless Sans.v2.ttf"));
+    json nameless = fontRecipe(t.file("Nameless Sans.v2.ttf"));
     nameless["names"] = json::array();
     buildFonts({full, familyOnly, nameless});
 
@@ -146,27 +146,27 @@ TEST(FontCache, DisplayNamesAndStems) {
 
 TEST(FontCache, MetricsPointersStayValidAsTheCacheGrows) {
     TempFolder t;
-    json specs = json::array();
+    json recipes = json::array();
     for (int i = 0; i < 40; ++i) {
-        json spec = fontSpec(t.file("f" + std::to_string(i) + ".ttf"));
-        spec["hhea"]["ascender"] = 700 + i;
-        specs.push_back(spec);
+        json recipe = fontRecipe(t.file("f" + std::to_string(i) + ".ttf"));
+        recipe["hhea"]["ascender"] = 700 + i;
+        recipes.push_back(recipe);
     }
-    buildFonts(specs);
-    const tyv::FontFileMetrics* first = tyv::fontMetricsOf(specs[0]["path"]);
+    buildFonts(recipes);
+    const tyv::FontFileMetrics* first = tyv::fontMetricsOf(recipes[0]["path"]);
     ASSERT_NE(first, nullptr);
     EXPECT_FLOAT_EQ(first->lineAscent, 0.7f);
-    for (const auto& spec : specs) ASSERT_TRUE(tyv::loadFont(spec["path"]));
-    EXPECT_EQ(tyv::fontMetricsOf(specs[0]["path"]), first);
+    for (const auto& recipe : recipes) ASSERT_TRUE(tyv::loadFont(recipe["path"]));
+    EXPECT_EQ(tyv::fontMetricsOf(recipes[0]["path"]), first);
     EXPECT_FLOAT_EQ(first->lineAscent, 0.7f);
-    EXPECT_FLOAT_EQ(tyv::fontMetricsOf(specs[39]["path"])->lineAscent, 0.739f);
+    EXPECT_FLOAT_EQ(tyv::fontMetricsOf(recipes[39]["path"])->lineAscent, 0.739f);
 }
 
 TEST(FontCache, ConcurrentLoadsOfOnePathShareOneFont) {
     TempFolder t;
-    json specs = json::array();
-    for (int i = 0; i < 4; ++i) specs.push_back(namedFont(t.file("c" + std::to_string(i) + ".ttf"), "C" + std::to_string(i)));
-    buildFonts(specs);
+    json recipes = json::array();
+    for (int i = 0; i < 4; ++i) recipes.push_back(namedFont(t.file("c" + std::to_string(i) + ".ttf"), "C" + std::to_string(i)));
+    buildFonts(recipes);
 
     constexpr int kThreads = 8;
     std::vector<std::shared_ptr<tyv::Font>> got(kThreads * 4);
@@ -178,9 +178,9 @@ TEST(FontCache, ConcurrentLoadsOfOnePathShareOneFont) {
             while (ready < kThreads) std::this_thread::yield();
             for (int k = 0; k < 4; ++k) {
                 const int which = (i + k) % 4;
-                got[i * 4 + which] = tyv::loadFont(specs[which]["path"]);
+                got[i * 4 + which] = tyv::loadFont(recipes[which]["path"]);
                 tyv::addFontFolder("/folder/" + std::to_string(i % 2));
-                tyv::setDefaultFontPath(specs[which]["path"]);
+                tyv::setDefaultFontPath(recipes[which]["path"]);
                 (void)tyv::defaultFontPath();
             }
         });

@@ -163,7 +163,7 @@ TEST(FontFile, FaceInformationComesFromTheTablesOfTheFixture) {
     TempFolder t;
     struct Case {
         const char* what;
-        json change;          // merged into the default spec
+        json change;          // merged into the default recipe
         tyv::FontFaceInfo expected;
     };
     tyv::FontFaceInfo plain;
@@ -322,15 +322,15 @@ TEST(FontFile, FaceInformationComesFromTheTablesOfTheFixture) {
                          e});
     }
 
-    json specs = json::array();
+    json recipes = json::array();
     for (size_t i = 0; i < cases.size(); ++i) {
-        json spec = fontSpec(t.file("case" + std::to_string(i) + ".ttf"));
-        spec.merge_patch(cases[i].change);
-        specs.push_back(spec);
+        json recipe = fontRecipe(t.file("case" + std::to_string(i) + ".ttf"));
+        recipe.merge_patch(cases[i].change);
+        recipes.push_back(recipe);
     }
-    buildFonts(specs);
+    buildFonts(recipes);
     for (size_t i = 0; i < cases.size(); ++i) {
-        const auto font = test_support::readFile(specs[i]["path"].get<std::string>());
+        const auto font = test_support::readFile(recipes[i]["path"].get<std::string>());
         const tyv::FontFaceInfo got = faceOf(font);
         const tyv::FontFaceInfo& e = cases[i].expected;
         SCOPED_TRACE(cases[i].what);
@@ -373,9 +373,9 @@ TEST(FontFile, FaceInformationComesFromTheTablesOfTheFixture) {
 
 TEST(FontFile, ACollectionGivesItsFaceCountAndItsFirstFace) {
     TempFolder t;
-    json first = fontSpec(t.file("first.ttf"));
+    json first = fontRecipe(t.file("first.ttf"));
     first["names"] = {nameRecord(3, 1, 0x409, 1, utf16Hex("First"))};
-    json second = fontSpec(t.file("second.otf"));
+    json second = fontRecipe(t.file("second.otf"));
     second["cff"] = true;
     second["names"] = {nameRecord(3, 1, 0x409, 1, utf16Hex("Second"))};
     const std::string ttc = t.file("pair.ttc").string();
@@ -395,7 +395,7 @@ TEST(FontFile, ACollectionGivesItsFaceCountAndItsFirstFace) {
 
 TEST(FontFile, DamagedTablesAreLeftOutOrRefuseTheFace) {
     TempFolder t;
-    const auto good = buildFont(fontSpec(t.file("good.ttf")));
+    const auto good = buildFont(fontRecipe(t.file("good.ttf")));
     ASSERT_TRUE(faceOf(good).hasOs2);
 
     // Without a head table, or with one shorter than 54 bytes, there is no face.
@@ -426,7 +426,7 @@ TEST(FontFile, DamagedTablesAreLeftOutOrRefuseTheFace) {
     EXPECT_FALSE(faceOf(os2PastEnd).hasOs2);
     // An OS/2 version 4 table cut to 89 bytes has no cap height.
     auto capCut = buildFont([&] {
-        json s = fontSpec(t.file("cap.ttf"));
+        json s = fontRecipe(t.file("cap.ttf"));
         s["os2"] = {{"capHeight", 700}};
         return s;
     }());

@@ -12,7 +12,7 @@ namespace font_fixtures {
 
 namespace fs = std::filesystem;
 
-json fontSpec(const fs::path& path) {
+json fontRecipe(const fs::path& path) {
     return {
         {"path", path.string()},
         {"upm", 1000},
@@ -25,19 +25,19 @@ json fontSpec(const fs::path& path) {
     };
 }
 
-void buildFonts(const json& specs) {
-    for (const auto& spec : specs) fs::create_directories(fs::path(spec["path"].get<std::string>()).parent_path());
+void buildFonts(const json& recipes) {
+    for (const auto& recipe : recipes) fs::create_directories(fs::path(recipe["path"].get<std::string>()).parent_path());
     test_support::TempFolder scratch;
-    const fs::path specFile = scratch.file("spec.json");
-    test_support::writeTextFile(specFile, specs.dump());
+    const fs::path recipeFile = scratch.file("recipe.json");
+    test_support::writeTextFile(recipeFile, recipes.dump());
     const auto result = test_support::runChild(
-        {OXTALINE_FONTTOOLS_PYTHON, OXTALINE_MAKE_FONTS, "build", specFile.string()});
+        {OXTALINE_FONTTOOLS_PYTHON, OXTALINE_MAKE_FONTS, "build", recipeFile.string()});
     ASSERT_EQ(result.exitCode, 0) << result.err;
 }
 
-std::vector<uint8_t> buildFont(const json& spec) {
-    buildFonts(json::array({spec}));
-    return test_support::readFile(spec["path"].get<std::string>());
+std::vector<uint8_t> buildFont(const json& recipe) {
+    buildFonts(json::array({recipe}));
+    return test_support::readFile(recipe["path"].get<std::string>());
 }
 
 json readWithFontTools(const std::string& path, const std::string& letters) {

@@ -15,17 +15,17 @@ namespace font_fixtures {
 
 using nlohmann::json;
 
-// A spec for one fixture font at `path`: the cap letters H and E, the small
+// A recipe for one fixture font at `path`: the cap letters H and E, the small
 // letters x and o and the descender p as boxes, the space without an outline,
 // hhea, OS/2 version 4 and post at plain values, a Windows family "Fixture"
 // and subfamily "Regular". Change or null what a case needs.
-json fontSpec(const std::filesystem::path& path);
+json fontRecipe(const std::filesystem::path& path);
 
-// Builds every font of `specs` (a JSON list); fails the test when fontTools
+// Builds every font of `recipes` (a JSON list); fails the test when fontTools
 // cannot run.
-void buildFonts(const json& specs);
+void buildFonts(const json& recipes);
 // Builds one and returns its bytes.
-std::vector<uint8_t> buildFont(const json& spec);
+std::vector<uint8_t> buildFont(const json& recipe);
 
 // What fontTools reads from a real font, with the vertical bounds of `letters`.
 json readWithFontTools(const std::string& path, const std::string& letters);

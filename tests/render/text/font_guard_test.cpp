@@ -92,8 +92,8 @@ TEST(FontGuard, RealFontsAndEveryFixtureKindPass) {
     }
 
     TempFolder t;
-    json ttf = fontSpec(t.file("a.ttf")), otf = fontSpec(t.file("b.otf")), kern = fontSpec(t.file("k.ttf")),
-         gpos = fontSpec(t.file("g.ttf"));
+    json ttf = fontRecipe(t.file("a.ttf")), otf = fontRecipe(t.file("b.otf")), kern = fontRecipe(t.file("k.ttf")),
+         gpos = fontRecipe(t.file("g.ttf"));
     otf["cff"] = true;
     kern["glyphs"]["A"] = {0, 700};
     kern["glyphs"]["V"] = {0, 700};
@@ -117,7 +117,7 @@ TEST(FontGuard, HeaderTableCountAndEveryRecordMustFitTheFile) {
     }
 
     TempFolder t;
-    const auto good = buildFont(fontSpec(t.file("a.ttf")));
+    const auto good = buildFont(fontRecipe(t.file("a.ttf")));
     ASSERT_TRUE(directoryFits(good));
     const uint32_t tables = getU16(good, 4);
     const struct {
@@ -146,8 +146,8 @@ TEST(FontGuard, HeaderTableCountAndEveryRecordMustFitTheFile) {
 
 TEST(FontGuard, DamagedTablesTheGlyphLibraryReadsRefuseTheFont) {
     TempFolder t;
-    json ttfSpec = fontSpec(t.file("a.ttf")), otfSpec = fontSpec(t.file("b.otf")), kernSpec = fontSpec(t.file("k.ttf")),
-         gposSpec = fontSpec(t.file("g.ttf"));
+    json ttfSpec = fontRecipe(t.file("a.ttf")), otfSpec = fontRecipe(t.file("b.otf")), kernSpec = fontRecipe(t.file("k.ttf")),
+         gposSpec = fontRecipe(t.file("g.ttf"));
     otfSpec["cff"] = true;
     kernSpec["kern"] = {{"H", "E", -50}};
     gposSpec["gpos"] = "feature kern { pos H E -50; } kern;";

@@ -142,18 +142,18 @@ TEST(FontMetrics, FixturesResolveByTheirOwnNumbers) {
         {"CFF outlines are measured by their charstrings", {{"cff", true}}, 1000, 700, "outline-only", 510,
          "outline-only", 800, 200, 0, "hhea", 800},
     };
-    json specs = json::array();
+    json recipes = json::array();
     for (size_t i = 0; i < cases.size(); ++i) {
-        json spec = fontSpec(t.file("m" + std::to_string(i) + (cases[i].change.contains("cff") ? ".otf" : ".ttf")));
-        spec.merge_patch(cases[i].change);
-        if (cases[i].change.contains("glyphs")) spec["glyphs"] = cases[i].change["glyphs"];  // replaced, not merged
-        specs.push_back(spec);
+        json recipe = fontRecipe(t.file("m" + std::to_string(i) + (cases[i].change.contains("cff") ? ".otf" : ".ttf")));
+        recipe.merge_patch(cases[i].change);
+        if (cases[i].change.contains("glyphs")) recipe["glyphs"] = cases[i].change["glyphs"];  // replaced, not merged
+        recipes.push_back(recipe);
     }
-    buildFonts(specs);
+    buildFonts(recipes);
     for (size_t i = 0; i < cases.size(); ++i) {
         const Case& c = cases[i];
         SCOPED_TRACE(c.what);
-        const auto font = tyv::loadFont(specs[i]["path"].get<std::string>());
+        const auto font = tyv::loadFont(recipes[i]["path"].get<std::string>());
         ASSERT_TRUE(font);
         const tyv::FontFileMetrics& m = font->metrics;
         EXPECT_EQ(font->unitsPerEm, int32_t(c.upm));
@@ -168,7 +168,7 @@ TEST(FontMetrics, FixturesResolveByTheirOwnNumbers) {
         EXPECT_EQ(m.lineSource, c.lineSource);
         EXPECT_FLOAT_EQ(m.ascender, c.ascender / c.upm);
         EXPECT_FLOAT_EQ(m.descender, c.lineDescent / c.upm);
-        EXPECT_FLOAT_EQ(m.hheaAscender, float(specs[i]["hhea"]["ascender"].get<int>()) / c.upm);
+        EXPECT_FLOAT_EQ(m.hheaAscender, float(recipes[i]["hhea"]["ascender"].get<int>()) / c.upm);
         EXPECT_EQ(m.family, "Fixture");
         EXPECT_EQ(m.subfamily, "Regular");
         EXPECT_EQ(m.weight, 400);
@@ -180,21 +180,21 @@ TEST(FontMetrics, FixturesResolveByTheirOwnNumbers) {
 
 TEST(FontMetrics, DecorationStyleAndTableFlagsFollowTheFace) {
     TempFolder t;
-    json plain = fontSpec(t.file("plain.ttf"));
-    json decorated = fontSpec(t.file("decorated.ttf"));
+    json plain = fontRecipe(t.file("plain.ttf"));
+    json decorated = fontRecipe(t.file("decorated.ttf"));
     decorated["upm"] = 2000;
     decorated["os2"] = {{"strikeoutSize", 100}, {"strikeoutPosition", 560}, {"weight", 7}, {"winAscent", 2100},
                         {"winDescent", 500}, {"typoAscender", 1500}, {"typoDescender", -480}};
     decorated["post"] = {{"underlinePosition", -300}, {"underlineThickness", 90}};
-    json italicBit = fontSpec(t.file("fs-italic.ttf"));
+    json italicBit = fontRecipe(t.file("fs-italic.ttf"));
     italicBit["os2"] = {{"fsSelection", 1}};
-    json macItalic = fontSpec(t.file("mac-italic.ttf"));
+    json macItalic = fontRecipe(t.file("mac-italic.ttf"));
     macItalic["macStyle"] = 2;
-    json slanted = fontSpec(t.file("slanted.ttf"));
+    json slanted = fontRecipe(t.file("slanted.ttf"));
     slanted["post"] = {{"italicAngle", -11}};
-    json kern = fontSpec(t.file("kern.ttf"));
+    json kern = fontRecipe(t.file("kern.ttf"));
     kern["kern"] = {{"H", "E", -40}};
-    json gpos = fontSpec(t.file("gpos.ttf"));
+    json gpos = fontRecipe(t.file("gpos.ttf"));
     gpos["gpos"] = "feature kern { pos H E -40; } kern;";
     buildFonts({plain, decorated, italicBit, macItalic, slanted, kern, gpos});
 
@@ -217,15 +217,15 @@ TEST(FontMetrics, DecorationStyleAndTableFlagsFollowTheFace) {
     EXPECT_FALSE(p->metrics.hasStrikeout);  // a strikeout size of 0
     EXPECT_TRUE(p->metrics.hasUnderline);
     EXPECT_FALSE(p->metrics.italic);
-    for (const json* spec : {&italicBit, &macItalic, &slanted}) {
-        const auto f = tyv::loadFont((*spec)["path"]);
+    for (const json* recipe : {&italicBit, &macItalic, &slanted}) {
+        const auto f = tyv::loadFont((*recipe)["path"]);
         ASSERT_TRUE(f);
-        EXPECT_TRUE(f->metrics.italic) << (*spec)["path"];
+        EXPECT_TRUE(f->metrics.italic) << (*recipe)["path"];
     }
-    for (const json* spec : {&kern, &gpos}) {
-        const auto f = tyv::loadFont((*spec)["path"]);
+    for (const json* recipe : {&kern, &gpos}) {
+        const auto f = tyv::loadFont((*recipe)["path"]);
         ASSERT_TRUE(f);
-        EXPECT_TRUE(f->metrics.hasKerning) << (*spec)["path"];
+        EXPECT_TRUE(f->metrics.hasKerning) << (*recipe)["path"];
     }
 
     // A variable font is one whose directory lists an fvar table that fits.
@@ -242,12 +242,12 @@ TEST(FontMetrics, DecorationStyleAndTableFlagsFollowTheFace) {
 // them still decide when the face information says the table is missing.
 TEST(FontMetrics, LineMetricsWithoutHheaFallBackToSTypoThenToTheLetters) {
     TempFolder t;
-    json withDescender = fontSpec(t.file("desc.ttf"));
+    json withDescender = fontRecipe(t.file("desc.ttf"));
     withDescender["glyphs"]["b"] = {0, 760};
     withDescender["glyphs"]["g"] = {-230, 500};
-    json noDescender = fontSpec(t.file("nodesc.ttf"));
+    json noDescender = fontRecipe(t.file("nodesc.ttf"));
     noDescender["glyphs"] = {{"H", {0, 700}}, {"x", {0, 500}}};
-    json upm2048 = fontSpec(t.file("big.ttf"));
+    json upm2048 = fontRecipe(t.file("big.ttf"));
     upm2048["upm"] = 2048;
     upm2048["glyphs"] = {{"H", {0, 1400}}};
     buildFonts({withDescender, noDescender, upm2048});

@@ -2,11 +2,11 @@
 """Builds the fixture fonts of the font tests with fontTools, and reads real
 fonts back for comparison.
 
-  make_fonts.py build SPEC.json   builds every font the spec lists
+  make_fonts.py build SPEC.json   builds every font the recipe lists
   make_fonts.py read FONT LETTERS prints, as JSON, what fontTools reads from
                                   FONT and the vertical bounds of LETTERS
 
-A spec is a JSON list; each entry builds one file:
+A recipe is a JSON list; each entry builds one file:
   {"path": ..., "upm": 1000, "cff": false, "macStyle": 0,
    "glyphs": {"H": [yMin, yMax], ...},       each a rectangle, mapped to its letter
    "empty": ["space"],                        mapped glyphs without an outline
@@ -47,14 +47,14 @@ def glyph_name(letter):
     return letter if letter.isalnum() else "uni%04X" % ord(letter)
 
 
-def build_font(spec):
+def build_font(recipe):
     for key in ("hhea", "os2", "post"):  # false leaves the table out (JSON merge patches drop nulls)
-        if spec.get(key) is False:
-            spec[key] = None
-    cff = spec.get("cff", False)
-    fb = FontBuilder(spec.get("upm", 1000), isTTF=not cff)
-    boxes = spec.get("glyphs", {})
-    empty = spec.get("empty", [])
+        if recipe.get(key) is False:
+            recipe[key] = None
+    cff = recipe.get("cff", False)
+    fb = FontBuilder(recipe.get("upm", 1000), isTTF=not cff)
+    boxes = recipe.get("glyphs", {})
+    empty = recipe.get("empty", [])
     order = [".notdef"] + [glyph_name(c) for c in boxes] + [glyph_name(c) for c in empty]
     fb.setupGlyphOrder(order)
     cmap = {ord(c): glyph_name(c) for c in list(boxes) + empty}
@@ -80,7 +80,7 @@ def build_font(spec):
         fb.setupGlyf(glyphs)
     fb.setupHorizontalMetrics({name: (ADVANCE, 50) for name in order})
 
-    hhea = spec.get("hhea", {"ascender": 800, "descender": -200, "lineGap": 0})
+    hhea = recipe.get("hhea", {"ascender": 800, "descender": -200, "lineGap": 0})
     fb.setupHorizontalHeader(ascent=hhea["ascender"] if hhea else 800,
                              descent=hhea["descender"] if hhea else -200)
     if hhea:
@@ -88,13 +88,13 @@ def build_font(spec):
 
     fb.setupNameTable({"familyName": "Fixture", "styleName": "Regular"})
     fb.font["name"].names = []
-    for platform, encoding, language, name_id, hex_bytes in spec.get("names", []):
+    for platform, encoding, language, name_id, hex_bytes in recipe.get("names", []):
         record = NameRecord()
         record.platformID, record.platEncID, record.langID, record.nameID = platform, encoding, language, name_id
         record.string = bytes.fromhex(hex_bytes)
         fb.font["name"].names.append(record)
 
-    os2 = spec.get("os2", {})
+    os2 = recipe.get("os2", {})
     if os2 is not None:
         fb.setupOS2(version=os2.get("version", 4), usWeightClass=os2.get("weight", 400),
                     usWidthClass=os2.get("width", 5), fsSelection=os2.get("fsSelection", 0),
@@ -103,45 +103,45 @@ def build_font(spec):
                     usWinDescent=os2.get("winDescent", 250), sxHeight=os2.get("xHeight", 0),
                     sCapHeight=os2.get("capHeight", 0), yStrikeoutSize=os2.get("strikeoutSize", 0),
                     yStrikeoutPosition=os2.get("strikeoutPosition", 0))
-    post = spec.get("post", {})
+    post = recipe.get("post", {})
     fb.setupPost(italicAngle=(post or {}).get("italicAngle", 0),
                  underlinePosition=(post or {}).get("underlinePosition", -100),
                  underlineThickness=(post or {}).get("underlineThickness", 50),
                  isFixedPitch=(post or {}).get("fixedPitch", 0))
-    fb.font["head"].macStyle = spec.get("macStyle", 0)
+    fb.font["head"].macStyle = recipe.get("macStyle", 0)
 
-    if spec.get("kern"):
+    if recipe.get("kern"):
         from fontTools.ttLib.tables._k_e_r_n import KernTable_format_0
         kern = newTable("kern")
         kern.version = 0
         sub = KernTable_format_0()
         sub.version, sub.coverage, sub.format = 0, 1, 0
-        sub.kernTable = {(glyph_name(a), glyph_name(b)): v for a, b, v in spec["kern"]}
+        sub.kernTable = {(glyph_name(a), glyph_name(b)): v for a, b, v in recipe["kern"]}
         kern.kernTables = [sub]
         fb.font["kern"] = kern
-    if spec.get("gpos"):
+    if recipe.get("gpos"):
         from fontTools.feaLib.builder import addOpenTypeFeaturesFromString
-        addOpenTypeFeaturesFromString(fb.font, spec["gpos"])
+        addOpenTypeFeaturesFromString(fb.font, recipe["gpos"])
 
-    # Tables the spec leaves out are dropped only now: the builder needs them
+    # Tables the recipe leaves out are dropped only now: the builder needs them
     # while the others are made.
     if os2 is None and "OS/2" in fb.font:
         del fb.font["OS/2"]
     if post is None:
         del fb.font["post"]
-    fb.font.save(spec["path"])
+    fb.font.save(recipe["path"])
 
 
 def build(spec_path):
     with open(spec_path, encoding="utf-8") as f:
-        specs = json.load(f)
-    for spec in specs:
-        if "collection" in spec:
+        recipes = json.load(f)
+    for recipe in recipes:
+        if "collection" in recipe:
             collection = TTCollection()
-            collection.fonts = [TTFont(p) for p in spec["collection"]]
-            collection.save(spec["path"])
+            collection.fonts = [TTFont(p) for p in recipe["collection"]]
+            collection.save(recipe["path"])
         else:
-            build_font(spec)
+            build_font(recipe)
 
 
 def read(font_path, letters):

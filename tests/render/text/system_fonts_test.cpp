@@ -28,9 +28,9 @@ struct ScopedUserFolders {
 
 // One small font without names, so every copy is listed by its file stem.
 std::vector<uint8_t> namelessFont(const TempFolder& t) {
-    json spec = fontSpec(t.file("nameless.ttf"));
-    spec["names"] = json::array();
-    return buildFont(spec);
+    json recipe = fontRecipe(t.file("nameless.ttf"));
+    recipe["names"] = json::array();
+    return buildFont(recipe);
 }
 
 // The entries of the list whose path lies under `folder`, as path texts.
@@ -117,16 +117,16 @@ TEST(SystemFonts, OnePathOnceCopiesTwiceLinksNotFollowedUnreadableSkipped) {
 TEST(SystemFonts, SortedCaseFoldedByteByByte) {
     ScopedUserFolders user;
     TempFolder t;
-    json specs = json::array();
+    json recipes = json::array();
     const std::vector<std::string> names = {"beta", "Zulu", "alpha2", "Alpha", "_under", "\xC3\xA9" "clair", "ALPHA1"};
     for (size_t i = 0; i < names.size(); ++i) {
-        json spec = fontSpec(user.dataPath() / ("fonts/f" + std::to_string(i) + ".ttf"));
-        spec["names"] = {nameRecord(3, 1, 0x409, 4, utf16Hex("~~ " + names[i]))};  // after every installed font
-        specs.push_back(spec);
+        json recipe = fontRecipe(user.dataPath() / ("fonts/f" + std::to_string(i) + ".ttf"));
+        recipe["names"] = {nameRecord(3, 1, 0x409, 4, utf16Hex("~~ " + names[i]))};  // after every installed font
+        recipes.push_back(recipe);
     }
     // UTF-16 of "é" written by hand: utf16Hex takes ASCII.
-    specs[5]["names"] = {nameRecord(3, 1, 0x409, 4, utf16Hex("~~ ") + "00e9" + utf16Hex("clair"))};
-    buildFonts(specs);
+    recipes[5]["names"] = {nameRecord(3, 1, 0x409, 4, utf16Hex("~~ ") + "00e9" + utf16Hex("clair"))};
+    buildFonts(recipes);
     std::vector<std::string> got;
     for (const auto& f : tyv::scanSystemFonts(false))
         if (f.name.rfind("~~ ", 0) == 0) got.push_back(f.name.substr(3));
@@ -162,11 +162,11 @@ TEST(SystemFonts, TheScanEndsPastFourThousandAndARescanSeesNewFolders) {
 
 TEST(SystemFonts, FullNamesComeFromTheDirectoryAndTheNameTableAlone) {
     TempFolder t;
-    json full = fontSpec(t.file("full.ttf"));
+    json full = fontRecipe(t.file("full.ttf"));
     full["names"] = {nameRecord(3, 1, 0x409, 1, utf16Hex("Family")), nameRecord(3, 1, 0x409, 4, utf16Hex("Family Full"))};
-    json family = fontSpec(t.file("family.ttf"));
+    json family = fontRecipe(t.file("family.ttf"));
     family["names"] = {nameRecord(3, 1, 0x409, 1, utf16Hex("Only Family")), nameRecord(3, 1, 0x409, 2, utf16Hex("Bold"))};
-    json second = fontSpec(t.file("second.otf"));
+    json second = fontRecipe(t.file("second.otf"));
     second["cff"] = true;
     second["names"] = {nameRecord(3, 1, 0x409, 4, utf16Hex("Second Face"))};
     const std::string ttc = t.file("pair.ttc").string();

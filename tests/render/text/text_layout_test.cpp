@@ -211,9 +211,9 @@ TEST(TextLayout, TextTransformsAndSmartQuotes) {
 
 TEST(TextLayout, FallbackFontMissingGlyphBoldItalicAndKerning) {
     test_support::TempFolder t;
-    json kern = fontSpec(t.file("kern.ttf"));
+    json kern = fontRecipe(t.file("kern.ttf"));
     kern["kern"] = {{"H", "E", -40}};
-    json gpos = fontSpec(t.file("gpos.ttf"));
+    json gpos = fontRecipe(t.file("gpos.ttf"));
     gpos["gpos"] = "feature kern { pos H E -40; } kern;";
     buildFonts({kern, gpos});
     const std::string previousDefault = defaultFontPath();
