@@ -12,6 +12,7 @@
 #include <glad/gl.h>
 
 #include "media/subtitle_file.h"
+#include "render/draw_captions.h"
 #include "video_ui/decode_size.h"
 #include "video_ui/video_mode.h"
 
@@ -249,6 +250,9 @@ void VideoMode::exportStep(Pipeline& pipeline) {
         }
         const unsigned graded =
             gradeRenderer ? gradeRenderer(source, exportRenderW, exportRenderH, exportFrame, true, exportFbo) : source;
+        // Captions go into the file only when they are burnt in; otherwise they
+        // travel as the SubRip file beside it.
+        if (burnCaptions) drawCaptions(exportCompositor, shown, exportFrame, exportRenderW, exportRenderH, graded);
         // Rows come bottom row first; the encoder command turns the picture upright.
         glBindFramebuffer(GL_READ_FRAMEBUFFER, graded);
         glPixelStorei(GL_PACK_ALIGNMENT, 4);

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "render/draw_captions.h"
 #include "video_ui/decode_size.h"
 #include "video_ui/video_mode.h"
 
@@ -117,7 +118,9 @@ bool VideoMode::renderPreview(Pipeline& pipeline, bool force) {
         awaitingFrames = true;
         return false;
     }
-    gradeRenderer(framebuffer, width, height, playhead, false, 0);
+    // Captions always lie on the graded picture of the preview.
+    const unsigned graded = gradeRenderer(framebuffer, width, height, playhead, false, 0);
+    drawCaptions(previewCompositor, shown, playhead, width, height, graded);
     lastRenderedPlayhead = playhead;
     previewDirty = false;
     awaitingFrames = !exact;

@@ -411,3 +411,34 @@ TEST_F(VideoExportRun, NewProjectAndClosingTheTimelineCancelARun) {
     EXPECT_FALSE(vm.exporting);
     EXPECT_TRUE(vm.exportPath.empty());
 }
+
+TEST_F(VideoExportRun, CaptionsAreBurntInOnlyWhenAsked) {
+    const std::string font = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    if (!fs::exists(font)) GTEST_SKIP() << "no DejaVu Sans at " << font;
+    vm.timeline.width = 160;
+    vm.timeline.height = 90;
+    blankTimeline(5);
+    const int layer = vm.timeline.addTrack("Speech", kTrackCaptions);
+    vm.timeline.tracks[static_cast<size_t>(layer)].style.textStyle.font = font;
+    ASSERT_GT(vm.addCaptionAt(0, layer, "HELLO WORLD"), 0);
+    vm.exportSettings.format = 18;  // FFV1, so the caption's pixels survive the file
+
+    // The brightest value of the first frame of an export.
+    const auto brightest = [&](const std::string& name) {
+        vm.exportPath = out(name);
+        runToEnd();
+        EXPECT_FALSE(vm.exportFailed) << vm.exportResult;
+        const MediaInfo info = probeMedia(vm.exportSettings.path);
+        EXPECT_TRUE(info.ok) << info.error;
+        FrameDecoder decoder(info, 160, 90, 64 << 20, false);
+        FramePtr frame = decoder.getFrame(0, 20000);
+        if (!frame) return -1;
+        int most = 0;
+        for (size_t i = 0; i < frame->pixels.size(); i += 4) most = std::max<int>(most, frame->pixels[i]);
+        return most;
+    };
+    vm.burnCaptions = false;
+    EXPECT_LT(brightest("plain.mkv"), 40) << "a caption reached the file without being burnt in";
+    vm.burnCaptions = true;
+    EXPECT_GT(brightest("burnt.mkv"), 150) << "the burnt-in caption is missing";
+}
