@@ -249,6 +249,9 @@ TEST(JsonRoundedArray, FiveDecimalsAsFloats) {
 
 TEST(WriteDatasheetProfile, WrittenDocumentsReadLoadAndBake) {
     test_support::ScopedDataHome home;
+    // A library without folders makes its user folder in the working folder.
+    test_support::TempFolder work;
+    test_support::ScopedWorkingFolder inWork(work.path());
     const DatasheetDraft drafts[] = {colourDraft(), bwDraft("negative"), bwDraft("print")};
     FilmLibrary library;
     const std::string folder = library.userFolder();
