@@ -19,6 +19,7 @@
 #include "grade/records/grade_state.h"
 #include "media/audio_engine.h"
 #include "media/export_job.h"
+#include "media/export_presets.h"
 #include "media/export_settings.h"
 #include "media/frame_decoder.h"
 #include "media/media_probe.h"
@@ -102,6 +103,10 @@ public:
     // "video_settings.json" in the preference folder.
     void loadSettings();
     void saveSettings();
+    // "export_presets.json": the user's own export presets, read once when the
+    // export dialog first needs them and written after each change.
+    void loadExportPresets();
+    void saveExportPresets();
 
     // The composition store (the open timeline is `timeline`, id `currentComp`).
     Timeline* findComposition(int id);
@@ -261,6 +266,8 @@ public:
     // The export form and the run.
     int exportTarget = 0;  // 0 "Main timeline", 1 "This composition"
     ExportSettings exportSettings;
+    std::vector<ExportPreset> userPresets;  // the user's own presets, in file order
+    bool userPresetsLoaded = false;
     std::string exportPath;                     // the output path as typed
     std::array<std::string, 14> exportMetadata;  // in the order of metadataKeys()
     std::vector<std::pair<std::string, std::string>> exportCustomMeta;  // further key, value rows

@@ -1,5 +1,6 @@
 // "video_settings.json": the FFmpeg folder, preview divisor, snapping, preview
-// sound, the Python interpreter and the layout guides, kept between runs.
+// sound, the Python interpreter and the layout guides, kept between runs; and
+// "export_presets.json", the user's own export presets.
 #include <cstring>
 #include <fstream>
 
@@ -52,4 +53,34 @@ void VideoMode::saveSettings() {
                               {"layout", writeGuideSettings(guides)}};
     // A failed write keeps the old file; nothing is reported for this file.
     writeFileReplacing(videoSettingsPath(), j.dump(1));
+}
+
+void VideoMode::loadExportPresets() {
+    userPresetsLoaded = true;
+    userPresets.clear();
+    std::ifstream in(exportPresetsPath(), std::ios::binary);
+    if (!in) return;
+    // Elements without settings are skipped; a type error (a name that is not
+    // text) ends the reading and the presets read before it stay.
+    try {
+        const nlohmann::json j = nlohmann::json::parse(in);
+        if (!j.is_array() && !j.is_object()) return;
+        for (const nlohmann::json& element : j) {
+            if (!element.is_object() || !element.contains("settings")) continue;
+            ExportPreset preset;
+            preset.name = element.value("name", std::string("Preset"));
+            preset.category = "My presets";
+            preset.settings = element["settings"];
+            preset.user = true;
+            userPresets.push_back(std::move(preset));
+        }
+    } catch (const nlohmann::json::exception&) {
+    }
+}
+
+void VideoMode::saveExportPresets() {
+    nlohmann::json list = nlohmann::json::array();
+    for (const ExportPreset& preset : userPresets) list.push_back({{"name", preset.name}, {"settings", preset.settings}});
+    // A failed write keeps the old file; nothing is reported for this file.
+    writeFileReplacing(exportPresetsPath(), jsonFileText(list, 1));
 }

@@ -125,14 +125,17 @@ TEST_F(VideoImportUi, TheImportDialogsOfTheVideoAndFileMenus) {
         EXPECT_NE(fileLog.find(filter), std::string::npos) << filter;
 }
 
-// Wrappers around the real ffprobe and ffmpeg that hold every probe and every
-// decoder start for a moment, so the progress window, the first-frames wait
-// included, can be seen and read before the preview has its frames.
+// Wrappers around the real ffprobe and ffmpeg: every probe is held for a
+// moment, and every decoder waits until the test lets the preview have its
+// frames, so the progress window, the first-frames wait included, can be seen
+// and read however loaded the machine is.
 class ImportProgressUi : public VideoImportUi {
 protected:
     void SetUp() override {
         VideoImportUi::SetUp();
-        tools.writeScript("ffmpeg", "/bin/sleep 5\nexec /usr/bin/ffmpeg \"$@\"");
+        const std::string release = (tools.path() / "release").string();
+        tools.writeScript("ffmpeg", "while [ ! -e '" + release + "' ]; do /bin/sleep 0.05; done\n"
+                                    "exec /usr/bin/ffmpeg \"$@\"");
         tools.writeScript("ffprobe", "/bin/sleep 0.4\nexec /usr/bin/ffprobe \"$@\"");
     }
     std::vector<std::string> makeFiles(int n) {

@@ -146,6 +146,51 @@ TEST_F(VideoSettingsTest, AFailedSaveKeepsWhatIsThereAndReportsNothing) {
 
 // ---- the "layout" object ----
 
+TEST_F(VideoSettingsTest, ExportPresetsReadBackAndDamagedFilesKeepWhatCameBefore) {
+    VideoMode vm;
+    vm.loadExportPresets();
+    EXPECT_TRUE(vm.userPresetsLoaded);
+    EXPECT_TRUE(vm.userPresets.empty()) << "no file gives an empty list";
+
+    ExportSettings web;
+    web.crf = 30;
+    vm.userPresets = {{"Web", "My presets", exportSettingsToJson(web), true},
+                      {"Archive", "My presets", exportSettingsToJson(ExportSettings()), true}};
+    vm.saveExportPresets();
+    VideoMode again;
+    again.loadExportPresets();
+    ASSERT_EQ(again.userPresets.size(), 2u);
+    EXPECT_EQ(again.userPresets[0].name, "Web");
+    EXPECT_EQ(again.userPresets[0].settings, exportSettingsToJson(web));
+    EXPECT_EQ(again.userPresets[1].name, "Archive");
+    for (const ExportPreset& p : again.userPresets) {
+        EXPECT_EQ(p.category, "My presets");
+        EXPECT_TRUE(p.user);
+    }
+
+    struct Case {
+        const char* text;
+        std::vector<std::string> names;
+    };
+    const Case cases[] = {
+        {"not json", {}},
+        {"42", {}},
+        {R"([{"name": "A", "settings": {}}, 7, {"name": "no settings"}, {"settings": {}}])", {"A", "Preset"}},
+        {R"({"x": {"name": "B", "settings": {}}})", {"B"}},
+        {R"([{"name": "A", "settings": {}}, {"name": 5, "settings": {}}, {"name": "C", "settings": {}}])", {"A"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        test_support::writeTextFile(exportPresetsPath(), c.text);
+        VideoMode reader;
+        reader.userPresets = again.userPresets;
+        reader.loadExportPresets();
+        std::vector<std::string> names;
+        for (const ExportPreset& p : reader.userPresets) names.push_back(p.name);
+        EXPECT_EQ(names, c.names);
+    }
+}
+
 TEST(GuideSettings, AnEmptyObjectResetsEverythingButTheShownSafeAreas) {
     GuideSettings g;
     g.showSafe = true;
