@@ -79,6 +79,7 @@ void VideoMode::newDefaultTimeline() {
 void VideoMode::resetTimelineState() {
     stopPlayback();
     cancelImports();
+    transcribe.stop();
     audio.close();
     decoders.clear();
     previewCompositor.release();

@@ -23,6 +23,7 @@
 #include "media/export_settings.h"
 #include "media/frame_decoder.h"
 #include "media/media_probe.h"
+#include "media/transcribe_job.h"
 #include "render/video_compositor.h"
 #include "timeline/param_path.h"
 #include "timeline/timeline.h"
@@ -284,6 +285,10 @@ public:
     int exportRenderW = 0, exportRenderH = 0;
     std::vector<uint8_t> exportPixels;  // one RGBA read-back buffer for the whole run
     ExportJob exportJob;
+
+    // Speech to text of the timeline's media, with the options of its panel.
+    TranscribeJob transcribe;
+    TranscribeOptions speechOptions;
 
 private:
     // Native dialogs open between frames through the dialog runner, or at once without one.
