@@ -136,7 +136,7 @@ protected:
         const std::string release = (tools.path() / "release").string();
         tools.writeScript("ffmpeg", "while [ ! -e '" + release + "' ]; do /bin/sleep 0.05; done\n"
                                     "exec /usr/bin/ffmpeg \"$@\"");
-        tools.writeScript("ffprobe", "/bin/sleep 0.4\nexec /usr/bin/ffprobe \"$@\"");
+        tools.writeScript("ffprobe", "/bin/sleep 1.5\nexec /usr/bin/ffprobe \"$@\"");
     }
     std::vector<std::string> makeFiles(int n) {
         std::vector<std::string> files;
