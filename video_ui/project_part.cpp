@@ -26,7 +26,9 @@ std::string VideoMode::projectJson() const {
         if (id != 0) comps.push_back(timelineToJson(comp));
     if (!mainOpen) comps.push_back(timelineToJson(timeline));
     if (!comps.empty()) doc["compositions"] = std::move(comps);
-    return doc.dump();
+    // The text goes into the project file: only finite numbers, as every
+    // document we save.
+    return jsonFileText(std::move(doc));
 }
 
 std::string VideoMode::contentSignature() const {

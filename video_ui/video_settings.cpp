@@ -52,7 +52,7 @@ void VideoMode::saveSettings() {
                               {"python", pythonPath()},
                               {"layout", writeGuideSettings(guides)}};
     // A failed write keeps the old file; nothing is reported for this file.
-    writeFileReplacing(videoSettingsPath(), j.dump(1));
+    writeFileReplacing(videoSettingsPath(), jsonFileText(j, 1));
 }
 
 void VideoMode::loadExportPresets() {
