@@ -201,12 +201,24 @@ bool keyframeSlider(const char* sliderId, const std::string& path, const char* c
     return changed;
 }
 
+void endPanelRow() {
+    ImGui::PopItemWidth();
+    ImGui::Dummy(ImVec2(0, 12));
+}
+
+int stringResizeCallback(ImGuiInputTextCallbackData* data) {
+    if (data->EventFlag != ImGuiInputTextFlags_CallbackResize) return 0;
+    auto* text = static_cast<std::string*>(data->UserData);
+    text->resize(static_cast<size_t>(data->BufTextLen));
+    data->Buf = text->data();
+    return 0;
+}
+
 bool sliderRow(const char* caption, const char* id, const std::string& valueText, float* v, float min,
                float max) {
     panelLabel(caption, valueText);
     const bool changed = panelSlider(id, v, min, max);
-    ImGui::PopItemWidth();
-    ImGui::Dummy(ImVec2(0, 12));
+    endPanelRow();
     return changed;
 }
 

@@ -31,6 +31,12 @@ bool wideButton(const char* label);
 // right-click reset in one.
 bool keyframeSlider(const char* sliderId, const std::string& path, const char* caption,
                     const std::string& valueText, float* v, float min, float max, float resetValue);
+// Ends the row width that panelLabel pushed and leaves 12 pixels of space.
+void endPanelRow();
+// Text-field callback for a field bound to a std::string passed as user data
+// with ImGuiInputTextFlags_CallbackResize: grows the string to the requested
+// length and hands its buffer back to the field.
+int stringResizeCallback(ImGuiInputTextCallbackData* data);
 // One slider row of the panel layout: label, slider, 12 pixels of space.
 bool sliderRow(const char* caption, const char* id, const std::string& valueText, float* v, float min,
                float max);
