@@ -9,6 +9,7 @@
 #include <glad/gl.h>
 
 #include <chrono>
+#include <ctime>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -121,10 +122,16 @@ static void LensListFrame(benchmark::State& state) {
     app.pipeline.uploadImage(px.data(), w, h);
     app.needsRedraw = true;
     ui.step(5);
+    // Wall time includes the loop's 60 Hz pacing of frames that draw nothing
+    // new; the processor time of the whole process (render threads included)
+    // is the frame's work.
+    double cpuMs = 0;
     const auto frame = [&] {
         const auto t0 = Clock::now();
+        const std::clock_t c0 = std::clock();
         ui.step();
         glFinish();
+        cpuMs += 1000.0 * static_cast<double>(std::clock() - c0) / CLOCKS_PER_SEC;
         return millisecondsSince(t0);
     };
     // The anchor: the black-point slider held still.
@@ -133,6 +140,8 @@ static void LensListFrame(benchmark::State& state) {
     double held = 0;
     for (int i = 0; i < 30; ++i) held += frame();
     held /= 30;
+    const double heldCpu = cpuMs / 30;
+    cpuMs = 0;
     ui.mouseUp();
     ui.step(2);
 
@@ -172,6 +181,7 @@ static void LensListFrame(benchmark::State& state) {
     ImGui::GetIO().ConfigInputTextCursorBlink = false;
     ui.step(3);
     double listed = 0;
+    cpuMs = 0;
     const auto presentedBefore = app.presentedFrames;
     for (auto _ : state) {
         const double ms = frame();
@@ -182,6 +192,10 @@ static void LensListFrame(benchmark::State& state) {
     state.counters["lens_list_ms"] = listed;
     state.counters["held_slider_ms"] = held;
     state.counters["ratio"] = listed / held;
+    const double listedCpu = cpuMs / static_cast<double>(state.iterations());
+    state.counters["lens_list_cpu_ms"] = listedCpu;
+    state.counters["held_slider_cpu_ms"] = heldCpu;
+    state.counters["cpu_ratio"] = listedCpu / heldCpu;
     state.counters["presented"] = static_cast<double>(app.presentedFrames - presentedBefore);
     app.shutdown();
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cfloat>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -155,7 +156,9 @@ bool lensList(const LensDatabase& db, const GradePanelState& state, LensCorrecti
     ImGui::PopStyleColor(2);
     if (!open) return false;
     if (ImGui::IsWindowAppearing()) ImGui::SetKeyboardFocusHere();
-    ImGui::SetNextItemWidth(-1);
+    // -FLT_MIN reaches the right edge exactly; -1 would stop a pixel short and
+    // shrink the self-sizing list by a pixel every frame, so it never settles.
+    ImGui::SetNextItemWidth(-FLT_MIN);
     ImGui::InputTextWithHint("##lpfilt", "search: maker, model, focal...", search, sizeof search);
     const std::vector<std::string> words = searchWords(search);
     int listed = 0;

@@ -267,6 +267,15 @@ TEST(LensPanel, LensListSearchAndPicking) {
     }
     ASSERT_FALSE(wanted.empty());
     EXPECT_EQ(panel.listedLenses(), wanted);
+    // The open list keeps its size: a window that changes from frame to frame
+    // is drawn again every frame even while nothing happens.
+    const ui_log::Item* field = panel.ui.find("", "##lpfilt");
+    ASSERT_NE(field, nullptr);
+    const float fieldRight = field->x1;
+    panel.ui.step(10);
+    field = panel.ui.find("", "##lpfilt");
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->x1, fieldRight);
     EXPECT_TRUE(panel.ui.saveScreenshot(reviewFile("lens_panel_search.png")));
 
     // Picking a zoom whose range excludes the old focal takes the picture's.
