@@ -2,13 +2,15 @@
 // AUTO FROM PHOTO on a JPEG whose EXIF names a camera and lens of Debian's
 // lensfun data, the lens list and its search, the profile rows, the manual
 // rows, chromatic-aberration measurement, the upright modes, RESET, and the
-// preview showing the correction.
+// preview showing the correction. Hints and tooltips are read from the text
+// each frame rendered.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <regex>
 #include <string>
 #include <thread>
 
@@ -132,7 +134,13 @@ struct LensPanel {
         ui.step(2);
         return true;
     }
-    bool openPanel() { return press("LENS CORRECTION"); }
+    bool openPanel() {
+        ui_log::captureText(true);
+        return press("LENS CORRECTION");
+    }
+    // Whether the newest frame rendered the text (hints, notes and tooltips
+    // are plain text, which the item log does not hold).
+    static bool shows(const std::string& text) { return ui_log::lastFrameText().find(text) != std::string::npos; }
     // The database lenses the open lens list shows this frame, found by the
     // ids of their rows (rows scrolled out of the popup report no label).
     std::vector<int> listedLenses() const {
@@ -221,6 +229,33 @@ TEST(LensPanel, AutoFromPhotoFindsTheDebianProfile) {
     panel.ui.step(2);
     EXPECT_TRUE(panel.ui.saveScreenshot(reviewFile("lens_panel_profile.png")));
 
+    // The hints: the database's counts, the camera named by the picture (the
+    // model already names the maker), and what the chosen profile corrects.
+    const LensDatabase& db = LensDatabase::instance();
+    const std::string counts =
+        std::to_string(db.lenses.size()) + " lenses, " + std::to_string(db.cameras.size()) + " cameras";
+    EXPECT_TRUE(LensPanel::shows(counts)) << ui_log::lastFrameText();
+    EXPECT_TRUE(LensPanel::shows("Canon EOS 5D Mark II, EF50mm f/1.8 STM, 50 mm f/2.5")) << ui_log::lastFrameText();
+    const LensRecord& record = db.lenses[static_cast<size_t>(lens.lensIndex)];
+    std::string corrects = "Corrects: ";
+    if (!record.distortion.empty()) corrects += "distortion  ";
+    if (!record.tca.empty()) corrects += "colour fringes  ";
+    if (!record.vignetting.empty()) corrects += "vignetting  ";
+    EXPECT_TRUE(LensPanel::shows(corrects)) << ui_log::lastFrameText();
+    // The counts hint sits right above the profile switch; hovering it names the folder.
+    const ui_log::Item* enable = panel.reveal("Enable profile##lpon");
+    ASSERT_NE(enable, nullptr);
+    panel.ui.moveTo(ImVec2(enable->x0 + 6, enable->y0 - 8));
+    panel.ui.step(3);
+    EXPECT_TRUE(LensPanel::shows(db.folder)) << ui_log::lastFrameText();
+
+    // A saved profile whose lens this database lacks still applies, with a note.
+    lens.profLens = "Imaginary 13mm f/0.7";
+    panel.ui.step(2);
+    EXPECT_TRUE(LensPanel::shows("This lens is not in the database here; the saved correction still applies."));
+    lens.profLens = "Canon EF 50mm f/1.8 STM";
+    panel.ui.step(2);
+
     // The crop factor row recomputes the profile.
     const auto before = lens.profVig;
     ASSERT_TRUE(panel.dragBy("##lpc", 40));
@@ -235,8 +270,10 @@ TEST(LensPanel, NoProfileForAnUnknownLens) {
     ASSERT_TRUE(panel.session.started);
     panel.openBytes("m.jpg", cameraJpeg(96, 64, "Nobody", "Box Camera", "Mystery 77mm f/9", 77, 90));
     ASSERT_TRUE(panel.openPanel());
+    EXPECT_TRUE(LensPanel::shows("Box Camera, Mystery 77mm f/9, 77 mm f/9.0")) << ui_log::lastFrameText();
     ASSERT_TRUE(panel.press("##AUTO FROM PHOTO##lpauto"));
     EXPECT_EQ(panel.app().gradePanels.lensStatus, "No profile for \"Mystery 77mm f/9\" -- choose the lens below");
+    EXPECT_TRUE(LensPanel::shows(panel.app().gradePanels.lensStatus));
     EXPECT_FALSE(panel.lens().profOn);
     EXPECT_TRUE(panel.lens().profLens.empty());
 }
@@ -303,6 +340,7 @@ TEST(LensPanel, LensListSearchAndPicking) {
     panel.ui.type("zzzz qqqq");
     panel.ui.step(3);
     EXPECT_TRUE(panel.listedLenses().empty());
+    EXPECT_TRUE(LensPanel::shows("No lens matches")) << ui_log::lastFrameText();
 }
 
 TEST(LensPanel, ManualRowsFisheyeAndReset) {
@@ -310,6 +348,13 @@ TEST(LensPanel, ManualRowsFisheyeAndReset) {
     ASSERT_TRUE(panel.session.started);
     panel.openBytes("p.jpg", pf::jpeg(120, 80, gridRgb(120, 80)));
     ASSERT_TRUE(panel.openPanel());
+    // Without camera data AUTO FROM PHOTO is off and says why when hovered.
+    const ui_log::Item* autoButton = panel.reveal("##AUTO FROM PHOTO##lpauto");
+    ASSERT_NE(autoButton, nullptr);
+    panel.ui.moveTo(LensPanel::centre(*autoButton));
+    panel.ui.step(3);
+    EXPECT_TRUE(LensPanel::shows("The picture has no camera data (EXIF); choose the lens below"))
+        << ui_log::lastFrameText();
     for (const char* id : {"##dk1", "##dk2", "##dk3", "##dp1", "##dp2", "##dcx", "##dcy", "##car", "##cab", "##frp",
                            "##frg", "##lva", "##lvm", "##tv", "##th", "##tr", "##ta", "##ts", "##tx", "##ty", "##tf",
                            "##dfish", "##tedge", "##tres"})
@@ -326,6 +371,26 @@ TEST(LensPanel, ManualRowsFisheyeAndReset) {
 
     ASSERT_TRUE(panel.dragBy("##dk1", -60));
     EXPECT_LT(lens.k1, 0);
+    // Strong barrel terms fold the mapping back before the corner.
+    const std::string foldWarning =
+        "The distortion folds back near the edges; the picture is held at the fold. Use less K1 / K2.";
+    lens.k1 = -1;
+    panel.ui.step(3);
+    EXPECT_TRUE(LensPanel::shows(foldWarning)) << ui_log::lastFrameText();
+    lens.k1 = -0.05f;
+    panel.ui.step(3);
+    EXPECT_FALSE(LensPanel::shows(foldWarning));
+    // Constrain shows the scale that keeps the edges filled.
+    lens.k1 = -0.3f;
+    lens.k2 = 0;
+    lens.constrain = true;
+    panel.ui.step(3);
+    const std::string shown = ui_log::lastFrameText();
+    const size_t at = shown.find("Constrain (no empty edges)");
+    ASSERT_NE(at, std::string::npos) << shown;
+    EXPECT_TRUE(std::regex_search(shown.substr(at, 40), std::regex("^Constrain \\(no empty edges\\) x[0-9]\\.[0-9]{2}\n")))
+        << shown.substr(at, 80);
+    lens.constrain = false;
     lens.fisheye = kFisheyeEquisolid;
     panel.ui.step(2);
     EXPECT_NE(panel.reveal("##dfov"), nullptr);
