@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
 
 #include "media/components.h"
 #include "media/utf8.h"
@@ -68,16 +67,39 @@ bool isWellFormedUtf8(std::string_view bytes) {
     return true;
 }
 
-std::string trimRight(std::string_view s) {
+std::string_view trimRight(std::string_view s) {
     size_t n = s.size();
     while (n > 0 && (s[n - 1] == ' ' || s[n - 1] == '\t')) --n;
-    return std::string(s.substr(0, n));
+    return s.substr(0, n);
 }
 
-bool isTimingLine(const std::string& line) { return line.size() >= 3 && line.find("-->") != std::string::npos; }
+bool isTimingLine(std::string_view line) { return line.size() >= 3 && line.find("-->") != std::string_view::npos; }
 
-bool isCueNumber(const std::string& line) {
+bool isCueNumber(std::string_view line) {
     return !line.empty() && std::all_of(line.begin(), line.end(), [](char c) { return (c >= '0' && c <= '9') || c == ' '; });
+}
+
+// The value of the longest number at the start of a text of digits and dots,
+// as strtod reads it in the C locale. Up to 15 digits the digits and the power
+// of ten are exact doubles, so their quotient is the correctly rounded value
+// strtod gives, without its cost; longer numbers go to strtod.
+double decimalPrefixValue(const std::string& number) {
+    uint64_t mantissa = 0;
+    int digits = 0, fractionDigits = 0;
+    bool dot = false;
+    for (char c : number) {
+        if (c == '.') {
+            if (dot) break;
+            dot = true;
+            continue;
+        }
+        if (++digits > 15) return std::strtod(number.c_str(), nullptr);
+        mantissa = mantissa * 10 + static_cast<uint64_t>(c - '0');
+        if (dot) ++fractionDigits;
+    }
+    static constexpr double kPowers[16] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                           1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    return static_cast<double>(mantissa) / kPowers[fractionDigits];
 }
 
 // The keypad digit after "{\an" as a grid cell, row by row from the top left.
@@ -116,9 +138,7 @@ bool parseSubtitleTime(std::string_view text, double& seconds) {
     while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
     while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
     if (text.empty() || text.front() < '0' || text.front() > '9') return false;
-    // strtod reads the longest numeric prefix in the C locale's form; the
-    // number text holds only digits and "." here.
-    const auto value = [](const std::string& number) { return number.empty() ? 0.0 : std::strtod(number.c_str(), nullptr); };
+    const auto value = [](const std::string& number) { return number.empty() ? 0.0 : decimalPrefixValue(number); };
     std::array<double, 2> slots{};
     int filled = 0;
     std::string number;
@@ -143,33 +163,32 @@ bool parseSubtitleTime(std::string_view text, double& seconds) {
 }
 
 bool parseSubtitleText(std::string_view bytes, std::vector<SubtitleCue>& cues, std::string* error) {
-    const std::string text = decodeSubtitleText(bytes);
-    std::vector<std::string> lines;
-    std::string current;
-    for (char c : text) {
-        if (c == '\r') continue;
-        if (c == '\n') {
-            lines.push_back(trimRight(current));
-            current.clear();
-        } else {
-            current += c;
-        }
+    std::string text = decodeSubtitleText(bytes);
+    // Carriage returns count for nothing wherever they stand.
+    text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+    // The lines, right-trimmed, as views into the decoded text.
+    std::vector<std::string_view> lines;
+    lines.reserve(static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
+    const std::string_view all(text);
+    for (size_t at = 0;;) {
+        const size_t end = all.find('\n', at);
+        lines.push_back(trimRight(all.substr(at, end == std::string_view::npos ? std::string_view::npos : end - at)));
+        if (end == std::string_view::npos) break;
+        at = end + 1;
     }
-    lines.push_back(trimRight(current));
 
     cues.clear();
     size_t i = 0;
     while (i < lines.size()) {
-        const std::string& line = lines[i++];
+        const std::string_view line = lines[i++];
         if (!isTimingLine(line)) continue;
         const size_t arrow = line.find("-->");
         SubtitleCue cue;
-        if (!parseSubtitleTime(std::string_view(line).substr(0, arrow), cue.start) ||
-            !parseSubtitleTime(std::string_view(line).substr(arrow + 3), cue.end))
+        if (!parseSubtitleTime(line.substr(0, arrow), cue.start) || !parseSubtitleTime(line.substr(arrow + 3), cue.end))
             continue;
         std::string body;
         while (i < lines.size()) {
-            const std::string& next = lines[i];
+            const std::string_view next = lines[i];
             if (next.empty() || isTimingLine(next)) break;
             if (isCueNumber(next) && i + 1 < lines.size() && isTimingLine(lines[i + 1])) break;
             if (!body.empty()) body += '\n';
@@ -184,7 +203,8 @@ bool parseSubtitleText(std::string_view bytes, std::vector<SubtitleCue>& cues, s
         cue.text = std::move(body);
         if (cue.start < cue.end && !cue.text.empty()) cues.push_back(std::move(cue));
     }
-    std::stable_sort(cues.begin(), cues.end(), [](const SubtitleCue& a, const SubtitleCue& b) { return a.start < b.start; });
+    const auto byStart = [](const SubtitleCue& a, const SubtitleCue& b) { return a.start < b.start; };
+    if (!std::is_sorted(cues.begin(), cues.end(), byStart)) std::stable_sort(cues.begin(), cues.end(), byStart);
     if (cues.empty()) {
         if (error) *error = kNoCues;
         return false;
@@ -193,13 +213,16 @@ bool parseSubtitleText(std::string_view bytes, std::vector<SubtitleCue>& cues, s
 }
 
 bool readSubtitleFile(const std::string& path, std::vector<SubtitleCue>& cues, std::string* error) {
-    std::ifstream in(pathFromUtf8(path), std::ios::binary);
+    std::ifstream in(pathFromUtf8(path), std::ios::binary | std::ios::ate);
     if (!in) {
         cues.clear();
         if (error) *error = "cannot open the file";
         return false;
     }
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string bytes(static_cast<size_t>(std::max<std::streamoff>(0, in.tellg())), '\0');
+    in.seekg(0);
+    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    bytes.resize(static_cast<size_t>(std::max<std::streamsize>(0, in.gcount())));
     return parseSubtitleText(bytes, cues, error);
 }
 

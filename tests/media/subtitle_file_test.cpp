@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -76,6 +77,23 @@ TEST(SubtitleTime, AcceptedAndRefusedForms) {
         if (c.ok) {
             EXPECT_NEAR(s, c.seconds, 1e-9) << c.text;
         }
+    }
+}
+
+// Each part of a time is the number the C library reads from it, to the last
+// bit, whether it is short (read directly) or long (read by strtod).
+TEST(SubtitleTime, PartsReadAsTheCLibraryReadsThem) {
+    const char* const parts[] = {"0.123", "5.123", "59.999", "0.1", "1.7", "12.345678901234", "123456789012345",
+                                 "1234567890123456", "0.0000000000000001", "99999999999999999999.5", "3.14159265358979",
+                                 "007.250", "1.", ".5", "4.2.9"};
+    for (const char* part : parts) {
+        double s = -1;
+        ASSERT_TRUE(parseSubtitleTime(part, s) || part[0] == '.') << part;
+        if (part[0] == '.') continue;  // a time starts with a digit
+        EXPECT_EQ(s, std::strtod(part, nullptr)) << part;
+        double withMinutes = -1;
+        ASSERT_TRUE(parseSubtitleTime(std::string("2:") + part, withMinutes));
+        EXPECT_EQ(withMinutes, 2 * 60.0 + std::strtod(part, nullptr)) << part;
     }
 }
 
