@@ -5,6 +5,7 @@
 #include <signal.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <set>
@@ -176,7 +177,7 @@ TEST_F(SpeechJobTest, LanguageAndTranslateReachWhisperCli) {
     ASSERT_EQ(job.takeResults().size(), 1u);
 }
 
-TEST_F(SpeechJobTest, StartChecksWhisperCliTheModelAndTheItemsInOrder) {
+TEST_F(SpeechJobTest, StartChecksWhisperCliFfmpegTheModelAndTheItemsInOrder) {
     TranscribeJob job;
     std::string error;
     TranscribeOptions options;
@@ -187,6 +188,19 @@ TEST_F(SpeechJobTest, StartChecksWhisperCliTheModelAndTheItemsInOrder) {
     fs::create_directories(folder.file("whisper"));
     media_test::writeScript(folder.file("whisper/whisper-cli"), "exit 0");
     setWhisperDir(folder.file("whisper").string());
+    {
+        // No ffmpeg in the chosen FFmpeg folder, beside the program, in the
+        // components folder or on the search path.
+        fs::create_directories(folder.file("no-ffmpeg"));
+        setFfmpegDir(folder.file("no-ffmpeg").string());
+        const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+        setenv("PATH", folder.file("no-ffmpeg").c_str(), 1);
+        const bool started = job.start({}, options, &error);
+        setenv("PATH", path.c_str(), 1);
+        setFfmpegDir("");
+        EXPECT_FALSE(started);
+        EXPECT_EQ(error, "ffmpeg was not found");
+    }
     EXPECT_FALSE(job.start({}, options, &error));
     EXPECT_EQ(error, "choose a model file (ggml-*.bin)");
     options.model = folder.file("ggml-missing.bin").string();

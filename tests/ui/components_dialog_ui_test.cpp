@@ -1,6 +1,7 @@
 // The "Download FFmpeg and speech models" window on the real App under its own
 // X server: the first-run check, the choice view, a model download from a
-// file:// host with its progress view, and the "asked.txt" marker.
+// file:// host with its progress view, a download without a length, the
+// window while the probe runs, and the "asked.txt" marker.
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
@@ -17,7 +18,9 @@
 #include "media/components.h"
 #include "media/process.h"
 #include "media/speech_tools.h"
+#include "media/tool_discovery.h"
 #include "imgui_internal.h"
+#include "tests/support/temp_folder.h"
 #include "tests/ui/ui_driver.h"
 
 using ui_test::AppSession;
@@ -103,6 +106,49 @@ TEST(ComponentsDialogUi, FirstStartWithFfmpegAndAModelWritesTheMarkerAndStaysClo
     setWhisperDir("");
 }
 
+// A chosen FFmpeg folder whose ffmpeg answers only after a second and logs
+// each call, so the probe is slow enough to be seen and can be counted.
+struct SlowFfmpegFolder {
+    test_support::TempFolder folder;
+    fs::path log = folder.file("calls.txt");
+    SlowFfmpegFolder() {
+        const auto script = [&](const char* name, const std::string& body) {
+            const fs::path path = folder.file(name);
+            std::ofstream(path) << "#!/bin/sh\n" << body << "\n";
+            chmod(path.c_str(), 0755);
+        };
+        script("ffmpeg", "echo \"$*\" >> '" + log.string() + "'\nsleep 1\nexec ffmpeg \"$@\"");
+        script("ffprobe", "exec ffprobe \"$@\"");
+        setFfmpegDir(folder.path().string());
+    }
+    ~SlowFfmpegFolder() { setFfmpegDir(""); }
+    int calls() const {
+        std::ifstream in(log);
+        int lines = 0;
+        for (std::string line; std::getline(in, line);) ++lines;
+        return lines;
+    }
+};
+
+TEST(ComponentsDialogUi, TheWindowSaysItIsCheckingWhileTheProbeRunsAndOpeningAgainStartsNoSecondProbe) {
+    AppSession session;
+    ASSERT_TRUE(session.started);
+    SlowFfmpegFolder slow;
+    UiDriver driver(session.app);
+    ui_log::captureText(true);
+    driver.step(2);
+    openComponentsDialog();
+    ASSERT_TRUE(stepUntil(driver, [&] { return hasText("Checking what is installed..."); }, 5))
+        << ui_log::lastFrameText();
+    EXPECT_EQ(driver.find(kWindow, "Download"), nullptr);
+    openComponentsDialog();  // asked again while the probe runs
+    ASSERT_TRUE(stepUntil(driver, [&] { return driver.find(kWindow, "Download") != nullptr; }));
+    EXPECT_FALSE(hasText("Checking what is installed..."));
+    EXPECT_TRUE(hasText("Installed: ffmpeg version")) << ui_log::lastFrameText();
+    driver.step(5);
+    EXPECT_EQ(slow.calls(), 1);
+}
+
 TEST(ComponentsDialogUi, HelpMenuDownloadsAModelShowsProgressAndBackShowsItInstalled) {
     AppSession session;
     ASSERT_TRUE(session.started);
@@ -175,7 +221,7 @@ TEST(ComponentsDialogUi, AFailedDownloadShowsFailedWithItsMessageAndBackWithoutC
     EXPECT_EQ(componentsWindow.chosenModel, 1);
 }
 
-TEST(ComponentsDialogUi, ShutdownDuringADownloadEndsPromptly) {
+TEST(ComponentsDialogUi, ADownloadWithoutALengthShowsItsBytesAndShutdownDuringItEndsPromptly) {
     AppSession session;
     ASSERT_TRUE(session.started);
     // A slow download from the loopback server of the download tests.
@@ -198,6 +244,12 @@ TEST(ComponentsDialogUi, ShutdownDuringADownloadEndsPromptly) {
     driver.step();
     ASSERT_TRUE(driver.click(kWindow, "Download"));
     ASSERT_TRUE(stepUntil(driver, [&] { return driver.find(kWindow, "Cancel") != nullptr; }));
+    // The server sends no length: the bar moves on its own and names only
+    // the bytes so far.
+    ui_log::captureText(true);
+    ASSERT_TRUE(stepUntil(driver, [&] { return hasText("Speech model \"tiny\"") && hasText(" MB"); }, 5))
+        << ui_log::lastFrameText();
+    EXPECT_FALSE(hasText(" of ")) << ui_log::lastFrameText();
     const auto before = std::chrono::steady_clock::now();
     session.app.shutdown();
     session.started = false;
