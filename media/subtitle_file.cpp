@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 
 #include "media/components.h"
@@ -52,6 +53,15 @@ std::string decodeUtf16(std::string_view bytes, bool bigEndian) {
 bool isWellFormedUtf8(std::string_view bytes) {
     size_t i = 0;
     while (i < bytes.size()) {
+        // Plain ASCII, eight bytes at a time.
+        if (i + 8 <= bytes.size()) {
+            uint64_t eight;
+            std::memcpy(&eight, bytes.data() + i, 8);
+            if ((eight & 0x8080808080808080ull) == 0) {
+                i += 8;
+                continue;
+            }
+        }
         const auto lead = static_cast<unsigned char>(bytes[i]);
         size_t follow = 0;
         if (lead < 0x80) follow = 0;
@@ -165,10 +175,10 @@ bool parseSubtitleTime(std::string_view text, double& seconds) {
 bool parseSubtitleText(std::string_view bytes, std::vector<SubtitleCue>& cues, std::string* error) {
     std::string text = decodeSubtitleText(bytes);
     // Carriage returns count for nothing wherever they stand.
-    text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+    if (text.find('\r') != std::string::npos) text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
     // The lines, right-trimmed, as views into the decoded text.
     std::vector<std::string_view> lines;
-    lines.reserve(static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
+    lines.reserve(text.size() / 16 + 1);
     const std::string_view all(text);
     for (size_t at = 0;;) {
         const size_t end = all.find('\n', at);
