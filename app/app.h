@@ -344,8 +344,9 @@ private:
     // shows the selected clip's own picture (its crop being edited).
     bool videoClipView(unsigned& texture, int& width, int& height);
     bool collectReadback();
-    // The photo's film look (slot -1) for a render of `grade`, set on the Pipeline.
-    void useFilmLookForRender(const GradeState& grade);
+    // The film look of `grade` for the consumer `slot` (-1: the photo), set on
+    // the Pipeline just before that grade renders.
+    void useFilmLookForRender(const GradeState& grade, int slot = -1);
     bool renderPhoto();
     void buildMaskOverlay();
     static uint64_t drawDataHash(const ImDrawData* data);

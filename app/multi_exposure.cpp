@@ -156,9 +156,7 @@ bool App::renderStackComposite() {
         pipeline.uploadCurves(image.grade);
         glViewport(0, 0, W, H);
         glBindFramebuffer(GL_FRAMEBUFFER, t.gradedFbo);
-        const FilmLookChoice look = requestFilmLook(image.grade, static_cast<int>(d));
-        pipeline.filmLookTexture = look.texture;
-        pipeline.filmLookSize = look.size;
+        useFilmLookForRender(image.grade, static_cast<int>(d));
         pipeline.depthTexture = 0;
         pipeline.render(image.grade, W, H, photoTime);
 

@@ -26,8 +26,8 @@ void App::syncPipeline() {
     globalMaskKey.clear();
 }
 
-void App::useFilmLookForRender(const GradeState& g) {
-    const FilmLookChoice look = requestFilmLook(g, -1);
+void App::useFilmLookForRender(const GradeState& g, int slot) {
+    const FilmLookChoice look = requestFilmLook(g, slot);
     pipeline.filmLookTexture = look.texture;
     pipeline.filmLookSize = look.size;
 }

@@ -9,7 +9,8 @@ void App::installVideoHooks() {
         [this](unsigned frameFbo, int width, int height, int64_t frame, bool toTarget, unsigned targetFbo) {
             return renderGradeForVideo(frameFbo, width, height, frame, toTarget, targetFbo);
         },
-        [this](const GradeState& clipGrade, int slot) { requestFilmLook(clipGrade, slot); },
+        // Each clip renders with its own look, or its previous one until the new one is baked.
+        [this](const GradeState& clipGrade, int slot) { useFilmLookForRender(clipGrade, slot); },
         [this](std::function<void()> task) { post(std::move(task)); });
     videoFrameRate = [this] { return videoMode.timeline.fps(); };
 }

@@ -1,17 +1,23 @@
 // The grade bridge in the real App under its own X server: with one clip
 // selected the Controls window edits that clip's grade under its name, the
 // keyframe hooks are published, a keyed value follows the playhead into the
-// frame the compositor renders with the App's Pipeline, and the lens copy
-// reports its count.
+// frame the compositor renders with the App's Pipeline, a clip's film look
+// follows its bake, and the lens copy reports its count.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <glad/gl.h>
 
+#include "film/film_library.h"
+#include "imgui_internal.h"
+#include "tests/support/temp_folder.h"
 #include "tests/ui/ui_driver.h"
 #include "timeline/param_path.h"
 #include "video_ui/video_mode.h"
@@ -121,6 +127,38 @@ TEST_F(VideoGradeBridgeUi, TheControlsEditTheSelectedClipsGrade) {
     // The lens copy through the panels' hook reports the other clip of the file.
     ASSERT_TRUE(static_cast<bool>(app.gradePanels.picture.applyToAllClips));
     EXPECT_EQ(app.gradePanels.picture.applyToAllClips(), 1);
+    // And through the LENS CORRECTION panel's button, which says how many.
+    const auto controlsItem = [&](const char* label) -> const ui_log::Item* {
+        const ImGuiID id = ImHashStr(label, 0, ImHashStr("Controls"));
+        for (const ui_log::Item& item : ui_log::lastFrameItems())
+            if (item.id == id && item.window == "Controls") return &item;
+        return nullptr;
+    };
+    const auto reveal = [&](const char* label) -> const ui_log::Item* {
+        for (int i = 0; i < 60; ++i) {
+            const ui_log::Item* item = controlsItem(label);
+            if (!item) return nullptr;
+            if (item->y0 >= app.workTop + 10 && item->y1 <= app.workTop + app.workHeight - 4) return item;
+            driver.moveTo(ImVec2(150, 400));
+            driver.wheel(item->y0 < app.workTop + 10 ? 1.0f : -1.0f);
+            driver.step();
+        }
+        return controlsItem(label);
+    };
+    const auto press = [&](const char* label) {
+        const ui_log::Item* item = reveal(label);
+        if (!item) return false;
+        driver.step(2);  // the column settles after scrolling
+        item = controlsItem(label);
+        driver.moveTo(ImVec2((item->x0 + item->x1) / 2, (item->y0 + item->y1) / 2));
+        driver.mouseDown();
+        driver.mouseUp();
+        driver.step(2);
+        return true;
+    };
+    ASSERT_TRUE(press("LENS CORRECTION")) << driver.listItems();
+    ASSERT_TRUE(press("##APPLY TO ALL CLIPS OF THIS FILE##lsame")) << driver.listItems();
+    EXPECT_EQ(app.gradePanels.lensStatus, "Lens correction copied to 1 other clip");
 
     driver.step(2);
     EXPECT_TRUE(driver.saveScreenshot(reviewFile("video_grade_bridge.png")));
@@ -131,6 +169,96 @@ TEST_F(VideoGradeBridgeUi, TheControlsEditTheSelectedClipsGrade) {
     EXPECT_EQ(app.gradePanels.title, "Whole timeline (master)");
     EXPECT_EQ(app.gradeTarget(), &app.grade);
     EXPECT_EQ(*gradeKeyHooks(), nullptr);
+}
+
+// A clip's spectral film look: none until its bake arrives, then the baked
+// one; after a change of stock the previous look stays until the new one is
+// baked. Renders go through the compositor with the App's own preparer.
+TEST_F(VideoGradeBridgeUi, AClipsFilmLookAppliesOnceBakedAndThePreviousOneStaysUntilTheNext) {
+    // Two measured-look stocks of the user's: a warm one and a cold one.
+    test_support::TempFolder stocks;
+    const auto writeStock = [&](const std::string& id, const char* rgb) {
+        std::string data;
+        for (int i = 0; i < 8; ++i) data += std::string(i ? "," : "") + rgb;
+        test_support::writeTextFile(stocks.file(id + ".json"),
+                                    R"({"format": "oxtaline-filmstock", "type": "lut", "name": ")" + id +
+                                        R"(", "lut": {"size": 2, "data": [)" + data + "]}}");
+    };
+    writeStock("warm", "0.9,0.4,0.2");
+    writeStock("cold", "0.2,0.4,0.9");
+    FilmLibrary& library = FilmLibrary::instance();
+    reloadFilmLibrary(library, {stocks.path().string()});
+    ASSERT_GE(library.indexOf("warm"), 0) << (library.loadErrors.empty() ? "" : library.loadErrors.front());
+    ASSERT_GE(library.indexOf("cold"), 0);
+    VideoMode& vm = app.videoMode;
+    vm.timeline.width = 64;
+    vm.timeline.height = 36;
+    Clip clip;
+    clip.name = "Street";
+    clip.path = "/media/street.mov";
+    clip.length = 100;
+    clip.srcW = 64;
+    clip.srcH = 36;
+    clip.srcFps = {25, 1};
+    clip.srcDuration = 10;
+    const int id = vm.timeline.addClip(vm.timeline.trackOfKind(kTrackVideo), clip, 0);
+    ASSERT_NE(id, 0);
+    vm.timeline.findClip(id)->graded = true;
+    GradeState& grade = vm.timeline.findClip(id)->grade.write();
+    grade.film.enabled = true;
+    grade.film.spectral.enabled = true;
+    grade.film.spectral.negative = "warm";
+
+    // Mean red, green and blue of the composed frame, a warm grey ramp as input.
+    auto picture = std::make_shared<DecodedFrame>();
+    picture->width = 64;
+    picture->height = 36;
+    picture->pixels.resize(64 * 36 * 4);
+    for (size_t i = 0; i < picture->pixels.size(); i += 4) {
+        const auto x = static_cast<uint8_t>((i / 4) % 64 * 4);
+        picture->pixels[i] = x;
+        picture->pixels[i + 1] = static_cast<uint8_t>(x * 3 / 4);
+        picture->pixels[i + 2] = static_cast<uint8_t>(x / 2);
+        picture->pixels[i + 3] = 255;
+    }
+    const FrameProvider provider = [picture](const Clip&, int64_t, bool& exact) -> FramePtr {
+        exact = true;
+        return picture;
+    };
+    const auto render = [&] {
+        const unsigned fb = vm.previewCompositor.renderFrame(vm.timeline, 5, 64, 36, provider, app.pipeline,
+                                                             vm.gradePreparer, nullptr);
+        std::vector<uint8_t> pixels(64 * 36 * 4);
+        glBindFramebuffer(GL_FRAMEBUFFER, fb);
+        glReadPixels(0, 0, 64, 36, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        std::vector<double> mean(3, 0.0);
+        for (size_t i = 0; i < pixels.size(); i += 4)
+            for (int c = 0; c < 3; ++c) mean[static_cast<size_t>(c)] += pixels[i + static_cast<size_t>(c)] / (64.0 * 36.0);
+        return mean;
+    };
+    const auto stepUntilBaked = [&](size_t looks) {
+        for (int i = 0; i < 3000 && app.filmLooks.bakedLooks.size() < looks; ++i) {
+            driver.step();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return app.filmLooks.bakedLooks.size() >= looks;
+    };
+    const auto apart = [](const std::vector<double>& a, const std::vector<double>& b) {
+        return std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]);
+    };
+
+    const size_t bakedBefore = app.filmLooks.bakedLooks.size();
+    const std::vector<double> unbaked = render();
+    ASSERT_TRUE(stepUntilBaked(bakedBefore + 1)) << "the first look was never baked";
+    const std::vector<double> first = render();
+    EXPECT_GT(apart(first, unbaked), 3.0) << "the baked look is not applied";
+
+    vm.timeline.findClip(id)->grade.write().film.spectral.negative = "cold";
+    EXPECT_EQ(render(), first) << "the previous look must stay until the new one is baked";
+    ASSERT_TRUE(stepUntilBaked(bakedBefore + 2)) << "the second look was never baked";
+    const std::vector<double> second = render();
+    EXPECT_GT(apart(second, first), 1.0) << "the new look is not applied";
 }
 
 }  // namespace
