@@ -26,6 +26,23 @@ bool groupDiffers(const nlohmann::json& gradeJson, const EffectGroup& row) {
     return false;
 }
 
+// The grade as JSON for the activity tests. A painted bitmap's pixels never
+// decide whether a group is active (the default grade has no masks at all), so
+// bitmaps stand in empty here: compressing a painted bitmap again after every
+// dab would cost each painting frame tens of milliseconds.
+nlohmann::json activityJson(const GradeState& grade) {
+    bool painted = false;
+    for (const Mask& mask : grade.effects.local.masks)
+        for (const MaskPart& part : mask.comps) painted = painted || part.brush != nullptr;
+    if (!painted) return gradeToJsonValue(grade);
+    GradeState light = grade;
+    const BrushDataPtr empty = makeBrushData();
+    for (Mask& mask : light.effects.local.masks)
+        for (MaskPart& part : mask.comps)
+            if (part.brush) part.brush = empty;
+    return gradeToJsonValue(light);
+}
+
 bool activeIn(const GradeState& grade, const nlohmann::json& gradeJson, int group) {
     const EffectGroup& row = effectGroups()[group];
     return row.isLut ? lutActive(grade) : groupDiffers(gradeJson, row);
@@ -67,11 +84,11 @@ const nlohmann::json& defaultGradeJson() {
 bool effectGroupActive(const GradeState& grade, int group) {
     if (!validGroup(group)) return false;
     if (effectGroups()[group].isLut) return lutActive(grade);
-    return groupDiffers(gradeToJsonValue(grade), effectGroups()[group]);
+    return groupDiffers(activityJson(grade), effectGroups()[group]);
 }
 
 uint32_t activeEffectGroups(const GradeState& grade) {
-    const nlohmann::json json = gradeToJsonValue(grade);
+    const nlohmann::json json = activityJson(grade);
     uint32_t mask = 0;
     for (int i = 0; i < effectGroupCount; ++i)
         if (activeIn(grade, json, i)) mask |= 1u << i;
@@ -80,7 +97,7 @@ uint32_t activeEffectGroups(const GradeState& grade) {
 
 bool gradeHasEffects(const GradeState& grade) {
     if (lutActive(grade)) return true;
-    const nlohmann::json json = gradeToJsonValue(grade);
+    const nlohmann::json json = activityJson(grade);
     for (int i = 0; i < effectGroupCount; ++i)
         if (activeIn(grade, json, i)) return true;
     return false;

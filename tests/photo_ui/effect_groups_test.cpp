@@ -85,6 +85,31 @@ TEST(EffectGroups, OneChangedKeyMakesExactlyItsGroupActive) {
     }
 }
 
+// A painted mask makes its group active whatever its pixels hold, and the test
+// never compresses the bitmap (that would cost every painting frame).
+TEST(EffectGroups, APaintedMaskIsActiveWithoutItsBitmapBeingEncoded) {
+    GradeState g;
+    Mask mask;
+    MaskPart part;
+    part.type = kMaskBrush;
+    part.brush = makeBrushData();
+    part.brush->w = 64;
+    part.brush->h = 32;
+    part.brush->pixels.assign(64 * 32, 0);
+    mask.comps.push_back(part);
+    g.effects.local.masks.push_back(mask);
+    const uint32_t active = activeEffectGroups(g);
+    EXPECT_NE(active, 0u);
+    EXPECT_TRUE(gradeHasEffects(g));
+    EXPECT_EQ(part.brush->encodedSerial, -1) << "the bitmap was compressed";
+    part.brush->pixels.assign(64 * 32, 255);
+    ++part.brush->serial;
+    EXPECT_EQ(activeEffectGroups(g), active);
+    for (int i = 0; i < effectGroupCount; ++i) EXPECT_EQ(effectGroupActive(g, i), (active >> i & 1u) != 0) << i;
+    EXPECT_EQ(part.brush->encodedSerial, -1);
+    EXPECT_TRUE(part.brush->encoded.empty());
+}
+
 TEST(EffectGroups, LeftOutKeysAndTheLutRule) {
     GradeState g;
     g.vignettes.emplace_back();
