@@ -59,7 +59,8 @@ void addBoxes(const GfxText& text, const tyv::TextLayout& layout, const Mat2D& m
         group.colour0 = style.shadowColor;
         group.blur = style.shadowBlur * 0.5f * s;
         group.opacity = o;
-        addTextGroup(sample.under, std::move(group), 3.0f * group.blur + 2.0f, sample);
+        const float margin = 3.0f * group.blur + 2.0f;
+        addTextGroup(sample.under, std::move(group), margin, sample);
     }
     if (style.background) {
         PaintGroup group;

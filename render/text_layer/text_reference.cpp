@@ -6,6 +6,7 @@
 #include <cstring>
 #include <unordered_map>
 
+#include "graphics/content_hash.h"
 #include "render/text_layer/text_layer.h"
 
 namespace {
@@ -15,6 +16,8 @@ struct InkBox {
     bool valid() const { return x0 < x1 && y0 < y1; }
 };
 
+// The ink key starts from the standard FNV-1a basis (the content keys start
+// elsewhere); it never leaves memory, so only its spread matters.
 constexpr uint64_t kFnvBasis = 0xcbf29ce484222325ull;
 constexpr uint64_t kFnvPrime = 0x100000001b3ull;
 constexpr size_t kInkCacheLimit = 512;
@@ -32,8 +35,7 @@ uint64_t mixFloat(uint64_t key, float value) {
 }
 
 uint64_t inkKey(const GfxText& text, const tyv::TextLayout& layout, double frame) {
-    uint64_t key = kFnvBasis;
-    for (unsigned char c : text.text) key = (key ^ c) * kFnvPrime;
+    uint64_t key = contentHashBytes(text.text, kFnvBasis);
     key ^= textStyleHash(text.style) * kFnvPrime;
     for (float v : {text.sizeScale.sampleAt(frame), text.tracking.sampleAt(frame), layout.lineSpacingAdd,
                     text.boxW.sampleAt(frame), text.boxH.sampleAt(frame), static_cast<float>(text.boxMode)}) {
