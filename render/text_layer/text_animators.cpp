@@ -372,7 +372,7 @@ std::vector<AnimatedGlyph> animateGlyphs(const GfxText& text, const tyv::TextLay
         }
     }
 
-    const int32_t grouping = std::clamp(text.grouping, 0, 3);
+    const int32_t grouping = text.grouping;
     std::unordered_map<int64_t, Extent> groups;
     for (size_t i = 0; i < n; ++i) {
         const tyv::PositionedGlyph& g = layout.glyphs[i];

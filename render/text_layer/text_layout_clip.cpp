@@ -71,7 +71,7 @@ bool layoutTextClip(const GfxText& text, double frame, tyv::TextLayout& layout) 
     const float depth = blockHeight(layout, add);
     const float boxWidth = text.boxMode == kBoxPoint ? layout.width : w;
     const float boxHeight = text.boxMode == kBoxFixed || text.boxMode == kBoxFit ? h : depth;
-    const int32_t anchor = std::clamp(text.boxAnchor, 0, 8);
+    const int32_t anchor = text.boxAnchor;
     layout.boxLeft = -static_cast<float>(anchor % 3) * 0.5f * boxWidth;
     layout.boxTop = -static_cast<float>(anchor / 3) * 0.5f * boxHeight;
     if (text.vAlign == 3 && !layout.lines.empty()) layout.boxTop = -layout.lines[0].baseline;
