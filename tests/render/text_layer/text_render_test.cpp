@@ -493,3 +493,41 @@ TEST(TextRender, GraphicsBoundsOfATextLayerIsItsTextBox) {
     EXPECT_EQ(x1, 300);
     EXPECT_EQ(y1, 100);
 }
+
+TEST(TextRender, BlurredGlyphsAndMotionBlurSamples) {
+    Graphics g = centred("Soft");
+    g.xf.scaleX = KeyTrack(1.5f);
+    g.xf.scaleY = KeyTrack(1.5f);
+    TextAnimator soften;
+    soften.props = 1u << kAnimBlur;
+    soften.blur = KeyTrack(4.0f);
+    g.text.animators = {soften};
+    Scene s(g);
+    GraphicsSample reference;
+    addGlyphFills(s, reference);
+    for (PaintGroup& group : reference.textFills) group.blur = 4.0f * 0.5f * 1.5f;
+    expectSame(g, reference);
+    GraphicsSample built;
+    buildTextGroups(g, 0, 30, s.m, built);
+    ASSERT_FALSE(built.textFills.empty());
+    EXPECT_FLOAT_EQ(built.textFills[0].blur, 3.0f);
+    // Margins grow the bounds by 3 blur + 2 around the outline.
+    float left = 1e9f;
+    for (const Polyline& line : built.textFills[0].polylines) {
+        for (const Vec2& p : line.points) left = std::min(left, p.x);
+    }
+    EXPECT_FLOAT_EQ(built.minX, left - 11.0f);
+
+    // Motion blur lays the text out for every sample at its own time.
+    Graphics moving = centred("Move");
+    moving.xf.posX.setKey(0, 100.0f, kEaseLinear);
+    moving.xf.posX.setKey(2, 260.0f, kEaseLinear);
+    moving.fx.motionBlur = true;
+    moving.fx.samples = 4;
+    const uint64_t before = textLayoutsRun();
+    RgbaImage blurred = rendered(moving);
+    EXPECT_EQ(textLayoutsRun() - before, 4u);
+    Graphics still = moving;
+    still.fx.motionBlur = false;
+    EXPECT_GT(coveredPixels(blurred), coveredPixels(rendered(still)));
+}
