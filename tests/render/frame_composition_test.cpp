@@ -15,6 +15,7 @@
 
 #include "graphics/factories.h"
 #include "pipeline/pipeline.h"
+#include "render/text_layer/text_layer.h"
 #include "render/vector/clip_mask_raster.h"
 #include "render/vector/graphics_renderer.h"
 #include "render/video_compositor.h"
@@ -864,6 +865,34 @@ TEST_F(FrameComposition, MaskRastersAsCutOutAndLimitGrade) {
         const Canvas lay = pass({}, [&](V2 uv) { return layerPixel(u, in, uv); });
         EXPECT_TRUE(canvasMatches(got, blendOver(black(), lay, 0, 1)));
     }
+}
+
+TEST_F(FrameComposition, TextLayersAreDrawnWithTheTypesettingEngine) {
+    Timeline t = smallTimeline(1);
+    Clip text = mediaClip(1, 0, 50);
+    text.srcW = text.srcH = 0;
+    Graphics& g = text.gfx.write();
+    g.kind = kGraphicsText;
+    g.text.text = "Ab";
+    g.text.style.font = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    g.text.style.size = 16;
+    g.text.fill = RgbaTracks(1.0f, 0.8f, 0.2f, 1.0f);
+    g.xf.posX = KeyTrack(kW / 2.0f);
+    g.xf.posY = KeyTrack(kH / 2.0f);
+    t.tracks[0].clips.push_back(text);
+    const std::vector<uint8_t> got = render(t, 0);
+    RgbaImage image;
+    renderGraphics(g, {}, 0, 25, kW, kH, 1.0f, image, {}, textLayerHooks());
+    int covered = 0;
+    for (size_t i = 3; i < image.pixels.size(); i += 4) covered += image.pixels[i] > 0;
+    ASSERT_GT(covered, 20);
+    const Texture textTexture{image.width, image.height, image.pixels};
+    LayerUniforms u;
+    u.canvas = u.size = {kW, kH};
+    u.premul = 1;
+    const LayerInputs in{&textTexture, &textTexture, nullptr, &textTexture};
+    EXPECT_TRUE(canvasMatches(got, blendOver(black(), pass({}, [&](V2 uv) { return layerPixel(u, in, uv); }), 0, 1)));
+    EXPECT_EQ(compositor.counters.graphicsRasters, 1);
 }
 
 TEST_F(FrameComposition, MaskAndGraphicsRastersAreCachedByTheirKeys) {
