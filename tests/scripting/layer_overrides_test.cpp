@@ -40,6 +40,27 @@ TEST(LayerOverrides, ModesCombineWithTheKeyframedValueAtTheClipFrame) {
     EXPECT_EQ(log, "");
 }
 
+TEST(LayerOverrides, MediaLayersTakeOneScaleFactor) {
+    Clip video = videoLayer("V");
+    video.params[kParamScale].v = 1.5f;
+    Clip text = textLayer("T");
+    Timeline t = timelineWith({video, text});
+    LayerOverridesMap m;
+    for (const char* name : {"V", "T"})
+        m[clipNamed(t, name)->id].props = {{"scaleX", kOverrideMultiply, 2}, {"scaleY", kOverrideMultiply, 3}};
+    Timeline copy = t;
+    applyLayerOverrides(copy, 0, m, nullptr);
+    EXPECT_FLOAT_EQ(clipNamed(copy, "V")->params[kParamScale].v, 3);  // 1.5 x 2, not x 2 x 3
+    EXPECT_FLOAT_EQ(clipNamed(copy, "T")->gfx->xf.scaleX.v, 2);
+    EXPECT_FLOAT_EQ(clipNamed(copy, "T")->gfx->xf.scaleY.v, 3);
+    // A scaleY alone, or one that sets, still applies.
+    m[clipNamed(t, "V")->id].props = {{"scaleY", kOverrideMultiply, 3}, {"scaleX", kOverrideAdd, 1},
+                                      {"scaleY", kOverrideSet, 0.5f}};
+    copy = t;
+    applyLayerOverrides(copy, 0, m, nullptr);
+    EXPECT_FLOAT_EQ(clipNamed(copy, "V")->params[kParamScale].v, 0.5f);
+}
+
 TEST(LayerOverrides, NoPropertyLinesAreBoundedPerEvaluation) {
     Timeline t = timelineWith({videoLayer("Clip")});
     const int id = t.tracks[0].clips[0].id;

@@ -78,7 +78,7 @@ TEST(ScriptRunner, ParsesAgainOnAnyChangeOfTheText) {
 }
 
 TEST(ScriptRunner, CssAddsOnKeyframedValues) {
-    Timeline t = scripted("#title { transform: translateX(10px) rotate(90deg) } video { opacity: .25 }");
+    Timeline t = scripted("#title { transform: translateX(10px) rotate(90deg) } video { opacity: .25; transform: scale(2) }");
     Clip& title = *clipNamed(t, "Title");
     title.gfx.write().xf.posX.setKey(0, 0, 0);
     title.gfx.write().xf.posX.setKey(10, 100, 0);
@@ -91,6 +91,7 @@ TEST(ScriptRunner, CssAddsOnKeyframedValues) {
         EXPECT_TRUE(c.gfx->xf.posX.keys.empty());
         EXPECT_FLOAT_EQ(c.gfx->xf.rotation.v, 90);
         EXPECT_FLOAT_EQ(clipNamed(out, "Back")->params[kParamOpacity].v, 0.25f);
+        EXPECT_FLOAT_EQ(clipNamed(out, "Back")->params[kParamScale].v, 2);
     }
     EXPECT_EQ(runner.logText(), "");
 }
