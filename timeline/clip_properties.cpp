@@ -1,8 +1,9 @@
 #include "timeline/clip_properties.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
-#include <sstream>
+#include <string_view>
 
 #include "graphics/property_walkers.h"
 
@@ -78,12 +79,6 @@ int32_t positionParam(const std::string& name) { return name == "x" ? kParamPosX
 
 char lowerAscii(char ch) { return ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch - 'A' + 'a') : ch; }
 
-std::string lowerWord(const std::string& s) {
-    std::string out = s;
-    for (char& ch : out) ch = lowerAscii(ch);
-    return out;
-}
-
 }  // namespace
 
 const std::vector<std::string>& baseClipPropertyNames() {
@@ -106,19 +101,48 @@ std::vector<std::string> clipPropertyNames(const Clip& clip) {
 
 namespace {
 
+// The track of a prefixed graphics name ("xf.", "text.", "shape<i>.",
+// "fx."), walking only the record its prefix names: every key of a record's
+// walk starts with that record's prefix, so this finds what a walk over the
+// whole layer finds, without building every other name on the way.
+template <typename GraphicsT>
+auto* prefixedGraphicsTrack(GraphicsT& g, const std::string& name) {
+    using TrackPtr = decltype(&g.xf.posX);
+    TrackPtr found{};
+    std::string_view rest;
+    auto match = [&](const std::string& key, auto& track) {
+        if (!found && key == rest) found = &track;
+    };
+    auto after = [&](std::string_view prefix) {
+        if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) return false;
+        rest = std::string_view(name).substr(prefix.size());
+        return true;
+    };
+    if (after("xf.")) {
+        forEachAnimatedProperty(g.xf, match);
+    } else if (after("text.")) {
+        if (g.kind == kGraphicsText) forEachAnimatedProperty(g.text, match);
+    } else if (after("fx.")) {
+        forEachAnimatedProperty(g.fx, match);
+    } else if (name.compare(0, 5, "shape") == 0) {
+        const size_t dot = name.find('.', 5);
+        if (dot == std::string::npos) return found;
+        const std::string digits = name.substr(5, dot - 5);
+        const size_t index = std::strtoul(digits.c_str(), nullptr, 10);
+        if (index >= g.shapes.size() || std::to_string(index) != digits) return found;
+        rest = std::string_view(name).substr(dot + 1);
+        forEachAnimatedProperty(g.shapes[index], match);
+    }
+    return found;
+}
+
 // ClipT is Clip or const Clip: the track found is modifiable only through a
 // modifiable clip.
 template <typename ClipT>
 auto* findProperty(ClipT& clip, const std::string& name) {
     if (isGraphics(clip)) {
         if (auto* t = directGraphicsTrack(graphicsOf(clip).xf, name)) return t;
-        decltype(&clip.params[0]) found{};
-        walkGraphics(clip, [&](const std::string& key, auto& track) {
-            if (key != name) return false;
-            found = &track;
-            return true;
-        });
-        if (found) return found;
+        if (auto* t = prefixedGraphicsTrack(graphicsOf(clip), name)) return t;
     } else {
         if (name == "scale" || name == "scaleX" || name == "scaleY") return &clip.params[kParamScale];
         if (name == "rotation") return &clip.params[kParamRotation];
@@ -202,10 +226,22 @@ std::string cssIdOf(const Clip& clip) {
 
 bool clipHasClass(const Clip& clip, const std::string& className) {
     if (className.empty()) return false;
-    const std::string wanted = lowerWord(className);
-    std::istringstream words(clip.classes);
-    std::string word;
-    while (words >> word)
-        if (lowerWord(word) == wanted) return true;
+    // Words are separated by white space; CSS evaluation asks this for
+    // every class of every rule on every layer and frame, so nothing is copied.
+    const std::string& words = clip.classes;
+    auto isSpace = [](char ch) { return std::isspace(static_cast<unsigned char>(ch)) != 0; };
+    size_t i = 0;
+    while (i < words.size()) {
+        while (i < words.size() && isSpace(words[i])) ++i;
+        size_t end = i;
+        while (end < words.size() && !isSpace(words[end])) ++end;
+        if (end - i == className.size()) {
+            bool same = true;
+            for (size_t k = 0; k < className.size() && same; ++k)
+                same = lowerAscii(words[i + k]) == lowerAscii(className[k]);
+            if (same && end > i) return true;
+        }
+        i = end;
+    }
     return false;
 }
