@@ -4,6 +4,7 @@
 // loop scales from 1 to 8 threads.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +14,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -42,6 +44,41 @@ int runQuietly(const std::vector<std::string>& args) {
     int status = 0;
     waitpid(pid, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// A child process's wall time, peak memory and exit code.
+struct ChildRun {
+    double seconds = 0;
+    double peakMiB = 0;
+    int exitCode = -1;
+};
+
+ChildRun runMeasured(const std::vector<std::string>& args) {
+    std::vector<char*> argv;
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    ChildRun run;
+    const auto start = std::chrono::steady_clock::now();
+    pid_t pid = 0;
+    const int started = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (started != 0) return run;
+    int status = 0;
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    run.peakMiB = static_cast<double>(usage.ru_maxrss) / 1024.0;  // ru_maxrss is in KiB
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+// The road program lies beside the benchmark runner.
+std::string besideThisProgram(const char* name) {
+    std::error_code error;
+    return (std::filesystem::read_symlink("/proc/self/exe", error).parent_path() / name).string();
 }
 
 // 24-megapixel pictures written once per run by ffmpeg (an independent writer).
@@ -112,6 +149,53 @@ static void RawCr2DcrawEmu(benchmark::State& state) {
     }
 }
 BENCHMARK(RawCr2DcrawEmu)->Unit(benchmark::kMillisecond)->Iterations(8)->UseRealTime();
+
+// The whole road in a process of its own, as a user runs it: start the App,
+// open the camera RAW, wait for the full picture and export a JPEG with the
+// default grade (raw_to_jpeg_road); in the same run, dcraw_emu developing the
+// same file to a PPM as its own process. Counters: seconds and peak memory.
+static void RawToJpegRoad(benchmark::State& state) {
+    if (kCr2.empty() || !std::filesystem::exists(kCr2)) {
+        state.SkipWithError("no camera RAW (scripts/setup.sh fetches it)");
+        return;
+    }
+    const std::filesystem::path output = pictures().folder / "road.jpg";
+    double seconds = 0, peak = 0;
+    for (auto _ : state) {
+        const ChildRun run = runMeasured({besideThisProgram("raw_to_jpeg_road"), kCr2, output.string()});
+        if (run.exitCode != 0 || !std::filesystem::exists(output)) {
+            state.SkipWithError(("raw_to_jpeg_road failed with " + std::to_string(run.exitCode)).c_str());
+            return;
+        }
+        state.SetIterationTime(run.seconds);
+        seconds += run.seconds;
+        peak = std::max(peak, run.peakMiB);
+    }
+    state.counters["seconds"] = seconds / static_cast<double>(state.iterations());
+    state.counters["peak_MiB"] = peak;
+}
+BENCHMARK(RawToJpegRoad)->Unit(benchmark::kMillisecond)->Iterations(4)->UseManualTime();
+
+static void RawCr2DcrawEmuProcess(benchmark::State& state) {
+    if (kCr2.empty() || !std::filesystem::exists(kCr2)) {
+        state.SkipWithError("no camera RAW (scripts/setup.sh fetches it)");
+        return;
+    }
+    double seconds = 0, peak = 0;
+    for (auto _ : state) {
+        const ChildRun run = runMeasured({"dcraw_emu", "-w", "-Z", "-", kCr2});
+        if (run.exitCode != 0) {
+            state.SkipWithError("dcraw_emu failed (Debian package libraw-bin)");
+            return;
+        }
+        state.SetIterationTime(run.seconds);
+        seconds += run.seconds;
+        peak = std::max(peak, run.peakMiB);
+    }
+    state.counters["seconds"] = seconds / static_cast<double>(state.iterations());
+    state.counters["peak_MiB"] = peak;
+}
+BENCHMARK(RawCr2DcrawEmuProcess)->Unit(benchmark::kMillisecond)->Iterations(4)->UseManualTime();
 
 // From the start of the decode to the embedded preview in the callback; the
 // load is then cancelled, so only opening the file and the thumbnail count.
