@@ -5,6 +5,7 @@
 #include "grade/image_paths.h"
 #include "media/subtitle_file.h"
 #include "platform/file_dialog.h"
+#include "platform/text_trim.h"
 #include "video_ui/video_mode.h"
 
 namespace {
@@ -44,11 +45,7 @@ std::string captionDisplayName(const std::string& text) {
             name += c;
         }
     }
-    if (name.size() > kNameBytes) {
-        size_t n = kNameBytes;
-        while (n > 0 && (static_cast<unsigned char>(name[n]) & 0xC0) == 0x80) --n;
-        name = name.substr(0, n) + "...";
-    }
+    if (name.size() > kNameBytes) name = utf8Prefix(name, kNameBytes) + "...";
     return name.empty() ? "(empty caption)" : name;
 }
 

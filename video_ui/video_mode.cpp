@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include <SDL.h>
+#include <glad/gl.h>
 
 namespace {
 
@@ -120,6 +121,9 @@ void VideoMode::shutdown() {
     decoders.clear();
     previewCompositor.release();
     exportCompositor.release();
+    if (previewTexture != 0) glDeleteTextures(1, &previewTexture);
+    previewTexture = 0;
+    previewKey = 0;
 }
 
 void VideoMode::update() {
