@@ -88,7 +88,7 @@ void VideoMode::inspectorLayer(Track& track) {
             "Audio layers hold sound files and audio detached from video clips. Drop audio files on the window, or "
             "right-click a video clip > Detach audio.");
     }
-    ImGui::SameLine();
+    if (track.kind != kTrackAudio) ImGui::SameLine();  // audio: on the line after the help text
     ImGui::Checkbox("Locked", &track.locked);
 
     if (track.kind == kTrackVideo) {
