@@ -32,19 +32,25 @@ bool endsWithSrt(const std::string& path) { return path.size() >= 4 && path.comp
 
 }  // namespace
 
-std::string captionDisplayName(const std::string& text) {
-    const std::string firstLine = text.substr(0, text.find('\n'));
+std::string captionName(const std::string& text) {
     std::string name;
     bool inTag = false;
-    for (char c : firstLine) {
+    for (char c : text) {
         if (inTag) {
             inTag = c != '>';
         } else if (c == '<') {
             inTag = true;
+        } else if (c == '\n') {
+            name += " / ";
         } else {
             name += c;
         }
     }
+    return name;
+}
+
+std::string captionDisplayName(const std::string& text) {
+    std::string name = captionName(text.substr(0, text.find('\n')));
     if (name.size() > kNameBytes) name = utf8Prefix(name, kNameBytes) + "...";
     return name.empty() ? "(empty caption)" : name;
 }

@@ -26,23 +26,6 @@ const char* kindName(const Timeline& timeline, const Track& track) {
 
 }  // namespace
 
-std::string captionName(const std::string& text) {
-    std::string name;
-    bool inTag = false;
-    for (char c : text) {
-        if (inTag) {
-            inTag = c != '>';
-        } else if (c == '<') {
-            inTag = true;
-        } else if (c == '\n') {
-            name += " / ";
-        } else {
-            name += c;
-        }
-    }
-    return name;
-}
-
 void VideoMode::inspectorLayer(Track& track) {
     const int trackId = track.id;
     // The name field edits a buffer that grows with the text.

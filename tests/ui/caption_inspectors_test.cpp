@@ -3,6 +3,7 @@
 // adjustment links, the caption list, its buttons and the deferred "Delete
 // layer"; the caption text field's sync, the reading speed, navigation,
 // splitting, word times, own style, position, keyframed sliders and fades.
+#include <algorithm>
 #include <filesystem>
 
 #include "media/subtitle_file.h"
@@ -117,6 +118,20 @@ TEST_F(Inspectors, CaptionListButtonsAndDeferredDelete) {
     vm.playhead = 110;
     inspectLayer(layer);
     EXPECT_TRUE(hasText("00:00:00:00  Alpha one / line")) << ui_log::lastFrameText();
+
+    // The row under the playhead is drawn in its own text colour, and only it.
+    const ui_log::Item* bravo = driver.find("", "00:00:04:00  Bravo");
+    ASSERT_NE(bravo, nullptr);
+    const ImGuiWindow* cues = ImGui::FindWindowByName(bravo->window.c_str());
+    ASSERT_NE(cues, nullptr);
+    float top = 1e9f, bottom = -1e9f;
+    for (const ImDrawVert& v : cues->DrawList->VtxBuffer) {
+        if (v.col != IM_COL32(255, 210, 90, 255)) continue;
+        top = std::min(top, v.pos.y);
+        bottom = std::max(bottom, v.pos.y);
+    }
+    EXPECT_GE(top, bravo->y0 - 1);
+    EXPECT_LE(bottom, bravo->y1 + 1);
 
     // A click on a row picks its caption and shows the Caption tab.
     vm.inspectorTabRequest = -1;
@@ -324,21 +339,7 @@ TEST_F(Inspectors, KeyframedSliders) {
         }
         return nullptr;
     };
-    auto typeSize = [&](const char* value) {
-        const ui_log::Item* it = paramItem(kParamScale, "Size");
-        if (!it) return false;
-        driver.moveTo(ImVec2((it->x0 + it->x1) * 0.5f, (it->y0 + it->y1) * 0.5f));
-        driver.keyDown(ImGuiMod_Ctrl);
-        driver.mouseDown();
-        driver.mouseUp();
-        driver.keyUp(ImGuiMod_Ctrl);
-        driver.step();
-        driver.pressKey(ImGuiKey_A, ImGuiMod_Ctrl);
-        driver.type(value);
-        driver.pressKey(ImGuiKey_Enter);
-        driver.step(2);
-        return true;
-    };
+    auto typeSize = [&](const char* value) { return typeAt(paramItem(kParamScale, "Size"), value); };
 
     // Without keys the slider changes the value and adds no key.
     size_t steps = undoSteps();

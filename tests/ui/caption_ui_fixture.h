@@ -126,16 +126,21 @@ protected:
     }
     // Ctrl+click on a slider, then the typed value and Enter.
     bool typeInto(std::string_view prefix, const std::string& label, const std::string& value) {
-        if (!reach(prefix, label)) return false;
+        return typeAt(reach(prefix, label), value);
+    }
+    bool typeAt(const ui_log::Item* it, const std::string& value) {
+        if (!it) return false;
+        driver.moveTo(ImVec2((it->x0 + it->x1) * 0.5f, (it->y0 + it->y1) * 0.5f));
         driver.keyDown(ImGuiMod_Ctrl);
-        const bool clicked = press(prefix, label);
+        driver.mouseDown();
+        driver.mouseUp();
         driver.keyUp(ImGuiMod_Ctrl);
         driver.step();
         driver.pressKey(ImGuiKey_A, ImGuiMod_Ctrl);
         driver.type(value);
         driver.pressKey(ImGuiKey_Enter);
         driver.step(2);
-        return clicked;
+        return true;
     }
 
     ui_test::AppSession session;
