@@ -5,6 +5,10 @@
 // the preview (renders only on a new key, word cycle, guides, line warning,
 // wheel zoom). Screenshots of two looks are saved for review.
 #include <SDL.h>
+#include <glad/gl.h>
+
+#include <algorithm>
+#include <cmath>
 
 #include <cstdio>
 #include <filesystem>
@@ -396,6 +400,51 @@ TEST_F(CaptionStyleWindow, PreviewRendersOnlyOnANewKey) {
     vm.playhead = 1000;
     driver.step(3);
     EXPECT_EQ(vm.previewImage.lines.size(), 2u);
+    // Straight alpha in the texture, the same as the kept image.
+    ASSERT_NE(vm.previewTexture, 0u);
+    std::vector<uint8_t> texture(static_cast<size_t>(vm.previewTextureSize[0]) * vm.previewTextureSize[1] * 4);
+    glBindTexture(GL_TEXTURE_2D, vm.previewTexture);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, texture.data());
+    glBindTexture(GL_TEXTURE_2D, 0);
+    EXPECT_TRUE(texture == vm.previewImage.pixels);
+    // The baseline guides sit at the two lines of the image, 22 to 4 pixels
+    // left of each line and 4 to 22 right of it.
+    const ui_log::Item* pv = item(kWin, "##pv");
+    ASSERT_NE(pv, nullptr);
+    const ImGuiWindow* pane = ImGui::FindWindowByName(pv->window.c_str());
+    ASSERT_NE(pane, nullptr);
+    std::vector<float> ys;
+    for (const ImDrawVert& v : pane->DrawList->VtxBuffer)
+        if (v.col == IM_COL32(255, 80, 80, 255) && v.pos.y > pv->y0 && v.pos.y < pv->y1) ys.push_back(v.pos.y);
+    ASSERT_FALSE(ys.empty());
+    const float inv = 1.0f / vm.previewPixelScale;
+    ASSERT_EQ(vm.previewImage.lines.size(), 2u);
+    const float gap = (vm.previewImage.lines[1].baseline - vm.previewImage.lines[0].baseline) * inv;
+    // Two clusters of line vertices, one for each baseline: their centres lie one line apart.
+    const float middle = (*std::min_element(ys.begin(), ys.end()) + *std::max_element(ys.begin(), ys.end())) * 0.5f;
+    double upper = 0, lower = 0;
+    int nUpper = 0, nLower = 0;
+    for (float y : ys) {
+        if (y < middle) {
+            upper += y;
+            ++nUpper;
+        } else {
+            lower += y;
+            ++nLower;
+        }
+    }
+    ASSERT_GT(nUpper, 0);
+    ASSERT_GT(nLower, 0);
+    EXPECT_NEAR(lower / nLower - upper / nUpper, gap, 1.5);
+    // Without guides nothing of that colour is drawn.
+    ASSERT_TRUE(press(kWin, "Guides"));
+    bool red = false;
+    for (const ImDrawVert& v : ImGui::FindWindowByName(pv->window.c_str())->DrawList->VtxBuffer)
+        red = red || (v.col == IM_COL32(255, 80, 80, 255) && v.pos.y > pv->y0 && v.pos.y < pv->y1);
+    EXPECT_FALSE(red);
+    ASSERT_TRUE(press(kWin, "Guides"));
+
     captionLayer().style.textStyle.maxLines = 1;
     driver.step(2);
     EXPECT_TRUE(hasText("2 lines (more than 1)")) << ui_log::lastFrameText();
