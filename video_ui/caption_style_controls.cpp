@@ -292,7 +292,7 @@ void VideoMode::styleControls(CaptionStyle& style) {
                    "The word that is being said stands out. Word times come from speech recognition,\n"
                    "or are spread over the caption by word length.");
         if (t.wordFx) {
-            edit.check("Colour", &t.wordColorSet);
+            edit.check("Colour##word", &t.wordColorSet);  // the header above has the same text
             if (t.wordColorSet) edit.colour("Word colour", &t.wordColor);
             edit.slider("Enlarge", &t.wordScale, 1, 1.8f, "%.2f x", "The word grows to this size while it is spoken");
             edit.slider("Jump", &t.wordRise, 0, 40, "%.0f px", "The word hops up this far as it starts");
@@ -317,7 +317,7 @@ void VideoMode::styleControls(CaptionStyle& style) {
     }
 
     if (ImGui::CollapsingHeader("Text shadow")) {
-        edit.check("Text shadow", &t.textShadow);
+        edit.check("Text shadow##on", &t.textShadow);  // the header has the same text
         edit.colour("Shadow colour", &t.textShadowColor);
         edit.slider("Blur", &t.textShadowBlur, 0, 40, "%.1f px");
         edit.slider("Offset X", &t.textShadowOffsetX, -30, 30, "%.1f px");

@@ -25,6 +25,7 @@ using caption_ui::hasText;
 namespace {
 
 constexpr const char* kWin = "Caption style";
+constexpr const char* kRight = "Caption style/##right";  // the style controls
 
 class CaptionStyleWindow : public caption_ui::CaptionWindows {};
 
@@ -126,6 +127,52 @@ TEST_F(CaptionStyleWindow, ControlsEditTheLayerStyleWithOneUndoStepPerEdit) {
     ASSERT_TRUE(typeInto(kWin, "Side margin", "12.5"));
     EXPECT_FLOAT_EQ(captionLayer().style.marginX, 12.5f);
     EXPECT_EQ(undoSteps(), steps + 2);
+}
+
+TEST_F(CaptionStyleWindow, EveryClosedGroupEditsItsMembers) {
+    caption(0, "Hello there");
+    openStyleWindow();
+    auto style = [&]() -> CaptionStyle& { return captionLayer().style; };
+    for (const char* header : {"Outline", "Text shadow", "Highlight", "Underline / strikethrough", "Fade"})
+        ASSERT_TRUE(press(kRight, header)) << header;
+
+    const size_t steps = undoSteps();
+    ASSERT_TRUE(press(kRight, "Style the word being spoken"));
+    EXPECT_TRUE(style().textStyle.wordFx);
+    ASSERT_TRUE(press(kRight, "Colour##word"));
+    EXPECT_FALSE(style().textStyle.wordColorSet);
+    EXPECT_EQ(item(kRight, "Word colour"), nullptr);
+    ASSERT_TRUE(typeInto(kRight, "Enlarge", "1.5"));
+    EXPECT_FLOAT_EQ(style().textStyle.wordScale, 1.5f);
+    ASSERT_TRUE(press(kRight, "Box behind the word"));
+    ASSERT_TRUE(typeInto(kRight, "Word box radius", "12"));
+    EXPECT_FLOAT_EQ(style().textStyle.wordBoxRadius, 12);
+    ASSERT_TRUE(typeInto(kRight, "Outline width", "5"));
+    EXPECT_FLOAT_EQ(style().textStyle.strokeWidth, 5);
+    ASSERT_TRUE(press(kRight, "Text shadow##on"));
+    EXPECT_TRUE(style().textStyle.textShadow);
+    ASSERT_TRUE(typeInto(kRight, "Blur", "12"));
+    EXPECT_FLOAT_EQ(style().textStyle.textShadowBlur, 12);
+    ASSERT_TRUE(press(kRight, "Highlight behind the text"));
+    EXPECT_TRUE(style().textStyle.highlight);
+    ASSERT_TRUE(pick(kRight, "To", "Baseline"));
+    EXPECT_EQ(style().textStyle.highlightBottomRef, kLineBaseline);
+    ASSERT_TRUE(press(kRight, "Underline"));
+    EXPECT_TRUE(style().textStyle.underline);
+    ASSERT_TRUE(pick(kRight, "Underline style", "Dotted"));
+    EXPECT_EQ(style().textStyle.underlineStyle, 2);
+    ASSERT_TRUE(press(kRight, "Position from the font"));
+    EXPECT_TRUE(style().textStyle.underlineFromFont);
+    EXPECT_EQ(item(kRight, "Underline offset"), nullptr);
+    ASSERT_TRUE(press(kRight, "At half the x-height"));
+    EXPECT_FALSE(style().textStyle.strikethroughAuto);
+    ASSERT_TRUE(typeInto(kRight, "Strike offset", "20"));
+    EXPECT_FLOAT_EQ(style().textStyle.strikethroughOffset, 20);
+    ASSERT_TRUE(typeInto(kRight, "Fade in", "5"));
+    EXPECT_FLOAT_EQ(style().fadeIn, 2);  // clamped to the slider's range
+    ASSERT_TRUE(typeInto(kRight, "Fade out", "0.5"));
+    EXPECT_FLOAT_EQ(style().fadeOut, 0.5f);
+    EXPECT_EQ(undoSteps(), steps + 17);
 }
 
 TEST_F(CaptionStyleWindow, FixedLineHeightFollowsTheSizeOnlyWhenSwitchedOn) {
