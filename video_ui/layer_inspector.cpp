@@ -120,7 +120,11 @@ void VideoMode::inspectorLayer(Track& track) {
             return;  // the track's clips moved
         }
         ImGui::SameLine();
-        if (ImGui::Button("Import...")) openSubtitleDialog(index);
+        if (ImGui::Button("Import...")) {
+            // Without a dialog runner the import runs at once and may add layers.
+            openSubtitleDialog(index);
+            return;
+        }
         ImGui::SameLine();
         if (ImGui::Button("Export .srt...")) exportSubtitles(index);
 
