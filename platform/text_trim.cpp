@@ -25,3 +25,10 @@ void trimWhitespaceInPlace(std::string& text) {
     text.resize(begin + length);
     text.erase(0, begin);
 }
+
+std::string utf8Prefix(std::string_view text, size_t maxBytes) {
+    if (text.size() <= maxBytes) return std::string(text);
+    size_t n = maxBytes;
+    while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
+    return std::string(text.substr(0, n));
+}

@@ -9,3 +9,6 @@
 std::string trimWhitespace(std::string_view text);
 // The same trim done on the string itself.
 void trimWhitespaceInPlace(std::string& text);
+// At most maxBytes bytes of UTF-8 text, cut before a character that would not
+// fit whole, so no character is ever split.
+std::string utf8Prefix(std::string_view text, size_t maxBytes);

@@ -5,6 +5,7 @@
 #include "grade/image_paths.h"
 #include "media/subtitle_file.h"
 #include "platform/file_dialog.h"
+#include "platform/text_trim.h"
 #include "video_ui/video_mode.h"
 
 namespace {
@@ -31,24 +32,26 @@ bool endsWithSrt(const std::string& path) { return path.size() >= 4 && path.comp
 
 }  // namespace
 
-std::string captionDisplayName(const std::string& text) {
-    const std::string firstLine = text.substr(0, text.find('\n'));
+std::string captionName(const std::string& text) {
     std::string name;
     bool inTag = false;
-    for (char c : firstLine) {
+    for (char c : text) {
         if (inTag) {
             inTag = c != '>';
         } else if (c == '<') {
             inTag = true;
+        } else if (c == '\n') {
+            name += " / ";
         } else {
             name += c;
         }
     }
-    if (name.size() > kNameBytes) {
-        size_t n = kNameBytes;
-        while (n > 0 && (static_cast<unsigned char>(name[n]) & 0xC0) == 0x80) --n;
-        name = name.substr(0, n) + "...";
-    }
+    return name;
+}
+
+std::string captionDisplayName(const std::string& text) {
+    std::string name = captionName(text.substr(0, text.find('\n')));
+    if (name.size() > kNameBytes) name = utf8Prefix(name, kNameBytes) + "...";
     return name.empty() ? "(empty caption)" : name;
 }
 

@@ -175,3 +175,15 @@ bool VideoMode::rescaleFps(int num, int den) {
     previewDirty = true;
     return true;
 }
+
+void VideoMode::deleteLayer(int trackId) {
+    const int index = timeline.trackIndex(trackId);
+    if (index < 0) return;
+    pushUndo();
+    const Track& track = timeline.tracks[static_cast<size_t>(index)];
+    const std::string name = track.name;
+    for (const Clip& clip : track.clips) std::erase(selection, clip.id);
+    timeline.removeTrack(index);
+    if (selectedTrackId == trackId) selectedTrackId = 0;
+    statusText = "Deleted layer " + name;
+}

@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include <SDL.h>
+#include <glad/gl.h>
 
 namespace {
 
@@ -121,6 +122,9 @@ void VideoMode::shutdown() {
     decoders.clear();
     previewCompositor.release();
     exportCompositor.release();
+    if (previewTexture != 0) glDeleteTextures(1, &previewTexture);
+    previewTexture = 0;
+    previewKey = 0;
 }
 
 void VideoMode::update() {

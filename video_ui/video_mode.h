@@ -29,6 +29,7 @@
 #include "timeline/param_path.h"
 #include "timeline/timeline.h"
 #include "timeline/timeline_history.h"
+#include "render/text/caption_image.h"
 #include "video_ui/guide_settings.h"
 #include "video_ui/import_job.h"
 
@@ -190,6 +191,49 @@ public:
     // defaultTransitionFrames, or one second.
     int64_t defaultTransitionLength() const;
 
+    // ---- caption windows ----
+    // The "Caption style" window (caption_style_window.cpp), drawn every frame;
+    // nothing unless it is open and the mode is active.
+    void drawCaptionStyleWindow();
+    // The style the window edits, with "Layer: ..." or "Caption: ..." in label;
+    // null without a caption layer. A clip's own style is made its own first.
+    CaptionStyle* editedCaptionStyle(std::string* label);
+    // The user's looks in "caption_styles.json" (caption_looks.cpp).
+    void loadSavedLooks();
+    void saveSavedLooks();
+    // The layer and caption tabs of the inspector (layer_inspector.cpp,
+    // caption_inspector.cpp).
+    void inspectorLayer(Track& track);
+    void inspectorCaption(Clip& clip);
+    // A keyframe button and a slider over one of the clip's params at the
+    // playhead (shown times scale); true when the slider changed the value.
+    bool clipParamSlider(Clip& clip, int param, const char* label, float min, float max, const char* format,
+                         float scale);
+    // Removes a layer with its clips (one undo step); unknown ids do nothing.
+    void deleteLayer(int trackId);
+
+    bool captionStyleOpen = false;
+    int styleScope = 0;  // 0 the layer style, 1 the selected caption's own style
+    float previewZoom = 1.0f;
+    bool previewGuides = true;
+    int previewBackground = 0;  // 0 Picture, 1 Black, 2 White, 3 Checker
+    char previewText[512] = {};
+    char lookName[64] = {};
+    char fontFilter[64] = {};
+    std::vector<CaptionStyle> savedLooks;
+    bool savedLooksLoaded = false;
+    uint64_t previewKey = 0;
+    unsigned previewTexture = 0;
+    int previewTextureSize[2] = {0, 0};
+    tyv::CaptionImage previewImage;
+    float previewPixelScale = 1.0f;
+    int64_t previewRenders = 0;  // caption renderings of the preview, for tests and benchmarks
+    bool styleEdited = false;    // a style control changed the style in this frame
+    std::string captionTextBuffer;  // the caption inspector's text field
+    int captionTextClip = 0;        // the clip whose text the buffer holds
+    bool captionTextActive = false; // the text field was active in the last frame
+    std::string layerNameBuffer;    // the layer inspector's name field
+
     // ---- members, in declaration order ----
     // The import queue: the workers share the jobs and `probeRunning` with the
     // main thread, always under `importMutex`.
@@ -295,6 +339,10 @@ public:
     TranscribeOptions speechOptions;
 
 private:
+    // Every control of one caption look (caption_style_controls.cpp).
+    void styleControls(CaptionStyle& style);
+    void drawCaptionPreview(const CaptionStyle& style, const std::string& text);
+    void chooseFontFile();
     // Native dialogs open between frames through the dialog runner, or at once without one.
     void runBetweenFrames(std::function<void()> body);
     void probeWorker();
@@ -309,6 +357,11 @@ private:
 // The name of a caption clip: its first line without markup tags, at most 60
 // bytes (never a split character) plus "...", or "(empty caption)".
 std::string captionDisplayName(const std::string& text);
+// A caption's text on one line: newlines as " / ", markup tags removed.
+std::string captionName(const std::string& text);
+// The characters of a caption that count for its reading speed: code points
+// outside markup tags, without spaces and newlines.
+int captionReadingCharacters(const std::string& text);
 
 // The two preference files of the video editor.
 std::string videoSettingsPath();

@@ -1,0 +1,199 @@
+// The caption looks and caption_styles.json (missing, unparsable, stopped by
+// a bad element, an object, the written form and a failed write), the caption
+// names and reading-speed count, the preview's word cycle, straight alpha and
+// fit factor, and deleting a layer.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+
+#include "platform/pref_file_path.h"
+#include "platform/text_trim.h"
+#include "tests/support/temp_folder.h"
+#include "video_ui/caption_looks.h"
+#include "video_ui/caption_preview.h"
+#include "video_ui/video_mode.h"
+
+namespace {
+
+std::string readText(const std::filesystem::path& path) {
+    const auto bytes = test_support::readFile(path);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+TEST(CaptionLooks, TwelveLooksDifferOnlyInTheirListedValues) {
+    const std::vector<CaptionStyle>& looks = captionLooks();
+    ASSERT_EQ(looks.size(), 12u);
+    const char* names[] = {"Boxed",          "Outline",  "Soft shadow",  "Line boxes", "Bold caps",    "Lower third",
+                           "Karaoke colour", "Pop word", "Jumping word", "Word box",   "Word by word", "Top note"};
+    for (size_t i = 0; i < 12; ++i) {
+        EXPECT_EQ(looks[i].name, names[i]);
+        EXPECT_TRUE(looks[i].textStyle.font.empty()) << names[i];
+    }
+    // "Boxed" is the default caption style under its own name.
+    CaptionStyle boxed;
+    boxed.name = "Boxed";
+    EXPECT_EQ(captionStyleToJson(looks[0]), captionStyleToJson(boxed));
+
+    // "Bold caps" and "Lower third" against their JSON keys.
+    const nlohmann::json bold = captionStyleToJson(looks[4]);
+    EXPECT_EQ(bold["textTransform"], "uppercase");
+    EXPECT_EQ(bold["heightReference"], "cap");
+    EXPECT_EQ(bold["weight"], 700);
+    EXPECT_TRUE(bold["background"].is_null());
+    const CaptionStyle& lower = looks[5];
+    EXPECT_EQ(lower.anchor, 6);
+    EXPECT_FLOAT_EQ(lower.maxWidth, 55);
+    EXPECT_FLOAT_EQ(lower.fadeIn, 0.2f);
+    EXPECT_EQ(lower.textStyle.alignment, 0);
+    EXPECT_FALSE(lower.textStyle.balance);
+    EXPECT_TRUE(lower.textStyle.shadow);
+    EXPECT_EQ(looks[3].textStyle.boxTopRef, kLineCapHeight);
+    EXPECT_EQ(looks[3].textStyle.boxBottomRef, kLineBaseline);
+    EXPECT_FALSE(looks[9].textStyle.wordColorSet);
+    EXPECT_TRUE(looks[6].textStyle.wordColorSet);
+    EXPECT_EQ(looks[11].anchor, 1);
+    EXPECT_TRUE(looks[11].textStyle.italic);
+    EXPECT_EQ(&captionLooks(), &looks);  // built once
+}
+
+TEST(CaptionStylesFile, ReadingTable) {
+    test_support::TempFolder folder;
+    struct Case {
+        const char* what;
+        const char* text;  // null: no file
+        std::vector<std::string> names;
+    };
+    const Case cases[] = {
+        {"missing", nullptr, {}},
+        {"unparsable", "[{\"name\": \"A\"},", {}},
+        {"comments are not allowed", "// mine\n[{\"name\": \"A\"}]", {}},
+        {"array", "[{\"name\": \"A\"}, {\"size\": 20}]", {"A", "Default"}},
+        {"an element that stops the read", "[{\"name\": \"A\"}, {\"name\": 5}, {\"name\": \"C\"}]", {"A"}},
+        {"an object instead of an array", "{\"x\": {\"name\": \"A\"}, \"y\": {\"name\": \"B\"}}", {"A", "B"}},
+        {"null", "null", {}},
+        {"empty array", "[]", {}},
+    };
+    for (const Case& c : cases) {
+        const auto path = folder.file("caption_styles.json");
+        std::filesystem::remove(path);
+        if (c.text) test_support::writeTextFile(path, c.text);
+        std::vector<std::string> names;
+        for (const CaptionStyle& s : readCaptionLooks(path.string())) names.push_back(s.name);
+        EXPECT_EQ(names, c.names) << c.what;
+    }
+    // Absent keys keep the defaults.
+    test_support::writeTextFile(folder.file("one.json"), "[{\"name\": \"Big\", \"size\": 90}]");
+    const auto looks = readCaptionLooks(folder.file("one.json").string());
+    ASSERT_EQ(looks.size(), 1u);
+    EXPECT_FLOAT_EQ(looks[0].textStyle.size, 90);
+    EXPECT_FLOAT_EQ(looks[0].maxWidth, 80);
+    EXPECT_TRUE(looks[0].textStyle.background);
+}
+
+TEST(CaptionStylesFile, WrittenFormReadsBackAndAFailedWriteKeepsTheOldFile) {
+    test_support::ScopedDataHome home;
+    VideoMode vm;
+    EXPECT_EQ(captionStylesPath(), prefFilePath("caption_styles.json"));
+
+    vm.saveSavedLooks();
+    EXPECT_EQ(readText(captionStylesPath()), "[]");
+
+    vm.savedLooks = {captionLooks()[4], captionLooks()[7]};
+    vm.savedLooks[0].name = "Mine";
+    vm.savedLooks[0].textStyle.font = "/fonts/x.ttf";
+    vm.saveSavedLooks();
+    const std::string text = readText(captionStylesPath());
+    ASSERT_FALSE(text.empty());
+    EXPECT_EQ(text.substr(0, 3), "[\n ");
+    EXPECT_NE(text.back(), '\n');
+    EXPECT_EQ(text, captionLooksText(vm.savedLooks));
+
+    VideoMode again;
+    again.loadSavedLooks();
+    ASSERT_EQ(again.savedLooks.size(), 2u);
+    EXPECT_EQ(captionStyleToJson(again.savedLooks[0]), captionStyleToJson(vm.savedLooks[0]));
+    EXPECT_EQ(again.savedLooks[1].name, "Pop word");
+    // Read once per run: a changed file is not read again.
+    test_support::writeTextFile(captionStylesPath(), "[]");
+    again.loadSavedLooks();
+    EXPECT_EQ(again.savedLooks.size(), 2u);
+
+    // A folder in the file's place cannot be replaced: the old content stays
+    // and the looks in memory stay.
+    std::filesystem::remove(captionStylesPath());
+    std::filesystem::create_directories(std::filesystem::path(captionStylesPath()) / "blocker");
+    vm.savedLooks.clear();
+    vm.saveSavedLooks();
+    EXPECT_TRUE(std::filesystem::is_directory(captionStylesPath()));
+    std::filesystem::remove_all(captionStylesPath());
+}
+
+TEST(CaptionTextRules, NamesAndReadingCharacters) {
+    EXPECT_EQ(captionName("<i>Hi</i> there\nsecond <b>line</b>"), "Hi there / second line");
+    EXPECT_EQ(captionName("a <unclosed"), "a ");
+    struct Count {
+        const char* text;
+        int characters;
+    };
+    const Count counts[] = {{"<i>Hi</i> there", 7}, {"abc", 3}, {"h\xC3\xA9llo w\xC3\xB6rld", 10},
+                            {"\xE2\x82\xAC \xF0\x9F\x98\x80", 2}, {"a\nb c", 3}, {"", 0}};
+    for (const Count& c : counts) EXPECT_EQ(captionReadingCharacters(c.text), c.characters) << c.text;
+
+    // Cuts never split a character.
+    const std::string straddle = std::string(59, 'b') + "\xC3\xA9" + "zz";
+    EXPECT_EQ(utf8Prefix(straddle, 60), std::string(59, 'b'));
+    EXPECT_EQ(utf8Prefix(straddle, 61), std::string(59, 'b') + "\xC3\xA9");
+    EXPECT_EQ(utf8Prefix("short", 60), "short");
+}
+
+TEST(CaptionPreview, WordCycleStepsEveryFiftyFiveHundredthsInTwelfths) {
+    // Without animation time the progress is whole at once.
+    EXPECT_EQ(previewWordAt(0.0, 3, 0.0f).index, 0);
+    EXPECT_EQ(previewWordAt(0.54, 3, 0.0f).index, 0);
+    EXPECT_EQ(previewWordAt(0.56, 3, 0.0f).index, 1);
+    EXPECT_EQ(previewWordAt(1.2, 3, 0.0f).index, 2);
+    EXPECT_EQ(previewWordAt(1.66, 3, 0.0f).index, 0);  // wraps after three words
+    EXPECT_FLOAT_EQ(previewWordAt(0.6, 3, 0.0f).progress, 1.0f);
+    // 0.05 s into a word with 0.2 s of animation: a quarter, three twelfths.
+    EXPECT_FLOAT_EQ(previewWordAt(0.6, 3, 0.2f).progress, 3.0f / 12.0f);
+    EXPECT_FLOAT_EQ(previewWordAt(0.55 + 0.3, 3, 0.2f).progress, 1.0f);
+    EXPECT_EQ(previewWordAt(1.0, 0, 0.2f).index, -1);
+}
+
+TEST(CaptionPreview, StraightAlphaAndFitFactor) {
+    std::vector<uint8_t> px = {0, 0, 0, 0, 64, 32, 0, 128, 255, 255, 255, 255, 9, 9, 9, 3, 200, 0, 0, 0};
+    unpremultiply(px);
+    EXPECT_EQ(px, (std::vector<uint8_t>{0, 0, 0, 0, 127, 63, 0, 128, 255, 255, 255, 255, 255, 255, 255, 3, 0, 0, 0, 0}));
+
+    EXPECT_FLOAT_EQ(previewFitFactor(1, 1, 400, 300), 1.0f);
+    // 0.5 x min(0.62 x 300 / 100, 0.88 x 400 / 200) = 0.5 x 1.76
+    EXPECT_FLOAT_EQ(previewFitFactor(200, 100, 400, 300), 0.88f);
+    EXPECT_FLOAT_EQ(previewFitFactor(100000, 10, 400, 300), 0.05f);
+    EXPECT_FLOAT_EQ(previewFitFactor(2, 2, 4000, 3000), 12.0f);
+}
+
+TEST(DeleteLayer, RemovesTheLayerItsClipsFromTheSelectionAndIsOneUndoStep) {
+    test_support::ScopedDataHome home;
+    VideoMode vm;
+    vm.setActive(true);
+    const int a = vm.addCaptionAt(0, -1, "one");
+    const int captions = vm.timeline.trackOfKind(kTrackCaptions);
+    const int layerId = vm.timeline.tracks[static_cast<size_t>(captions)].id;
+    const size_t tracks = vm.timeline.tracks.size();
+    vm.selection = {a, 999};
+    vm.selectedTrackId = layerId;
+    const size_t undoBefore = vm.history.undoStates.size();
+    vm.deleteLayer(layerId);
+    EXPECT_EQ(vm.timeline.tracks.size(), tracks - 1);
+    EXPECT_EQ(vm.selection, std::vector<int>{999});
+    EXPECT_EQ(vm.selectedTrackId, 0);
+    EXPECT_EQ(vm.statusText, "Deleted layer Captions");
+    EXPECT_EQ(vm.history.undoStates.size(), undoBefore + 1);
+    vm.deleteLayer(layerId);  // gone: nothing happens
+    EXPECT_EQ(vm.history.undoStates.size(), undoBefore + 1);
+    ASSERT_TRUE(vm.undo());
+    EXPECT_EQ(vm.timeline.tracks.size(), tracks);
+}
+
+}  // namespace
