@@ -126,6 +126,9 @@ bool App::init() {
         return static_cast<unsigned>(tex);
     };
     installVideoHooks();
+    profileBuilder.dialogRunner = [this](std::function<void()> task) { post(std::move(task)); };
+    profileBuilder.onLibraryChanged = [this] { needsRedraw = true; };
+    gradePanels.openProfileBuilder = [this] { showProfileBuilder = true; };
 
     hueWheelTextureHooks().release = [](unsigned tex) {
         const GLuint name = tex;
@@ -158,6 +161,15 @@ void App::loadFonts() {
 
     if (const std::string path = findFontFile(folders, kUiFontFile); !path.empty())
         uiFont = io.Fonts->AddFontFromFileTTF(path.c_str(), static_cast<float>(raster.uiPixels), &config);
+    if (uiFont) {
+        // The one symbol of the interface's messages that the interface font lacks.
+        static const ImWchar kSymbols[] = {0x25B8, 0x25B8, 0};
+        if (const std::string path = findSystemFontFile(kSymbolFontFile); !path.empty()) {
+            ImFontConfig merge = config;
+            merge.MergeMode = true;
+            io.Fonts->AddFontFromFileTTF(path.c_str(), static_cast<float>(raster.uiPixels), &merge, kSymbols);
+        }
+    }
     if (!uiFont) {
         std::fputs(kUiFontMissingMessage, stderr);
         ImFontConfig builtIn;
@@ -192,6 +204,7 @@ void App::shutdown() {
     stopComponentThreads();
     videoMode.shutdown();  // its GL objects go while the context exists
     releaseFilmLookTextures();
+    profileBuilder.releaseAllImages();  // its textures go while the context exists
     for (ScopePanel& panel : scopePanels)
         if (panel.texture) {
             glDeleteTextures(1, &panel.texture);
