@@ -161,20 +161,18 @@ void App::loadFonts() {
 
     if (const std::string path = findFontFile(folders, kUiFontFile); !path.empty())
         uiFont = io.Fonts->AddFontFromFileTTF(path.c_str(), static_cast<float>(raster.uiPixels), &config);
-    if (uiFont) {
-        // The one symbol of the interface's messages that the interface font lacks.
-        static const ImWchar kSymbols[] = {0x25B8, 0x25B8, 0};
-        if (const std::string path = findSystemFontFile(kSymbolFontFile); !path.empty()) {
-            ImFontConfig merge = config;
-            merge.MergeMode = true;
-            io.Fonts->AddFontFromFileTTF(path.c_str(), static_cast<float>(raster.uiPixels), &merge, kSymbols);
-        }
-    }
     if (!uiFont) {
         std::fputs(kUiFontMissingMessage, stderr);
         ImFontConfig builtIn;
         builtIn.SizePixels = static_cast<float>(raster.uiPixels);
         uiFont = io.Fonts->AddFontDefault(&builtIn);
+    }
+    // The one symbol of the interface's messages that the interface font lacks.
+    static const ImWchar kSymbols[] = {0x25B8, 0x25B8, 0};
+    if (const std::string path = findSystemFontFile(kSymbolFontFile); !path.empty()) {
+        ImFontConfig merge = config;
+        merge.MergeMode = true;
+        io.Fonts->AddFontFromFileTTF(path.c_str(), static_cast<float>(raster.uiPixels), &merge, kSymbols);
     }
     if (const std::string path = findFontFile(folders, kMonoFontFile); !path.empty())
         monoFont = io.Fonts->AddFontFromFileTTF(path.c_str(), static_cast<float>(raster.monoPixels), &config);

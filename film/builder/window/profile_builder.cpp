@@ -14,6 +14,7 @@
 #include "grade/image_decode.h"
 #include "grade/image_paths.h"
 #include "imgui.h"
+#include "imgui_internal.h"
 #include "platform/file_dialog.h"
 
 ProfileBuilder::ProfileBuilder() = default;
@@ -51,8 +52,15 @@ void ProfileBuilder::draw(bool* open) {
     ImGui::PushStyleVar(ImGuiStyleVar_FrameRounding, 2.0f);
     if (ImGui::Begin("Film Profile Builder###profbuilder", open,
                      ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings)) {
+        static const char* const kTabs[3] = {"1  Datasheet graphs", "2  Curves from scans", "3  Colour chart match"};
         if (ImGui::BeginTabBar("##pbtabs")) {
-            static const char* const kTabs[3] = {"1  Datasheet graphs", "2  Curves from scans", "3  Colour chart match"};
+            if (requestedTab >= 0 && requestedTab < 3) {
+                // Selected in this very frame: the tab bar would otherwise
+                // show the requested tab's body one frame later.
+                ImGuiTabBar* bar = ImGui::GetCurrentTabBar();
+                const ImGuiID id = ImGui::GetID(kTabs[requestedTab]);
+                bar->SelectedTabId = bar->VisibleTabId = bar->NextSelectedTabId = id;
+            }
             for (int i = 0; i < 3; ++i) {
                 const ImGuiTabItemFlags flags = requestedTab == i ? ImGuiTabItemFlags_SetSelected : 0;
                 if (ImGui::BeginTabItem(kTabs[i], nullptr, flags)) {
