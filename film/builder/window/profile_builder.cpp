@@ -16,6 +16,7 @@
 #include "imgui.h"
 #include "imgui_internal.h"
 #include "platform/file_dialog.h"
+#include "platform/parallel_for.h"
 
 ProfileBuilder::ProfileBuilder() = default;
 
@@ -141,14 +142,25 @@ void sixteenBitToDisplay(const std::vector<uint16_t>& samples, bool linear, std:
     const std::array<uint8_t, 1024> table = displayTable(linear);
     const size_t pixels = samples.size() / 3;
     rgba.resize(pixels * 4);
-    const uint16_t* in = samples.data();
-    uint8_t* out = rgba.data();
-    for (size_t i = 0; i < pixels; ++i, in += 3, out += 4) {
-        out[0] = table[in[0] >> 6];
-        out[1] = table[in[1] >> 6];
-        out[2] = table[in[2] >> 6];
-        out[3] = 255;
-    }
+    // Blocks of pixels spread over the worker threads: a 24 MP scan is 72
+    // million look-ups.
+    constexpr size_t kBlock = 1 << 16;
+    const int blocks = static_cast<int>((pixels + kBlock - 1) / kBlock);
+    parallelFor(
+        blocks,
+        [&](int first, int end, int) {
+            const size_t from = static_cast<size_t>(first) * kBlock;
+            const size_t to = std::min(pixels, static_cast<size_t>(end) * kBlock);
+            const uint16_t* in = samples.data() + from * 3;
+            uint8_t* out = rgba.data() + from * 4;
+            for (size_t i = from; i < to; ++i, in += 3, out += 4) {
+                out[0] = table[in[0] >> 6];
+                out[1] = table[in[1] >> 6];
+                out[2] = table[in[2] >> 6];
+                out[3] = 255;
+            }
+        },
+        4, 0);
 }
 
 bool ProfileBuilder::loadImage(BuilderImage& image, const std::string& path, bool sixteenBit) {

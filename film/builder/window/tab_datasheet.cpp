@@ -86,49 +86,62 @@ void ProfileBuilder::autoTrace() {
         y0 = std::clamp(static_cast<int>(std::min(plotArea[1], plotArea[3])), 0, h - 1);
         y1 = std::clamp(static_cast<int>(std::max(plotArea[1], plotArea[3])), 0, h - 1);
     }
-    // The colour test as squared distance in bytes: the same strict limit
-    // without a square root or a division per pixel.
-    const float target[3] = {curveColour[0] * 255.0f, curveColour[1] * 255.0f, curveColour[2] * 255.0f};
+    // The colour test as squared distance in bytes, summed from one table per
+    // channel: the same strict limit without a square root per pixel.
     const float limit = colourTolerance * 255.0f;
     const float limit2 = limit * limit;
+    float squared[3][256];
+    for (int c = 0; c < 3; ++c)
+        for (int v = 0; v < 256; ++v) {
+            const float d = static_cast<float>(v) - curveColour[c] * 255.0f;
+            squared[c][v] = d * d;
+        }
     const int step = std::max(1, traceStep);
-    const float maxJump = 0.08f * static_cast<float>(h);
+    const int columns = (x1 - x0) / step + 1;
+    // The runs of every traced column, found row by row so the page is read
+    // in memory order once.
+    std::vector<int> openRun(static_cast<size_t>(columns), -1);
+    std::vector<std::vector<std::array<int, 2>>> runs(static_cast<size_t>(columns));
     const size_t stride = static_cast<size_t>(w) * 4;
-    bool havePrevious = false;
-    float previous = 0;
-    std::vector<std::array<int, 2>> runs;
-    for (int x = x0; x <= x1; x += step) {
-        runs.clear();
-        int runStart = -1;
-        const uint8_t* p = graph.rgba.data() + static_cast<size_t>(y0) * stride + static_cast<size_t>(x) * 4;
-        for (int y = y0; y <= y1; ++y, p += stride) {
-            const float dr = p[0] - target[0], dg = p[1] - target[1], db = p[2] - target[2];
-            const bool match = dr * dr + dg * dg + db * db < limit2;
-            if (match && runStart < 0) runStart = y;
-            if (!match && runStart >= 0) {
-                runs.push_back({runStart, y - 1});
-                runStart = -1;
+    for (int y = y0; y <= y1; ++y) {
+        const uint8_t* p = graph.rgba.data() + static_cast<size_t>(y) * stride + static_cast<size_t>(x0) * 4;
+        for (int k = 0; k < columns; ++k, p += static_cast<size_t>(step) * 4) {
+            const bool match = squared[0][p[0]] + squared[1][p[1]] + squared[2][p[2]] < limit2;
+            int& start = openRun[static_cast<size_t>(k)];
+            if (match) {
+                if (start < 0) start = y;
+            } else if (start >= 0) {
+                runs[static_cast<size_t>(k)].push_back({start, y - 1});
+                start = -1;
             }
         }
-        if (runStart >= 0) runs.push_back({runStart, y1});
-        if (runs.empty()) continue;
+    }
+    for (int k = 0; k < columns; ++k)
+        if (openRun[static_cast<size_t>(k)] >= 0) runs[static_cast<size_t>(k)].push_back({openRun[static_cast<size_t>(k)], y1});
+
+    const float maxJump = 0.08f * static_cast<float>(h);
+    bool havePrevious = false;
+    float previous = 0;
+    for (int k = 0; k < columns; ++k) {
+        const std::vector<std::array<int, 2>>& column = runs[static_cast<size_t>(k)];
+        if (column.empty()) continue;
         size_t chosen = 0;
         if (!havePrevious) {
-            for (size_t i = 1; i < runs.size(); ++i)
-                if (runs[i][1] - runs[i][0] > runs[chosen][1] - runs[chosen][0]) chosen = i;
+            for (size_t i = 1; i < column.size(); ++i)
+                if (column[i][1] - column[i][0] > column[chosen][1] - column[chosen][0]) chosen = i;
         } else {
             float bestDistance = 1e30f;
-            for (size_t i = 0; i < runs.size(); ++i) {
-                const float d = std::fabs((runs[i][0] + runs[i][1]) / 2.0f - previous);
+            for (size_t i = 0; i < column.size(); ++i) {
+                const float d = std::fabs((column[i][0] + column[i][1]) / 2.0f - previous);
                 if (d < bestDistance) {
                     bestDistance = d;
                     chosen = i;
                 }
             }
         }
-        const float middle = (runs[chosen][0] + runs[chosen][1]) / 2.0f;
+        const float middle = (column[chosen][0] + column[chosen][1]) / 2.0f;
         if (havePrevious && std::fabs(middle - previous) > maxJump) continue;
-        trace.push_back({static_cast<float>(x) + 0.5f, middle + 0.5f});
+        trace.push_back({static_cast<float>(x0 + k * step) + 0.5f, middle + 0.5f});
         previous = middle;
         havePrevious = true;
     }
