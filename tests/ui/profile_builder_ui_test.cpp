@@ -342,6 +342,30 @@ TEST(ProfileBuilderWindow, DatasheetTabDigitisesACurveWithTheMouse) {
     ASSERT_TRUE(t.click("Clear trace"));
     EXPECT_TRUE(t.builder.trace.empty());
 
+    // The plot area is dragged out on the page; the tool then returns to none.
+    page.zoom = 1;
+    page.panX = page.panY = 0;
+    t.ui.step();
+    ASSERT_TRUE(t.click("Plot area"));
+    t.dragOnCanvas(t.onCanvas("##graphcv", page, 150, 120), t.onCanvas("##graphcv", page, 850, 580));
+    EXPECT_TRUE(t.builder.plotAreaSet);
+    EXPECT_FALSE(t.builder.plotAreaDragging);
+    EXPECT_EQ(t.builder.graphTool, GraphTool::None);
+    EXPECT_NEAR(t.builder.plotArea[0], 150, 2);
+    EXPECT_NEAR(t.builder.plotArea[3], 580, 2);
+    ASSERT_TRUE(t.click("log Y"));
+    EXPECT_TRUE(t.builder.logY);
+    ASSERT_TRUE(t.click("log Y"));
+
+    // A slot's "CSV" button reads a table through the dialog.
+    test_support::writeTextFile(t.files.file("dye.csv"), "nm;density\n400;0.1\n500;0.8\n600;0.3\n");
+    t.dialogs.answer(t.files.file("dye.csv").string());
+    ASSERT_TRUE(t.clickItem(t.nth("CSV", DyeCyan)));
+    t.ui.step(4);
+    EXPECT_EQ(t.builder.draft.traces[DyeCyan].xs.size(), 3u);
+    EXPECT_EQ(t.builder.status, "Imported 3 points into " + std::string(traceName(DyeCyan)));
+    EXPECT_NE(t.dialogs.log().find("csv"), std::string::npos);
+
     // Save: first without a name, then with one after filling generic data.
     t.scrollRegion("##dsleft", FLT_MAX);
     ASSERT_TRUE(t.click("Save profile"));
@@ -453,13 +477,7 @@ TEST(ProfileBuilderWindow, ChartTabCornersFitSaveAndExport) {
     ASSERT_TRUE(t.click("Add chart"));
     ASSERT_EQ(t.builder.chartPairs.size(), 1u);
     EXPECT_TRUE(t.text.shows("Chart 1: (no film image)"));
-    std::vector<std::array<float, 3>> linear;
-    for (const auto& ref : colorChecker24) {
-        const auto out = bp::chartTransform(ref);
-        linear.push_back({0, 0, 0});
-        for (int c = 0; c < 3; ++c)
-            linear.back()[c] = out[c] <= 0.04045f ? out[c] / 12.92f : std::pow((out[c] + 0.055f) / 1.055f, 2.4f);
-    }
+    const auto linear = bp::transformedChartLinear(colorChecker24, 24);
     t.answerAndClick(t.tiff16("chart.tif", bp::kChartWidth, bp::kChartHeight, bp::chartPicture(linear, 4, 6)),
                      "Load film scan...");
     ASSERT_TRUE(t.builder.chartPairs[0].film.loaded()) << t.builder.status;
@@ -507,10 +525,35 @@ TEST(ProfileBuilderWindow, ChartTabCornersFitSaveAndExport) {
     ASSERT_TRUE(t.click("Film scan is a negative (invert)"));
     ASSERT_TRUE(t.click("Pick base"));
     EXPECT_TRUE(t.builder.pickingBase);
+    EXPECT_NE(t.ui.find(kWindow, "click base..."), nullptr);
     t.clickAt(t.onCanvas("##chartcv", film, 10, 10));
     EXPECT_FALSE(t.builder.pickingBase);
     EXPECT_TRUE(chart.basePicked);
     EXPECT_NEAR(chart.base[1], 0.18f, 0.01f) << "the grey surround";
+
+    // Between two corners at equal distances under 14 pixels the lower-numbered one wins.
+    const ImVec2 a = t.onCanvas("##chartcv", film, chart.filmCorners.topLeft.x, chart.filmCorners.topLeft.y);
+    const float perPixel = t.onCanvas("##chartcv", film, chart.filmCorners.topLeft.x + 1, 0).x - a.x;
+    const float middle = std::round(a.x + 10);
+    chart.filmCorners.topRight = {chart.filmCorners.topLeft.x + 2 * (middle - a.x) / perPixel, chart.filmCorners.topLeft.y};
+    t.ui.step();
+    t.ui.moveTo({middle, a.y});
+    t.ui.step();
+    t.ui.mouseDown();
+    EXPECT_EQ(t.builder.draggedCorner, 0);
+    t.ui.mouseUp();
+    t.ui.step();
+
+    // A reference picture's grid: "Rows" and "Cols" stay within 1 to 40.
+    ASSERT_TRUE(t.click("Reference: built-in ColorChecker 24"));
+    EXPECT_FALSE(chart.builtinReference);
+    t.typeInto(t.ui.find(kWindow, "Rows"), "0");
+    EXPECT_EQ(chart.rows, 1);
+    t.typeInto(t.ui.find(kWindow, "Cols"), "99");
+    EXPECT_EQ(chart.cols, 40);
+    ASSERT_TRUE(t.click("Fit"));
+    EXPECT_EQ(t.builder.status, "reference image missing or corners not placed");
+    EXPECT_FALSE(t.builder.fitValid);
 
     // Removing the chart clears the fit and the selection.
     ASSERT_TRUE(t.clickItem(t.nth("x", 0)));

@@ -339,13 +339,15 @@ void ProfileBuilder::drawChartCanvas() {
             draggedCorner = -1;
         } else {
             const ImVec2 m = ImGui::GetIO().MousePos;
-            float best = 14.0f;
+            float best = 0;
             draggedCorner = -1;
             for (int i = 0; i < 4; ++i) {
                 const ChartPoint& c = corner(corners, i);
                 const ImVec2 s = screen(c.x, c.y);
                 const float d = std::hypot(s.x - m.x, s.y - m.y);
-                if (d < best) {
+                // Distances within a hundredth of a pixel are a tie, which the
+                // lower-numbered corner wins.
+                if (d < 14.0f && (draggedCorner < 0 || d < best - 0.01f)) {
                     best = d;
                     draggedCorner = i;
                 }

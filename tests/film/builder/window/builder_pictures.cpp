@@ -134,6 +134,15 @@ std::array<float, 3> chartTransform(const float rgb[3]) {
     return out;
 }
 
+std::vector<std::array<float, 3>> transformedChartLinear(const float reference[][3], int count) {
+    std::vector<std::array<float, 3>> linear;
+    for (int i = 0; i < count; ++i) {
+        const auto out = chartTransform(reference[i]);
+        linear.push_back({decode(out[0]), decode(out[1]), decode(out[2])});
+    }
+    return linear;
+}
+
 std::vector<uint16_t> chartPicture(const std::vector<std::array<float, 3>>& linear, int rows, int cols) {
     std::vector<uint16_t> px(static_cast<size_t>(kChartWidth) * kChartHeight * 3, encoded16(0.18f));
     const float x0 = 0.1f * kChartWidth, y0 = 0.1f * kChartHeight;

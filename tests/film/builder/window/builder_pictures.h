@@ -58,6 +58,8 @@ inline constexpr int kWedgeWidth = 440, kWedgeHeight = 100;
 
 // The known colour transform of the chart tests, on encoded sRGB.
 std::array<float, 3> chartTransform(const float rgb[3]);
+// The built-in chart's colours through chartTransform, as linear values.
+std::vector<std::array<float, 3>> transformedChartLinear(const float reference[][3], int count);
 // A rows x cols chart (600 x 400, corners at the 10 % insets, each cell
 // filled, a mid-grey surround) of the given linear colours, row by row,
 // stored sRGB-encoded.

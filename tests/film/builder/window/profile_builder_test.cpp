@@ -102,6 +102,11 @@ TEST_F(Builder, TheCameraRawLoadsLinearAtSixteenBits) {
     if (linear > 0.01f && linear < 0.5f) {
         EXPECT_GT(raw.rgba[mid * 4 + 1] / 255.0f, linear + 0.05f);
     }
+    // Added as a bracket scan it ticks "Scan is linear (raw)" by itself.
+    builder.addScans({kRaw});
+    ASSERT_EQ(builder.scans.size(), 1u);
+    EXPECT_TRUE(builder.scanIsLinear);
+    EXPECT_EQ(builder.selectedScan, 0);
 }
 
 TEST_F(Builder, BoxesBeyondTheEdgesAverageTheEdgePixels) {
@@ -465,20 +470,6 @@ TEST_F(Builder, CurvesGoToTheDatasheetAndToThreeFiles) {
     EXPECT_TRUE(builder.statusIsError);
 }
 
-namespace {
-
-// Linear patch colours of the known transform applied to the built-in chart.
-std::vector<std::array<float, 3>> transformedChart() {
-    std::vector<std::array<float, 3>> linear;
-    for (const auto& ref : colorChecker24) {
-        const auto out = bp::chartTransform(ref);
-        linear.push_back({decodeSrgb(out[0]), decodeSrgb(out[1]), decodeSrgb(out[2])});
-    }
-    return linear;
-}
-
-}  // namespace
-
 TEST_F(Builder, ChartMeasurementFitAndTheSavedLook) {
     std::string error;
     EXPECT_FALSE(builder.samplePatches(error));
@@ -488,7 +479,7 @@ TEST_F(Builder, ChartMeasurementFitAndTheSavedLook) {
     EXPECT_EQ(error, "each chart needs a film image with its corners placed");
     ChartPair& chart = builder.chartPairs[0];
     ASSERT_TRUE(builder.loadImage(chart.film, tiff16("chart.tif", bp::kChartWidth, bp::kChartHeight,
-                                                     bp::chartPicture(transformedChart(), 4, 6)), true));
+                                                     bp::chartPicture(bp::transformedChartLinear(colorChecker24, 24), 4, 6)), true));
     const float w = bp::kChartWidth, h = bp::kChartHeight;
     chart.filmCorners = {{0.1f * w, 0.1f * h}, {0.9f * w, 0.1f * h}, {0.9f * w, 0.9f * h}, {0.1f * w, 0.9f * h}};
     chart.filmCornersPlaced = true;
