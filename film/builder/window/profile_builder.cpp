@@ -282,6 +282,31 @@ void ProfileBuilder::helpMarker(const char* text) {
     }
 }
 
+PlotRange curvePlotRange(const Trace* const* curves, int count, bool spectral) {
+    PlotRange r;
+    r.xmin = r.ymin = 1e30f;
+    r.xmax = r.ymax = -1e30f;
+    bool any = false;
+    for (int c = 0; c < count; ++c) {
+        const Trace* t = curves[c];
+        if (!t || t->xs.size() < 2 || t->ys.size() < t->xs.size()) continue;
+        any = true;
+        r.xmin = std::min(r.xmin, t->xs.front());
+        r.xmax = std::max(r.xmax, t->xs.back());
+        for (size_t i = 0; i < t->xs.size(); ++i) {
+            r.ymin = std::min(r.ymin, t->ys[i]);
+            r.ymax = std::max(r.ymax, t->ys[i]);
+        }
+    }
+    if (!any) return PlotRange();
+    if (spectral) {
+        r.xmin = std::min(r.xmin, 380.0f);
+        r.xmax = std::max(r.xmax, 780.0f);
+    }
+    r.drawable = r.xmin < r.xmax && r.ymin < r.ymax;
+    return r;
+}
+
 void ProfileBuilder::drawCurvePlot(const char* title, const Trace* const* curves, const uint32_t* colours, int count,
                                    const float size[2], bool spectral) {
     const ImVec2 origin = ImGui::GetCursorScreenPos();
@@ -292,25 +317,9 @@ void ProfileBuilder::drawCurvePlot(const char* title, const Trace* const* curves
     dl->AddRectFilled(origin, end, IM_COL32(20, 20, 20, 255));
     dl->AddRect(origin, end, IM_COL32(50, 50, 50, 255), 0.0f, 0, 1.0f);
     dl->AddText(ImVec2(origin.x + 4, origin.y + 2), IM_COL32(130, 130, 130, 255), title);
-    float xmin = 1e30f, xmax = -1e30f, ymin = 1e30f, ymax = -1e30f;
-    bool any = false;
-    for (int c = 0; c < count; ++c) {
-        const Trace* t = curves[c];
-        if (!t || t->xs.size() < 2 || t->ys.size() < t->xs.size()) continue;
-        any = true;
-        xmin = std::min(xmin, t->xs.front());
-        xmax = std::max(xmax, t->xs.back());
-        for (size_t i = 0; i < t->xs.size(); ++i) {
-            ymin = std::min(ymin, t->ys[i]);
-            ymax = std::max(ymax, t->ys[i]);
-        }
-    }
-    if (!any) return;
-    if (spectral) {
-        xmin = std::min(xmin, 380.0f);
-        xmax = std::max(xmax, 780.0f);
-    }
-    if (!(xmin < xmax) || !(ymin < ymax)) return;
+    const PlotRange range = curvePlotRange(curves, count, spectral);
+    if (!range.drawable) return;
+    const float xmin = range.xmin, xmax = range.xmax, ymin = range.ymin, ymax = range.ymax;
     dl->PushClipRect(origin, end, true);
     for (int c = 0; c < count; ++c) {
         const Trace* t = curves[c];
@@ -323,10 +332,10 @@ void ProfileBuilder::drawCurvePlot(const char* title, const Trace* const* curves
     }
     dl->PopClipRect();
     if (plotSize.x > 160) {
-        char range[64];
-        std::snprintf(range, sizeof range, "%.3g..%.3g", static_cast<double>(ymin), static_cast<double>(ymax));
-        const float w = ImGui::CalcTextSize(range).x;
-        dl->AddText(ImVec2(end.x - 4 - w, origin.y + 2), IM_COL32(90, 90, 90, 255), range);
+        char rangeText[64];
+        std::snprintf(rangeText, sizeof rangeText, "%.3g..%.3g", static_cast<double>(ymin), static_cast<double>(ymax));
+        const float w = ImGui::CalcTextSize(rangeText).x;
+        dl->AddText(ImVec2(end.x - 4 - w, origin.y + 2), IM_COL32(90, 90, 90, 255), rangeText);
     }
 }
 

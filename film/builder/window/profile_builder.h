@@ -80,6 +80,15 @@ float curvePixelScore(uint8_t r, uint8_t g, uint8_t b);
 // 16-bit RGB samples to the display's RGBA8 through a 1024-entry table (the
 // sample / 64 indexes it); linear samples are sRGB-encoded.
 void sixteenBitToDisplay(const std::vector<uint16_t>& samples, bool linear, std::vector<uint8_t>& rgba);
+// The axes of the small curve plot: x from the smallest first to the largest
+// last x, y over every point, x widened to 380..780 nm for spectra. Curves
+// absent or of fewer than two points are skipped; `drawable` is false when
+// either range is empty.
+struct PlotRange {
+    float xmin = 0, xmax = 0, ymin = 0, ymax = 0;
+    bool drawable = false;
+};
+PlotRange curvePlotRange(const Trace* const* curves, int count, bool spectral);
 // The base name of the three curve files: the path less a final ".csv".
 std::string scanCurveBase(const std::string& path);
 

@@ -151,6 +151,27 @@ TEST(GraphToData, CalibrationCases) {
         EXPECT_NEAR(graphToData(c.p, c.p1, c.p2, c.v1, c.v2, c.log), c.expected, 1e-4f) << c.p << " log " << c.log;
 }
 
+TEST(CurvePlotRange, RangesAndWhatIsSkipped) {
+    const Trace a{{420, 500, 600}, {0.2f, 1.4f, 0.9f}};
+    const Trace b{{450, 700}, {-0.5f, 0.3f}};
+    const Trace single{{300}, {9}};
+    const Trace flat{{0, 1, 2}, {0.5f, 0.5f, 0.5f}};
+    const Trace* both[4] = {&a, nullptr, &single, &b};
+    PlotRange r = curvePlotRange(both, 4, false);
+    EXPECT_TRUE(r.drawable);
+    EXPECT_EQ(r.xmin, 420);
+    EXPECT_EQ(r.xmax, 700);
+    EXPECT_EQ(r.ymin, -0.5f);
+    EXPECT_EQ(r.ymax, 1.4f);
+    r = curvePlotRange(both, 4, true);
+    EXPECT_EQ(r.xmin, 380);
+    EXPECT_EQ(r.xmax, 780);
+    const Trace* onePoint[1] = {&single};
+    EXPECT_FALSE(curvePlotRange(onePoint, 1, true).drawable) << "one point: frame and title only";
+    const Trace* level[1] = {&flat};
+    EXPECT_FALSE(curvePlotRange(level, 1, false).drawable) << "equal y values: frame and title only";
+}
+
 TEST(ScanCurveBase, BaseNameRule) {
     EXPECT_EQ(scanCurveBase("/a/film.csv"), "/a/film");
     EXPECT_EQ(scanCurveBase("/a/film"), "/a/film");
