@@ -178,7 +178,6 @@ void ProfileBuilder::tabScans() {
     ImGui::TextDisabled("Drag on the image to set:");
     ImGui::RadioButton(scanMethod == 1 ? "Step line (first -> last)" : "Grey patch", &dragTarget, 0);
     ImGui::SameLine();
-    if (referenceMode == 1 && dragTarget == 1) dragTarget = 0;
     ImGui::BeginDisabled(referenceMode == 1);
     ImGui::RadioButton("Clear area", &dragTarget, 1);
     ImGui::EndDisabled();
