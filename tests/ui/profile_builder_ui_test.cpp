@@ -562,3 +562,44 @@ TEST(ProfileBuilderWindow, ChartTabCornersFitSaveAndExport) {
     EXPECT_EQ(t.builder.selectedChart, -1);
     EXPECT_FALSE(t.builder.fitValid);
 }
+
+TEST(ProfileBuilderWindow, SwatchesShowAtMostFortyEightNineToARow) {
+    BuilderUi t;
+    ASSERT_TRUE(t.session.started);
+    ASSERT_TRUE(t.open());
+    t.builder.requestedTab = 2;
+    t.ui.step(2);
+    ASSERT_TRUE(t.click("Add chart"));
+    // A reference picture chart of rows x cols patches: film and reference alike.
+    for (const auto& [rows, cols, shown, swatchRows] : {std::array<int, 4>{7, 8, 48, 6}, std::array<int, 4>{2, 5, 10, 2}}) {
+        SCOPED_TRACE(rows * cols);
+        std::vector<std::array<float, 3>> colours;
+        for (int i = 0; i < rows * cols; ++i)
+            colours.push_back({0.05f + 0.9f * (i % 7) / 6.0f, 0.05f + 0.9f * (i % 5) / 4.0f, 0.05f + 0.9f * (i % 3) / 2.0f});
+        const std::string path = t.tiff16("grid.tif", bp::kChartWidth, bp::kChartHeight, bp::chartPicture(colours, rows, cols));
+        ChartPair& chart = t.builder.chartPairs[0];
+        chart.builtinReference = false;
+        chart.rows = rows;
+        chart.cols = cols;
+        ASSERT_TRUE(t.builder.loadImage(chart.film, path, true));
+        ASSERT_TRUE(t.builder.loadImage(chart.reference, path, true));
+        t.ui.step(2);  // both corner sets are placed when first drawn
+        t.builder.chartCanvasShows = 1;
+        t.ui.step(2);
+        t.builder.chartCanvasShows = 0;
+        ASSERT_TRUE(chart.filmCornersPlaced && chart.referenceCornersPlaced);
+        ASSERT_TRUE(t.click("Fit"));
+        ASSERT_TRUE(t.builder.fitValid) << t.builder.status;
+        EXPECT_EQ(t.builder.patchPairs.size(), static_cast<size_t>(rows * cols));
+        t.ui.step();
+        EXPECT_TRUE(t.text.shows("reference | film | model (first " + std::to_string(shown) + " patches)"));
+        const ui_log::Item* name = t.ui.find(kWindow, "Name");
+        const ui_log::Item* fit = t.ui.find(kWindow, "Fit");
+        ASSERT_TRUE(name && fit);
+        // Between the Fit button and the Name field: the caption line and the swatch rows.
+        const float gap = name->y0 - fit->y1;
+        const float spacing = 5, caption = ImGui::GetTextLineHeight();
+        EXPECT_NEAR(gap, spacing + caption + spacing + swatchRows * 14 + spacing, 1.5f);
+    }
+    EXPECT_TRUE(t.ui.saveScreenshot(reviewFile("chart_swatches.png")));
+}
