@@ -126,6 +126,9 @@ bool App::init() {
         return static_cast<unsigned>(tex);
     };
     installVideoHooks();
+    profileBuilder.dialogRunner = [this](std::function<void()> task) { post(std::move(task)); };
+    profileBuilder.onLibraryChanged = [this] { needsRedraw = true; };
+    gradePanels.openProfileBuilder = [this] { showProfileBuilder = true; };
 
     hueWheelTextureHooks().release = [](unsigned tex) {
         const GLuint name = tex;
@@ -164,6 +167,13 @@ void App::loadFonts() {
         builtIn.SizePixels = static_cast<float>(raster.uiPixels);
         uiFont = io.Fonts->AddFontDefault(&builtIn);
     }
+    // The one symbol of the interface's messages that the interface font lacks.
+    static const ImWchar kSymbols[] = {0x25B8, 0x25B8, 0};
+    if (const std::string path = findSystemFontFile(kSymbolFontFile); !path.empty()) {
+        ImFontConfig merge = config;
+        merge.MergeMode = true;
+        io.Fonts->AddFontFromFileTTF(path.c_str(), static_cast<float>(raster.uiPixels), &merge, kSymbols);
+    }
     if (const std::string path = findFontFile(folders, kMonoFontFile); !path.empty())
         monoFont = io.Fonts->AddFontFromFileTTF(path.c_str(), static_cast<float>(raster.monoPixels), &config);
     if (!monoFont) monoFont = uiFont;
@@ -192,6 +202,7 @@ void App::shutdown() {
     stopComponentThreads();
     videoMode.shutdown();  // its GL objects go while the context exists
     releaseFilmLookTextures();
+    profileBuilder.releaseAllImages();  // its textures go while the context exists
     for (ScopePanel& panel : scopePanels)
         if (panel.texture) {
             glDeleteTextures(1, &panel.texture);

@@ -12,6 +12,7 @@
 #include "app/image_loader.h"
 #include "grade/depth_map.h"
 #include "app/film_looks.h"
+#include "film/builder/window/profile_builder.h"
 #include "film/film_look_baker.h"
 #include "grade/records/grade_state.h"
 #include "grade/records/image_metadata.h"
@@ -236,6 +237,8 @@ public:
     GradePanelState gradePanels;  // the grading panels' state between frames
     PreviewState previewState;    // the preview's view, picker and hooks
     bool showEffectsPanel = true;
+    ProfileBuilder profileBuilder;    // the Film Profile Builder window
+    bool showProfileBuilder = false;  // the Film Profile Builder window is open
     FxStash fxStash;  // settings of the photo grade's switched-off effect groups; emptied by newProject
     float lastMaskOverlay[5] = {-1, 0, 0, 0, 0};  // mask overlay mode, colour and opacity last seen
 

@@ -1,6 +1,10 @@
 #include "app/font_search.h"
 
+#include <filesystem>
+#include <system_error>
+
 #include "render/text/font_guard.h"
+#include "render/text/system_fonts.h"
 
 std::vector<std::string> fontSearchFolders(const std::string& exeFolder, const std::string& workingFolder) {
     std::vector<std::string> folders;
@@ -26,6 +30,20 @@ std::string findFontFile(const std::vector<std::string>& folders, const std::str
     for (const auto& folder : folders) {
         const std::string path = folder + name;
         if (fontFileLoads(path)) return path;
+    }
+    return {};
+}
+
+std::string findSystemFontFile(const std::string& name) {
+    namespace fs = std::filesystem;
+    for (const std::string& folder : tyv::fontScanFolders()) {
+        std::error_code ec;
+        fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec);
+        for (; !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+            if (it->path().filename() != name) continue;
+            const std::string path = it->path().string();
+            if (fontFileLoads(path)) return path;
+        }
     }
     return {};
 }

@@ -8,6 +8,9 @@
 
 inline constexpr const char* kUiFontFile = "IBMPlexSans-Regular.ttf";
 inline constexpr const char* kMonoFontFile = "IBMPlexMono-Regular.ttf";
+// The font the interface font borrows its missing symbols from (the "▸" of
+// the profile builder's messages), looked for in the system font folders.
+inline constexpr const char* kSymbolFontFile = "DejaVuSans.ttf";
 inline constexpr const char* kUiFontMissingMessage =
     "IBM Plex Sans not found (looked next to the exe, in fonts/ and assets/fonts/) - using built-in font\n";
 
@@ -21,3 +24,7 @@ bool fontFileLoads(const std::string& path);
 
 // The first folder + name that loads; empty when none does.
 std::string findFontFile(const std::vector<std::string>& folders, const std::string& name);
+
+// The first file of this name under the system's font folders (searched
+// recursively, in the order of tyv::fontScanFolders) that loads; empty when none.
+std::string findSystemFontFile(const std::string& name);

@@ -60,6 +60,7 @@ void App::buildUI() {
     drawPreview();  // with the white-balance pick step after it
     drawEffectsWindow();
     drawScopeWindows(layout.scopes);
+    profileBuilder.draw(&showProfileBuilder);
     drawLoadingOverlay();
     if (extraInterface) extraInterface();
 

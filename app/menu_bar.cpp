@@ -102,6 +102,7 @@ void App::buildMenuBar() {
         buildVideoMenu();
 
         if (ImGui::BeginMenu("Tools")) {
+            if (ImGui::MenuItem("Film Profile Builder...", nullptr, showProfileBuilder)) showProfileBuilder = true;
             if (ImGui::MenuItem("Rescan Film Profiles")) rescanFilmProfiles();
             ImGui::EndMenu();
         }

@@ -500,9 +500,29 @@ TEST(SpectralSection, ListsFollowTheLibraryAndTheChosenStock) {
     EXPECT_TRUE(t.text.shows("Folders:"));
     for (const std::string& folder : t.library.folders) EXPECT_TRUE(t.text.shows("  " + folder)) << folder;
     EXPECT_TRUE(t.text.shows("error: " + t.library.loadErrors.front())) << t.text.text();
-    // No Film Profile Builder yet: the button does nothing.
+    // The button opens the Film Profile Builder.
+    EXPECT_FALSE(t.app.showProfileBuilder);
     ASSERT_TRUE(t.pic.ui.click("Controls", "##BUILD PROFILE...##spbuild"));
     t.pic.ui.step(2);
+    EXPECT_TRUE(t.app.showProfileBuilder);
+    EXPECT_NE(t.pic.ui.find("Film Profile Builder", "Load graph image..."), nullptr);
+
+    // A stock the builder saves is one to choose here after its rescan.
+    t.app.showProfileBuilder = false;  // it would cover the Controls column
+    ProfileBuilder& builder = t.app.profileBuilder;
+    for (int slot : {CurveR, CurveG, CurveB})
+        builder.draft.traces[slot] = Trace{{-3, -2, -1, 0}, {0.2f, 0.6f, 1.3f, 2.1f}};
+    builder.fillGenericSlots();
+    std::snprintf(builder.nameBuf, sizeof builder.nameBuf, "Built Negative");
+    builder.saveDatasheetProfile();
+    ASSERT_EQ(builder.status.rfind("Saved ", 0), 0u) << builder.status;
+    std::string id;
+    for (const FilmStock& s : t.library.stocks)
+        if (s.name == "Built Negative") id = s.id;
+    ASSERT_FALSE(id.empty());
+    t.settle();
+    ASSERT_TRUE(t.choose("##specneg", id)) << t.pic.ui.listItems();
+    EXPECT_EQ(t.spectral.negative, id);
 }
 
 TEST(SpectralSection, TheBakedLookArrivesWithItsStatus) {
