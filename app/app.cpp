@@ -17,6 +17,7 @@
 #include "imgui_impl_opengl3.h"
 #include "imgui_impl_sdl2.h"
 #include "photo_ui/panels/hue_wheel.h"
+#include "photo_ui/panels/mask_thumbs.h"
 
 App::App() {
     idleWait = [](int timeoutMs) { SDL_WaitEventTimeout(nullptr, timeoutMs); };
@@ -131,6 +132,23 @@ bool App::init() {
         const GLuint name = tex;
         glDeleteTextures(1, &name);
     };
+    // The masks panel's thumbnails, likewise released in shutdown().
+    gradePanels.uploadMaskThumb = [](unsigned texture, const std::vector<uint8_t>& rgba, int w, int h) {
+        GLuint tex = texture;
+        if (!tex) glGenTextures(1, &tex);
+        glBindTexture(GL_TEXTURE_2D, tex);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        return static_cast<unsigned>(tex);
+    };
+    gradePanels.deleteMaskThumb = [](unsigned tex) {
+        const GLuint name = tex;
+        glDeleteTextures(1, &name);
+    };
 
     scopePanels.emplace_back();  // the docked panel: id 0, Luma Waveform
 
@@ -201,6 +219,9 @@ void App::shutdown() {
     for (int i = 0; i < 2; ++i) deleteTarget(compositeFbos[i], compositeTextures[i]);
     releaseHueWheelTextures();
     hueWheelTextureHooks() = {};
+    releaseMaskThumbs(gradePanels);
+    gradePanels.uploadMaskThumb = nullptr;
+    gradePanels.deleteMaskThumb = nullptr;
     if (crosshairCursor) SDL_FreeCursor(crosshairCursor);
     if (eyedropperCursor) SDL_FreeCursor(eyedropperCursor);
     crosshairCursor = eyedropperCursor = nullptr;
