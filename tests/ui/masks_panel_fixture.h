@@ -4,6 +4,8 @@
 // popups of the panel.
 #pragma once
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -12,6 +14,35 @@
 #include "tests/ui/opened_picture.h"
 
 namespace ui_test {
+
+constexpr int kSkyW = 320, kSkyH = 200;
+
+// A smooth sky over the top 45 % and a noisy dark ground below it; or, with
+// `withSky` false, noise everywhere.
+inline std::vector<uint8_t> skyPicture(bool withSky) {
+    std::vector<uint8_t> px(static_cast<size_t>(kSkyW) * kSkyH * 4);
+    uint32_t seed = 99;
+    const auto noise = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<int>((seed >> 24) % 61) - 30;
+    };
+    for (int y = 0; y < kSkyH; ++y)
+        for (int x = 0; x < kSkyW; ++x) {
+            uint8_t* p = &px[(static_cast<size_t>(y) * kSkyW + x) * 4];
+            p[3] = 255;
+            if (withSky && y < kSkyH * 45 / 100) {
+                const float t = static_cast<float>(y) / kSkyH;
+                p[0] = static_cast<uint8_t>(90 + 120 * t);
+                p[1] = static_cast<uint8_t>(140 + 90 * t);
+                p[2] = static_cast<uint8_t>(225 + 20 * t);
+                continue;
+            }
+            p[0] = static_cast<uint8_t>(std::clamp(70 + noise(), 0, 255));
+            p[1] = static_cast<uint8_t>(std::clamp(90 + noise(), 0, 255));
+            p[2] = static_cast<uint8_t>(std::clamp(40 + noise(), 0, 255));
+        }
+    return px;
+}
 
 inline Mask testMask(const std::string& name, int kind, float cx = 0.5f) {
     Mask m;

@@ -23,33 +23,7 @@ using ui_test::testMask;
 namespace {
 
 constexpr int kW = 320, kH = 200;
-
-// A smooth sky over the top 45 % and a noisy dark ground below it; or, with
-// `withSky` false, noise everywhere.
-std::vector<uint8_t> skyPicture(bool withSky) {
-    std::vector<uint8_t> px(static_cast<size_t>(kW) * kH * 4);
-    uint32_t seed = 99;
-    const auto noise = [&seed] {
-        seed = seed * 1664525u + 1013904223u;
-        return static_cast<int>((seed >> 24) % 61) - 30;
-    };
-    for (int y = 0; y < kH; ++y)
-        for (int x = 0; x < kW; ++x) {
-            uint8_t* p = &px[(static_cast<size_t>(y) * kW + x) * 4];
-            p[3] = 255;
-            if (withSky && y < kH * 45 / 100) {
-                const float t = static_cast<float>(y) / kH;
-                p[0] = static_cast<uint8_t>(90 + 120 * t);
-                p[1] = static_cast<uint8_t>(140 + 90 * t);
-                p[2] = static_cast<uint8_t>(225 + 20 * t);
-                continue;
-            }
-            p[0] = static_cast<uint8_t>(std::clamp(70 + noise(), 0, 255));
-            p[1] = static_cast<uint8_t>(std::clamp(90 + noise(), 0, 255));
-            p[2] = static_cast<uint8_t>(std::clamp(40 + noise(), 0, 255));
-        }
-    return px;
-}
+using ui_test::skyPicture;
 
 int reddening(const uint8_t* p) { return static_cast<int>(p[0]) - static_cast<int>(p[1]); }
 
@@ -109,6 +83,12 @@ TEST(MasksPanel, SkyIsFoundOnASkyAndReportedMissingOtherwise) {
         EXPECT_LT(b.pixels[static_cast<size_t>(b.h * 9 / 10) * b.w + b.w / 2], 64);
         EXPECT_TRUE(t.app.gradePanels.maskStatus.empty());
         EXPECT_TRUE(t.pic.ui.saveScreenshot(ui_test::reviewFile("masks_sky_part.png")));
+        // Found again with more taken in: a new bitmap replaces the strokes.
+        const BrushData* first = t.local.masks[0].comps[0].brush.get();
+        t.local.masks[0].comps[0].skySens = 0.9f;
+        ASSERT_TRUE(t.click("FIND THE SKY AGAIN"));
+        EXPECT_NE(t.local.masks[0].comps[0].brush.get(), first);
+        EXPECT_TRUE(t.app.gradePanels.maskStatus.empty());
     }
     MasksFixture t(skyPicture(false), kW, kH);
     ASSERT_TRUE(t.clickNth("##tool", 0));
