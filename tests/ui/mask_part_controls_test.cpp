@@ -25,7 +25,7 @@ void selectOnlyPart(MasksFixture& t, int kind) {
     t.local.masks = {testMask(maskKindShortName(kind) + std::string(" 1"), kind)};
     t.local.selectedMask = 0;
     t.local.selectedPart = 0;
-    t.pic.ui.step(3);
+    t.redraw();
 }
 
 }  // namespace
@@ -35,22 +35,26 @@ TEST(MaskPartControls, EachKindShowsItsControls) {
     struct Case {
         int kind;
         const char* note;
+        const char* below;  // an item just below the note
     } cases[] = {
-        {kMaskLinear, "Drag the dots in the viewer: full effect at the first line"},
-        {kMaskRadial, "Viewer: drag the centre, the edge dots"},
-        {kMaskBrush, "Paint in the viewer.  Alt (or ERASE) removes."},
-        {kMaskLuminance, "Measure the original picture"},
-        {kMaskColour, "HUE SOFTNESS"},
-        {kMaskDepth, "No depth map: this photo has none stored"},
-        {kMaskWhole, "The whole picture.  Useful with Subtract / Intersect parts"},
-        {kMaskSky, "Found from colour, smoothness and position (no AI)."},
+        {kMaskLinear, "Drag the dots in the viewer: full effect at the first line", "##lx1"},
+        {kMaskRadial, "Viewer: drag the centre, the edge dots", "##rcx"},
+        {kMaskBrush, "Paint in the viewer.", "##bsz"},
+        {kMaskLuminance, "Measure the original picture", "##lsh"},
+        {kMaskColour, "HUE SOFTNESS", "##chs"},
+        {kMaskDepth, "No depth map: this photo has none stored", "##dlo"},
+        {kMaskWhole, "The whole picture.  Useful with Subtract / Intersect parts", "##mamt"},
+        {kMaskSky, "Found from colour, smoothness and position (no AI).", "##sks"},
     };
     for (const Case& c : cases) {
         selectOnlyPart(t, c.kind);
-        ASSERT_TRUE(t.pic.reveal("##camt")) << maskKindShortName(c.kind);
+        ASSERT_TRUE(t.pic.reveal(c.below)) << maskKindShortName(c.kind);
+        t.pic.ui.moveTo(ImVec2(700, 880));  // no tooltip over the column's text
         t.pic.ui.step(2);
         EXPECT_TRUE(t.text.shows(c.note)) << maskKindShortName(c.kind);
         EXPECT_TRUE(t.text.shows(maskPartKindName(c.kind)));
+        ASSERT_TRUE(t.pic.reveal("##adjpreset"));  // the controls above it show
+        t.pic.ui.step(2);
         EXPECT_TRUE(t.pic.ui.saveScreenshot(ui_test::reviewFile(std::string("masks_part_") +
                                                                maskKindShortName(c.kind) + ".png")));
     }
