@@ -28,6 +28,32 @@ App::~App() {
     if (!shutDown) releaseWindowAndContext();
 }
 
+namespace {
+
+// Fills a 2D RGBA8 texture with linear filtering (made when `texture` is 0) for
+// the grading panels, which make no GL calls themselves.
+unsigned uploadPanelTexture(unsigned texture, const std::vector<uint8_t>& rgba, int w, int h) {
+    GLuint tex = texture;
+    if (!tex) glGenTextures(1, &tex);
+    glBindTexture(GL_TEXTURE_2D, tex);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    return static_cast<unsigned>(tex);
+}
+
+void deletePanelTexture(unsigned texture) {
+    const GLuint name = texture;
+    glDeleteTextures(1, &name);
+}
+
+}  // namespace
+
 bool App::init() {
     SDL_SetHint("SDL_WINDOWS_DPI_AWARENESS", "permonitorv2");
     SDL_SetHint("SDL_WINDOWS_DPI_SCALING", "1");
@@ -110,45 +136,16 @@ bool App::init() {
     createTarget(gradedFbo, gradedTex, 1, 1);
     targetWidth = targetHeight = 1;
 
-    // The colour wheels' hue discs: made here, deleted in shutdown() while the
-    // context still exists.
+    // The colour wheels' hue discs and the masks panel's thumbnails: made
+    // here, deleted in shutdown() while the context still exists.
     hueWheelTextureHooks().upload = [](const std::vector<uint8_t>& rgba, int n) {
-        GLuint tex = 0;
-        glGenTextures(1, &tex);
-        glBindTexture(GL_TEXTURE_2D, tex);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, n, n, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-        glBindTexture(GL_TEXTURE_2D, 0);
-        return static_cast<unsigned>(tex);
+        return uploadPanelTexture(0, rgba, n, n);
     };
     installVideoHooks();
 
-    hueWheelTextureHooks().release = [](unsigned tex) {
-        const GLuint name = tex;
-        glDeleteTextures(1, &name);
-    };
-    // The masks panel's thumbnails, likewise released in shutdown().
-    gradePanels.uploadMaskThumb = [](unsigned texture, const std::vector<uint8_t>& rgba, int w, int h) {
-        GLuint tex = texture;
-        if (!tex) glGenTextures(1, &tex);
-        glBindTexture(GL_TEXTURE_2D, tex);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-        glBindTexture(GL_TEXTURE_2D, 0);
-        return static_cast<unsigned>(tex);
-    };
-    gradePanels.deleteMaskThumb = [](unsigned tex) {
-        const GLuint name = tex;
-        glDeleteTextures(1, &name);
-    };
+    hueWheelTextureHooks().release = deletePanelTexture;
+    gradePanels.uploadMaskThumb = uploadPanelTexture;
+    gradePanels.deleteMaskThumb = deletePanelTexture;
 
     scopePanels.emplace_back();  // the docked panel: id 0, Luma Waveform
 

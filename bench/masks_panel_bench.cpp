@@ -7,22 +7,13 @@
 // held slider), range_masks_ms and range_ratio (range parts against masks_ms).
 #include <benchmark/benchmark.h>
 
-#include <glad/gl.h>
-
-#include <chrono>
+#include <string>
 #include <vector>
 
-#include "imgui_internal.h"
+#include "bench/held_slider_anchor.h"
 #include "photo_ui/preview/canvas_tool_state.h"
-#include "tests/ui/ui_driver.h"
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-double millisecondsSince(Clock::time_point t0) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
-}
 
 std::vector<Mask> twentyMasks(bool rangeParts) {
     const int kinds[5] = {kMaskRadial, kMaskLinear, rangeParts ? kMaskLuminance : kMaskWhole,
@@ -49,44 +40,12 @@ static void MasksPanelFrame(benchmark::State& state) {
     if (!session.started) return state.SkipWithError("start-up failed");
     App& app = session.app;
     ui_test::UiDriver ui(app);
-    app.idleWait = [](int) {};
-    const int w = 2400, h = 1600;
-    std::vector<uint8_t> px(static_cast<size_t>(w) * h * 4, 128);
-    app.pipeline.uploadImage(px.data(), w, h);
-    app.needsRedraw = true;
-    ui.step(5);
-    const auto frame = [&] {
-        const auto t0 = Clock::now();
-        ui.step();
-        glFinish();
-        return millisecondsSince(t0);
-    };
-    // The anchor: the black-point slider held still.
-    if (!ui.hover("Controls", "##blk")) return state.SkipWithError("black-point slider not found");
-    ui.mouseDown();
-    double held = 0;
-    for (int i = 0; i < 30; ++i) held += frame();
-    held /= 30;
-    ui.mouseUp();
-    ui.step(2);
+    bench_support::showGreyPicture(app, ui);
+    const auto frame = [&] { return bench_support::timedFrame(ui); };
+    const double held = bench_support::heldSliderMs(ui);
+    if (held < 0) return state.SkipWithError("black-point slider not found");
 
-    const ImGuiID controls = ImHashStr("Controls");
-    const char* header = "MASKS & LOCAL ADJUSTMENTS";
-    const auto headerItem = [&]() -> const ui_log::Item* {
-        const ImGuiID id = ImHashStr(header, 0, controls);
-        for (const auto& it : ui_log::lastFrameItems())
-            if (it.id == id) return &it;
-        return nullptr;
-    };
-    for (int i = 0; i < 80; ++i) {
-        const ui_log::Item* it = headerItem();
-        if (!it) return state.SkipWithError("masks panel not found");
-        if (it->y0 >= app.workTop + 10 && it->y1 <= app.workTop + app.workHeight - 4) break;
-        ui.moveTo(ImVec2(150, 400));
-        ui.wheel(it->y0 < app.workTop + 10 ? 1.0f : -1.0f);
-        ui.step();
-    }
-    const ui_log::Item* it = headerItem();
+    const ui_log::Item* it = bench_support::revealControlsItem(app, ui, "MASKS & LOCAL ADJUSTMENTS");
     if (!it) return state.SkipWithError("masks panel not found");
     ui.moveTo(ImVec2((it->x0 + it->x1) / 2, (it->y0 + it->y1) / 2));
     ui.mouseDown();
