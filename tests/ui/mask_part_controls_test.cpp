@@ -5,6 +5,7 @@
 // "mask." path to published key hooks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "photo_ui/panels/panel_widgets.h"
 #include "pipeline/mask_raster.h"
 #include "stb_image_write.h"
+#include "tests/support/gl_context.h"
 #include "tests/ui/fake_dialog.h"
 #include "tests/ui/masks_panel_fixture.h"
 #include "timeline/param_path.h"
@@ -147,6 +149,48 @@ TEST(MaskPartControls, PickButtonsColourSoftnessAndSkyRows) {
     EXPECT_FLOAT_EQ(colour.clLumSoft, colour.satSoft);
     ASSERT_TRUE(t.click("Measure the original picture##co"));
     EXPECT_EQ(colour.rangeSource, 1);
+
+    // The hue strip under the pick button: hue colours, a white marker at the
+    // hue and black ones at the edges of its width (read back from the window).
+    colour.hue = 120;
+    colour.hueWidth = 60;
+    const ui_log::Item* pick = t.pic.reveal("PICK COLOUR FROM PICTURE");
+    ASSERT_TRUE(pick);
+    t.pic.ui.moveTo(ImVec2(700, 880));
+    t.pic.ui.step(2);
+    pick = t.pic.item("PICK COLOUR FROM PICTURE");
+    ASSERT_TRUE(t.pic.ui.saveScreenshot(ui_test::reviewFile("masks_hue_strip.png")));
+    const int fbw = static_cast<int>(ImGui::GetIO().DisplaySize.x), fbh = static_cast<int>(ImGui::GetIO().DisplaySize.y);
+    const auto screen = test_support::readFramebufferRGBA8(0, fbw, fbh);
+    const float left = t.app.workLeft + 16, width = t.app.controlsWidth - 32;
+    const float stripY = pick->y1 + ImGui::GetStyle().ItemSpacing.y + 5;
+    const auto at = [&](float x) {
+        const int row = fbh - 1 - static_cast<int>(stripY);
+        return &screen[(static_cast<size_t>(row) * fbw + static_cast<int>(x)) * 4];
+    };
+    const auto xOf = [&](float hue) { return left + hue / 360 * width; };
+    const uint8_t* blue = at(xOf(235));
+    EXPECT_GT(blue[2], 200);
+    EXPECT_LT(blue[0], 80);
+    const uint8_t* orange = at(xOf(25));
+    EXPECT_GT(orange[0], 200);
+    EXPECT_LT(orange[2], 60);
+    const auto brightest = [&](float x) {
+        int best = 0;
+        for (int dx = -1; dx <= 1; ++dx) best = std::max(best, static_cast<int>(at(x + dx)[2]));
+        return best;
+    };
+    const auto darkest = [&](float x) {
+        int best = 255;
+        for (int dx = -1; dx <= 1; ++dx) {
+            const uint8_t* p = at(x + dx);
+            best = std::min(best, std::max({static_cast<int>(p[0]), static_cast<int>(p[1]), static_cast<int>(p[2])}));
+        }
+        return best;
+    };
+    EXPECT_GT(brightest(xOf(120)), 220);  // white on green: blue is high only at the marker
+    EXPECT_LT(darkest(xOf(90)), 90);
+    EXPECT_LT(darkest(xOf(150)), 90);
 
     // Sky rows are detection settings; the search again without a sky reports it.
     selectOnlyPart(t, kMaskSky);
