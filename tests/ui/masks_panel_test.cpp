@@ -392,6 +392,12 @@ TEST(MasksPanel, ThumbnailsAreTheEvaluatorsBytesAndAgeOut) {
     EXPECT_EQ(ps.maskThumbs.count("m1"), 0u);
     EXPECT_EQ(deletes, 1);
     EXPECT_EQ(ps.maskThumbs.count("m0"), 1u);
+    // While the panel is closed nothing ages.
+    ASSERT_TRUE(t.pic.openPanel("MASKS & LOCAL ADJUSTMENTS"));
+    t.pic.ui.step(130);
+    EXPECT_FALSE(t.tools.masksPanelOpen);
+    EXPECT_EQ(ps.maskThumbs.count("m0"), 1u);
+    EXPECT_EQ(deletes, 1);
 
     t.app.shutdown();
     EXPECT_TRUE(ps.maskThumbs.empty()) << "thumbnails are deleted while the context exists";
