@@ -17,6 +17,7 @@
 #include "imgui_impl_opengl3.h"
 #include "imgui_impl_sdl2.h"
 #include "photo_ui/panels/hue_wheel.h"
+#include "photo_ui/panels/mask_thumbs.h"
 
 App::App() {
     idleWait = [](int timeoutMs) { SDL_WaitEventTimeout(nullptr, timeoutMs); };
@@ -26,6 +27,32 @@ App::~App() {
     // After a failed start-up shutdown() never runs; release what init() made.
     if (!shutDown) releaseWindowAndContext();
 }
+
+namespace {
+
+// Fills a 2D RGBA8 texture with linear filtering (made when `texture` is 0) for
+// the grading panels, which make no GL calls themselves.
+unsigned uploadPanelTexture(unsigned texture, const std::vector<uint8_t>& rgba, int w, int h) {
+    GLuint tex = texture;
+    if (!tex) glGenTextures(1, &tex);
+    glBindTexture(GL_TEXTURE_2D, tex);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    return static_cast<unsigned>(tex);
+}
+
+void deletePanelTexture(unsigned texture) {
+    const GLuint name = texture;
+    glDeleteTextures(1, &name);
+}
+
+}  // namespace
 
 bool App::init() {
     SDL_SetHint("SDL_WINDOWS_DPI_AWARENESS", "permonitorv2");
@@ -109,31 +136,19 @@ bool App::init() {
     createTarget(gradedFbo, gradedTex, 1, 1);
     targetWidth = targetHeight = 1;
 
-    // The colour wheels' hue discs: made here, deleted in shutdown() while the
-    // context still exists.
+    // The colour wheels' hue discs and the masks panel's thumbnails: made
+    // here, deleted in shutdown() while the context still exists.
     hueWheelTextureHooks().upload = [](const std::vector<uint8_t>& rgba, int n) {
-        GLuint tex = 0;
-        glGenTextures(1, &tex);
-        glBindTexture(GL_TEXTURE_2D, tex);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, n, n, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-        glBindTexture(GL_TEXTURE_2D, 0);
-        return static_cast<unsigned>(tex);
+        return uploadPanelTexture(0, rgba, n, n);
     };
     installVideoHooks();
     profileBuilder.dialogRunner = [this](std::function<void()> task) { post(std::move(task)); };
     profileBuilder.onLibraryChanged = [this] { needsRedraw = true; };
     gradePanels.openProfileBuilder = [this] { showProfileBuilder = true; };
 
-    hueWheelTextureHooks().release = [](unsigned tex) {
-        const GLuint name = tex;
-        glDeleteTextures(1, &name);
-    };
+    hueWheelTextureHooks().release = deletePanelTexture;
+    gradePanels.uploadMaskThumb = uploadPanelTexture;
+    gradePanels.deleteMaskThumb = deletePanelTexture;
 
     scopePanels.emplace_back();  // the docked panel: id 0, Luma Waveform
 
@@ -212,6 +227,9 @@ void App::shutdown() {
     for (int i = 0; i < 2; ++i) deleteTarget(compositeFbos[i], compositeTextures[i]);
     releaseHueWheelTextures();
     hueWheelTextureHooks() = {};
+    releaseMaskThumbs(gradePanels);
+    gradePanels.uploadMaskThumb = nullptr;
+    gradePanels.deleteMaskThumb = nullptr;
     if (crosshairCursor) SDL_FreeCursor(crosshairCursor);
     if (eyedropperCursor) SDL_FreeCursor(eyedropperCursor);
     crosshairCursor = eyedropperCursor = nullptr;

@@ -108,6 +108,8 @@ public:
     void estimateNoise();
     // Keeps the depth texture in step with the grade's depth file choice.
     void syncDepthMap();
+    // The masks panel's "LOAD DEPTH MAP FILE...": the open dialog, between frames.
+    void openDepthMapDialog();
     // Writes the graded picture at full size, cropped, in the chosen format;
     // reports through the status line.
     void exportImage(const std::string& path);

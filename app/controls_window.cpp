@@ -38,6 +38,7 @@ void App::installPanelHooks() {
     gradePanels.pickCursor = crosshairCursor;
     gradePanels.exportFilmPreset = [this] { post([this] { saveFilmPresetDialog(); }); };
     gradePanels.importFilmPreset = [this] { post([this] { openFilmPresetDialog(); }); };
+    gradePanels.chooseDepthMapFile = [this] { post([this] { openDepthMapDialog(); }); };
     gradePanels.filmBaking = filmLookBaker.isBusy();
     gradePanels.filmStatus = filmLookStatus;
     gradePanels.renderPicture = [this](std::vector<uint8_t>& rgba, int w, int h, bool baseOnly) {

@@ -12,7 +12,9 @@
 #include "app/render_target.h"
 #include "grade/image_paths.h"
 #include "imgui.h"
+#include "photo_ui/preview/canvas_tool_state.h"
 #include "pipeline/global_mask.h"
+#include "platform/file_dialog.h"
 
 void App::syncPipeline() {
     pipeline.uploadCurves(grade);
@@ -33,8 +35,15 @@ void App::useFilmLookForRender(const GradeState& g, int slot) {
 }
 
 int App::soloMaskIndex() const {
-    // The mask tool of the preview's canvas (hovered or selected mask) arrives
-    // with the masks panel; until then no mask is shown alone.
+    const CanvasToolState& tools = canvasToolState();
+    if (videoMode.active || !tools.masksPanelOpen) return -1;
+    // The photo render draws the master grade's masks: while a stack layer's
+    // grade is edited, the panel's rows name masks of another grade.
+    if (stack.enabled && stack.selected >= 0 && stack.selected < static_cast<int>(stack.images.size())) return -1;
+    const LocalAdjustments& local = grade.effects.local;
+    const int count = static_cast<int>(local.masks.size());
+    if (tools.hoverMask >= 0 && tools.hoverMask < count) return tools.hoverMask;
+    if (tools.overlayOn && local.selectedMask >= 0 && local.selectedMask < count) return local.selectedMask;
     return -1;
 }
 
@@ -73,6 +82,11 @@ void App::syncDepthMap() {
     }
     if (local.depthInvert)
         for (uint8_t& v : activeDepth.pixels) v = static_cast<uint8_t>(255 - v);
+    CanvasToolState& tools = canvasToolState();
+    tools.hasDepth = !activeDepth.pixels.empty() && activeDepth.width > 0 && activeDepth.height > 0;
+    tools.depthInfo = tools.hasDepth ? activeDepth.source + " (" + std::to_string(activeDepth.width) + " x " +
+                                           std::to_string(activeDepth.height) + ")"
+                                     : std::string();
     if (!activeDepth.pixels.empty() && activeDepth.width > 0 && activeDepth.height > 0) {
         if (!depthTex) glGenTextures(1, &depthTex);
         glBindTexture(GL_TEXTURE_2D, depthTex);
@@ -89,6 +103,14 @@ void App::syncDepthMap() {
         glDeleteTextures(1, &depthTex);
         depthTex = 0;
     }
+}
+
+void App::openDepthMapDialog() {
+    const file_dialog::Result r = file_dialog::openFile({{"Image", "png,jpg,jpeg,tif,tiff,bmp,tga,exr,pgm"}});
+    if (r.outcome == file_dialog::Result::Outcome::kUnavailable) statusText = r.error;
+    if (!r.chosen()) return;
+    gradeTarget()->effects.local.depthFile = r.paths.front();
+    needsRedraw = modified = undoPending = true;
 }
 
 bool App::renderPhoto() {

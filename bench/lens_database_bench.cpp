@@ -9,7 +9,6 @@
 #include <glad/gl.h>
 
 #include <chrono>
-#include <ctime>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -17,8 +16,7 @@
 #include "lens/lens_database.h"
 #include "lens/lens_matching.h"
 #include "media/process.h"
-#include "imgui_internal.h"
-#include "tests/ui/ui_driver.h"
+#include "bench/held_slider_anchor.h"
 
 namespace {
 
@@ -115,57 +113,14 @@ static void LensListFrame(benchmark::State& state) {
     if (!session.started) return state.SkipWithError("start-up failed");
     App& app = session.app;
     ui_test::UiDriver ui(app);
-    // Frames are measured for their work: the idle sleep of a settled window stays out.
-    app.idleWait = [](int) {};
-    const int w = 2400, h = 1600;
-    std::vector<uint8_t> px(static_cast<size_t>(w) * h * 4, 128);
-    app.pipeline.uploadImage(px.data(), w, h);
-    app.needsRedraw = true;
-    ui.step(5);
-    // Wall time includes the loop's 60 Hz pacing of frames that draw nothing
-    // new; the processor time of the whole process (render threads included)
-    // is the frame's work.
-    double cpuMs = 0;
-    const auto frame = [&] {
-        const auto t0 = Clock::now();
-        const std::clock_t c0 = std::clock();
-        ui.step();
-        glFinish();
-        cpuMs += 1000.0 * static_cast<double>(std::clock() - c0) / CLOCKS_PER_SEC;
-        return millisecondsSince(t0);
-    };
-    // The anchor: the black-point slider held still.
-    if (!ui.hover("Controls", "##blk")) return state.SkipWithError("black-point slider not found");
-    ui.mouseDown();
-    double held = 0;
-    for (int i = 0; i < 30; ++i) held += frame();
-    held /= 30;
-    const double heldCpu = cpuMs / 30;
-    cpuMs = 0;
-    ui.mouseUp();
-    ui.step(2);
+    bench_support::showGreyPicture(app, ui);
+    const auto frame = [&] { return bench_support::timedFrame(ui); };
+    const double held = bench_support::heldSliderMs(ui);
+    if (held < 0) return state.SkipWithError("black-point slider not found");
 
     // The lens correction panel open at the top, its lens list open with a search.
-    const ImGuiID controls = ImHashStr("Controls");
-    const auto byId = [&](const char* label) -> const ui_log::Item* {
-        const ImGuiID id = ImHashStr(label, 0, controls);
-        for (const auto& it : ui_log::lastFrameItems())
-            if (it.id == id) return &it;
-        return nullptr;
-    };
-    const auto reveal = [&](const char* label) -> const ui_log::Item* {
-        for (int i = 0; i < 80; ++i) {
-            const ui_log::Item* it = byId(label);
-            if (!it) return nullptr;
-            if (it->y0 >= app.workTop + 10 && it->y1 <= app.workTop + app.workHeight - 4) return it;
-            ui.moveTo(ImVec2(150, 400));
-            ui.wheel(it->y0 < app.workTop + 10 ? 1.0f : -1.0f);
-            ui.step();
-        }
-        return byId(label);
-    };
     const auto clickItem = [&](const char* label) {
-        const ui_log::Item* it = reveal(label);
+        const ui_log::Item* it = bench_support::revealControlsItem(app, ui, label);
         if (!it) return false;
         ui.moveTo(ImVec2((it->x0 + it->x1) / 2, (it->y0 + it->y1) / 2));
         ui.mouseDown();
@@ -181,7 +136,6 @@ static void LensListFrame(benchmark::State& state) {
     ImGui::GetIO().ConfigInputTextCursorBlink = false;
     ui.step(3);
     double listed = 0;
-    cpuMs = 0;
     const auto presentedBefore = app.presentedFrames;
     for (auto _ : state) {
         const double ms = frame();
@@ -192,10 +146,6 @@ static void LensListFrame(benchmark::State& state) {
     state.counters["lens_list_ms"] = listed;
     state.counters["held_slider_ms"] = held;
     state.counters["ratio"] = listed / held;
-    const double listedCpu = cpuMs / static_cast<double>(state.iterations());
-    state.counters["lens_list_cpu_ms"] = listedCpu;
-    state.counters["held_slider_cpu_ms"] = heldCpu;
-    state.counters["cpu_ratio"] = listedCpu / heldCpu;
     state.counters["presented"] = static_cast<double>(app.presentedFrames - presentedBefore);
     app.shutdown();
 }

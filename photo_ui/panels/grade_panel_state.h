@@ -15,7 +15,7 @@ struct MaskThumb {
     unsigned texture = 0;
     int width = 0, height = 0;
     std::vector<uint8_t> grey;  // bytes last uploaded
-    int frame = 0;              // `maskFrame` when last asked for
+    int lastUsed = 0;           // `maskFrame` when last asked for
 };
 
 // Facts and hooks about the picture being graded, rebuilt by the App every frame.
@@ -38,6 +38,17 @@ struct GradePanelState {
     std::function<bool(std::vector<uint8_t>& rgba, int w, int h, bool baseOnly)> renderPicture;
     std::string matchStatus;
     std::map<std::string, MaskThumb> maskThumbs;
+    // The texture of a mask thumbnail by key, uploaded again only when its
+    // grey bytes or size change; 0 without an upload hook.
+    unsigned maskThumbTexture(const std::string& key, const std::vector<uint8_t>& grey, int w, int h);
+    // Set by the App once: fills a 2D RGBA8 texture (made when `texture` is 0)
+    // with w x h pixels and returns its name; and deletes one. The panels make
+    // no GL calls themselves.
+    std::function<unsigned(unsigned texture, const std::vector<uint8_t>& rgba, int w, int h)> uploadMaskThumb;
+    std::function<void(unsigned texture)> deleteMaskThumb;
+    // Opens the system's dialog for a depth map picture between frames and
+    // makes the chosen file the edited grade's depth map. Set by the App.
+    std::function<void()> chooseDepthMapFile;
     std::vector<uint8_t> thumbPixels;
     int thumbW = 0, thumbH = 0;
     double thumbTime = -10.0;

@@ -8,6 +8,7 @@
 #include "photo_ui/panels/film_panel.h"
 #include "photo_ui/panels/lens_correction_panel.h"
 #include "photo_ui/panels/lut_history_panels.h"
+#include "photo_ui/panels/masks_panel.h"
 #include "photo_ui/panels/panel_widgets.h"
 #include "photo_ui/panels/tone_panels.h"
 #include "photo_ui/panels/vignette_panel.h"
@@ -36,7 +37,7 @@ bool drawGradingControls(GradePanelState& state, GradeState& grade, std::deque<G
     tools.masksPanelOpen = tools.leaksPanelOpen = tools.flarePanelOpen = false;
     tools.shadersPanelOpen = tools.vignettePanelOpen = false;
     tools.hoverMask = -1;
-    // Masks go here.
+    changed |= drawMasksPanel(state, grade, width, height);
     changed |= drawVignettePanel(state, grade);
     changed |= drawFiltersPanel(state, grade);
     // Light leaks and lens flare go here.

@@ -262,3 +262,36 @@ ImVec4 hslToRgb(float h, float s, float l) {
     const float m = l - c / 2.0f;
     return ImVec4(r + m, g + m, b + m, 1.0f);
 }
+
+bool eyeToggle(const char* id, bool on) {
+    const bool clicked = ImGui::InvisibleButton(id, ImVec2(20, 18));
+    const bool hovered = ImGui::IsItemHovered();
+    const ImVec2 corner = ImGui::GetItemRectMin();
+    const ImVec2 c(corner.x + 10, corner.y + 9);
+    const ImU32 colour = hovered ? greyU32(255) : greyU32(on ? 200 : 90);
+    ImDrawList* dl = ImGui::GetWindowDrawList();
+    dl->AddBezierQuadratic(ImVec2(c.x - 8, c.y), ImVec2(c.x, c.y - 8), ImVec2(c.x + 8, c.y), colour, 1.3f);
+    dl->AddBezierQuadratic(ImVec2(c.x - 8, c.y), ImVec2(c.x, c.y + 8), ImVec2(c.x + 8, c.y), colour, 1.3f);
+    if (on)
+        dl->AddCircleFilled(c, 2.6f, colour);
+    else
+        dl->AddLine(ImVec2(c.x - 7, c.y + 6), ImVec2(c.x + 7, c.y - 6), colour, 1.5f);
+    if (hovered) ImGui::SetTooltip("%s", on ? "Hide (switch off)" : "Show (switch on)");
+    return clicked;
+}
+
+void itemTooltip(const char* text) {
+    if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", text);
+}
+
+void panelNote(const char* text, ImVec4 colour) {
+    const float margin = panelMargin();
+    ImGui::SetCursorPosX(margin);
+    ImGui::PushTextWrapPos(ImGui::GetWindowWidth() - margin);
+    ImGui::TextColored(colour, "%s", text);
+    ImGui::PopTextWrapPos();
+}
+
+void panelGap() { startPanelBody(); }
+
+ImVec4 rgba255(uint8_t r, uint8_t g, uint8_t b, uint8_t a) { return rgb8(r, g, b, a); }

@@ -3,6 +3,7 @@
 // the current window with the fixed grey palette of the grading column.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "imgui.h"
@@ -47,3 +48,14 @@ std::string formatPercent(float x);
 std::string formatInt(float x);  // "%d" of the integer part
 
 ImVec4 hslToRgb(float hueDegrees, float saturation, float lightness);
+
+// Small widgets of the list panels (masks, shaders).
+// A 20 x 18 eye at the cursor, open when on; true when clicked (the caller flips the flag).
+bool eyeToggle(const char* id, bool on);
+// The text as the tooltip of the last item while it is hovered (percent signs stay as they are).
+void itemTooltip(const char* text);
+// The text at the margin in the colour, wrapped at the window width less the margin.
+void panelNote(const char* text, ImVec4 colour);
+// Cursor x to 0 and 16 pixels down (the start of a panel body).
+void panelGap();
+ImVec4 rgba255(uint8_t r, uint8_t g, uint8_t b, uint8_t a);
