@@ -6,7 +6,9 @@
 #include "photo_ui/panels/crop_panel.h"
 #include "photo_ui/panels/detail_panels.h"
 #include "photo_ui/panels/film_panel.h"
+#include "photo_ui/panels/lens_flare_panel.h"
 #include "photo_ui/panels/lens_correction_panel.h"
+#include "photo_ui/panels/light_leaks_panel.h"
 #include "photo_ui/panels/lut_history_panels.h"
 #include "photo_ui/panels/panel_widgets.h"
 #include "photo_ui/panels/tone_panels.h"
@@ -39,7 +41,8 @@ bool drawGradingControls(GradePanelState& state, GradeState& grade, std::deque<G
     // Masks go here.
     changed |= drawVignettePanel(state, grade);
     changed |= drawFiltersPanel(state, grade);
-    // Light leaks and lens flare go here.
+    changed |= drawLightLeaksPanel(state, grade);
+    changed |= drawLensFlarePanel(state, grade, width, height);
     changed |= drawLutPanel(state, grade, pipeline);
     // Colour match and custom shaders go here.
     changed |= drawNoiseAnalysisPanel(state, grade);
