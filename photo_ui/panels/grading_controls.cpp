@@ -1,6 +1,7 @@
 #include "photo_ui/panels/grading_controls.h"
 
 #include "imgui.h"
+#include "photo_ui/panels/colour_match_panel.h"
 #include "photo_ui/panels/colour_panels.h"
 #include "photo_ui/panels/colour_wheels.h"
 #include "photo_ui/panels/crop_panel.h"
@@ -44,7 +45,8 @@ bool drawGradingControls(GradePanelState& state, GradeState& grade, std::deque<G
     changed |= drawLightLeaksPanel(state, grade);
     changed |= drawLensFlarePanel(state, grade, width, height);
     changed |= drawLutPanel(state, grade, pipeline);
-    // Colour match and custom shaders go here.
+    changed |= drawColourMatchPanel(state, grade, width, height);
+    // Custom shaders go here.
     changed |= drawNoiseAnalysisPanel(state, grade);
     changed |= drawSharpeningPanel(state, grade);
     changed |= drawNoiseReductionPanel(state, grade);
