@@ -46,7 +46,7 @@ bool drawGradingControls(GradePanelState& state, GradeState& grade, std::deque<G
     changed |= drawLensFlarePanel(state, grade, width, height);
     changed |= drawLutPanel(state, grade, pipeline);
     changed |= drawColourMatchPanel(state, grade, width, height);
-    // Custom shaders go here.
+    changed |= state.drawCustomShadersPanel(grade, pipeline);
     changed |= drawNoiseAnalysisPanel(state, grade);
     changed |= drawSharpeningPanel(state, grade);
     changed |= drawNoiseReductionPanel(state, grade);
@@ -55,5 +55,6 @@ bool drawGradingControls(GradePanelState& state, GradeState& grade, std::deque<G
     changed |= drawLensCorrectionPanel(state, grade);
     changed |= drawCropPanel(state, grade, width, height);
     drawHistoryPanel(state, grade, history, historyIndex);  // the App notices a moved index
+    state.drawShaderEditor(grade, pipeline, changed);
     return changed;
 }
