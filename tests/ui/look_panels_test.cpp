@@ -164,6 +164,11 @@ TEST(LightLeaksPanel, PresetsSeedTabsAndReset) {
     EXPECT_NEAR(leak.gen[0].y, 0.4f, 0.02f);
     EXPECT_TRUE(t.pic.ui.saveScreenshot(ui_test::reviewFile("light_leaks_panel.png")));
 
+    // The ramp's colour editors and the mid colour's place on it.
+    EXPECT_TRUE(t.text.shows("dark") && t.text.shows("mid") && t.text.shows("hot"));
+    ASSERT_TRUE(t.pic.pick("Blend##leak", "Soft light"));
+    EXPECT_EQ(leak.blend, 3);
+
     ASSERT_TRUE(t.click("##RESET##leaks"));
     EXPECT_FALSE(leak.on);
     EXPECT_FLOAT_EQ(leak.gen[0].x, 0);
@@ -185,6 +190,12 @@ TEST(LightLeaksPanel, KeyedRowsUseLeakPaths) {
                                                      "leak.g2.softness", "leak.g2.opacity"}));
     EXPECT_FLOAT_EQ(t.grade.effects.leak.blur, 0.4f);  // its right-click value
     EXPECT_FLOAT_EQ(t.grade.effects.leak.gen[2].x, 0);
+    // MID COLOUR POSITION moves the generator's mid colour along its ramp.
+    ASSERT_TRUE(keyed.click(t.pic.ui, "##gmid", 1));  // brings it into view; plain rows have no reset
+    ASSERT_TRUE(t.pic.ui.drag("Keyed", "##gmid", ImVec2(40, 0), 4));
+    t.pic.ui.step();
+    EXPECT_GT(t.grade.effects.leak.gen[2].mid, 0.5f);
+    EXPECT_TRUE(t.text.shows(formatPercent(t.grade.effects.leak.gen[2].mid)));
 }
 
 TEST(LensFlarePanel, LightsDetectionAndReset) {
@@ -216,6 +227,17 @@ TEST(LensFlarePanel, LightsDetectionAndReset) {
     // The main light's glow brightens the dark picture around it.
     const auto lit = t.pic.graded();
     EXPECT_GT(t.brightness(lit, flare.x + 0.05f, flare.y), t.brightness(plain, flare.x + 0.05f, flare.y) + 10);
+
+    // A preset keeps the lights and the position; Blend picks its mode.
+    const float x = flare.x;
+    flare.fromImage = true;
+    ASSERT_TRUE(t.pic.pick("##flarepre", "Star"));
+    EXPECT_FLOAT_EQ(flare.x, x);
+    EXPECT_EQ(flare.lights.size(), 1u);
+    EXPECT_FALSE(flare.fromImage);
+    EXPECT_EQ(flare.blades, 8);
+    ASSERT_TRUE(t.pic.pick("Blend##flare", "Add"));
+    EXPECT_EQ(flare.blend, 1);
 
     // The main light's crosshair, dragged in the real preview with the panel open.
     t.dragOnPicture(t.onPicture(flare.x, flare.y), t.onPicture(0.4f, 0.6f));
