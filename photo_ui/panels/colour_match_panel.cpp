@@ -7,6 +7,7 @@
 #include "grade/image_decode.h"
 #include "imgui.h"
 #include "photo_ui/panels/panel_dialogs.h"
+#include "photo_ui/panels/look_widgets.h"
 #include "photo_ui/panels/panel_widgets.h"
 #include "pipeline/colour_match.h"
 #include "pipeline/colour_stats.h"
@@ -22,22 +23,7 @@ const file_dialog::Filter kCube{"3D LUT", "cube"};
 
 void down(float pixels) { ImGui::Dummy(ImVec2(0, pixels)); }
 
-void greyNote(const std::string& text) {
-    ImGui::SetCursorPosX(panelMargin());
-    ImGui::PushTextWrapPos(ImGui::GetWindowWidth() - panelMargin());
-    ImGui::TextColored(grey(100), "%s", text.c_str());
-    ImGui::PopTextWrapPos();
-}
-
-bool matchButton(const char* label, float width) {
-    ImGui::PushStyleColor(ImGuiCol_Button, grey(38));
-    ImGui::PushStyleColor(ImGuiCol_ButtonHovered, grey(57));
-    ImGui::PushStyleColor(ImGuiCol_ButtonActive, grey(57));
-    ImGui::PushStyleColor(ImGuiCol_Text, grey(198));
-    const bool pressed = capsButton(label, ImVec2(width, 26));
-    ImGui::PopStyleColor(4);
-    return pressed;
-}
+bool matchButton(const char* label, float width) { return flatButton(label, ImVec2(width, 26), false); }
 
 void tooltip(const char* text) {
     if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", text);
@@ -166,7 +152,7 @@ bool drawColourMatchPanel(GradePanelState& state, GradeState& grade, int picture
     const float margin = panelMargin();
     const float full = ImGui::GetWindowWidth() - 2 * margin;
 
-    greyNote("Match the colours and tones of this picture to a reference picture, or to tones saved from another "
+    panelNote("Match the colours and tones of this picture to a reference picture, or to tones saved from another "
              "picture.");
     down(4);
     ImGui::SetCursorPosX(margin);
@@ -185,7 +171,7 @@ bool drawColourMatchPanel(GradePanelState& state, GradeState& grade, int picture
             state.matchStatus = "Could not read the current picture.";
     }
     tooltip("Saves the colour tones of this picture as graded, to match other pictures to it later");
-    if (!state.matchStatus.empty()) greyNote(state.matchStatus);
+    if (!state.matchStatus.empty()) panelNote(state.matchStatus);
 
     if (match.ref.valid) {
         down(6);
@@ -193,7 +179,7 @@ bool drawColourMatchPanel(GradePanelState& state, GradeState& grade, int picture
         context.changed |= ImGui::Checkbox("Match on##cm", &match.on);
         drawToneSwatchRow(full, "REFERENCE", match.ref);
         drawToneSwatchRow(full, "THIS PICTURE", match.src);
-        greyNote("Reference: " + match.ref.name + "   (shadows / mid-tones / highlights)");
+        panelNote("Reference: " + match.ref.name + "   (shadows / mid-tones / highlights)");
         down(4);
         context.changed |= sliderRow("STRENGTH", "##cma", formatPercent(match.amount), &match.amount, 0, 1);
         context.changed |= sliderRow("TONES (BRIGHTNESS)", "##cmt", formatPercent(match.tone), &match.tone, 0, 1);

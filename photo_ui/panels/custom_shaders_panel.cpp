@@ -8,6 +8,7 @@
 #include "imgui.h"
 #include "photo_ui/panels/grade_panel_state.h"
 #include "photo_ui/panels/panel_dialogs.h"
+#include "photo_ui/panels/look_widgets.h"
 #include "photo_ui/panels/panel_widgets.h"
 #include "photo_ui/preview/canvas_tool_state.h"
 #include "pipeline/pipeline.h"
@@ -21,25 +22,6 @@ const file_dialog::Filter kGlslOpen{"GLSL shader", "glsl,frag,fs,txt"};
 const ImVec4 kErrorColour(255 / 255.0f, 120 / 255.0f, 80 / 255.0f, 1);
 
 void down(float pixels) { ImGui::Dummy(ImVec2(0, pixels)); }
-
-void note(const char* text) {
-    ImGui::SetCursorPosX(panelMargin());
-    ImGui::PushTextWrapPos(ImGui::GetWindowWidth() - panelMargin());
-    ImGui::TextColored(grey(100), "%s", text);
-    ImGui::PopTextWrapPos();
-}
-
-bool flatButton(const char* label, float width) {
-    ImGui::PushStyleColor(ImGuiCol_Button, grey(38));
-    ImGui::PushStyleColor(ImGuiCol_ButtonHovered, grey(57));
-    ImGui::PushStyleColor(ImGuiCol_ButtonActive, grey(57));
-    ImGui::PushStyleColor(ImGuiCol_Text, grey(198));
-    ImGui::PushStyleVar(ImGuiStyleVar_FrameRounding, 0);
-    const bool pressed = capsButton(label, ImVec2(width, 24));
-    ImGui::PopStyleVar();
-    ImGui::PopStyleColor(4);
-    return pressed;
-}
 
 std::string fmt(const char* format, double a, double b = 0) {
     char text[64];
@@ -158,30 +140,30 @@ bool GradePanelState::drawCustomShadersPanel(GradeState& grade, Pipeline& pipeli
         ImGui::PopID();
     }
     if (list.empty())
-        note("Shadertoy-style GLSL effects on the picture (photos, clips, adjustment layers).  Start from a preset or "
+        panelNote("Shadertoy-style GLSL effects on the picture (photos, clips, adjustment layers).  Start from a preset or "
              "your own .glsl file.");
     down(4);
 
     const int count = static_cast<int>(list.size());
     const bool hasSelection = selectedShader >= 0 && selectedShader < count;
     ImGui::SetCursorPosX(margin);
-    if (flatButton("+ ADD SHADER", W / 2 - 2)) ImGui::OpenPopup("##addsh");
+    if (flatButton("+ ADD SHADER", ImVec2(W / 2 - 2, 24), true)) ImGui::OpenPopup("##addsh");
     ImGui::SameLine(0, 4);
     ImGui::BeginDisabled(!hasSelection);
     int moveTo = -1;
     bool remove = false;
-    if (flatButton("EDIT", 0.18f * W)) {
+    if (flatButton("EDIT", ImVec2(0.18f * W, 24), true)) {
         editorShader = selectedShader;
         editorPass = 0;
         editorText = list[static_cast<size_t>(selectedShader)].code;
         editorOpen = true;
     }
     ImGui::SameLine(0, 2);
-    if (flatButton("^##su", 0.09f * W)) moveTo = selectedShader - 1;
+    if (flatButton("^##su", ImVec2(0.09f * W, 24), true)) moveTo = selectedShader - 1;
     ImGui::SameLine(0, 2);
-    if (flatButton("v##sd", 0.09f * W)) moveTo = selectedShader + 1;
+    if (flatButton("v##sd", ImVec2(0.09f * W, 24), true)) moveTo = selectedShader + 1;
     ImGui::SameLine(0, 2);
-    if (flatButton("X##sx", 0.1f * W)) remove = true;
+    if (flatButton("X##sx", ImVec2(0.1f * W, 24), true)) remove = true;
     ImGui::EndDisabled();
     if (ImGui::BeginPopup("##addsh")) {
         for (const ShaderTemplate& t : shaderTemplates())
@@ -230,7 +212,7 @@ bool GradePanelState::drawCustomShadersPanel(GradeState& grade, Pipeline& pipeli
         if (effect.joinedSource().find("iMouse") != std::string::npos) {
             ImGui::SetCursorPosX(margin);
             ImGui::TextColored(grey(141), "MOUSE (iMouse)");
-            note("Drag in the viewer to move it (button held = pressed).  Keyframe it for video.");
+            panelNote("Drag in the viewer to move it (button held = pressed).  Keyframe it for video.");
             changed |= keyframeSlider("##smx", prefix + "mouse.0", "MOUSE X", formatFixed2(effect.mouse[0]),
                                       &effect.mouse[0], 0, 1, 0.5f);
             changed |= keyframeSlider("##smy", prefix + "mouse.1", "MOUSE Y", formatFixed2(effect.mouse[1]),
@@ -246,7 +228,7 @@ bool GradePanelState::drawCustomShadersPanel(GradeState& grade, Pipeline& pipeli
             }
         }
         if (!effect.buffers.empty()) {
-            note("Buffers keep their content from one frame to the next while the video plays; a still (or a jump) "
+            panelNote("Buffers keep their content from one frame to the next while the video plays; a still (or a jump) "
                  "starts them from black.");
             ImGui::SetCursorPosX(margin);
             if (choiceButton("RESET BUFFERS", W, false)) {

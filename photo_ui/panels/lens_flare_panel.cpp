@@ -6,6 +6,7 @@
 #include <string>
 
 #include "imgui.h"
+#include "photo_ui/panels/look_widgets.h"
 #include "photo_ui/panels/panel_widgets.h"
 #include "photo_ui/preview/canvas_tool_state.h"
 #include "timeline/param_path.h"
@@ -13,13 +14,6 @@
 namespace {
 
 void down(float pixels) { ImGui::Dummy(ImVec2(0, pixels)); }
-
-void greyNote(const char* text, int level = 100) {
-    ImGui::SetCursorPosX(panelMargin());
-    ImGui::PushTextWrapPos(ImGui::GetWindowWidth() - panelMargin());
-    ImGui::TextColored(grey(level), "%s", text);
-    ImGui::PopTextWrapPos();
-}
 
 void caption(const char* text) {
     ImGui::SetCursorPosX(panelMargin());
@@ -68,33 +62,11 @@ bool wholeRow(const char* caption, const char* id, int& field, float min, float 
     return true;
 }
 
-bool presetCombo(float width, int& chosen) {
-    chosen = -1;
-    ImGui::SetNextItemWidth(width);
-    if (!ImGui::BeginCombo("##flarepre", "Presets...")) return false;
-    for (int i = 0; i < kFlarePresetCount; ++i)
-        if (ImGui::Selectable(kPresetNames[i], false)) chosen = i;
-    ImGui::EndCombo();
-    return chosen >= 0;
-}
-
 bool swatchEditor(const char* label, std::array<float, 3>& colour) {
     ImGui::SetCursorPosX(panelMargin());
     const bool changed = ImGui::ColorEdit3(label, colour.data(), ImGuiColorEditFlags_NoInputs);
     down(6);
     return changed;
-}
-
-bool flatButton(const char* label, ImVec2 size) {
-    ImGui::PushStyleColor(ImGuiCol_Button, grey(38));
-    ImGui::PushStyleColor(ImGuiCol_ButtonHovered, grey(57));
-    ImGui::PushStyleColor(ImGuiCol_ButtonActive, grey(57));
-    ImGui::PushStyleColor(ImGuiCol_Text, grey(198));
-    ImGui::PushStyleVar(ImGuiStyleVar_FrameRounding, 0);
-    const bool pressed = capsButton(label, size);
-    ImGui::PopStyleVar();
-    ImGui::PopStyleColor(4);
-    return pressed;
 }
 
 // The values of the selected light, bound to the main light's fields or to
@@ -161,14 +133,14 @@ bool drawLightsSection(GradePanelState& state, GradeState& grade, int pictureWid
     }
     ImGui::EndDisabled();
     ImGui::SameLine(0, 4);
-    if (flatButton("DETECT LIGHTS", ImVec2(half, 24))) {
+    if (flatButton("DETECT LIGHTS", ImVec2(half, 24), true)) {
         const int n = detectLights(flare, pictureWidth, pictureHeight, grade.crop);
         state.flareStatus = lightsFoundText(n);
         changed |= n > 0;
     }
     if (ImGui::IsItemHovered())
         ImGui::SetTooltip("Puts a light on each of the brightest spots of the picture (up to 8), as bright as the spot");
-    if (!state.flareStatus.empty()) greyNote(state.flareStatus.c_str());
+    if (!state.flareStatus.empty()) panelNote(state.flareStatus);
 
     down(8);
     const int row = flare.selectedLight;
@@ -193,7 +165,7 @@ bool drawLightsSection(GradePanelState& state, GradeState& grade, int pictureWid
     };
     float* scaleFields[] = {light.size, light.star, light.ghosts, light.streak};
     for (int i = 0; i < 4; ++i) changed |= drawRow(scaleRows[i], scaleFields[i], prefix);
-    greyNote("Starburst, ghosts and streak come from the lens (below) and are shared by all lights; these scale them "
+    panelNote("Starburst, ghosts and streak come from the lens (below) and are shared by all lights; these scale them "
              "for this light.  Ghosts need a strong light.");
     return changed;
 }
@@ -210,7 +182,7 @@ bool drawLensSection(LensFlare& f) {
     section("LENS: STARBURST (aperture blades, diffraction)");
     changed |= drawRow({"RAYS", "##fr", "rays", 0, 2, 0.5f, Text::kPercent}, &f.rays, "flare.");
     changed |= wholeRow("BLADES", "##fb", f.blades, 3, 16);
-    greyNote("Even blade counts give that many rays, odd counts twice as many.");
+    panelNote("Even blade counts give that many rays, odd counts twice as many.");
     changed |= drawRow({"RAY LENGTH", "##frl", "rayLength", 0.05f, 2, 0.45f, Text::kFixed2}, &f.rayLength, "flare.");
     changed |= drawRow({"RAY ROTATION", "##frr", "rayRot", 0, 180, 15, Text::kFixed1}, &f.rayRot, "flare.");
     section("HALO");
@@ -243,7 +215,7 @@ bool drawHighlightSection(LensFlare& f) {
     changed |= drawRow({"STREAKS", "##fis", nullptr, 0, 2, 0, Text::kPercent}, &f.imgStreak, "flare.");
     changed |= drawRow({"STARBURST ON EACH HIGHLIGHT", "##fib", nullptr, 0, 2, 0, Text::kPercent}, &f.imgStarburst,
                        "flare.");
-    greyNote("The starburst uses the lens's blades, ray length and rotation (Lights section).");
+    panelNote("The starburst uses the lens's blades, ray length and rotation (Lights section).");
     if (!f.source) changed |= swatchEditor("Streak colour##2", f.streakColor);
     return changed;
 }
@@ -438,8 +410,7 @@ bool drawLensFlarePanel(GradePanelState& state, GradeState& grade, int pictureWi
     ImGui::SetCursorPosX(margin);
     changed |= ImGui::Checkbox("On##flare", &flare.on);
     ImGui::SameLine();
-    int preset = -1;
-    if (presetCombo(full - 60, preset)) {
+    if (const int preset = presetsCombo("##flarepre", full - 60, kPresetNames, kFlarePresetCount); preset >= 0) {
         applyFlarePreset(flare, preset);
         changed = true;
     }

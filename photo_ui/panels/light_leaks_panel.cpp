@@ -6,19 +6,13 @@
 #include <string>
 
 #include "imgui.h"
+#include "photo_ui/panels/look_widgets.h"
 #include "photo_ui/panels/panel_widgets.h"
 #include "photo_ui/preview/canvas_tool_state.h"
 
 namespace {
 
 void down(float pixels) { ImGui::Dummy(ImVec2(0, pixels)); }
-
-void greyNote(const char* text) {
-    ImGui::SetCursorPosX(panelMargin());
-    ImGui::PushTextWrapPos(ImGui::GetWindowWidth() - panelMargin());
-    ImGui::TextColored(grey(100), "%s", text);
-    ImGui::PopTextWrapPos();
-}
 
 const char* const kPresetNames[kLeakPresetCount] = {"Warm edge",   "Red-orange burn", "Golden corner",   "Magenta band",
                                                     "Cool blue",   "Prism / rainbow", "Film roll start", "Subtle haze"};
@@ -115,16 +109,6 @@ const LeakRow kGeneratorRows[] = {
     {"OPACITY", "##gop", "opacity", true, 0, 1.5f, 1, Text::kPercent},
 };
 
-bool presetCombo(const char* id, float width, const char* const* names, int count, int& chosen) {
-    chosen = -1;
-    ImGui::SetNextItemWidth(width);
-    if (!ImGui::BeginCombo(id, "Presets...")) return false;
-    for (int i = 0; i < count; ++i)
-        if (ImGui::Selectable(names[i], false)) chosen = i;
-    ImGui::EndCombo();
-    return chosen >= 0;
-}
-
 }  // namespace
 
 const char* leakPresetName(int preset) {
@@ -206,8 +190,7 @@ bool drawLightLeaksPanel(GradePanelState& state, GradeState& grade) {
     ImGui::SetCursorPosX(margin);
     changed |= ImGui::Checkbox("On##leak", &leak.on);
     ImGui::SameLine();
-    int preset = -1;
-    if (presetCombo("##leakpre", full - 60, kPresetNames, kLeakPresetCount, preset)) {
+    if (const int preset = presetsCombo("##leakpre", full - 60, kPresetNames, kLeakPresetCount); preset >= 0) {
         applyLeakPreset(leak, preset);
         changed = true;
     }
@@ -216,7 +199,7 @@ bool drawLightLeaksPanel(GradePanelState& state, GradeState& grade) {
     if (ImGui::IsItemHovered())
         ImGui::SetTooltip("On: the leak exposes the film, so Film emulation (and grain) act on it.\n"
                           "Off: laid over the finished picture.");
-    greyNote("Drag the numbered squares in the viewer to move each leak.");
+    panelNote("Drag the numbered squares in the viewer to move each leak.");
     down(4);
 
     for (const LeakRow& row : kBlockRowsBeforeBlend) changed |= drawRow(row, blockField(leak, row.key), "leak.");
