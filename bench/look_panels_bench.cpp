@@ -124,17 +124,30 @@ static void LookPanelsShaderEditorFrame(benchmark::State& state) {
     panels.editorShader = 0;
     panels.editorText = b.app.grade.effects.shaders[0].code;
     b.ui.step(3);
-    measurePair(
-        state,
-        [&] {
-            panels.editorOpen = true;
-            b.ui.step();
-        },
-        [&] {
-            panels.editorOpen = false;
-            b.ui.step();
-        },
-        "editor_open_ms", "editor_closed_ms");
+    // Each state in a run of frames of its own: a window that appears and
+    // goes every other frame would measure its appearing instead.
+    const auto frames = [&](bool open, int count) {
+        panels.editorOpen = open;
+        b.ui.step(3);
+        double total = 0;
+        for (int i = 0; i < count; ++i) total += millisecondsOf([&] { b.ui.step(); });
+        return total / count;
+    };
+    const double closed = frames(false, 40);
+    double openTotal = 0;
+    int rounds = 0;
+    panels.editorOpen = true;
+    b.ui.step(3);
+    for (auto _ : state) {
+        const double ms = millisecondsOf([&] { b.ui.step(); });
+        openTotal += ms, ++rounds;
+        state.SetIterationTime(ms / 1000);
+    }
+    const double open = rounds ? openTotal / rounds : 0;
+    const double closedAfter = frames(false, 40);
+    state.counters["editor_open_ms"] = open;
+    state.counters["editor_closed_ms"] = (closed + closedAfter) / 2;
+    state.counters["ratio"] = open / ((closed + closedAfter) / 2);
     std::string error;
     const auto t0 = std::chrono::steady_clock::now();
     for (int i = 0; i < 100; ++i) b.app.pipeline.postFx.tryCompile(panels.editorText, error, -1);
