@@ -118,6 +118,9 @@ public:
     // Off-screen render of any grade at any size, RGBA8 rows top first; false
     // (out untouched) without a picture or with a size below 1.
     bool renderGradeToPixels(const GradeState& grade, std::vector<uint8_t>& out, int width, int height);
+    // The picture being graded for the colour match: without masks, leaks,
+    // flares and custom shaders; with baseOnly also without the look blocks.
+    bool renderMatchPicture(std::vector<uint8_t>& rgba, int w, int h, bool baseOnly);
 
     // Grade undo: whole copies of the grade, at most kUndoLimit, one per finished edit.
     static constexpr size_t kUndoLimit = 50;

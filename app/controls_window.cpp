@@ -34,6 +34,21 @@ GradeState withoutLocalLooks(const GradeState& source) {
 
 }  // namespace
 
+bool App::renderMatchPicture(std::vector<uint8_t>& rgba, int w, int h, bool baseOnly) {
+    GradeState copy = withoutLocalLooks(*gradeTarget());
+    copy.highClip = copy.shadClip = false;
+    if (baseOnly) {
+        copy.match.on = false;
+        copy.lut.active = false;
+        copy.film.enabled = false;
+        copy.grain.amount = 0;
+        copy.grain.scanlines = 0;
+        copy.vignette.strength = 0;
+        copy.vignettes.clear();
+    }
+    return renderGradeToPixels(copy, rgba, w, h);
+}
+
 void App::installPanelHooks() {
     gradePanels.pickCursor = crosshairCursor;
     gradePanels.exportFilmPreset = [this] { post([this] { saveFilmPresetDialog(); }); };
@@ -42,19 +57,9 @@ void App::installPanelHooks() {
     gradePanels.filmBaking = filmLookBaker.isBusy();
     gradePanels.filmStatus = filmLookStatus;
     gradePanels.renderPicture = [this](std::vector<uint8_t>& rgba, int w, int h, bool baseOnly) {
-        GradeState copy = withoutLocalLooks(*gradeTarget());
-        copy.highClip = copy.shadClip = false;
-        if (baseOnly) {
-            copy.match.on = false;
-            copy.lut.active = false;
-            copy.film.enabled = false;
-            copy.grain.amount = 0;
-            copy.grain.scanlines = 0;
-            copy.vignette.strength = 0;
-            copy.vignettes.clear();
-        }
-        return renderGradeToPixels(copy, rgba, w, h);
+        return renderMatchPicture(rgba, w, h, baseOnly);
     };
+    gradePanels.runBetweenFrames = [this](std::function<void()> task) { post(std::move(task)); };
 
     PanelPicture picture;
     picture.analysisPicture = [this](std::vector<uint8_t>& rgba, int& w, int& h) {

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "pipeline/oklab.h"
+#include "platform/parallel_for.h"
 
 namespace {
 
@@ -34,29 +36,51 @@ bool gatherColourStats(const uint8_t* rgba, int width, int height, ToneProfile& 
     const double pixels = static_cast<double>(width) * static_cast<double>(height);
     const int step = std::max(1, static_cast<int>(std::sqrt(pixels / 160000.0)));
 
+    // Sums of each sampled row, filled in parallel and added in row order, so
+    // the result does not depend on the thread count.
+    struct RowSums {
+        std::array<int64_t, 64> bins{};
+        double sw[3] = {}, swL[3] = {}, swA[3] = {}, swB[3] = {}, swAA[3] = {}, swBB[3] = {};
+        int64_t n = 0;
+    };
+    const int rows = (height + step - 1) / step;
+    std::vector<RowSums> perRow(static_cast<size_t>(rows));
+    parallelFor(
+        rows,
+        [&](int first, int end, int) {
+            for (int r = first; r < end; ++r) {
+                RowSums& s = perRow[static_cast<size_t>(r)];
+                const uint8_t* row = rgba + static_cast<size_t>(r) * step * static_cast<size_t>(width) * 4;
+                for (int x = 0; x < width; x += step) {
+                    const uint8_t* p = row + static_cast<size_t>(x) * 4;
+                    float L, a, b;
+                    srgbBytesToOklab(p[0], p[1], p[2], L, a, b);
+                    ++s.bins[static_cast<size_t>(std::clamp(static_cast<int>(64.0f * L), 0, 63))];
+                    const std::array<float, 3> w = toneRangeWeights(L);
+                    for (int k = 0; k < 3; ++k) {
+                        const double wk = w[k];
+                        s.sw[k] += wk;
+                        s.swL[k] += wk * L;
+                        s.swA[k] += wk * a;
+                        s.swB[k] += wk * b;
+                        s.swAA[k] += wk * a * a;
+                        s.swBB[k] += wk * b * b;
+                    }
+                    ++s.n;
+                }
+            }
+        },
+        16, 0);
     std::array<int64_t, 64> bins{};
     double sw[3] = {}, swL[3] = {}, swA[3] = {}, swB[3] = {}, swAA[3] = {}, swBB[3] = {};
     int64_t n = 0;
-    for (int y = 0; y < height; y += step) {
-        const uint8_t* row = rgba + static_cast<size_t>(y) * static_cast<size_t>(width) * 4;
-        for (int x = 0; x < width; x += step) {
-            const uint8_t* p = row + static_cast<size_t>(x) * 4;
-            float L, a, b;
-            srgbToOklab(p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, L, a, b);
-            const int bin = std::clamp(static_cast<int>(64.0f * L), 0, 63);
-            ++bins[bin];
-            const std::array<float, 3> w = toneRangeWeights(L);
-            for (int k = 0; k < 3; ++k) {
-                const double wk = w[k];
-                sw[k] += wk;
-                swL[k] += wk * L;
-                swA[k] += wk * a;
-                swB[k] += wk * b;
-                swAA[k] += wk * a * a;
-                swBB[k] += wk * b * b;
-            }
-            ++n;
+    for (const RowSums& s : perRow) {
+        for (size_t k = 0; k < 64; ++k) bins[k] += s.bins[k];
+        for (int k = 0; k < 3; ++k) {
+            sw[k] += s.sw[k], swL[k] += s.swL[k], swA[k] += s.swA[k], swB[k] += s.swB[k];
+            swAA[k] += s.swAA[k], swBB[k] += s.swBB[k];
         }
+        n += s.n;
     }
 
     int64_t running = 0;

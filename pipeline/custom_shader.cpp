@@ -100,6 +100,18 @@ bool PostFx::tryCompile(const std::string& source, std::string& error, int pass)
     return error.empty();
 }
 
+const ProgramCacheEntry* PostFx::findProgram(const std::string& source, int pass) const {
+    const auto it = programCache.find(programKey(source, pass));
+    return it == programCache.end() ? nullptr : &it->second;
+}
+
+void PostFx::releaseProgram(const std::string& source, int pass) {
+    const auto it = programCache.find(programKey(source, pass));
+    if (it == programCache.end()) return;
+    if (it->second.program) glDeleteProgram(it->second.program);
+    programCache.erase(it);
+}
+
 void runCustomShaderBuffers(PostFx& postFx, const ShaderEffect& effect, unsigned input, int w, int h,
                             const PostChainContext& context, unsigned channel, unsigned out[4]) {
     std::fill(out, out + 4, 0u);

@@ -2,22 +2,59 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace {
 
 double decodeSrgb(double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); }
 double encodeSrgb(double c) { return c <= 0.0031308 ? 12.92 * c : 1.055 * std::pow(c, 1.0 / 2.4) - 0.055; }
 
-}  // namespace
+// Cube root of a value >= 0: an estimate from the exponent bits, then Halley
+// steps (each triples the correct digits) to the precision of std::cbrt
+// within a rounding step, several times faster.
+double quickCbrt(double x) {
+    if (x <= 0) return 0;
+    uint64_t bits;
+    std::memcpy(&bits, &x, sizeof bits);
+    bits = bits / 3 + 0x2a9f7893782da1ceull;  // about a third of the exponent
+    double y;
+    std::memcpy(&y, &bits, sizeof y);
+    for (int i = 0; i < 2; ++i) {  // about 3 % off, then 3e-5, then 1e-14
+        const double y3 = y * y * y;
+        y *= (y3 + 2 * x) / (2 * y3 + x);
+    }
+    return y;
+}
 
-void srgbToOklab(float r, float g, float b, float& L, float& A, float& B) {
-    const double lr = decodeSrgb(r), lg = decodeSrgb(g), lb = decodeSrgb(b);
-    const double l = std::cbrt(0.4122214708 * lr + 0.5363325363 * lg + 0.0514459929 * lb);
-    const double m = std::cbrt(0.2119034982 * lr + 0.6806995451 * lg + 0.1073969566 * lb);
-    const double s = std::cbrt(0.0883024619 * lr + 0.2817188376 * lg + 0.6299787005 * lb);
+template <double (*Cbrt)(double)>
+void linearToOklab(double lr, double lg, double lb, float& L, float& A, float& B) {
+    const double l = Cbrt(0.4122214708 * lr + 0.5363325363 * lg + 0.0514459929 * lb);
+    const double m = Cbrt(0.2119034982 * lr + 0.6806995451 * lg + 0.1073969566 * lb);
+    const double s = Cbrt(0.0883024619 * lr + 0.2817188376 * lg + 0.6299787005 * lb);
     L = static_cast<float>(0.2104542553 * l + 0.7936177850 * m - 0.0040720468 * s);
     A = static_cast<float>(1.9779984951 * l - 2.4285922050 * m + 0.4505937099 * s);
     B = static_cast<float>(0.0259040371 * l + 0.7827717662 * m - 0.8086757660 * s);
+}
+
+// The decoded value of each byte, computed from the float byte / 255 as the
+// float entry point receives it.
+struct ByteDecodeTable {
+    double linear[256];
+    ByteDecodeTable() {
+        for (int i = 0; i < 256; ++i) linear[i] = decodeSrgb(static_cast<float>(i / 255.0f));
+    }
+};
+
+}  // namespace
+
+void srgbToOklab(float r, float g, float b, float& L, float& A, float& B) {
+    linearToOklab<std::cbrt>(decodeSrgb(r), decodeSrgb(g), decodeSrgb(b), L, A, B);
+}
+
+void srgbBytesToOklab(unsigned char r, unsigned char g, unsigned char b, float& L, float& A, float& B) {
+    static const ByteDecodeTable table;
+    linearToOklab<quickCbrt>(table.linear[r], table.linear[g], table.linear[b], L, A, B);
 }
 
 void oklabToSrgb(float L, float A, float B, float& r, float& g, float& b) {

@@ -2,6 +2,9 @@
 #pragma once
 
 void srgbToOklab(float r, float g, float b, float& L, float& A, float& B);
+// The same for 8-bit channels (each the byte / 255), the decoding looked up
+// and the cube roots computed by a faster route (equal within 1e-6).
+void srgbBytesToOklab(unsigned char r, unsigned char g, unsigned char b, float& L, float& A, float& B);
 // The linear channels are clamped below at 0 before encoding; nothing is
 // clamped above 1.
 void oklabToSrgb(float L, float A, float B, float& r, float& g, float& b);

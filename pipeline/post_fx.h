@@ -106,6 +106,10 @@ public:
     std::string shaderErrors(const ShaderEffect& effect);
     // Builds (or fetches) a pass program; true when it has no error text.
     bool tryCompile(const std::string& source, std::string& error, int pass);
+    // The cached pass program of a source, or null when none is cached.
+    const ProgramCacheEntry* findProgram(const std::string& source, int pass) const;
+    // Deletes a cached pass program (a compile check's that nothing else used).
+    void releaseProgram(const std::string& source, int pass);
 
     std::map<std::pair<int, int>, FboSet> fboSets;
     int32_t frameCounter = 0;

@@ -8,7 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "grade/records/tone_profile.h"
+
 struct SDL_Cursor;
+struct GradeState;
+class Pipeline;
 
 // One mask preview texture of the masks panel.
 struct MaskThumb {
@@ -29,6 +33,22 @@ struct PanelPicture {
     bool clipSelected = false;
     bool clipPictureReady = false;
     std::function<int()> applyToAllClips;
+};
+
+// A file chosen in a dialog that ran between frames, kept until the panel
+// that asked for it takes it in its next frame (the grade it edits may have
+// been replaced in between, so the dialog itself touches no grade).
+struct DialogAnswer {
+    std::string purpose;  // which panel action asked, e.g. "match.picture"
+    std::string path;
+};
+
+// The editor's last compile check of one pass: the program it built, known
+// by the frame of the check, so it can be deleted when nothing used it.
+struct EditorCheck {
+    std::string text;
+    bool built = false;  // the check made a new program
+    int32_t frame = 0;   // the chain's frame counter at the check
 };
 
 struct GradePanelState {
@@ -77,4 +97,14 @@ struct GradePanelState {
     std::string lensStatus;
     // Panel title of the grade being edited (file stem, layer or clip name).
     std::string title;
+    // Runs a task between interface frames (the App's main-thread list), set
+    // once at start-up; file dialogs go through it. Empty: the task runs at once.
+    std::function<void(std::function<void()>)> runBetweenFrames;
+    std::vector<DialogAnswer> dialogAnswers;
+    EditorCheck editorChecks[5];  // the Image pass, then Buffers A to D
+
+    // Renders the picture for analysis (400 columns wide) and measures its tones.
+    bool measureTones(ToneProfile& out, int pictureWidth, int pictureHeight, bool baseOnly);
+    bool drawCustomShadersPanel(GradeState& grade, Pipeline& pipeline);
+    void drawShaderEditor(GradeState& grade, Pipeline& pipeline, bool& changed);
 };

@@ -1,12 +1,15 @@
 #include "photo_ui/panels/grading_controls.h"
 
 #include "imgui.h"
+#include "photo_ui/panels/colour_match_panel.h"
 #include "photo_ui/panels/colour_panels.h"
 #include "photo_ui/panels/colour_wheels.h"
 #include "photo_ui/panels/crop_panel.h"
 #include "photo_ui/panels/detail_panels.h"
 #include "photo_ui/panels/film_panel.h"
+#include "photo_ui/panels/lens_flare_panel.h"
 #include "photo_ui/panels/lens_correction_panel.h"
+#include "photo_ui/panels/light_leaks_panel.h"
 #include "photo_ui/panels/lut_history_panels.h"
 #include "photo_ui/panels/masks_panel.h"
 #include "photo_ui/panels/panel_widgets.h"
@@ -40,9 +43,11 @@ bool drawGradingControls(GradePanelState& state, GradeState& grade, std::deque<G
     changed |= drawMasksPanel(state, grade, width, height);
     changed |= drawVignettePanel(state, grade);
     changed |= drawFiltersPanel(state, grade);
-    // Light leaks and lens flare go here.
+    changed |= drawLightLeaksPanel(state, grade);
+    changed |= drawLensFlarePanel(state, grade, width, height);
     changed |= drawLutPanel(state, grade, pipeline);
-    // Colour match and custom shaders go here.
+    changed |= drawColourMatchPanel(state, grade, width, height);
+    changed |= state.drawCustomShadersPanel(grade, pipeline);
     changed |= drawNoiseAnalysisPanel(state, grade);
     changed |= drawSharpeningPanel(state, grade);
     changed |= drawNoiseReductionPanel(state, grade);
@@ -51,5 +56,6 @@ bool drawGradingControls(GradePanelState& state, GradeState& grade, std::deque<G
     changed |= drawLensCorrectionPanel(state, grade);
     changed |= drawCropPanel(state, grade, width, height);
     drawHistoryPanel(state, grade, history, historyIndex);  // the App notices a moved index
+    state.drawShaderEditor(grade, pipeline, changed);
     return changed;
 }

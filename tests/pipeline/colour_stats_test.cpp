@@ -50,6 +50,34 @@ TEST(Oklab, KnownValuesAndRoundTrip) {
     EXPECT_GE(g, 0.0f);
 }
 
+TEST(Oklab, BytePathMatchesTheFloatPath) {
+    for (int r = 0; r < 256; r += 5)
+        for (int g = 0; g < 256; g += 3)
+            for (int b = 0; b < 256; b += 7) {
+                float L0, A0, B0, L1, A1, B1;
+                srgbToOklab(r / 255.0f, g / 255.0f, b / 255.0f, L0, A0, B0);
+                srgbBytesToOklab(static_cast<unsigned char>(r), static_cast<unsigned char>(g),
+                                 static_cast<unsigned char>(b), L1, A1, B1);
+                ASSERT_NEAR(L1, L0, 1e-6f) << r << " " << g << " " << b;
+                ASSERT_NEAR(A1, A0, 1e-6f) << r << " " << g << " " << b;
+                ASSERT_NEAR(B1, B0, 1e-6f) << r << " " << g << " " << b;
+            }
+}
+
+// The statistics do not depend on how many threads measured them.
+TEST(ColourStats, SameResultOnEveryRun) {
+    std::vector<uint8_t> px(static_cast<size_t>(640) * 480 * 4);
+    for (size_t i = 0; i < px.size(); ++i) px[i] = static_cast<uint8_t>((i * 2654435761u) >> 13);
+    ToneProfile a, b;
+    ASSERT_TRUE(gatherColourStats(px.data(), 640, 480, a));
+    for (int run = 0; run < 5; ++run) {
+        ASSERT_TRUE(gatherColourStats(px.data(), 640, 480, b));
+        EXPECT_EQ(a.cdf, b.cdf);
+        EXPECT_EQ(a.meanA, b.meanA);
+        EXPECT_EQ(a.sdB, b.sdB);
+    }
+}
+
 TEST(ColourStats, ToneRangeWeightsSumToOne) {
     for (float L = -0.2f; L <= 1.2f; L += 0.01f) {
         const auto w = toneRangeWeights(L);
