@@ -37,6 +37,8 @@ protected:
     }
     test_support::ScopedDataHome home;
     test_support::TempFolder files;
+    // A library with no folders saves into "filmstocks" of the working folder.
+    test_support::ScopedWorkingFolder cwd{files.path()};
     ProfileBuilder builder;
 };
 
