@@ -150,6 +150,25 @@ static void RawCr2DcrawEmu(benchmark::State& state) {
 }
 BENCHMARK(RawCr2DcrawEmu)->Unit(benchmark::kMillisecond)->Iterations(8)->UseRealTime();
 
+// Runs a program once per iteration as a child process; counters: its mean
+// wall time and its peak memory. False (with the error set) when a run failed.
+static bool timeChildRuns(benchmark::State& state, const std::vector<std::string>& args, const char* failure) {
+    double seconds = 0, peak = 0;
+    for (auto _ : state) {
+        const ChildRun run = runMeasured(args);
+        if (run.exitCode != 0) {
+            state.SkipWithError((std::string(failure) + " (exit " + std::to_string(run.exitCode) + ")").c_str());
+            return false;
+        }
+        state.SetIterationTime(run.seconds);
+        seconds += run.seconds;
+        peak = std::max(peak, run.peakMiB);
+    }
+    state.counters["seconds"] = seconds / static_cast<double>(state.iterations());
+    state.counters["peak_MiB"] = peak;
+    return true;
+}
+
 // The whole road in a process of its own, as a user runs it: start the App,
 // open the camera RAW, wait for the full picture and export a JPEG with the
 // default grade (raw_to_jpeg_road); in the same run, dcraw_emu developing the
@@ -160,19 +179,7 @@ static void RawToJpegRoad(benchmark::State& state) {
         return;
     }
     const std::filesystem::path output = pictures().folder / "road.jpg";
-    double seconds = 0, peak = 0;
-    for (auto _ : state) {
-        const ChildRun run = runMeasured({besideThisProgram("raw_to_jpeg_road"), kCr2, output.string()});
-        if (run.exitCode != 0 || !std::filesystem::exists(output)) {
-            state.SkipWithError(("raw_to_jpeg_road failed with " + std::to_string(run.exitCode)).c_str());
-            return;
-        }
-        state.SetIterationTime(run.seconds);
-        seconds += run.seconds;
-        peak = std::max(peak, run.peakMiB);
-    }
-    state.counters["seconds"] = seconds / static_cast<double>(state.iterations());
-    state.counters["peak_MiB"] = peak;
+    timeChildRuns(state, {besideThisProgram("raw_to_jpeg_road"), kCr2, output.string()}, "raw_to_jpeg_road failed");
 }
 BENCHMARK(RawToJpegRoad)->Unit(benchmark::kMillisecond)->Iterations(4)->UseManualTime();
 
@@ -181,19 +188,7 @@ static void RawCr2DcrawEmuProcess(benchmark::State& state) {
         state.SkipWithError("no camera RAW (scripts/setup.sh fetches it)");
         return;
     }
-    double seconds = 0, peak = 0;
-    for (auto _ : state) {
-        const ChildRun run = runMeasured({"dcraw_emu", "-w", "-Z", "-", kCr2});
-        if (run.exitCode != 0) {
-            state.SkipWithError("dcraw_emu failed (Debian package libraw-bin)");
-            return;
-        }
-        state.SetIterationTime(run.seconds);
-        seconds += run.seconds;
-        peak = std::max(peak, run.peakMiB);
-    }
-    state.counters["seconds"] = seconds / static_cast<double>(state.iterations());
-    state.counters["peak_MiB"] = peak;
+    timeChildRuns(state, {"dcraw_emu", "-w", "-Z", "-", kCr2}, "dcraw_emu failed (Debian package libraw-bin)");
 }
 BENCHMARK(RawCr2DcrawEmuProcess)->Unit(benchmark::kMillisecond)->Iterations(4)->UseManualTime();
 

@@ -47,6 +47,22 @@ protected:
         ASSERT_TRUE(app.videoMode.active);
     }
 
+    // A 64 x 36 clip of 100 frames on the video track of a 64 x 36 timeline.
+    int addClip(const char* name, const char* path, int64_t start) {
+        Timeline& timeline = app.videoMode.timeline;
+        timeline.width = 64;
+        timeline.height = 36;
+        Clip clip;
+        clip.name = name;
+        clip.path = path;
+        clip.length = 100;
+        clip.srcW = 64;
+        clip.srcH = 36;
+        clip.srcFps = {25, 1};
+        clip.srcDuration = 10;
+        return timeline.addClip(timeline.trackOfKind(kTrackVideo), clip, start);
+    }
+
     AppSession session;
     App& app = session.app;
     UiDriver driver{session.app};
@@ -54,21 +70,8 @@ protected:
 
 TEST_F(VideoGradeBridgeUi, TheControlsEditTheSelectedClipsGrade) {
     VideoMode& vm = app.videoMode;
-    vm.timeline.width = 64;
-    vm.timeline.height = 36;
-    Clip clip;
-    clip.name = "Beach";
-    clip.path = "/media/beach.mov";
-    clip.length = 100;
-    clip.srcW = 64;
-    clip.srcH = 36;
-    clip.srcFps = {25, 1};
-    clip.srcDuration = 10;
-    const int video = vm.timeline.trackOfKind(kTrackVideo);
-    const int id = vm.timeline.addClip(video, clip, 0);
-    Clip again = clip;
-    again.name = "Beach later";
-    vm.timeline.addClip(video, again, 200);
+    const int id = addClip("Beach", "/media/beach.mov", 0);
+    addClip("Beach later", "/media/beach.mov", 200);
     ASSERT_NE(id, 0);
 
     driver.step(2);
@@ -191,17 +194,7 @@ TEST_F(VideoGradeBridgeUi, AClipsFilmLookAppliesOnceBakedAndThePreviousOneStaysU
     ASSERT_GE(library.indexOf("warm"), 0) << (library.loadErrors.empty() ? "" : library.loadErrors.front());
     ASSERT_GE(library.indexOf("cold"), 0);
     VideoMode& vm = app.videoMode;
-    vm.timeline.width = 64;
-    vm.timeline.height = 36;
-    Clip clip;
-    clip.name = "Street";
-    clip.path = "/media/street.mov";
-    clip.length = 100;
-    clip.srcW = 64;
-    clip.srcH = 36;
-    clip.srcFps = {25, 1};
-    clip.srcDuration = 10;
-    const int id = vm.timeline.addClip(vm.timeline.trackOfKind(kTrackVideo), clip, 0);
+    const int id = addClip("Street", "/media/street.mov", 0);
     ASSERT_NE(id, 0);
     vm.timeline.findClip(id)->graded = true;
     GradeState& grade = vm.timeline.findClip(id)->grade.write();
