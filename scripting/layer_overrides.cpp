@@ -1,0 +1,116 @@
+// Applying script overrides to a timeline copy, the value a script sees, and
+// the shared result form of JavaScript and Python.
+#include "scripting/layer_overrides.h"
+
+#include "timeline/clip_properties.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+constexpr size_t kNoPropertyLogLimit = 400;
+
+float combined(int32_t mode, float value, float current) {
+    if (mode == kOverrideSet) return value;
+    if (mode == kOverrideAdd) return value + current;
+    return value * current;
+}
+
+// An override of path changes the value a script reads under name.
+bool concerns(const std::string& path, const std::string& name) {
+    if (path == name) return true;
+    if (path == "scale" && (name == "scaleX" || name == "scaleY")) return true;
+    return name == "scale" && path == "scaleX";
+}
+
+void replaceText(Clip& clip, const std::string& text) {
+    if (clip.gfx->kind == kGraphicsText)
+        clip.gfx.write().text.text = text;
+    else if (clip.caption)
+        clip.text = text;
+}
+
+}  // namespace
+
+void applyLayerOverrides(Timeline& tl, int64_t frame, const LayerOverridesMap& m, std::string* log) {
+    for (const auto& [id, overrides] : m) {
+        Clip* clip = tl.findClip(id);
+        if (!clip) continue;
+        const int64_t last = std::max<int64_t>(clip->length - 1, 0);
+        const double local = static_cast<double>(std::clamp<int64_t>(frame - clip->start, 0, last));
+        for (const PropertyOverride& o : overrides.props) {
+            bool found = true;
+            float value = o.value;
+            if (o.mode != kOverrideSet) value = combined(o.mode, o.value, clipPropertyValue(tl, *clip, o.path, local, &found));
+            if (found && setClipPropertyValue(tl, *clip, o.path, value)) continue;
+            if (log && log->size() < kNoPropertyLogLimit) *log += clip->name + ": no property '" + o.path + "'\n";
+        }
+        if (overrides.hasText) replaceText(*clip, overrides.text);
+    }
+}
+
+float scriptPropertyValue(const Timeline& tl, const Clip& clip, const std::string& name, double localFrame,
+                          const LayerOverridesMap* css, const LayerOverridesMap* js, bool* found) {
+    float value = clipPropertyValue(tl, clip, name, localFrame, found);
+    for (const LayerOverridesMap* m : {css, js}) {
+        if (!m) continue;
+        const auto it = m->find(clip.id);
+        if (it == m->end()) continue;
+        for (const PropertyOverride& o : it->second.props)
+            if (concerns(o.path, name)) value = combined(o.mode, o.value, value);
+    }
+    return value;
+}
+
+namespace {
+
+// The id of a result element; false for a number no clip id can be.
+bool resultId(const nlohmann::json& j, int& id) {
+    if (j.is_number_float()) {
+        const double d = j.get<double>();
+        if (!std::isfinite(d) || d < std::numeric_limits<int>::min() || d > std::numeric_limits<int>::max())
+            return false;
+        id = static_cast<int>(d);
+        return true;
+    }
+    if (j.is_number_unsigned()) {
+        const auto u = j.get<uint64_t>();
+        if (u > static_cast<uint64_t>(std::numeric_limits<int>::max())) return false;
+        id = static_cast<int>(u);
+        return true;
+    }
+    if (j.is_number_integer()) {
+        const auto i = j.get<int64_t>();
+        if (i < std::numeric_limits<int>::min() || i > std::numeric_limits<int>::max()) return false;
+        id = static_cast<int>(i);
+        return true;
+    }
+    id = j.get<int>();  // a boolean reads as 0 or 1; other kinds throw the type error
+    return true;
+}
+
+void readOverrides(const nlohmann::json& values, int32_t mode, LayerOverrides& into) {
+    if (!values.is_object()) return;
+    for (const auto& [key, value] : values.items())
+        if (value.is_number()) into.props.push_back({key, mode, value.get<float>()});
+}
+
+}  // namespace
+
+void readScriptResults(const nlohmann::json& results, LayerOverridesMap& out) {
+    if (!results.is_array()) return;
+    for (const nlohmann::json& element : results) {
+        if (!element.is_object() || !element.contains("id")) continue;
+        int id = 0;
+        if (!resultId(element["id"], id)) continue;
+        LayerOverrides& entry = out[id];
+        if (const auto set = element.find("set"); set != element.end()) readOverrides(*set, kOverrideSet, entry);
+        if (const auto add = element.find("add"); add != element.end()) readOverrides(*add, kOverrideAdd, entry);
+        if (const auto text = element.find("text"); text != element.end() && text->is_string()) {
+            entry.hasText = true;
+            entry.text = text->get<std::string>();
+        }
+    }
+}
