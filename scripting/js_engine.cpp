@@ -22,9 +22,9 @@ void addFunction(JSContext* ctx, JSValueConst object, const char* name) {
     JS_SetPropertyStr(ctx, object, name, JS_NewCFunction2(ctx, jsConsole, name, 1, JS_CFUNC_generic, 0));
 }
 
-// The text of a value, or false when it cannot be converted (the conversion's
-// own exception is dropped).
-bool valueText(JSContext* ctx, JSValueConst value, std::string& text) {
+}  // namespace
+
+bool jsValueText(JSContext* ctx, JSValueConst value, std::string& text) {
     size_t length = 0;
     const char* chars = JS_ToCStringLen(ctx, &length, value);
     if (!chars) {
@@ -35,8 +35,6 @@ bool valueText(JSContext* ctx, JSValueConst value, std::string& text) {
     JS_FreeCString(ctx, chars);
     return true;
 }
-
-}  // namespace
 
 const char* jsPreludeText() { return scripting_texts::js_prelude_js; }
 
@@ -95,13 +93,13 @@ void resetJsState(JsState** slot, JsState* replacement) {
 std::string jsExceptionText(JSContext* ctx) {
     JSValue exception = JS_GetException(ctx);
     std::string text;
-    if (!valueText(ctx, exception, text)) text = "an exception that cannot be shown as text";
+    if (!jsValueText(ctx, exception, text)) text = "an exception that cannot be shown as text";
     if (JS_IsObject(exception)) {
         JSValue stack = JS_GetPropertyStr(ctx, exception, "stack");
         std::string stackText;
         if (JS_IsException(stack)) {
             JS_FreeValue(ctx, JS_GetException(ctx));
-        } else if (!JS_IsUndefined(stack) && valueText(ctx, stack, stackText) && !stackText.empty()) {
+        } else if (!JS_IsUndefined(stack) && jsValueText(ctx, stack, stackText) && !stackText.empty()) {
             text += "\n" + stackText;
         }
         JS_FreeValue(ctx, stack);
@@ -111,15 +109,17 @@ std::string jsExceptionText(JSContext* ctx) {
 }
 
 int jsInterruptHandler(JSRuntime*, void* opaque) {
-    const auto* js = static_cast<const JsState*>(opaque);
-    return js && steadySeconds() > js->deadline ? 1 : 0;
+    auto* js = static_cast<JsState*>(opaque);
+    if (!js || steadySeconds() <= js->deadline) return 0;
+    js->interrupted = true;
+    return 1;
 }
 
 JSValue jsConsole(JSContext* ctx, JSValueConst, int argc, JSValueConst* argv) {
     std::string line;
     for (int i = 0; i < argc; ++i) {
         std::string part;
-        if (!valueText(ctx, argv[i], part)) continue;
+        if (!jsValueText(ctx, argv[i], part)) continue;
         if (i > 0) line += ' ';
         line += part;
     }

@@ -21,6 +21,7 @@ struct JsState {
     JSContext* ctx = nullptr;             // its opaque pointer is this record
     double deadline = 0.0;                // steady-clock seconds; running code is interrupted after it
     std::string* consoleOut = nullptr;    // where console output goes while inside the engine
+    bool interrupted = false;             // the interrupt handler stopped code since this was cleared
 };
 
 // The built-in prelude, run under the file name "<prelude>".
@@ -42,6 +43,9 @@ void resetJsState(JsState** slot, JsState* replacement);
 // Takes the pending exception: its text ("TypeError: ...") and, when it has
 // one, a newline and its stack.
 std::string jsExceptionText(JSContext* ctx);
+
+// The text of a value; false, dropping the conversion's exception, when it has none.
+bool jsValueText(JSContext* ctx, JSValueConst value, std::string& text);
 
 // Interrupts running code once the steady clock passes the JsState's deadline.
 int jsInterruptHandler(JSRuntime* rt, void* opaque);

@@ -3,9 +3,18 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
+#include <exception>
+#include <thread>
+#include <vector>
 
+#include <nlohmann/json.hpp>
+
+#include "media/process.h"
 #include "oxtaline_scripting_texts.h"
+#include "scripting/layer_overrides.h"
+#include "scripting/script_runner.h"
 
 namespace {
 
@@ -54,4 +63,64 @@ bool pythonProgressOf(const std::string& errorOutput, float& progress) {
     if (last.empty() || std::sscanf(last.c_str(), "PROGRESS %d %d", &i, &n) != 2 || n <= 0) return false;
     progress = static_cast<float>(i) / static_cast<float>(n);
     return true;
+}
+
+void runPythonScript(const PythonJob& job) {
+    ScriptRunner& runner = *job.runner;
+    const PythonRunFiles& files = job.files;
+    // Every end removes the files first, so no script or timeline stays
+    // behind once the state says the run is over.
+    auto end = [&](int32_t state) {
+        removePythonRunFiles(files);
+        runner.pyState = state;
+    };
+
+    Process child;
+    std::string startError;
+    if (!child.start({job.interpreter, files.runner, files.composition, files.input, files.output}, false, false,
+                     files.errors, startError)) {
+        runner.appendLog("Python: " + startError);
+        end(kPythonFailed);
+        return;
+    }
+    int code = -1;
+    for (;;) {
+        if (runner.pyStop) {
+            child.kill();
+            end(kPythonIdle);
+            return;
+        }
+        if (child.poll(code)) break;
+        float progress = 0.0f;
+        if (pythonProgressOf(readPrivateFile(files.errors), progress)) runner.pyProgress = progress;
+        std::this_thread::sleep_for(std::chrono::milliseconds(kPythonPollMilliseconds));
+    }
+
+    const std::string errorText = pythonErrorText(readPrivateFile(files.errors));
+    if (code != 0) {
+        runner.appendLog("Python error:\n" + errorText);
+        end(kPythonFailed);
+        return;
+    }
+    std::vector<LayerOverridesMap> results;
+    try {
+        // One map per element of the array; null and {} give none, other
+        // values throw the library's error on the first element.
+        const nlohmann::json output = nlohmann::json::parse(readPrivateFile(files.output));
+        results.resize(output.size());
+        for (size_t i = 0; i < output.size(); ++i) readScriptResults(output[i], results[i]);
+    } catch (const std::exception& e) {
+        runner.appendLog(std::string("Python result: ") + e.what());
+        end(kPythonFailed);
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> lock(runner.resultsMutex);
+        runner.pyResults.swap(results);
+    }
+    if (!errorText.empty()) runner.appendLog("Python: " + errorText);
+    removePythonRunFiles(files);
+    runner.pyProgress = 1.0f;
+    runner.resultsChanged = true;
+    runner.pyState = kPythonDone;
 }

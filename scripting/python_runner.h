@@ -6,15 +6,20 @@
 #include <cstdint>
 #include <string>
 
-// The state of a composition's Python job (the runner's atomic pyState).
-enum PythonState : int32_t {
-    kPythonIdle = 0,     // no job: initial, Python switched off, or a job stopped
-    kPythonPending = 1,  // a new input was seen; the run starts once it stays unchanged long enough
-    kPythonRunning = 2,
-    kPythonDone = 3,
-    kPythonFailed = 4,   // the previous result stays in use
-    kPythonNoPython = 5,
-};
+#include "timeline/timeline.h"
+
+class ScriptRunner;
+
+// Frames of one Python run at most; later frames get no Python overrides.
+constexpr int64_t kPythonMaxFrames = 60000;
+// The job looks at its stop flag and the progress this often.
+constexpr int kPythonPollMilliseconds = 60;
+
+// The input hash of a Python run: the compact timeline JSON, then the Python text.
+uint64_t pythonInputHash(const Timeline& tl);
+
+// The log line of a runner whose Python waits for the user's permission.
+const char* pythonHeldMessage();
 
 // The built-in runner script, written beside each run's other files.
 const char* pythonRunnerText();
@@ -31,6 +36,19 @@ struct PythonRunFiles {
 PythonRunFiles pythonRunFiles(const std::string& base);
 // Deletes every file of the run that exists.
 void removePythonRunFiles(const PythonRunFiles& files);
+
+// What the job thread is handed and owns: its runner, the interpreter and the files.
+struct PythonJob {
+    ScriptRunner* runner = nullptr;
+    std::string interpreter;
+    PythonRunFiles files;
+};
+
+// The body of the job thread: starts the interpreter on the runner script
+// (no shell, no standard input, standard output not read, standard error to
+// the error file), reports progress, honours the runner's stop flag, reads
+// the result into the runner and deletes the five files however it ends.
+void runPythonScript(const PythonJob& job);
 
 // The error output without the runner's "PROGRESS " lines, each line followed by a newline.
 std::string pythonErrorText(const std::string& errorOutput);
