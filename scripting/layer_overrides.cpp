@@ -25,6 +25,18 @@ bool concerns(const std::string& path, const std::string& name) {
     return name == "scale" && path == "scaleX";
 }
 
+// A media layer has one scale for both axes, which "scaleX" and "scaleY" both
+// address: a scaleY add or multiply after a scaleX one of the same mode would
+// apply the factor a second time (a CSS scale(2) would give 4), so it is
+// dropped and the layer takes the horizontal factor.
+bool repeatsMediaScale(const Clip& clip, const std::vector<PropertyOverride>& props, size_t i) {
+    const PropertyOverride& o = props[i];
+    if (clip.gfx->kind != kGraphicsNone || o.mode == kOverrideSet || o.path != "scaleY") return false;
+    for (size_t j = 0; j < i; ++j)
+        if (props[j].path == "scaleX" && props[j].mode == o.mode) return true;
+    return false;
+}
+
 void replaceText(Clip& clip, const std::string& text) {
     if (clip.gfx->kind == kGraphicsText)
         clip.gfx.write().text.text = text;
@@ -40,7 +52,9 @@ void applyLayerOverrides(Timeline& tl, int64_t frame, const LayerOverridesMap& m
         if (!clip) continue;
         const int64_t last = std::max<int64_t>(clip->length - 1, 0);
         const double local = static_cast<double>(std::clamp<int64_t>(frame - clip->start, 0, last));
-        for (const PropertyOverride& o : overrides.props) {
+        for (size_t i = 0; i < overrides.props.size(); ++i) {
+            const PropertyOverride& o = overrides.props[i];
+            if (repeatsMediaScale(*clip, overrides.props, i)) continue;
             bool found = true;
             float value = o.value;
             if (o.mode != kOverrideSet) value = combined(o.mode, o.value, clipPropertyValue(tl, *clip, o.path, local, &found));

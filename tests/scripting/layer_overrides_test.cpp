@@ -1,0 +1,170 @@
+// Overrides applied to timeline copies, the value a script sees, and the
+// result form that JavaScript and Python share.
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "scripting/layer_overrides.h"
+#include "script_fixtures.h"
+#include "timeline/clip_properties.h"
+
+namespace {
+
+using namespace script_test;
+using json = nlohmann::json;
+
+TEST(LayerOverrides, ModesCombineWithTheKeyframedValueAtTheClipFrame) {
+    Clip text = textLayer("T");
+    text.start = 10;
+    text.length = 20;
+    text.gfx.write().xf.rotation.setKey(0, 0, 0);
+    text.gfx.write().xf.rotation.setKey(19, 190, 0);
+    Timeline t = timelineWith({text});
+    const int id = clipNamed(t, "T")->id;
+    LayerOverridesMap m;
+    m[id].props = {{"rotation", kOverrideAdd, 5}, {"opacity", kOverrideMultiply, 0.5f}, {"x", kOverrideSet, 12},
+                   {"x", kOverrideAdd, 3}};
+    m[id + 100].props = {{"opacity", kOverrideSet, 0}};  // no such clip: skipped without a message
+    std::string log;
+    for (const auto& [frame, local] : std::vector<std::pair<int64_t, double>>{{15, 5}, {5, 0}, {40, 19}}) {
+        Timeline copy = t;
+        applyLayerOverrides(copy, frame, m, &log);
+        const Clip& c = *clipNamed(copy, "T");
+        EXPECT_TRUE(c.gfx->xf.rotation.keys.empty());
+        EXPECT_FLOAT_EQ(c.gfx->xf.rotation.v, 5 + 10 * static_cast<float>(local)) << frame;
+        EXPECT_FLOAT_EQ(c.gfx->xf.opacity.v, 0.5f);
+        EXPECT_FLOAT_EQ(c.gfx->xf.posX.v, 15);
+    }
+    EXPECT_EQ(log, "");
+}
+
+TEST(LayerOverrides, MediaLayersTakeOneScaleFactor) {
+    Clip video = videoLayer("V");
+    video.params[kParamScale].v = 1.5f;
+    Clip text = textLayer("T");
+    Timeline t = timelineWith({video, text});
+    LayerOverridesMap m;
+    for (const char* name : {"V", "T"})
+        m[clipNamed(t, name)->id].props = {{"scaleX", kOverrideMultiply, 2}, {"scaleY", kOverrideMultiply, 3}};
+    Timeline copy = t;
+    applyLayerOverrides(copy, 0, m, nullptr);
+    EXPECT_FLOAT_EQ(clipNamed(copy, "V")->params[kParamScale].v, 3);  // 1.5 x 2, not x 2 x 3
+    EXPECT_FLOAT_EQ(clipNamed(copy, "T")->gfx->xf.scaleX.v, 2);
+    EXPECT_FLOAT_EQ(clipNamed(copy, "T")->gfx->xf.scaleY.v, 3);
+    // A scaleY alone, or one that sets, still applies.
+    m[clipNamed(t, "V")->id].props = {{"scaleY", kOverrideMultiply, 3}, {"scaleX", kOverrideAdd, 1},
+                                      {"scaleY", kOverrideSet, 0.5f}};
+    copy = t;
+    applyLayerOverrides(copy, 0, m, nullptr);
+    EXPECT_FLOAT_EQ(clipNamed(copy, "V")->params[kParamScale].v, 0.5f);
+}
+
+TEST(LayerOverrides, NoPropertyLinesAreBoundedPerEvaluation) {
+    Timeline t = timelineWith({videoLayer("Clip")});
+    const int id = t.tracks[0].clips[0].id;
+    LayerOverridesMap m;
+    m[id].props = {{"foo", kOverrideSet, 1}, {"opacity", kOverrideSet, NAN},
+                   {"opacity", kOverrideMultiply, std::numeric_limits<float>::infinity()}};
+    std::string log;
+    applyLayerOverrides(t, 0, m, &log);
+    EXPECT_EQ(log, "Clip: no property 'foo'\nClip: no property 'opacity'\nClip: no property 'opacity'\n");
+    EXPECT_FLOAT_EQ(t.tracks[0].clips[0].params[kParamOpacity].v, 1);
+
+    for (int i = 0; i < 200; ++i) m[id].props.push_back({"missing" + std::to_string(i), kOverrideSet, 1});
+    log.clear();
+    applyLayerOverrides(t, 0, m, &log);
+    EXPECT_GE(log.size(), 400u);
+    EXPECT_LT(log.size(), 400u + 40u);  // stops once 400 characters are there
+    applyLayerOverrides(t, 0, m, nullptr);  // no log: nothing to bound
+}
+
+TEST(LayerOverrides, TextReplacementOnTextAndCaptionClipsOnly) {
+    Clip caption;
+    caption.caption = true;
+    caption.name = "cap";
+    caption.length = 10;
+    caption.text = "old";
+    Clip shape = shapeLayer("S", 1);
+    Clip video = videoLayer("V");
+    Timeline t = timelineWith({textLayer("T"), caption, shape, video});
+    LayerOverridesMap m;
+    for (const char* name : {"T", "cap", "S", "V"}) {
+        LayerOverrides& o = m[clipNamed(t, name)->id];
+        o.hasText = true;
+        o.text = "new";
+    }
+    const Graphics shapeBefore = *clipNamed(t, "S")->gfx;
+    applyLayerOverrides(t, 0, m, nullptr);
+    EXPECT_EQ(clipNamed(t, "T")->gfx->text.text, "new");
+    EXPECT_EQ(clipNamed(t, "cap")->text, "new");
+    EXPECT_EQ(clipNamed(t, "S")->gfx->text.text, shapeBefore.text.text);
+    EXPECT_TRUE(clipNamed(t, "V")->text.empty());
+}
+
+TEST(LayerOverrides, ScriptPropertyValueWithScaleAliases) {
+    Clip text = textLayer("T");
+    text.gfx.write().xf.scaleX.v = 2;
+    text.gfx.write().xf.scaleY.v = 3;
+    Timeline t = timelineWith({text});
+    const Clip& c = *clipNamed(t, "T");
+    LayerOverridesMap css, js;
+    css[c.id].props = {{"scale", kOverrideMultiply, 10}, {"opacity", kOverrideSet, 0.5f}};
+    js[c.id].props = {{"scaleX", kOverrideAdd, 1}, {"opacity", kOverrideAdd, 0.25f}};
+    bool found = false;
+    EXPECT_FLOAT_EQ(scriptPropertyValue(t, c, "scaleX", 0, &css, &js, &found), 21);
+    EXPECT_TRUE(found);
+    EXPECT_FLOAT_EQ(scriptPropertyValue(t, c, "scaleY", 0, &css, &js, &found), 30);  // "scaleX" is not "scaleY"
+    EXPECT_FLOAT_EQ(scriptPropertyValue(t, c, "scale", 0, &css, &js, &found), 21);    // "scaleX" also counts for "scale"
+    EXPECT_FLOAT_EQ(scriptPropertyValue(t, c, "opacity", 0, &css, &js, &found), 0.75f);
+    EXPECT_FLOAT_EQ(scriptPropertyValue(t, c, "opacity", 0, &css, nullptr, &found), 0.5f);
+    EXPECT_FLOAT_EQ(scriptPropertyValue(t, c, "opacity", 0, nullptr, nullptr, &found), 1);
+    scriptPropertyValue(t, c, "nothing", 0, &css, &js, &found);
+    EXPECT_FALSE(found);
+}
+
+TEST(LayerOverrides, ReadScriptResults) {
+    LayerOverridesMap out;
+    readScriptResults(json::parse(R"([
+        {"id": 4, "set": {"x": 1, "y": 2.5, "big": 18446744073709551615, "s": "no", "n": null, "b": true},
+               "add": {"rotation": -3}, "text": "Hi"},
+        {"id": 4.9, "add": {"opacity": 0.5}, "text": 5},
+        {"id": true, "set": {"x": 7}},
+        {"id": 1e300, "set": {"x": 1}},
+        {"id": -1e300, "set": {"x": 1}},
+        {"id": 3000000000, "set": {"x": 1}},
+        {"id": -3000000000, "set": {"x": 1}},
+        {"set": {"x": 1}},
+        "stray", 12
+    ])"), out);
+    ASSERT_EQ(out.size(), 2u);
+    const LayerOverrides& four = out[4];
+    ASSERT_EQ(four.props.size(), 5u);
+    EXPECT_EQ(four.props[0].path, "big");  // keys in byte order; the boolean is skipped
+    EXPECT_FLOAT_EQ(four.props[0].value, 1.8446744e19f);
+    EXPECT_EQ(four.props[1].path, "x");
+    EXPECT_EQ(four.props[2].path, "y");
+    EXPECT_FLOAT_EQ(four.props[2].value, 2.5f);
+    EXPECT_EQ(four.props[3].path, "rotation");
+    EXPECT_EQ(four.props[3].mode, kOverrideAdd);
+    EXPECT_EQ(four.props[4].path, "opacity");
+    EXPECT_TRUE(four.hasText);
+    EXPECT_EQ(four.text, "Hi");
+    ASSERT_EQ(out[1].props.size(), 1u);
+    EXPECT_FLOAT_EQ(out[1].props[0].value, 7);
+
+    LayerOverridesMap none;
+    readScriptResults(json::object({{"id", 1}}), none);
+    EXPECT_TRUE(none.empty());
+    for (const char* bad : {R"([{"id": "4"}])", R"([{"id": null}])", R"([{"id": [1]}])"}) {
+        try {
+            readScriptResults(json::parse(bad), none);
+            ADD_FAILURE() << bad;
+        } catch (const json::type_error& e) {
+            EXPECT_NE(std::string(e.what()).find("type must be number, but is "), std::string::npos) << e.what();
+        }
+    }
+}
+
+}  // namespace
