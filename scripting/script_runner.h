@@ -94,9 +94,6 @@ public:
     bool pyHeldLogged = false;               // the waiting line is in the log
 
 private:
-    // Whether this build runs the language at all (defined with the engines).
-    static bool javaScriptBuilt();
-    static bool pythonBuilt();
     // The steps of evaluate that belong to JavaScript and Python.
     // Step 2: Python switched off stops its job and drops its result.
     void stopPythonWhenOff(bool pythonActive);

@@ -5,8 +5,6 @@
 #include "scripting/js_engine.h"
 #include "scripting/js_frame.h"
 
-bool ScriptRunner::javaScriptBuilt() { return true; }
-
 void ScriptRunner::loadJavaScript(const Timeline& tl) {
     const uint64_t hash = scriptTextHash(tl.js);
     if (jsState && hash == jsHash) return;

@@ -60,8 +60,6 @@ const char* pythonHeldMessage() {
     return "Python: scripts of an opened project run only after you allow them in the Scripts window";
 }
 
-bool ScriptRunner::pythonBuilt() { return true; }
-
 uint64_t pythonInputHash(const Timeline& tl) {
     return scriptTextHash(tl.py, scriptTextHash(scriptJsonText(timelineToJson(tl))));
 }
