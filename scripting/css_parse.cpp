@@ -8,16 +8,13 @@
 #include "media/components.h"
 #include "platform/text_trim.h"
 #include "scripting/css_sheet.h"
+#include "scripting/css_text.h"
 
 namespace {
-
-bool isCssSpace(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
 
 bool isTypeChar(char c) {
     return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '-' || c == '_' || c == '*';
 }
-
-bool startsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
 
 // Every "/*" up to the next "*/" removed; an unclosed comment removes the rest.
 std::string withoutComments(const std::string& text) {

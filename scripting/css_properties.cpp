@@ -9,13 +9,12 @@
 #include "media/components.h"
 #include "platform/text_trim.h"
 #include "scripting/css_sheet.h"
+#include "scripting/css_text.h"
 
 namespace {
 
 constexpr float kDegreesPerRadian = 57.29578f;
 constexpr float kRadiansPerDegree = 0.0174533f;
-
-bool startsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
 
 // A number where "%" divides by 100 and other units are ignored.
 bool readPlainNumber(const std::string& text, float& out) {

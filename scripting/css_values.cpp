@@ -9,10 +9,9 @@
 #include "media/components.h"
 #include "platform/text_trim.h"
 #include "scripting/css_sheet.h"
+#include "scripting/css_text.h"
 
 namespace {
-
-bool isCssSpace(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
 
 // Walks text keeping quotes and parentheses together; a byte for which
 // isSeparator holds at depth 0 outside quotes ends a piece.
@@ -64,8 +63,6 @@ StepPosition stepPositionOf(const std::string& text) {
     if (text == "jump-both") return StepPosition::JumpBoth;
     return StepPosition::JumpEnd;
 }
-
-bool startsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
 
 void setIterations(CssAnimation& a, const std::string& item) {
     a.iterations = item == "infinite" ? 1e9f : static_cast<float>(std::atof(item.c_str()));

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <sstream>
+#include <string_view>
 
 #include "graphics/property_walkers.h"
 
@@ -106,19 +107,48 @@ std::vector<std::string> clipPropertyNames(const Clip& clip) {
 
 namespace {
 
+// The track of a prefixed graphics name ("xf.", "text.", "shape<i>.",
+// "fx."), walking only the record its prefix names: every key of a record's
+// walk starts with that record's prefix, so this finds what a walk over the
+// whole layer finds, without building every other name on the way.
+template <typename GraphicsT>
+auto* prefixedGraphicsTrack(GraphicsT& g, const std::string& name) {
+    using TrackPtr = decltype(&g.xf.posX);
+    TrackPtr found{};
+    std::string_view rest;
+    auto match = [&](const std::string& key, auto& track) {
+        if (!found && key == rest) found = &track;
+    };
+    auto after = [&](std::string_view prefix) {
+        if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) return false;
+        rest = std::string_view(name).substr(prefix.size());
+        return true;
+    };
+    if (after("xf.")) {
+        forEachAnimatedProperty(g.xf, match);
+    } else if (after("text.")) {
+        if (g.kind == kGraphicsText) forEachAnimatedProperty(g.text, match);
+    } else if (after("fx.")) {
+        forEachAnimatedProperty(g.fx, match);
+    } else if (name.compare(0, 5, "shape") == 0) {
+        const size_t dot = name.find('.', 5);
+        if (dot == std::string::npos) return found;
+        const std::string digits = name.substr(5, dot - 5);
+        const size_t index = std::strtoul(digits.c_str(), nullptr, 10);
+        if (index >= g.shapes.size() || std::to_string(index) != digits) return found;
+        rest = std::string_view(name).substr(dot + 1);
+        forEachAnimatedProperty(g.shapes[index], match);
+    }
+    return found;
+}
+
 // ClipT is Clip or const Clip: the track found is modifiable only through a
 // modifiable clip.
 template <typename ClipT>
 auto* findProperty(ClipT& clip, const std::string& name) {
     if (isGraphics(clip)) {
         if (auto* t = directGraphicsTrack(graphicsOf(clip).xf, name)) return t;
-        decltype(&clip.params[0]) found{};
-        walkGraphics(clip, [&](const std::string& key, auto& track) {
-            if (key != name) return false;
-            found = &track;
-            return true;
-        });
-        if (found) return found;
+        if (auto* t = prefixedGraphicsTrack(graphicsOf(clip), name)) return t;
     } else {
         if (name == "scale" || name == "scaleX" || name == "scaleY") return &clip.params[kParamScale];
         if (name == "rotation") return &clip.params[kParamRotation];

@@ -21,9 +21,19 @@ const Timeline* VideoMode::resolveComposition(int compId, int64_t frame) {
     return evaluatedComposition(compId, frame);
 }
 
-const Timeline* VideoMode::evaluatedComposition(int compId, int64_t /*frame*/) {
-    // Scripts are not run yet: every frame draws the stored timeline.
-    return findComposition(compId);
+// The composition's scripts applied at the frame into its evaluated copy;
+// the stored timeline when no script language is active.
+const Timeline* VideoMode::evaluatedComposition(int compId, int64_t frame) {
+    const Timeline* base = findComposition(compId);
+    if (!base) return nullptr;
+    Timeline& out = evaluatedComps[compId];
+    return scriptRunnerFor(compId)->evaluate(*base, frame, out) ? &out : base;
+}
+
+ScriptRunner* VideoMode::scriptRunnerFor(int compId) {
+    std::unique_ptr<ScriptRunner>& runner = scriptRunners[compId];
+    if (!runner) runner = std::make_unique<ScriptRunner>();
+    return runner.get();
 }
 
 void VideoMode::openComposition(int id) {
@@ -82,6 +92,7 @@ void VideoMode::resetCompositions() {
     compositions.clear();
     compHistories.clear();
     compPlayheads.clear();
+    scriptRunners.clear();
     evaluatedComps.clear();
     currentComp = 0;
     nextCompId = 1;

@@ -117,6 +117,7 @@ void VideoMode::shutdown() {
     if (exporting) finishExport(true);
     cancelImports();
     audio.close();
+    scriptRunners.clear();  // each stops and joins its Python job
     decoders.clear();
     previewCompositor.release();
     exportCompositor.release();
@@ -168,6 +169,11 @@ void VideoMode::update() {
         }
         previewCompositor.evict(120);
     }
+
+    // New Python results, or a run waiting for its text to settle, need
+    // the preview evaluated again.
+    for (auto& [id, runner] : scriptRunners)
+        if (runner->takeResultsChanged() || runner->pyState.load() == kPythonPending) previewDirty = true;
 
     if (updateCount % 90 == 45) {
         for (Track& track : timeline.tracks)

@@ -25,6 +25,7 @@
 #include "media/media_probe.h"
 #include "media/transcribe_job.h"
 #include "render/video_compositor.h"
+#include "scripting/script_runner.h"
 #include "timeline/param_path.h"
 #include "timeline/timeline.h"
 #include "timeline/timeline_history.h"
@@ -114,6 +115,8 @@ public:
     std::function<const Timeline*(int compId, int64_t frame)> compFn();
     const Timeline* resolveComposition(int compId, int64_t frame);
     const Timeline* evaluatedComposition(int compId, int64_t frame);
+    // The composition's script runner, made on first use; never null.
+    ScriptRunner* scriptRunnerFor(int compId);
     void openComposition(int id);
     void syncCompositionLayers(int id);
     void resetCompositions();
@@ -218,6 +221,7 @@ public:
     int currentComp = 0;                           // id of the timeline held in `timeline`
     int nextCompId = 1;
     int openCompRequest = -1;                      // id to open at the next draw of the composition bar
+    std::map<int, std::unique_ptr<ScriptRunner>> scriptRunners;  // one per composition id
     std::map<int, Timeline> evaluatedComps;        // script-evaluated copies
 
     bool active = false;

@@ -109,6 +109,16 @@ TEST(ClipProperties, PrefixedNamesAndMasks) {
         {"shape01.posX", nullptr},
         {"text.anim1.posX", nullptr},
         {"Xf.posX", nullptr},
+        {"shape3.width", nullptr},
+        {"shape.width", nullptr},
+        {"shape-1.width", nullptr},
+        {"shape+1.width", nullptr},
+        {"shapes0.width", nullptr},
+        {"shape0", nullptr},
+        {"text.", nullptr},
+        {"fx.", nullptr},
+        {"xf.", nullptr},
+        {"xf.nothing", nullptr},
     };
     for (const Case& c : cases) EXPECT_EQ(findClipProperty(text, c.name), c.track) << c.name;
 

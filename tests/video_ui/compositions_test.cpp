@@ -2,6 +2,7 @@
 // a composition with its own playhead and undo lists, and the reset.
 #include <gtest/gtest.h>
 
+#include "timeline/clip_properties.h"
 #include "video_ui/video_mode.h"
 
 namespace {
@@ -150,6 +151,64 @@ TEST_F(CompositionStore, ResetLeavesOnlyTheMainTimeline) {
     EXPECT_EQ(vm.currentComp, 0);
     EXPECT_EQ(vm.nextCompId, 1);
     EXPECT_EQ(vm.openCompRequest, -1);
+}
+
+}  // namespace
+
+namespace {
+
+// A shape layer whose CSS moves it: the evaluated copy carries the move.
+TEST_F(CompositionStore, ScriptsRunThroughTheResolverIntoTheEvaluatedCopies) {
+    vm.compositions[3].css = "comp { left: 100px }";
+    vm.timeline.css = "comp { top: 7px }";
+    ScriptRunner* runner = vm.scriptRunnerFor(3);
+    EXPECT_EQ(vm.scriptRunnerFor(3), runner);
+    EXPECT_NE(vm.scriptRunnerFor(5), runner);
+
+    EXPECT_EQ(vm.resolveComposition(3, -1), &vm.compositions[3]);  // no frame: the stored structure
+    const Timeline* inner = vm.resolveComposition(3, 2);
+    ASSERT_EQ(inner, &vm.evaluatedComps[3]);
+    const Clip* moved = inner->findClip(11);
+    ASSERT_NE(moved, nullptr);
+    EXPECT_FLOAT_EQ(clipPropertyValue(*inner, *moved, "x", 0), 100);
+    EXPECT_FLOAT_EQ(clipPropertyValue(vm.compositions[3], *vm.compositions[3].findClip(11), "x", 0), 960);
+
+    const Timeline* top = vm.evaluatedComposition(0, 0);
+    ASSERT_EQ(top, &vm.evaluatedComps[0]);
+    EXPECT_FLOAT_EQ(clipPropertyValue(*top, *top->findClip(10), "y", 0), 7);
+    // Composition 5 has no script: its stored timeline is drawn.
+    EXPECT_EQ(vm.resolveComposition(5, 0), &vm.compositions[5]);
+
+    vm.resetCompositions();
+    EXPECT_TRUE(vm.scriptRunners.empty());
+    EXPECT_TRUE(vm.evaluatedComps.empty());
+}
+
+TEST_F(CompositionStore, UpdateRendersAgainForNewPythonResultsOrAPendingRun) {
+    vm.active = true;
+    ScriptRunner* runner = vm.scriptRunnerFor(3);
+    vm.update();
+    vm.previewDirty = false;
+    vm.update();
+    EXPECT_FALSE(vm.previewDirty);
+
+    runner->resultsChanged = true;
+    vm.update();
+    EXPECT_TRUE(vm.previewDirty);
+    EXPECT_FALSE(runner->resultsChanged);  // taken
+    vm.previewDirty = false;
+    vm.update();
+    EXPECT_FALSE(vm.previewDirty);
+
+    runner->pyState = kPythonPending;
+    vm.update();
+    EXPECT_TRUE(vm.previewDirty);
+    vm.previewDirty = false;
+    vm.update();
+    EXPECT_TRUE(vm.previewDirty);  // every frame while it waits
+
+    vm.shutdown();
+    EXPECT_TRUE(vm.scriptRunners.empty());
 }
 
 }  // namespace
