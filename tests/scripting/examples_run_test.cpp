@@ -59,17 +59,39 @@ std::vector<std::string> changedLayers(const Timeline& a, const Timeline& b, int
     return names;
 }
 
-void setScript(Timeline& t, const ScriptExample& e) {
-    if (e.language == "css") t.css = e.source;
-    if (e.language == "js") t.js = e.source;
-    if (e.language == "py") t.py = e.source;
+// The example composition carrying the named example as its script.
+Timeline compWithExample(const std::string& name) {
+    Timeline t = exampleComp();
+    for (const ScriptExample& e : scriptExamples()) {
+        if (e.name != name) continue;
+        if (e.language == "css") t.css = e.source;
+        if (e.language == "js") t.js = e.source;
+        if (e.language == "py") t.py = e.source;
+        return t;
+    }
+    ADD_FAILURE() << "no example " << name;
+    return t;
+}
+
+struct DrivenCase {
+    const char* name;
+    std::vector<std::string> driven;  // layers changed at frame 10
+};
+
+// At frame 10 the log is empty and exactly the expected layers changed.
+void expectDriven(ScriptRunner& r, const Timeline& t, const DrivenCase& c) {
+    Timeline out;
+    ASSERT_TRUE(r.evaluate(t, 10, out));
+    EXPECT_EQ(r.logText(), "") << c.name;
+    std::vector<std::string> expected = c.driven;
+    std::vector<std::string> got = changedLayers(t, out, 10);
+    std::sort(expected.begin(), expected.end());
+    std::sort(got.begin(), got.end());
+    EXPECT_EQ(got, expected) << c.name;
 }
 
 TEST(ScriptExamplesRun, CssAndJavaScriptExamplesDriveTheirLayersWithoutMessages) {
-    struct Case {
-        const char* name;
-        std::vector<std::string> driven;  // layers changed at frame 10
-    } cases[] = {
+    const DrivenCase cases[] = {
         {"Fade and rise every text layer", {"Counter", "Title", "Hot text"}},
         {"Pulse a layer by name", {"Logo"}},
         {"Colour cycle (class)", {"Hot text"}},
@@ -80,23 +102,12 @@ TEST(ScriptExamplesRun, CssAndJavaScriptExamplesDriveTheirLayersWithoutMessages)
         {"Counter text", {"Counter"}},
         {"Follow a null (bounce)", {"Ball"}},
     };
-    for (const Case& c : cases) {
-        const ScriptExample* example = nullptr;
-        for (const ScriptExample& e : scriptExamples())
-            if (e.name == c.name) example = &e;
-        ASSERT_NE(example, nullptr) << c.name;
+    for (const DrivenCase& c : cases) {
         ScriptRunner r;
-        Timeline t = exampleComp();
-        setScript(t, *example);
+        const Timeline t = compWithExample(c.name);
         Timeline out;
         for (int64_t frame = 0; frame < 60; frame += 7) ASSERT_TRUE(r.evaluate(t, frame, out)) << c.name;
-        ASSERT_TRUE(r.evaluate(t, 10, out));
-        EXPECT_EQ(r.logText(), "") << c.name;
-        std::vector<std::string> expected = c.driven;
-        std::vector<std::string> got = changedLayers(t, out, 10);
-        std::sort(expected.begin(), expected.end());
-        std::sort(got.begin(), got.end());
-        EXPECT_EQ(got, expected) << c.name;
+        expectDriven(r, t, c);
     }
 }
 
@@ -112,8 +123,7 @@ TEST(ScriptExamplesRun, CounterExampleWithoutItsLayerDoesNothing) {
 
 TEST(ScriptExamplesRun, CounterExampleCountsWithEaseOut) {
     ScriptRunner r;
-    Timeline t = exampleComp();
-    t.js = scriptExamplesOf("js")[2]->source;
+    const Timeline t = compWithExample("Counter text");
     Timeline out;
     r.evaluate(t, 25, out);  // t = 1 s
     const double u = 1.0 / 3.0;
@@ -124,22 +134,14 @@ TEST(ScriptExamplesRun, CounterExampleCountsWithEaseOut) {
 }
 
 TEST(ScriptExamplesRun, PythonExamplesRunToDoneWithTheirOverrides) {
-    struct Case {
-        const char* name;
-        std::vector<std::string> driven;
-    } cases[] = {
+    const DrivenCase cases[] = {
         {"Sine wave of layers", {"Hot text"}},
         {"Data driven bars", {"Logo", "Slow bar", "Bar", "Ball"}},
         {"Random positions per frame", {"Slow bar"}},
     };
-    for (const Case& c : cases) {
-        const ScriptExample* example = nullptr;
-        for (const ScriptExample& e : scriptExamples())
-            if (e.name == c.name) example = &e;
-        ASSERT_NE(example, nullptr) << c.name;
+    for (const DrivenCase& c : cases) {
         ScriptRunner r;
-        Timeline t = exampleComp();
-        setScript(t, *example);
+        const Timeline t = compWithExample(c.name);
         Timeline out;
         r.evaluate(t, 0, out);
         r.pySeenTime -= 1.0;  // no quiet wait in the test
@@ -148,13 +150,7 @@ TEST(ScriptExamplesRun, PythonExamplesRunToDoneWithTheirOverrides) {
         while (r.pyState == kPythonRunning && std::chrono::steady_clock::now() < until)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         ASSERT_EQ(r.pyState, kPythonDone) << c.name << "\n" << r.logText();
-        ASSERT_TRUE(r.evaluate(t, 20, out));
-        EXPECT_EQ(r.logText(), "") << c.name;
-        std::vector<std::string> expected = c.driven;
-        std::vector<std::string> got = changedLayers(t, out, 20);
-        std::sort(expected.begin(), expected.end());
-        std::sort(got.begin(), got.end());
-        EXPECT_EQ(got, expected) << c.name;
+        expectDriven(r, t, c);
     }
 }
 

@@ -10,28 +10,12 @@
 
 #include "scripting/python_path.h"
 #include "tests/media/media_fixtures.h"
+#include "tests/scripting/stand_in_interpreters.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
 
-// The search path is one private folder of stand-ins while this lives; the
-// configured interpreter is cleared before and after.
-struct StandInInterpreters {
-    test_support::TempFolder folder;
-    std::string previous = std::getenv("PATH") ? std::getenv("PATH") : "";
-    StandInInterpreters() {
-        setenv("PATH", folder.path().c_str(), 1);
-        setPythonPath("");
-    }
-    ~StandInInterpreters() {
-        setenv("PATH", previous.c_str(), 1);
-        setPythonPath("");
-    }
-    std::string add(const std::string& name, const std::string& body) {
-        media_test::writeScript(folder.file(name), body);
-        return folder.file(name).string();
-    }
-};
+using script_test::StandInInterpreters;
 
 TEST(FindPython, VersionTestOnEachCandidate) {
     struct Case {

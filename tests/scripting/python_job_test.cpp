@@ -20,6 +20,7 @@
 #include "scripting/script_runner.h"
 #include "tests/media/media_fixtures.h"
 #include "tests/scripting/script_fixtures.h"
+#include "tests/scripting/stand_in_interpreters.h"
 #include "tests/support/temp_folder.h"
 #include "timeline/clip_properties.h"
 
@@ -66,17 +67,7 @@ int32_t runToEnd(ScriptRunner& r, const Timeline& t, double timeout = 20.0) {
     return r.pyState;
 }
 
-// The search path is one private folder of stand-ins while this lives.
-struct StandInInterpreters {
-    test_support::TempFolder folder;
-    std::string previous = std::getenv("PATH") ? std::getenv("PATH") : "";
-    StandInInterpreters() {
-        setenv("PATH", folder.path().c_str(), 1);
-        setPythonPath("");
-    }
-    ~StandInInterpreters() { setenv("PATH", previous.c_str(), 1); }
-    void add(const std::string& name, const std::string& body) { media_test::writeScript(folder.file(name), body); }
-};
+using script_test::StandInInterpreters;
 
 TEST(PythonJob, WaitsForAQuietInputThenRunsToDone) {
     ScriptRunner r;
