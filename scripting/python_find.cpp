@@ -18,7 +18,7 @@ namespace {
 // Runs `program --version` and collects its answer; false when it cannot be
 // started, does not end within the probe time (it is killed) or exits with a
 // code other than 0.
-bool askVersion(const std::string& program, std::string& answer) {
+bool askVersion(const std::string& program, std::string& answer, const std::atomic<bool>* cancel) {
     const std::string errPath = tempFilePath("python_version.txt");
     Process child;
     std::string error;
@@ -29,9 +29,10 @@ bool askVersion(const std::string& program, std::string& answer) {
     // Standard output is read until it ends and then the exit is awaited,
     // both within the probe time.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(kPythonProbeSeconds);
+    const auto goOn = [&] { return std::chrono::steady_clock::now() < deadline && !(cancel && *cancel); };
     std::string out;
     fcntl(child.stdoutRead, F_SETFL, fcntl(child.stdoutRead, F_GETFL) | O_NONBLOCK);
-    for (bool ended = false; !ended && std::chrono::steady_clock::now() < deadline;) {
+    for (bool ended = false; !ended && goOn();) {
         pollfd ready{child.stdoutRead, POLLIN, 0};
         ::poll(&ready, 1, 20);
         char block[4096];
@@ -44,7 +45,7 @@ bool askVersion(const std::string& program, std::string& answer) {
     }
     int code = -1;
     bool exited = false;
-    while (!(exited = child.poll(code)) && std::chrono::steady_clock::now() < deadline) {
+    while (!(exited = child.poll(code)) && goOn()) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     if (!exited) {
@@ -69,10 +70,11 @@ std::vector<std::string> pythonCandidates() {
     return candidates;
 }
 
-std::string findPython(std::string* version) {
+std::string findPython(std::string* version, const std::atomic<bool>* cancel) {
     for (const std::string& candidate : pythonCandidates()) {
+        if (cancel && *cancel) return {};
         std::string answer;
-        if (!askVersion(candidate, answer)) continue;
+        if (!askVersion(candidate, answer, cancel)) continue;
         if (answer.size() > 7 && answer.find("Python 3") != std::string::npos) {
             if (version) *version = answer;
             return candidate;

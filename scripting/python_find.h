@@ -4,6 +4,7 @@
 // kPythonProbeSeconds, so a hanging interpreter never holds the caller longer.
 #pragma once
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -14,5 +15,6 @@ std::vector<std::string> pythonCandidates();
 
 // The first candidate whose "--version" exits with 0 and answers (standard
 // output, else standard error, trimmed) with more than 7 characters holding
-// "Python 3"; empty when none. The answer goes to version when given.
-std::string findPython(std::string* version = nullptr);
+// "Python 3"; empty when none. The answer goes to version when given. When
+// cancel is given and set, the probe in progress is ended and none is found.
+std::string findPython(std::string* version = nullptr, const std::atomic<bool>* cancel = nullptr);

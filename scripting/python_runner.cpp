@@ -13,6 +13,7 @@
 
 #include "media/process.h"
 #include "oxtaline_scripting_texts.h"
+#include "scripting/python_find.h"
 #include "scripting/layer_overrides.h"
 #include "scripting/script_runner.h"
 
@@ -33,6 +34,11 @@ void forEachLine(const std::string& text, Fn fn) {
 }
 
 }  // namespace
+
+const char* pythonMissingMessage() {
+    return "Python: no Python 3 found. Install it from your system's package manager (sudo apt install python3), "
+           "or set its path in the Python tab.";
+}
 
 const char* pythonRunnerText() { return scripting_texts::python_runner_py; }
 
@@ -75,9 +81,19 @@ void runPythonScript(const PythonJob& job) {
         runner.pyState = state;
     };
 
+    const std::string interpreter = job.interpreter.empty() ? findPython(nullptr, &runner.pyStop) : job.interpreter;
+    if (runner.pyStop) {
+        end(kPythonIdle);
+        return;
+    }
+    if (interpreter.empty()) {
+        runner.appendLog(pythonMissingMessage());
+        end(kPythonNoPython);
+        return;
+    }
     Process child;
     std::string startError;
-    if (!child.start({job.interpreter, files.runner, files.composition, files.input, files.output}, false, false,
+    if (!child.start({interpreter, files.runner, files.composition, files.input, files.output}, false, false,
                      files.errors, startError)) {
         runner.appendLog("Python: " + startError);
         end(kPythonFailed);

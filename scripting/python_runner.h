@@ -37,14 +37,19 @@ PythonRunFiles pythonRunFiles(const std::string& base);
 // Deletes every file of the run that exists.
 void removePythonRunFiles(const PythonRunFiles& files);
 
-// What the job thread is handed and owns: its runner, the interpreter and the files.
+// What the job thread is handed and owns: its runner, the interpreter (empty:
+// findPython on the job thread) and the files.
 struct PythonJob {
     ScriptRunner* runner = nullptr;
     std::string interpreter;
     PythonRunFiles files;
 };
 
-// The body of the job thread: starts the interpreter on the runner script
+// The log line when no interpreter answers.
+const char* pythonMissingMessage();
+
+// The body of the job thread: finds the interpreter when the job names none
+// (none found: NoPython), starts it on the runner script
 // (no shell, no standard input, standard output not read, standard error to
 // the error file), reports progress, honours the runner's stop flag, reads
 // the result into the runner and deletes the five files however it ends.

@@ -14,17 +14,12 @@
 #include "platform/thread_start.h"
 #include "scripting/js_engine.h"
 #include "scripting/js_frame.h"
-#include "scripting/python_find.h"
 #include "scripting/python_runner.h"
 #include "timeline/timeline_json.h"
 
 namespace {
 
 constexpr double kPythonQuietSeconds = 0.7;
-
-const char* const kNoPythonMessage =
-    "Python: no Python 3 found. Install it from your system's package manager (sudo apt install python3), or set "
-    "its path in the Python tab.";
 
 bool scriptOn(bool on, const std::string& text) { return on && !trimWhitespace(text).empty(); }
 
@@ -140,12 +135,6 @@ void ScriptRunner::startPython(const Timeline& tl) {
     if (pyThread.joinable()) pyThread.join();
     pyStop = false;
 
-    const std::string python = findPython();
-    if (python.empty()) {
-        pyState = kPythonNoPython;
-        appendLog(kNoPythonMessage);
-        return;
-    }
     pyBuilding = true;
     const std::string input = buildPythonInput(tl);
     pyBuilding = false;
@@ -156,7 +145,9 @@ void ScriptRunner::startPython(const Timeline& tl) {
         pyState = kPythonFailed;
         return;
     }
-    PythonJob job{this, python, pythonRunFiles(base)};
+    // The interpreter is looked for on the job thread, so one that hangs
+    // when asked its version never holds up the editor.
+    PythonJob job{this, std::string(), pythonRunFiles(base)};
     std::string error;
     // The interpreter only ever runs a complete set of files.
     if (!writeRunFile(job.files.composition, tl.py, error) || !writeRunFile(job.files.input, input, error) ||

@@ -384,6 +384,36 @@ TEST(PythonJob, InterpreterFailuresWithStandIns) {
     EXPECT_EQ(runFilesLeft(), 0);
 }
 
+TEST(PythonJob, AHangingInterpreterNeverHoldsUpTheEditor) {
+    StandInInterpreters interpreters;
+    interpreters.add("python3", "exec /bin/sleep 60");
+    ScriptRunner r;
+    Timeline t = pythonComp("pass\n");
+    t.css = "shape { opacity: 0.5 }";
+    Timeline out;
+    r.evaluate(t, 0, out);
+    r.pySeenTime -= 1.0;
+    double start = steadySeconds();
+    r.evaluate(t, 0, out);  // starts the run; the version probe goes on in the background
+    EXPECT_LT(steadySeconds() - start, 1.0);
+    EXPECT_EQ(r.pyState, kPythonRunning);
+    sleepSeconds(0.2);
+    t.pyOn = false;
+    start = steadySeconds();
+    r.evaluate(t, 0, out);
+    EXPECT_LT(steadySeconds() - start, 0.3);
+    EXPECT_EQ(r.pyState, kPythonIdle);
+    EXPECT_EQ(runFilesLeft(), 0);
+
+    // Run again and left alone: the probe gives up after its time and the run
+    // ends as NoPython.
+    t.pyOn = true;
+    r.pyStartedHash = 0;
+    EXPECT_EQ(runToEnd(r, t), kPythonNoPython);
+    EXPECT_EQ(r.logText(), std::string(pythonMissingMessage()) + "\n");
+    EXPECT_EQ(runFilesLeft(), 0);
+}
+
 TEST(PythonJob, AnInputFileThatCannotBeWrittenStartsNoRun) {
     // The next names tempFilePath hands out are taken by folders, so writing
     // the composition script fails.
