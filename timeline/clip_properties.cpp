@@ -1,8 +1,8 @@
 #include "timeline/clip_properties.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
-#include <sstream>
 #include <string_view>
 
 #include "graphics/property_walkers.h"
@@ -78,12 +78,6 @@ float canvasSize(const Timeline& t, const std::string& name) {
 int32_t positionParam(const std::string& name) { return name == "x" ? kParamPosX : kParamPosY; }
 
 char lowerAscii(char ch) { return ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch - 'A' + 'a') : ch; }
-
-std::string lowerWord(const std::string& s) {
-    std::string out = s;
-    for (char& ch : out) ch = lowerAscii(ch);
-    return out;
-}
 
 }  // namespace
 
@@ -232,10 +226,22 @@ std::string cssIdOf(const Clip& clip) {
 
 bool clipHasClass(const Clip& clip, const std::string& className) {
     if (className.empty()) return false;
-    const std::string wanted = lowerWord(className);
-    std::istringstream words(clip.classes);
-    std::string word;
-    while (words >> word)
-        if (lowerWord(word) == wanted) return true;
+    // Words are separated by white space; CSS evaluation asks this for
+    // every class of every rule on every layer and frame, so nothing is copied.
+    const std::string& words = clip.classes;
+    auto isSpace = [](char ch) { return std::isspace(static_cast<unsigned char>(ch)) != 0; };
+    size_t i = 0;
+    while (i < words.size()) {
+        while (i < words.size() && isSpace(words[i])) ++i;
+        size_t end = i;
+        while (end < words.size() && !isSpace(words[end])) ++end;
+        if (end - i == className.size()) {
+            bool same = true;
+            for (size_t k = 0; k < className.size() && same; ++k)
+                same = lowerAscii(words[i + k]) == lowerAscii(className[k]);
+            if (same && end > i) return true;
+        }
+        i = end;
+    }
     return false;
 }

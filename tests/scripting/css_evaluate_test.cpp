@@ -326,6 +326,14 @@ TEST(CssEvaluate, MissingKeyframesAreReportedOnEveryFrame) {
         atFrame("video { animation: nothere 1s 10s }", clip, frame, &log);
         EXPECT_EQ(log, "CSS: no @keyframes nothere\n") << frame;
     }
+    // A list that holds no keyframes animates nothing.
+    std::string emptyLog;
+    CssSheet empty;
+    empty.parse("@keyframes e { half { opacity: 0 } } video { animation: e 1s both }");
+    const Timeline alone = timelineWith({clip});
+    EXPECT_TRUE(evaluateCssForClip(empty, alone.tracks[0].clips[0], 5, alone, &emptyLog).props.empty());
+    EXPECT_EQ(emptyLog, "");
+
     std::string log;
     atFrame("@keyframes k { to { foo: 1; fill: nothing } } video { animation: k 1s }", clip, 5, &log);
     EXPECT_EQ(log, "CSS: 'foo' is not supported\nCSS: 'nothing' is not a colour\n");

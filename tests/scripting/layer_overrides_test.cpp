@@ -40,6 +40,25 @@ TEST(LayerOverrides, ModesCombineWithTheKeyframedValueAtTheClipFrame) {
     EXPECT_EQ(log, "");
 }
 
+// The runner applies the CSS map and then the JavaScript map to one copy.
+TEST(LayerOverrides, ALaterMapActsOnWhatTheEarlierOneWrote) {
+    Timeline t = timelineWith({textLayer("T")});
+    const int id = clipNamed(t, "T")->id;
+    LayerOverridesMap css, jsAdd, jsSet;
+    css[id].props = {{"x", kOverrideSet, 100}, {"rotation", kOverrideAdd, 10}};
+    jsAdd[id].props = {{"x", kOverrideAdd, 5}, {"rotation", kOverrideMultiply, 2}};
+    jsSet[id].props = {{"x", kOverrideSet, 7}};
+    Timeline added = t;
+    applyLayerOverrides(added, 0, css, nullptr);
+    applyLayerOverrides(added, 0, jsAdd, nullptr);
+    EXPECT_FLOAT_EQ(clipNamed(added, "T")->gfx->xf.posX.v, 105);
+    EXPECT_FLOAT_EQ(clipNamed(added, "T")->gfx->xf.rotation.v, 20);
+    Timeline set = t;
+    applyLayerOverrides(set, 0, css, nullptr);
+    applyLayerOverrides(set, 0, jsSet, nullptr);
+    EXPECT_FLOAT_EQ(clipNamed(set, "T")->gfx->xf.posX.v, 7);
+}
+
 TEST(LayerOverrides, MediaLayersTakeOneScaleFactor) {
     Clip video = videoLayer("V");
     video.params[kParamScale].v = 1.5f;

@@ -207,6 +207,13 @@ TEST(ClipProperties, TypeNamesIdsAndClasses) {
     EXPECT_TRUE(clipHasClass(c, "hero"));
     EXPECT_FALSE(clipHasClass(c, "bi"));
     EXPECT_FALSE(clipHasClass(c, ""));
+    c.classes = "\tlead\n  x-1 ";
+    EXPECT_TRUE(clipHasClass(c, "lead"));
+    EXPECT_TRUE(clipHasClass(c, "X-1"));
+    EXPECT_FALSE(clipHasClass(c, "x-1 "));
+    EXPECT_FALSE(clipHasClass(c, "lead x-1"));
+    c.classes = "";
+    EXPECT_FALSE(clipHasClass(c, "lead"));
 }
 
 }  // namespace
