@@ -11,6 +11,7 @@
 #include "scripting/js_engine.h"
 #include "scripting/python_runner.h"
 #include "scripting/script_runner.h"
+#include "tests/scripting/python_fixtures.h"
 #include "tests/scripting/script_fixtures.h"
 #include "timeline/clip_properties.h"
 

@@ -10,7 +10,7 @@
 
 #include "scripting/python_path.h"
 #include "tests/media/media_fixtures.h"
-#include "tests/scripting/stand_in_interpreters.h"
+#include "tests/scripting/python_fixtures.h"
 #include "tests/support/temp_folder.h"
 
 namespace {

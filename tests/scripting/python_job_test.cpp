@@ -20,7 +20,7 @@
 #include "scripting/script_runner.h"
 #include "tests/media/media_fixtures.h"
 #include "tests/scripting/script_fixtures.h"
-#include "tests/scripting/stand_in_interpreters.h"
+#include "tests/scripting/python_fixtures.h"
 #include "tests/support/temp_folder.h"
 #include "timeline/clip_properties.h"
 

@@ -9,6 +9,7 @@
 
 #include "graphics/factories.h"
 #include "scripting/python_runner.h"
+#include "tests/scripting/python_fixtures.h"
 #include "tests/video_ui/video_gl_fixture.h"
 
 namespace {
