@@ -1,7 +1,7 @@
-# Script mode helper of oxtaline_embed_glsl: writes one header and one source
-# file holding every input file as a raw string literal.
-file(WRITE ${HEADER} "// Generated from .glsl files; do not edit.\n#pragma once\nnamespace ${NAMESPACE} {\n")
-file(WRITE ${SOURCE} "// Generated from .glsl files; do not edit.\n")
+# Script mode helper of oxtaline_embed_glsl and oxtaline_embed_text: writes
+# one header and one source file holding every input file as a raw string literal.
+file(WRITE ${HEADER} "// Generated from embedded source files; do not edit.\n#pragma once\nnamespace ${NAMESPACE} {\n")
+file(WRITE ${SOURCE} "// Generated from embedded source files; do not edit.\n")
 get_filename_component(header_name ${HEADER} NAME)
 file(APPEND ${SOURCE} "#include \"${header_name}\"\nnamespace ${NAMESPACE} {\n")
 string(REPLACE "|" ";" INPUTS "${INPUTS}")

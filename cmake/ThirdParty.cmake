@@ -38,3 +38,21 @@ target_include_directories(imgui SYSTEM PUBLIC ${IMGUI} ${IMGUI}/backends)
 target_include_directories(imgui PUBLIC ${CMAKE_SOURCE_DIR})
 target_compile_definitions(imgui PUBLIC IMGUI_USER_CONFIG="platform/imgui/imconfig.h")
 target_link_libraries(imgui PUBLIC SDL2::SDL2 OpenGL::GL ${CMAKE_DL_LIBS})
+
+# QuickJS: the JavaScript engine of the composition scripts, compiled once per
+# version by scripts/setup.sh into a static library in the dependency cache.
+# A build folder configured before the engine was added finds it beside
+# Dear ImGui in the same cache.
+set(OXTALINE_QUICKJS_VERSION 2025.04.26-1)
+set(OXTALINE_QUICKJS_DIR "" CACHE PATH "Built QuickJS (libquickjs.a and include/quickjs.h, made by scripts/setup.sh)")
+if(NOT OXTALINE_QUICKJS_DIR OR NOT EXISTS ${OXTALINE_QUICKJS_DIR}/libquickjs.a)
+  get_filename_component(deps_cache ${OXTALINE_IMGUI_DIR}/../.. ABSOLUTE)
+  set(OXTALINE_QUICKJS_DIR ${deps_cache}/quickjs-build/${OXTALINE_QUICKJS_VERSION} CACHE PATH "" FORCE)
+endif()
+if(NOT EXISTS ${OXTALINE_QUICKJS_DIR}/libquickjs.a OR NOT EXISTS ${OXTALINE_QUICKJS_DIR}/include/quickjs.h)
+  message(FATAL_ERROR "QuickJS not found; run scripts/setup.sh (OXTALINE_QUICKJS_DIR=${OXTALINE_QUICKJS_DIR})")
+endif()
+add_library(quickjs STATIC IMPORTED GLOBAL)
+set_target_properties(quickjs PROPERTIES IMPORTED_LOCATION ${OXTALINE_QUICKJS_DIR}/libquickjs.a)
+target_include_directories(quickjs SYSTEM INTERFACE ${OXTALINE_QUICKJS_DIR}/include)
+target_link_libraries(quickjs INTERFACE m Threads::Threads ${CMAKE_DL_LIBS})

@@ -23,8 +23,8 @@ ScriptRunner::~ScriptRunner() {
 
 bool ScriptRunner::evaluate(const Timeline& tl, int64_t frame, Timeline& out) {
     const bool cssActive = scriptActive(tl.cssOn, tl.css);
-    const bool jsActive = javaScriptBuilt() && scriptActive(tl.jsOn, tl.js);
-    const bool pyActive = pythonBuilt() && scriptActive(tl.pyOn, tl.py);
+    const bool jsActive = scriptActive(tl.jsOn, tl.js);
+    const bool pyActive = scriptActive(tl.pyOn, tl.py);
 
     stopPythonWhenOff(pyActive);
 

@@ -59,6 +59,14 @@ public:
     bool takeResultsChanged();
     // Starts the background Python run over the whole composition.
     void startPython(const Timeline& tl);
+    // The input of a Python run: every frame's layers after CSS and
+    // JavaScript, as JSON text (startPython's build).
+    std::string buildPythonInput(const Timeline& tl);
+    // Python of an opened project waits for the user's permission: while the
+    // composition's Python text is the one given here, no run starts.
+    void holdPython(const std::string& pyText);
+    // The user allowed it: the next evaluation starts a run as after an edit.
+    void allowPython();
 
     // ---- members, in order ----
     std::mutex logMutex;
@@ -82,11 +90,10 @@ public:
     std::mutex resultsMutex;                 // guards pyResults
     std::vector<LayerOverridesMap> pyResults;  // one map per composition frame, frame 0 first
     bool pyBuilding = false;                 // startPython is building the input
+    uint64_t pyHeldHash = 0;                 // hash of the Python text awaiting permission; 0 none
+    bool pyHeldLogged = false;               // the waiting line is in the log
 
 private:
-    // Whether this build runs the language at all (defined with the engines).
-    static bool javaScriptBuilt();
-    static bool pythonBuilt();
     // The steps of evaluate that belong to JavaScript and Python.
     // Step 2: Python switched off stops its job and drops its result.
     void stopPythonWhenOff(bool pythonActive);

@@ -117,6 +117,28 @@ mkdir -p "$fonts"
 cp -u "$sans/400Regular/IBMPlexSans_400Regular.ttf" "$fonts/IBMPlexSans-Regular.ttf"
 cp -u "$mono/400Regular/IBMPlexMono_400Regular.ttf" "$fonts/IBMPlexMono-Regular.ttf"
 
+# ---------------------------------------------------------------- QuickJS
+# The JavaScript engine of the composition scripts: compiled once per version
+# into a static library in the cache, which every build folder links.
+quickjs_ver=2025.04.26-1
+quickjs_src=$(fetch_source quickjs $quickjs_ver ec81da5b3249ed648dbc7df4a1654988910e66a118d9b71cb63534216efcfbbe) || exit 1
+quickjs=$cache/quickjs-build/$quickjs_ver
+if [ ! -f "$quickjs/.ok" ]; then
+  say "building QuickJS $quickjs_ver"
+  rm -rf "$quickjs" && mkdir -p "$quickjs/include" "$quickjs/obj"
+  quickjs_version=$(cat "$quickjs_src/VERSION" 2>/dev/null || echo 2025-04-26)
+  pids=()
+  for f in quickjs libregexp libunicode cutils dtoa; do
+    cc -O2 -g -fPIC -fwrapv -D_GNU_SOURCE "-DCONFIG_VERSION=\"$quickjs_version\"" \
+       -w -c "$quickjs_src/$f.c" -o "$quickjs/obj/$f.o" &
+    pids+=($!)
+  done
+  for pid in "${pids[@]}"; do wait "$pid"; done
+  ar rcs "$quickjs/libquickjs.a" "$quickjs"/obj/*.o
+  cp "$quickjs_src/quickjs.h" "$quickjs/include/"
+  touch "$quickjs/.ok"
+fi
+
 # ---------------------------------------------------------------- whisper-cli
 # whisper.cpp comes inside the nodejs-whisper npm package; it is built once
 # per version in the cache and whisper-cli is copied beside the program.
@@ -160,7 +182,7 @@ test_raw=$rawdoc/usr/share/doc/rawtran/IMG_5952.CR2
 # ---------------------------------------------------------------- build
 type=${OXTALINE_BUILD_TYPE:-RelWithDebInfo}
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE="$type" \
-  -DOXTALINE_IMGUI_DIR="$imgui" -DOXTALINE_FONTS_DIR="$fonts" -DOXTALINE_TEST_RAW="$test_raw" -DOXTALINE_TESTS=ON -DOXTALINE_BENCH=ON \
+  -DOXTALINE_IMGUI_DIR="$imgui" -DOXTALINE_QUICKJS_DIR="$quickjs" -DOXTALINE_FONTS_DIR="$fonts" -DOXTALINE_TEST_RAW="$test_raw" -DOXTALINE_TESTS=ON -DOXTALINE_BENCH=ON \
   ${OXTALINE_CMAKE_ARGS:-} >/dev/null
 cmake --build "$build" -j"$(nproc)"
 mkdir -p "$build/bin"

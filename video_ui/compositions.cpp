@@ -3,6 +3,7 @@
 // playhead and undo history, and the reset.
 #include <algorithm>
 
+#include "platform/text_trim.h"
 #include "video_ui/video_mode.h"
 
 Timeline* VideoMode::findComposition(int id) {
@@ -34,6 +35,28 @@ ScriptRunner* VideoMode::scriptRunnerFor(int compId) {
     std::unique_ptr<ScriptRunner>& runner = scriptRunners[compId];
     if (!runner) runner = std::make_unique<ScriptRunner>();
     return runner.get();
+}
+
+// A project file may come from anyone: its Python, which runs with the
+// user's rights, waits for the user's permission. JavaScript needs none.
+void VideoMode::holdProjectPython() {
+    const auto hold = [&](const Timeline& t) {
+        if (!trimWhitespace(t.py).empty()) scriptRunnerFor(t.compId)->holdPython(t.py);
+    };
+    hold(timeline);
+    for (const auto& [id, comp] : compositions) hold(comp);
+}
+
+bool VideoMode::pythonAwaitingPermission() const {
+    for (const auto& [id, runner] : scriptRunners)
+        if (runner->pyHeldHash != 0) return true;
+    return false;
+}
+
+void VideoMode::allowProjectPython() {
+    for (auto& [id, runner] : scriptRunners)
+        if (runner->pyHeldHash != 0) runner->allowPython();
+    previewDirty = true;
 }
 
 void VideoMode::openComposition(int id) {

@@ -86,6 +86,7 @@ bool VideoMode::loadProject(const std::string& json, std::string& error) {
     selection.clear();
     gradeClipId = 0;
     selectedTrackId = 0;
+    holdProjectPython();
     if (!active && timeline.tracks.empty()) {
         // The default tracks, without the reset of a new default timeline that
         // would drop the compositions just read.

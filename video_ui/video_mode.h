@@ -118,6 +118,10 @@ public:
     const Timeline* evaluatedComposition(int compId, int64_t frame);
     // The composition's script runner, made on first use; never null.
     ScriptRunner* scriptRunnerFor(int compId);
+    // Python scripts of an opened project wait until the user allows them;
+    // allowing starts their runs as after an edit.
+    bool pythonAwaitingPermission() const;
+    void allowProjectPython();
     void openComposition(int id);
     void syncCompositionLayers(int id);
     void resetCompositions();
@@ -352,6 +356,8 @@ private:
     bool addTransitionBetween(int a, int b, int type);
     void enterMode();
     void resetTimelineState();
+    // Holds the Python of every timeline of the project just read.
+    void holdProjectPython();
 };
 
 // The name of a caption clip: its first line without markup tags, at most 60

@@ -37,9 +37,11 @@ TEST(ScriptRunner, NothingActiveLeavesTheOutputAlone) {
     t.cssOn = false;
     EXPECT_FALSE(runner.evaluate(t, 0, out));
     EXPECT_EQ(out.name, "untouched");
-    // JavaScript and Python are not active in this build whatever their texts say.
+    // Switched off, JavaScript and Python are not active whatever their texts say.
     t.js = "layer('Title').opacity = 0;";
     t.py = "print(1)";
+    t.jsOn = false;
+    t.pyOn = false;
     EXPECT_FALSE(runner.evaluate(t, 0, out));
 
     t.cssOn = true;

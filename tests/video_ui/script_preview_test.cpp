@@ -1,7 +1,15 @@
 // Scripts in the rendered preview on a real GL context: a CSS sheet on the
 // main timeline moves a layer, and a nested composition's own sheet applies
-// inside it.
+// inside it; a Python result moves a layer once it arrives, update keeps
+// rendering while a run is pending, and an opened project's Python waits for
+// the user's permission.
+#include <chrono>
+#include <string>
+#include <thread>
+
 #include "graphics/factories.h"
+#include "scripting/python_runner.h"
+#include "tests/scripting/python_fixtures.h"
 #include "tests/video_ui/video_gl_fixture.h"
 
 namespace {
@@ -82,6 +90,104 @@ TEST_F(ScriptPreview, ANestedCompositionAppliesItsOwnSheet) {
     EXPECT_FALSE(blueAt(32));
     EXPECT_FALSE(blueAt(4));
     EXPECT_EQ(vm.evaluatedComps.count(1), 1u);
+}
+
+// The App's frames with Python at work: update, then a preview render when
+// one is due, with the real python3.
+class PythonPreview : public ScriptPreview {
+protected:
+    // True once the square shows at column x (at most 20 s); counts the renders.
+    bool framesUntilBlueAt(int x, int& renders) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (std::chrono::steady_clock::now() < until) {
+            vm.update();
+            if (vm.renderPreview(pipeline, false)) {
+                ++renders;
+                if (blueAt(x)) return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
+    }
+};
+
+TEST_F(PythonPreview, APythonResultMovesALayerOnceItArrives) {
+    ASSERT_GT(vm.timeline.addClip(track("V1"), square(), 0), 0);
+    vm.timeline.py = "def update(t):\n    layer('Square').x = 12\n";
+    ASSERT_TRUE(vm.renderPreview(pipeline, true));
+    EXPECT_TRUE(blueAt(32));  // no result yet
+    ScriptRunner* runner = vm.scriptRunnerFor(0);
+    EXPECT_EQ(runner->pyState, kPythonPending);
+
+    // While the run is pending, every update asks for a new render.
+    vm.update();
+    EXPECT_TRUE(vm.previewDirty);
+    int renders = 0;
+    ASSERT_TRUE(framesUntilBlueAt(12, renders)) << runner->logText();
+    EXPECT_GT(renders, 2);
+    EXPECT_EQ(runner->pyState, kPythonDone);
+    EXPECT_EQ(runner->logText(), "");
+
+    // Done and shown: nothing more to render.
+    vm.update();
+    if (vm.renderPreview(pipeline, false)) vm.update();
+    EXPECT_FALSE(vm.previewDirty);
+
+    // JavaScript applies before the Python result, which wins here.
+    vm.timeline.js = "function update() { layer('Square').x = 50; }";
+    ASSERT_TRUE(vm.renderPreview(pipeline, true));
+    EXPECT_TRUE(blueAt(12));
+}
+
+TEST_F(PythonPreview, NewResultsOfALaterRunReachThePreview) {
+    ASSERT_GT(vm.timeline.addClip(track("V1"), square(), 0), 0);
+    vm.timeline.py = "def update(t):\n    layer('Square').x = 12\n";
+    int renders = 0;
+    ASSERT_TRUE(framesUntilBlueAt(12, renders));
+    vm.timeline.py = "def update(t):\n    layer('Square').x = 52\n";
+    vm.previewDirty = true;  // the edit
+    ASSERT_TRUE(framesUntilBlueAt(52, renders)) << vm.scriptRunnerFor(0)->logText();
+}
+
+TEST_F(PythonPreview, PythonOfAnOpenedProjectWaitsForPermission) {
+    ASSERT_GT(vm.timeline.addClip(track("V1"), square(), 0), 0);
+    vm.timeline.py = "def update(t):\n    layer('Square').x = 12\n";
+    const std::string project = vm.projectJson();
+
+    VideoMode opened;
+    opened.setActive(true);
+    opened.previewDiv = 1;
+    opened.gradeRenderer = vm.gradeRenderer;
+    std::string error;
+    ASSERT_TRUE(opened.loadProject(project, error)) << error;
+    EXPECT_TRUE(opened.pythonAwaitingPermission());
+    ScriptRunner* runner = opened.scriptRunnerFor(0);
+    for (int i = 0; i < 100; ++i) {
+        opened.update();
+        opened.renderPreview(pipeline, false);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(runner->pyState, kPythonIdle);
+    EXPECT_FALSE(opened.previewDirty);  // nothing re-renders for it
+    EXPECT_EQ(runner->logText(),
+              "Python: scripts of an opened project run only after you allow them in the Scripts window\n");
+    ASSERT_TRUE(opened.renderPreview(pipeline, true));
+    EXPECT_TRUE(blueAt(32));
+
+    opened.allowProjectPython();
+    EXPECT_FALSE(opened.pythonAwaitingPermission());
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    bool moved = false;
+    while (!moved && std::chrono::steady_clock::now() < until) {
+        opened.update();
+        if (opened.renderPreview(pipeline, false)) moved = blueAt(12);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(moved) << runner->logText();
+    opened.shutdown();
+
+    // A new project's script runs without asking.
+    EXPECT_FALSE(vm.pythonAwaitingPermission());
 }
 
 }  // namespace
