@@ -28,7 +28,7 @@
 #include "timeline/param_path.h"
 #include "timeline/timeline.h"
 #include "timeline/timeline_history.h"
-#include "video_ui/guide_settings.h"
+#include "gfx_ui/layout/guide_settings.h"
 #include "video_ui/import_job.h"
 
 class Pipeline;
