@@ -16,6 +16,8 @@ struct RgbaTracks {
     KeyTrack r, g, b, a;
     RgbaTracks() = default;
     RgbaTracks(float r0, float g0, float b0, float a0) : r(r0), g(g0), b(b0), a(a0) {}
+    // Each track at the fractional frame.
+    Rgba sampleAt(double frame) const { return {r.sampleAt(frame), g.sampleAt(frame), b.sampleAt(frame), a.sampleAt(frame)}; }
 };
 
 // How the text is laid out in its box (GfxText::boxMode).

@@ -10,6 +10,7 @@
 #include "graphics/clip_masks.h"
 #include "graphics/graphics_json.h"
 #include "pipeline/pipeline.h"
+#include "render/text_layer/text_layer.h"
 #include "render/vector/clip_mask_raster.h"
 #include "render/vector/graphics_renderer.h"
 #include "render/video_compositor.h"
@@ -160,7 +161,8 @@ void VideoCompositor::prepareGraphics(const Clip& clip, ClipGPU& entry, int64_t 
     RgbaImage image;
     renderGraphics(g, clip.masks, static_cast<double>(lf), currentTimeline ? currentTimeline->fps() : 25.0,
                    targetWidth, targetHeight,
-                   static_cast<float>(targetWidth) / static_cast<float>(std::max(1, refWidth)), image, parentAt);
+                   static_cast<float>(targetWidth) / static_cast<float>(std::max(1, refWidth)), image, parentAt,
+                   textLayerHooks());
     ++counters.graphicsRasters;
     if (entry.rawTexture == 0) glGenTextures(1, &entry.rawTexture);
     glBindTexture(GL_TEXTURE_2D, entry.rawTexture);
@@ -415,7 +417,7 @@ void VideoCompositor::drawLayer(const Timeline& timeline, const Clip& clip, int6
     if (clip.pinOn) {
         float x0 = 0, y0 = 0, x1 = sw0, y1 = sh0;
         bool box = true;
-        if (textOrShape) box = graphicsBounds(*clip.gfx, static_cast<double>(lf), x0, y0, x1, y1);
+        if (textOrShape) box = graphicsBounds(*clip.gfx, static_cast<double>(lf), x0, y0, x1, y1, textLayerHooks());
         if (box) {
             const Mat2D Wm = clipWorldMatrix(timeline, clip, static_cast<double>(frame));
             const double kx = W / std::max(1, timeline.width), ky = H / std::max(1, timeline.height);

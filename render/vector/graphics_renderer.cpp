@@ -145,7 +145,7 @@ bool renderGraphicsSample(const GraphicsSample& sample, const Graphics& g, const
         if (!boxBlurPlane(plane, std::max(0.5f, fx.glowRadius.sampleAt(time) * u * 0.5f))) return false;
         float intensity = std::max(0.0f, fx.glowIntensity.sampleAt(time));
         for (float& v : plane.values) v = std::min(1.0f, v * intensity);
-        addBehind(out, plane, colourAt(fx.glowColor, time), 1.0f);
+        addBehind(out, plane, fx.glowColor.sampleAt(time), 1.0f);
         plane.clear();
     }
     if (fx.shadow) {
@@ -155,7 +155,7 @@ bool renderGraphicsSample(const GraphicsSample& sample, const Graphics& g, const
                      plane);
         if (!boxBlurPlane(plane, fx.shadowSoftness.sampleAt(time) * u * 0.4f)) return false;
         float opacity = std::clamp(fx.shadowOpacity.sampleAt(time), 0.0f, 1.0f);
-        addBehind(out, plane, colourAt(fx.shadowColor, time), opacity);
+        addBehind(out, plane, fx.shadowColor.sampleAt(time), opacity);
         plane.clear();
     }
     float o = std::clamp(g.xf.opacity.sampleAt(time), 0.0f, 1.0f);

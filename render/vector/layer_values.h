@@ -1,5 +1,5 @@
 // Small readers shared by the layer geometry and drawing: the length scale of
-// a matrix and a colour track sampled at a frame.
+// a matrix.
 #pragma once
 
 #include <cmath>
@@ -10,7 +10,3 @@
 
 // sqrt(|det|): how many target pixels one unit of length becomes.
 inline float linearScale(const Mat2D& m) { return std::sqrt(std::fabs(m.a * m.d - m.b * m.c)); }
-
-inline Rgba colourAt(const RgbaTracks& c, double frame) {
-    return {c.r.sampleAt(frame), c.g.sampleAt(frame), c.b.sampleAt(frame), c.a.sampleAt(frame)};
-}

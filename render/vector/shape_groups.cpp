@@ -113,8 +113,8 @@ void addShapeCopies(const GfxShape& shape, size_t index, double frame, double se
 }  // namespace
 
 void resolvePaint(PaintGroup& group, const GfxPaint& paint, double frame, const Mat2D& m, float opacity) {
-    group.colour0 = colourAt(paint.c0, frame);
-    group.colour1 = colourAt(paint.c1, frame);
+    group.colour0 = paint.c0.sampleAt(frame);
+    group.colour1 = paint.c1.sampleAt(frame);
     group.opacity = opacity * std::clamp(paint.opacity.sampleAt(frame), 0.0f, 1.0f);
     group.kind = paint.type == 1 ? 1 : paint.type == 2 ? 2 : 0;
     group.midpoint = paint.midpoint.sampleAt(frame);
