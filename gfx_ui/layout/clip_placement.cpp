@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "render/vector/graphics_renderer.h"
+#include "render/text_layer/text_reference.h"
 #include "timeline/clip_transform.h"
 
 Mat2D clipCanvasTransform(const Timeline& timeline, const Clip& clip, double clipFrame) {
@@ -19,10 +19,11 @@ int64_t clipFrameAtPlayhead(const Clip& clip, int64_t playhead) {
 namespace {
 
 // The layer's own box before its matrix; false when it has none.
-bool localBox(const Timeline& timeline, const Clip& clip, double f, const GuideSettings&, CanvasRect& box) {
+bool localBox(const Timeline& timeline, const Clip& clip, double f, const GuideSettings& guides, CanvasRect& box) {
     if (clip.gfx->kind != kGraphicsNone) {
         if (clip.gfx->kind == kGraphicsNull) return false;
-        return graphicsBounds(*clip.gfx, f, box.x0, box.y0, box.x1, box.y1);
+        const TextReferences edges{guides.textH, guides.textTop, guides.textBottom};
+        return textReferenceBounds(*clip.gfx, f, edges, box.x0, box.y0, box.x1, box.y1);
     }
     box = {0, 0, static_cast<float>(clip.srcW >= 1 ? clip.srcW : timeline.width),
            static_cast<float>(clip.srcH >= 1 ? clip.srcH : timeline.height)};

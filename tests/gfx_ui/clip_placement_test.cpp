@@ -1,11 +1,14 @@
 // Where clips land on the canvas: the picture-to-canvas matrix for each fit
 // mode, the de-squeeze clamp, parents and graphics layers; the playhead's
-// clip-local frame; and the canvas boxes of layers.
+// clip-local frame; and the canvas boxes of layers, text measured by its
+// reference edges.
 #include <cmath>
 
 #include <gtest/gtest.h>
 
 #include "gfx_ui/layout/clip_placement.h"
+#include "render/text_layer/text_reference.h"
+#include "tests/render/text_layer/text_layer_fixtures.h"
 #include "tests/gfx_ui/layout_fixture.h"
 #include "timeline/clip_transform.h"
 
@@ -156,6 +159,51 @@ TEST(LayerBounds, BoxesOfMediaShapesAndLayersWithoutOne) {
         EXPECT_EQ(r.x0, 0);
         EXPECT_EQ(r.x1, 0);
     }
+}
+
+}  // namespace
+
+namespace {
+
+Clip textClip(const std::string& text, float x, float y, float rotation = 0) {
+    Clip c;
+    c.name = "text";
+    c.length = 100;
+    c.gfx.write() = text_layer_test::textLayer(text, kBoxPoint, 60);
+    c.gfx.write().xf.posX.v = x;
+    c.gfx.write().xf.posY.v = y;
+    c.gfx.write().xf.rotation.v = rotation;
+    return c;
+}
+
+TEST(LayerBounds, TextLayersMeasuredWithEachReferenceKind) {
+    const Timeline tl = canvas();
+    const Clip text = textClip("Hxg", 900, 500);
+    struct Case {
+        int h, top, bottom;
+    } cases[] = {{0, 0, 0}, {1, 1, 1}, {2, 2, 2}, {2, 3, 3}, {0, 4, 4}, {1, 5, 0}, {2, 5, 4}, {9, 9, 9}};
+    CanvasRect byTop[6], byBottom[5];
+    for (const Case& c : cases) {
+        GuideSettings g;
+        g.textH = c.h, g.textTop = c.top, g.textBottom = c.bottom;
+        float l = 0, t = 0, r = 0, b = 0;
+        ASSERT_TRUE(textReferenceBounds(*text.gfx, 0, TextReferences{c.h, c.top, c.bottom}, l, t, r, b));
+        const CanvasRect box = layerBounds(tl, text, 0, g);
+        EXPECT_RECT_NEAR(box, l + 900, t + 500, r + 900, b + 500, 0.01,
+                         "references " << c.h << ", " << c.top << ", " << c.bottom);
+        if (c.top < 6) byTop[c.top] = box;
+        if (c.bottom < 5) byBottom[c.bottom] = box;
+    }
+    EXPECT_LT(byTop[2].y0, byTop[3].y0) << "the ascender is above the cap height";
+    EXPECT_LT(byTop[3].y0, byTop[4].y0) << "the cap height is above the x-height";
+    EXPECT_LT(byBottom[3].y1, byBottom[2].y1) << "the baseline is above the descender";
+
+    // Turned a quarter: the box is the text's own box on its side.
+    GuideSettings g;
+    const CanvasRect flat = layerBounds(tl, text, 0, g);
+    const CanvasRect turned = layerBounds(tl, textClip("Hxg", 900, 500, 90), 0, g);
+    EXPECT_NEAR(turned.x1 - turned.x0, flat.y1 - flat.y0, 0.05);
+    EXPECT_NEAR(turned.y1 - turned.y0, flat.x1 - flat.x0, 0.05);
 }
 
 }  // namespace
