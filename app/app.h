@@ -343,6 +343,7 @@ private:
     // Publishes the crop clip; true with the clip's texture when the preview
     // shows the selected clip's own picture (its crop being edited).
     bool videoClipView(unsigned& texture, int& width, int& height);
+    void installCanvasHooks();
     bool collectReadback();
     // The photo's film look (slot -1) for a render of `grade`, set on the Pipeline.
     void useFilmLookForRender(const GradeState& grade);
