@@ -10,6 +10,8 @@
 
 #include "render/text_layer/text_layer.h"
 #include "render/vector/graphics_renderer.h"
+#include "stb_image_write.h"
+#include "tests/support/temp_folder.h"
 #include "tests/ui/ui_driver.h"
 #include "video_ui/video_mode.h"
 
@@ -534,6 +536,64 @@ TEST_F(CanvasOverlayUi, CanvasPointsAndTheScreenMatrixOfTheGradedClip) {
                                           ImVec2(1, 1), m, w, h))
         << "the playhead outside the clip";
     EXPECT_TRUE(vm.canvasPointToClip(0.75f, 0.5f, u, v)) << "the playhead does not matter here";
+}
+
+TEST_F(CanvasOverlayUi, TheWhiteBalancePickReadsTheClipsSourcePixelUnderThePointer) {
+    // A 64 x 32 picture, red on the left half and blue on the right, shown at
+    // its own size in the middle of the canvas (x 288..352, y 164..196).
+    test_support::TempFolder folder;
+    const std::string png = (folder.path() / "halves.png").string();
+    std::vector<uint8_t> rgba(64 * 32 * 4);
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 64; ++x) {
+            uint8_t* p = &rgba[(static_cast<size_t>(y) * 64 + x) * 4];
+            p[0] = x < 32 ? 200 : 40;
+            p[1] = 40;
+            p[2] = x < 32 ? 40 : 200;
+            p[3] = 255;
+        }
+    ASSERT_TRUE(stbi_write_png(png.c_str(), 64, 32, 4, rgba.data(), 64 * 4));
+    vm.importFiles({png}, video, 0);
+    int id = 0;
+    for (int i = 0; i < 600 && id == 0; ++i) {
+        driver.step();
+        for (const Clip& c : vm.timeline.tracks[static_cast<size_t>(video)].clips)
+            if (c.path == png) id = c.id;
+    }
+    ASSERT_NE(id, 0) << "the picture was imported";
+    vm.timeline.width = 640;  // the first import took the picture's size
+    vm.timeline.height = 360;
+    clip(id).fit = kFitOriginal;
+    vm.selection = {id};
+    vm.previewDirty = true;
+    std::vector<uint8_t> shown;
+    int w = 0, h = 0;
+    for (int i = 0; i < 600 && !vm.selectedClipPicture(shown, w, h); ++i) driver.step();
+    ASSERT_TRUE(vm.selectedClipPicture(shown, w, h)) << "the preview drew the clip";
+    driver.step(2);
+
+    float rgb[3];
+    ASSERT_TRUE(app.pickColour(300.0f / 640, 0.5f, false, rgb));
+    EXPECT_NEAR(rgb[0], 200 / 255.0f, 0.03f);
+    EXPECT_NEAR(rgb[2], 40 / 255.0f, 0.03f);
+    ASSERT_TRUE(app.pickColour(345.0f / 640, 0.5f, false, rgb));
+    EXPECT_NEAR(rgb[0], 40 / 255.0f, 0.03f);
+    EXPECT_NEAR(rgb[2], 200 / 255.0f, 0.03f);
+    EXPECT_FALSE(app.pickColour(100.0f / 640, 0.5f, false, rgb)) << "outside the clip's picture";
+
+    // The eyedropper on the preview: a click on the blue half sets the clip's white balance.
+    GradeState& grade = *app.gradeTarget();
+    grade.wbPicking = true;
+    driver.step(2);
+    driver.moveTo(screen(345, 180));
+    driver.step();
+    driver.mouseDown();
+    driver.step();
+    driver.mouseUp();
+    driver.step(2);
+    EXPECT_FALSE(clip(id).grade->wbPicking);
+    EXPECT_GT(clip(id).grade->temp, 10) << "the blue half picked as neutral";
+    EXPECT_EQ(app.grade.temp, 0) << "the master grade stays";
 }
 
 }  // namespace
