@@ -8,7 +8,6 @@
 
 #include "gfx_ui/layout/clip_placement.h"
 #include "render/text_layer/text_reference.h"
-#include "tests/render/text_layer/text_layer_fixtures.h"
 #include "tests/gfx_ui/layout_fixture.h"
 #include "timeline/clip_transform.h"
 
@@ -166,12 +165,7 @@ TEST(LayerBounds, BoxesOfMediaShapesAndLayersWithoutOne) {
 namespace {
 
 Clip textClip(const std::string& text, float x, float y, float rotation = 0) {
-    Clip c;
-    c.name = "text";
-    c.length = 100;
-    c.gfx.write() = text_layer_test::textLayer(text, kBoxPoint, 60);
-    c.gfx.write().xf.posX.v = x;
-    c.gfx.write().xf.posY.v = y;
+    Clip c = textLayerAt(text, kBoxPoint, x, y, 60);
     c.gfx.write().xf.rotation.v = rotation;
     return c;
 }

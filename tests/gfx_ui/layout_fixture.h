@@ -1,11 +1,13 @@
 // Small canvases for the layout tests: a 1920 x 1080 timeline with one video
-// track, and media, shape and null layers placed on it by size and position.
+// track, and media, shape, text and null layers placed on it by size and
+// position.
 #pragma once
 
 #include <string>
 
 #include "gfx_ui/layout/canvas_rect.h"
 #include "graphics/graphics_records.h"
+#include "tests/render/text_layer/text_layer_fixtures.h"
 #include "timeline/timeline.h"
 
 namespace layout_test {
@@ -35,6 +37,17 @@ inline Clip boxLayer(float x0, float y0, float x1, float y1, const std::string& 
     s.width.v = x1 - x0;
     s.height.v = y1 - y0;
     g.shapes.push_back(s);
+    return c;
+}
+
+// A text layer in DejaVu Sans with its anchor at (x, y).
+inline Clip textLayerAt(const std::string& text, int32_t boxMode, float x, float y, float size = 30) {
+    Clip c;
+    c.name = "text";
+    c.length = 100;
+    c.gfx.write() = text_layer_test::textLayer(text, boxMode, size);
+    c.gfx.write().xf.posX.v = x;
+    c.gfx.write().xf.posY.v = y;
     return c;
 }
 

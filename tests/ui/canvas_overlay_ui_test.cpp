@@ -11,6 +11,7 @@
 #include "render/text_layer/text_layer.h"
 #include "render/vector/graphics_renderer.h"
 #include "stb_image_write.h"
+#include "tests/gfx_ui/layout_fixture.h"
 #include "tests/support/temp_folder.h"
 #include "tests/ui/ui_driver.h"
 #include "video_ui/video_mode.h"
@@ -32,18 +33,16 @@ fs::path reviewFile(const std::string& name) {
     return folder / name;
 }
 
+// A shape layer whose w x h rectangle is centred on (cx, cy).
 Clip shapeLayer(const std::string& name, float cx, float cy, float w, float h) {
-    Clip c;
-    c.name = name;
-    c.length = 100;
-    Graphics& g = c.gfx.write();
-    g.kind = kGraphicsShape;
-    g.xf.posX.v = cx;
-    g.xf.posY.v = cy;
-    GfxShape s;
-    s.width.v = w;
-    s.height.v = h;
-    g.shapes.push_back(s);
+    return layout_test::boxLayer(cx - w / 2, cy - h / 2, cx + w / 2, cy + h / 2, name);
+}
+
+// A picture layer shown at its own size.
+Clip pictureLayer(const std::string& name, int32_t w, int32_t h) {
+    Clip c = layout_test::mediaLayer(w, h, name);
+    c.still = true;
+    c.fit = kFitOriginal;
     return c;
 }
 
@@ -262,20 +261,11 @@ TEST_F(CanvasOverlayUi, RotatingInFifteenDegreeStepsAndScaling) {
 }
 
 Clip textBox(int32_t mode, int32_t anchor) {
-    Clip c;
-    c.name = "Title";
-    c.length = 100;
+    Clip c = layout_test::textLayerAt("Box", mode, 320, 180);
     Graphics& g = c.gfx.write();
-    g.kind = kGraphicsText;
-    g.text.text = "Box";
-    g.text.style.font = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-    g.text.style.size = 30;
-    g.text.boxMode = mode;
     g.text.boxW.v = 200;
     g.text.boxH.v = 100;
     g.text.boxAnchor = anchor;
-    g.xf.posX.v = 320;
-    g.xf.posY.v = 180;
     return c;
 }
 
@@ -462,15 +452,7 @@ TEST_F(CanvasOverlayUi, ZoomedAndPannedViews) {
 }
 
 TEST_F(CanvasOverlayUi, PictureAndCompositionLayersMoveByTheirFrame) {
-    Clip picture;
-    picture.name = "Picture";
-    picture.path = "/nowhere/still.png";
-    picture.still = true;
-    picture.length = 100;
-    picture.srcW = 320;
-    picture.srcH = 180;
-    picture.fit = kFitOriginal;
-    const int id = add(picture);
+    const int id = add(pictureLayer("Picture", 320, 180));
     const float k = pxPerCanvas();
     const size_t undo = vm.history.undoStates.size();
     drag(screen(320, 180), ImVec2(64 * k, 36 * k));
@@ -494,14 +476,7 @@ TEST_F(CanvasOverlayUi, PictureAndCompositionLayersMoveByTheirFrame) {
 }
 
 TEST_F(CanvasOverlayUi, CanvasPointsAndTheScreenMatrixOfTheGradedClip) {
-    Clip picture;
-    picture.name = "Graded";
-    picture.path = "/nowhere/still.png";
-    picture.still = true;
-    picture.length = 100;
-    picture.srcW = 320;
-    picture.srcH = 160;
-    picture.fit = kFitOriginal;
+    Clip picture = pictureLayer("Graded", 320, 160);
     picture.params[kParamPosX].v = 0.25f;  // centre at canvas x 480
     const int id = add(picture);
     driver.step(2);

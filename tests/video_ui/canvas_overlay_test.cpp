@@ -7,6 +7,7 @@
 #include "render/text_layer/text_layer.h"
 #include "render/vector/graphics_renderer.h"
 #include "tests/gfx_ui/draw_list_reader.h"
+#include "tests/gfx_ui/layout_fixture.h"
 #include "video_ui/video_mode.h"
 
 using namespace draw_test;
@@ -39,20 +40,7 @@ protected:
         vm.selection = {id};
         return id;
     }
-    static Clip shape(float cx, float cy) {
-        Clip c;
-        c.name = "Shape";
-        c.length = 50;
-        Graphics& g = c.gfx.write();
-        g.kind = kGraphicsShape;
-        g.xf.posX.v = cx;
-        g.xf.posY.v = cy;
-        GfxShape s;
-        s.width.v = 100;
-        s.height.v = 60;
-        g.shapes.push_back(s);
-        return c;
-    }
+    static Clip shape(float cx, float cy) { return layout_test::boxLayer(cx - 50, cy - 30, cx + 50, cy + 30, "Shape"); }
     DrawContext ctx;
     VideoMode vm;
 };
@@ -71,17 +59,8 @@ TEST_F(CanvasOverlayLook, AShapeLayersBoxAnchorAndHandles) {
 }
 
 TEST_F(CanvasOverlayLook, AParagraphShowsOnlyTheWidthHandle) {
-    Clip c;
-    c.name = "Text";
-    c.length = 50;
-    Graphics& g = c.gfx.write();
-    g.kind = kGraphicsText;
-    g.text.text = "Words";
-    g.text.style.font = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-    g.text.boxMode = kBoxParagraph;
-    g.text.boxW.v = 200;
-    g.xf.posX.v = 320;
-    g.xf.posY.v = 180;
+    Clip c = layout_test::textLayerAt("Words", kBoxParagraph, 320, 180, 40);
+    c.gfx.write().text.boxW.v = 200;
     add(c);
     float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     ASSERT_TRUE(graphicsBounds(*c.gfx, 0, x0, y0, x1, y1, textLayerHooks()));
@@ -115,12 +94,7 @@ TEST_F(CanvasOverlayLook, AnEditedMaskDimsTheBoxAndLabelsGradientPoints) {
 }
 
 TEST_F(CanvasOverlayLook, TheMediaFrameAndNothingForTwoClips) {
-    Clip picture;
-    picture.name = "Picture";
-    picture.path = "p.png";
-    picture.length = 50;
-    picture.srcW = 320;
-    picture.srcH = 180;
+    Clip picture = layout_test::mediaLayer(320, 180, "Picture");
     picture.fit = kFitOriginal;
     const int a = add(picture);
     ImDrawList* dl = overlay();
