@@ -142,6 +142,23 @@ TEST_F(CanvasOverlayUi, DraggingAShapeLayerMovesItAndPushesOneUndoStep) {
     EXPECT_EQ(vm.canvasDrag, kDragNone);
 }
 
+TEST_F(CanvasOverlayUi, DraggingTextAndNullLayers) {
+    vm.guides.snap = false;
+    const float k = pxPerCanvas();
+    const int text = add(layout_test::textLayerAt("Move me", kBoxPoint, 200, 150, 40));
+    const ImVec2 c0 = corner(text, 0), c2 = corner(text, 2);
+    drag(screen((c0.x + c2.x) / 2, (c0.y + c2.y) / 2), ImVec2(-20 * k, 25 * k));
+    EXPECT_NEAR(clip(text).gfx->xf.posX.v, 180, 1.0);
+    EXPECT_NEAR(clip(text).gfx->xf.posY.v, 175, 1.0);
+
+    const int null = add(layout_test::nullLayer(450, 250), video + 1);
+    const size_t undo = vm.history.undoStates.size();
+    drag(screen(450 + 30, 250 - 30), ImVec2(15 * k, 10 * k));  // inside its 100 px box
+    EXPECT_NEAR(clip(null).gfx->xf.posX.v, 465, 1.0);
+    EXPECT_NEAR(clip(null).gfx->xf.posY.v, 260, 1.0);
+    EXPECT_EQ(vm.history.undoStates.size(), undo + 1);
+}
+
 TEST_F(CanvasOverlayUi, AKeyIsWrittenAtThePlayheadOnlyWhenTheTrackHasKeys) {
     Clip box = shapeLayer("Keyed", 200, 150, 80, 60);
     box.gfx.write().xf.posX.setKey(0, 200, kEaseLinear);

@@ -116,6 +116,23 @@ TEST_F(CanvasOverlayLook, TheMediaFrameAndNothingForTwoClips) {
     EXPECT_EQ(dl->VtxBuffer.Size, 0);
 }
 
+TEST_F(CanvasOverlayLook, PathVerticesAndTheirHandles) {
+    Clip c = shape(200, 150);
+    GfxShape& item = c.gfx.write().shapes[0];
+    item.type = kShapePath;
+    item.path.value.v = {PathVertex{-50, 0}, PathVertex{50, 0, -20, 0, 20, 0}};
+    add(c);
+    ImDrawList* dl = overlay();
+    const ImU32 yellow = IM_COL32(255, 210, 60, 240), handleLine = IM_COL32(255, 210, 60, 150);
+    const ImVec2 first = at(150, 150), second = at(250, 150);
+    EXPECT_EQ(countLines(*dl, ImVec2(first.x - 7, first.y - 7), ImVec2(first.x + 7, first.y - 7), yellow, 1.1f), 1)
+        << "the first vertex's extra square (an outline sits half a pixel inside its corners)";
+    EXPECT_TRUE(hasFill(*dl, ImVec2(first.x - 4, first.y - 4), ImVec2(first.x + 4, first.y + 4), kWhite));
+    EXPECT_EQ(countLines(*dl, at(230, 150), second, handleLine), 1) << "in-handle line";
+    EXPECT_EQ(countLines(*dl, second, at(270, 150), handleLine), 1) << "out-handle line";
+    EXPECT_EQ(countColour(*dl, handleLine), 2) << "a vertex without handles shows none";
+}
+
 TEST(PointInQuad, EvenOddOverFourEdges) {
     const ImVec2 square[4] = {ImVec2(0, 0), ImVec2(10, 0), ImVec2(10, 10), ImVec2(0, 10)};
     const ImVec2 diamond[4] = {ImVec2(5, 0), ImVec2(10, 5), ImVec2(5, 10), ImVec2(0, 5)};
