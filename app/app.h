@@ -351,6 +351,7 @@ private:
     // Publishes the crop clip; true with the clip's texture when the preview
     // shows the selected clip's own picture (its crop being edited).
     bool videoClipView(unsigned& texture, int& width, int& height);
+    void installCanvasHooks();
     bool collectReadback();
     // The film look of `grade` for the consumer `slot` (-1: the photo), set on
     // the Pipeline just before that grade renders.

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 #include <glad/gl.h>
 
@@ -24,6 +25,7 @@ void App::drawPreview() {
     previewState.overlayHook = nullptr;
     previewState.guidesHook = nullptr;
     previewState.clipTransformHook = nullptr;
+    previewState.gizmoGrade = nullptr;
     previewState.pickInClip = false;
 
     ImGui::SetNextWindowPos(ImVec2(workLeft + controlsWidth, workTop));
@@ -32,10 +34,12 @@ void App::drawPreview() {
     int clipWidth = 0, clipHeight = 0;
     if (videoMode.active && videoClipView(clipTexture, clipWidth, clipHeight)) {
         // The selected clip's own picture while its crop is edited.
+        previewState.pickInClip = true;
         if (drawPreviewWindow(previewState, *gradeTarget(), clipTexture, clipTexture, clipWidth, clipHeight, true,
                               statusText))
             modified = needsRedraw = true;
     } else {
+        if (videoMode.active) installCanvasHooks();
         // The video editor's graded frame is always in the graded target.
         const unsigned after = proxyUsed && !videoMode.active ? proxyTex : gradedTex;
         const bool hasPicture = pipeline.sourceWidth > 0;
@@ -55,6 +59,26 @@ void App::drawPreview() {
         needsRedraw = modified = undoPending = true;
     }
     whiteBalancePickStep();
+}
+
+// The video editor's canvas over the composed frame; with a clip selected the
+// photo tools' handles edit that clip's grade in its own frame, and the lens
+// guides, which belong to a whole picture, stay off.
+void App::installCanvasHooks() {
+    previewState.overlayHook = [this](ImDrawList* dl, ImVec2 pos, ImVec2 size, ImVec2 uv0, ImVec2 uv1) {
+        return videoMode.canvasOverlay(dl, pos, size, uv0, uv1);
+    };
+    previewState.guidesHook = [this](ImDrawList* dl, ImVec2 pos, ImVec2 size, ImVec2 uv0, ImVec2 uv1) {
+        videoMode.canvasGuides(dl, pos, size, uv0, uv1);
+        return false;
+    };
+    if (videoMode.gradeClipId == 0) return;
+    previewState.clipTransformHook = [this](ImVec2 pos, ImVec2 size, ImVec2 uv0, ImVec2 uv1, float out[6],
+                                            int32_t& w, int32_t& h) {
+        return videoMode.clipToScreenTransform(pos, size, uv0, uv1, out, w, h);
+    };
+    previewState.gizmoGrade = gradeTarget();
+    previewState.guidesEnabled = false;
 }
 
 void App::whiteBalancePickStep() {
@@ -77,7 +101,40 @@ void App::whiteBalancePickStep() {
     if (!target.wbPicking) previewState.pickDone = previewState.pickCancelled = false;
 }
 
-bool App::pickColour(float u, float v, bool, float rgb[3]) {
+namespace {
+
+// The mean red, green and blue of RGBA8 pixels, 0..1; false without pixels.
+bool meanColour(const uint8_t* pixels, size_t count, float rgb[3]) {
+    if (count == 0) return false;
+    double sum[3] = {0, 0, 0};
+    for (size_t i = 0; i < count; ++i)
+        for (int c = 0; c < 3; ++c) sum[c] += pixels[i * 4 + c];
+    for (int c = 0; c < 3; ++c) rgb[c] = static_cast<float>(sum[c] / static_cast<double>(count) / 255.0);
+    return true;
+}
+
+}  // namespace
+
+bool App::pickColour(float u, float v, bool clipCoordinates, float rgb[3]) {
+    if (videoMode.active) {
+        // A canvas point becomes a point of the graded clip's own picture.
+        if (!clipCoordinates && !videoMode.canvasPointToClip(u, v, u, v)) return false;
+        std::vector<uint8_t> picture;
+        int W = 0, H = 0;
+        if (!videoMode.selectedClipPicture(picture, W, H) || W < 1 || H < 1 ||
+            picture.size() < static_cast<size_t>(W) * static_cast<size_t>(H) * 4)
+            return false;
+        const int cx = std::clamp(static_cast<int>(W * u), 0, W - 1);
+        const int cy = std::clamp(static_cast<int>(H * v), 0, H - 1);
+        const int r = std::max(2, std::min(W, H) / 300);
+        std::vector<uint8_t> square;
+        for (int y = std::max(0, cy - r); y <= std::min(H - 1, cy + r); ++y)
+            for (int x = std::max(0, cx - r); x <= std::min(W - 1, cx + r); ++x) {
+                const uint8_t* p = &picture[(static_cast<size_t>(y) * static_cast<size_t>(W) + static_cast<size_t>(x)) * 4];
+                square.insert(square.end(), p, p + 4);
+            }
+        return meanColour(square.data(), square.size() / 4, rgb);
+    }
     if (pipeline.sourceWidth <= 0 || targetWidth < 1 || targetHeight < 1) return false;
     const int W = targetWidth, H = targetHeight;
     const int cx = std::clamp(static_cast<int>(W * u), 0, W - 1);
@@ -94,13 +151,7 @@ bool App::pickColour(float u, float v, bool, float rgb[3]) {
     glReadPixels(x0, y0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
-    double sum[3] = {0, 0, 0};
-    const size_t count = static_cast<size_t>(w) * h;
-    for (size_t i = 0; i < count; ++i)
-        for (int c = 0; c < 3; ++c) sum[c] += pixels[i * 4 + c];
-    if (count == 0) return false;
-    for (int c = 0; c < 3; ++c) rgb[c] = static_cast<float>(sum[c] / count / 255.0);
-    return true;
+    return meanColour(pixels.data(), static_cast<size_t>(w) * h, rgb);
 }
 
 void App::drawEffectsWindow() {

@@ -30,7 +30,11 @@
 #include "timeline/timeline.h"
 #include "timeline/timeline_history.h"
 #include "render/text/caption_image.h"
-#include "video_ui/guide_settings.h"
+#include "gfx_ui/layout/guide_settings.h"
+#include "gfx_ui/layout/snapping.h"
+#include "gfx_ui/overlays/guide_overlay.h"
+#include "graphics/mat2d.h"
+#include "video_ui/canvas_overlay.h"
 #include "video_ui/import_job.h"
 
 class Pipeline;
@@ -341,6 +345,41 @@ public:
     // Speech to text of the timeline's media, with the options of its panel.
     TranscribeJob transcribe;
     TranscribeOptions speechOptions;
+
+    // ---- The canvas over the preview (canvas_*.cpp): the guides, the gizmo
+    // of the one selected layer, mask and path handles, the layout geometry at
+    // the playhead and the two coordinate services of the photo tools. ----
+    // True when the overlay used the mouse this frame (the preview then
+    // neither pans nor picks).
+    bool canvasOverlay(ImDrawList* dl, ImVec2 pos, ImVec2 size, ImVec2 uv0, ImVec2 uv1);
+    void canvasGuides(ImDrawList* dl, ImVec2 pos, ImVec2 size, ImVec2 uv0, ImVec2 uv1);
+    // A normalised canvas point to the graded clip's normalised source point;
+    // true when that lies in 0..1 (u and v are written in any case).
+    bool canvasPointToClip(float x, float y, float& u, float& v) const;
+    // m = {a, c, tx, b, d, ty} from the graded clip's normalised source
+    // coordinates to the screen, with its source size.
+    bool clipToScreenTransform(ImVec2 pos, ImVec2 size, ImVec2 uv0, ImVec2 uv1, float* m, int& w, int& h) const;
+    void drawGuideOverlay(ImDrawList* dl, const CanvasToScreen& toScreen) const;
+    void drawDistanceOverlay(ImDrawList* dl, const CanvasToScreen& toScreen, const Clip* layer, bool dragging) const;
+    Mat2D clipCanvasTransform(const Clip& clip, double clipFrame) const;
+    int64_t clipFrameAtPlayhead(const Clip& clip) const;
+    CanvasRect layerBounds(const Clip& clip) const;
+    CanvasRect referenceRect(int kind, const std::string& safeId) const;
+    void computeSnapCandidates(const Clip& moving);
+    int32_t canvasDrag = kDragNone;
+    int32_t dragIndex = -1;  // path vertex being dragged
+    int32_t dragClipId = 0;  // clip the drag state belongs to
+    ImVec2 dragStartMouse{0, 0};  // screen
+    std::array<float, 8> dragStartValues{};
+    bool dragUndoPushed = false;
+    Mat2D dragInverse;     // inverse of the layer matrix when the drag began
+    CanvasRect dragBounds;  // the moved layer's canvas box when the drag began
+    SnapCandidates snapCandidates;
+    SnapHit snapHitX, snapHitY;
+    float canvasSnapReach = 0;  // canvas pixels, from guides.snapPx every frame
+    int32_t selectedMask = -1;  // mask edited in the viewer, -1 none
+    int32_t selectedShape = 0;  // shape item of the Shapes tab
+    bool penMode = false;       // clicks on the canvas add path points
 
 private:
     // Every control of one caption look (caption_style_controls.cpp).

@@ -1,5 +1,6 @@
-// The "layout" object of the video settings file.
-#include "video_ui/guide_settings.h"
+// The "layout" object of the video settings file, and the rectangles of the
+// custom safe areas and the margins.
+#include "gfx_ui/layout/guide_settings.h"
 
 #include <algorithm>
 
@@ -41,7 +42,23 @@ CustomSafeArea readCustomArea(const nlohmann::json& j) {
     return area;
 }
 
+// Insets from the four edges, in pixels or in percent of the width (left,
+// right) and height (top, bottom).
+CanvasRect insetRect(float W, float H, float l, float t, float r, float b, bool percent) {
+    if (percent) {
+        l *= 0.01f * W;
+        r *= 0.01f * W;
+        t *= 0.01f * H;
+        b *= 0.01f * H;
+    }
+    return CanvasRect{l, t, W - r, H - b};
+}
+
 }  // namespace
+
+CanvasRect CustomSafeArea::rect(float W, float H) const { return insetRect(W, H, l, t, r, b, percent); }
+
+CanvasRect GuideSettings::marginRect(float W, float H) const { return insetRect(W, H, mL, mT, mR, mB, marginPct); }
 
 void readGuideSettings(const nlohmann::json& j, GuideSettings& g) {
     if (!j.is_object()) return;

@@ -8,6 +8,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "gfx_ui/layout/canvas_rect.h"
+
 // A user safe area: insets from the four edges, in pixels or in percent of the
 // frame's width (left, right) and height (top, bottom).
 struct CustomSafeArea {
@@ -15,6 +17,8 @@ struct CustomSafeArea {
     float l = 5, t = 5, r = 5, b = 5;
     bool percent = true;
     bool on = true;
+
+    CanvasRect rect(float W, float H) const;
 };
 
 // Field names are the JSON keys.
@@ -45,6 +49,9 @@ struct GuideSettings {
     int textH = 2;       // TextEdgeH, 0..2
     int textTop = 3;     // TextEdgeTop, 0..5
     int textBottom = 3;  // TextEdgeBottom, 0..4
+
+    // The margins as a rectangle of a W x H frame.
+    CanvasRect marginRect(float W, float H) const;
 };
 
 // Fills the settings from a "layout" object: absent keys take the defaults,
