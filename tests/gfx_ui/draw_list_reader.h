@@ -138,6 +138,7 @@ struct DrawContext {
     DrawContext() {
         ImGui::CreateContext();
         ImGuiIO& io = ImGui::GetIO();
+        io.IniFilename = nullptr;  // no window layout file in the test's folder
         io.DisplaySize = ImVec2(1600, 900);
         io.Fonts->AddFontDefault();
         unsigned char* pixels = nullptr;
