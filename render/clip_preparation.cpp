@@ -286,7 +286,10 @@ void VideoCompositor::drawLayer(const Timeline& timeline, const Clip& clip, int6
     const float W = static_cast<float>(targetWidth), H = static_cast<float>(targetHeight);
     const bool textOrShape = isTextOrShape(clip);
     const bool full = textOrShape || canvasLayer;
-    const bool noMasks = canvasLayer && textOrShape;
+    // A text or shape layer's renderer has already applied its masks in the
+    // layer's own space; applying them again here, in timeline pixels, would
+    // cut the layer a second time at the wrong place.
+    const bool noMasks = textOrShape;
     const float sw = static_cast<float>(clip.srcW > 0 ? clip.srcW : pictureWidth);
     const float sh = static_cast<float>(clip.srcH > 0 ? clip.srcH : pictureHeight);
     const float sw0 = static_cast<float>(clip.srcW > 0 ? clip.srcW : timeline.width);

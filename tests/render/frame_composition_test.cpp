@@ -895,6 +895,42 @@ TEST_F(FrameComposition, TextLayersAreDrawnWithTheTypesettingEngine) {
     EXPECT_EQ(compositor.counters.graphicsRasters, 1);
 }
 
+// A shape layer's masks lie in the layer's own space and are applied once, by
+// the graphics renderer: the frame shows exactly what it drew, masks and all.
+TEST_F(FrameComposition, AShapeLayersMasksApplyOnceInItsOwnSpace) {
+    Timeline t = smallTimeline(1);
+    Clip box = mediaClip(1, 0, 50);
+    box.srcW = box.srcH = 0;
+    Graphics& g = box.gfx.write();
+    g.kind = kGraphicsShape;
+    GfxShape shape;
+    shape.type = kShapeRectangle;
+    shape.width = KeyTrack(20.0f);
+    shape.height = KeyTrack(16.0f);
+    g.shapes.push_back(shape);
+    g.xf.posX = KeyTrack(20.0f);  // right of the middle, away from the canvas origin
+    g.xf.posY = KeyTrack(12.0f);
+    ClipMask ellipse;
+    ellipse.type = 1;
+    ellipse.width = KeyTrack(12.0f);
+    ellipse.height = KeyTrack(10.0f);
+    box.masks.push_back(ellipse);
+    t.tracks[0].clips.push_back(box);
+    const std::vector<uint8_t> got = render(t, 0);
+    RgbaImage image;
+    renderGraphics(g, box.masks, 0, 25, kW, kH, 1.0f, image, {}, textLayerHooks());
+    const auto alphaAt = [&](int x, int y) { return image.pixels[(static_cast<size_t>(y) * image.width + x) * 4 + 3]; };
+    ASSERT_GT(alphaAt(20, 12), 200) << "the mask's centre shows the shape";
+    ASSERT_EQ(alphaAt(11, 5), 0) << "the shape's corner lies outside the mask";
+    const Texture drawn{image.width, image.height, image.pixels};
+    LayerUniforms u;
+    u.canvas = u.size = {kW, kH};
+    u.premul = 1;
+    const LayerInputs in{&drawn, &drawn, nullptr, &drawn};
+    EXPECT_TRUE(canvasMatches(got, blendOver(black(), pass({}, [&](V2 uv) { return layerPixel(u, in, uv); }), 0, 1)));
+    EXPECT_GT(got[(static_cast<size_t>(kH - 1 - 12) * kW + 20) * 4], 200) << "the layer is not cut a second time";
+}
+
 TEST_F(FrameComposition, MaskAndGraphicsRastersAreCachedByTheirKeys) {
     Timeline t = smallTimeline(2);
     Clip media = mediaClip(1, 0, 50);
