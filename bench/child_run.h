@@ -14,5 +14,9 @@ struct ChildRun {
 // Runs args[0] (looked up on PATH) with its standard output sent to /dev/null.
 ChildRun runMeasured(const std::vector<std::string>& args);
 
+// Runs a program with its standard output and errors sent to /dev/null; its
+// exit code, -1 when it could not start or did not exit.
+int runQuietly(const std::vector<std::string>& args);
+
 // A program that lies beside the benchmark runner.
 std::string besideThisProgram(const char* name);
