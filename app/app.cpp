@@ -16,6 +16,7 @@
 #include "imgui.h"
 #include "imgui_impl_opengl3.h"
 #include "imgui_impl_sdl2.h"
+#include "platform/large_buffers.h"
 #include "photo_ui/panels/hue_wheel.h"
 #include "photo_ui/panels/mask_thumbs.h"
 
@@ -55,6 +56,7 @@ void deletePanelTexture(unsigned texture) {
 }  // namespace
 
 bool App::init() {
+    returnLargeBuffersToSystem();
     SDL_SetHint("SDL_WINDOWS_DPI_AWARENESS", "permonitorv2");
     SDL_SetHint("SDL_WINDOWS_DPI_SCALING", "1");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");

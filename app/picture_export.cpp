@@ -3,6 +3,7 @@
 
 #include "app/app.h"
 #include "app/photo_render_math.h"
+#include "app/render_target.h"
 #include "grade/image_paths.h"
 #include "grade/image_write.h"
 
@@ -17,7 +18,6 @@ void App::exportImage(const std::string& path) {
         return;
     }
     int W = targetWidth, H = targetHeight;
-    std::vector<uint8_t> pixels(static_cast<size_t>(W) * H * 4, 0);
 
     // The graded target holds the export picture unless the last render showed
     // a mask alone or went to the reduced target.
@@ -31,23 +31,15 @@ void App::exportImage(const std::string& path) {
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         needsRedraw = true;
     }
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, gradedFbo);
-    glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    glReadPixels(0, 0, W, H, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    // Nothing draws the before view while the export runs: its target is given
+    // back for the export's copy and made again from the source afterwards.
+    deleteTarget(ungradedFbo, ungradedTex);
+    const CropRect r = grade.crop.active ? cropRectOf(grade.crop, W, H) : CropRect{0, 0, W, H};
+    std::vector<uint8_t> pixels;
+    readTargetTopDown(gradedFbo, H, r, pixels);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    flipRowsInPlace(pixels, W, H);
-
-    if (grade.crop.active) {
-        const CropRect r = cropRectOf(grade.crop, W, H);
-        std::vector<uint8_t> cropped(static_cast<size_t>(r.width) * r.height * 4);
-        for (int y = 0; y < r.height; ++y)
-            std::copy_n(&pixels[((static_cast<size_t>(r.y) + y) * W + r.x) * 4], static_cast<size_t>(r.width) * 4,
-                        &cropped[static_cast<size_t>(y) * r.width * 4]);
-        pixels.swap(cropped);
-        W = r.width;
-        H = r.height;
-    }
+    W = r.width;
+    H = r.height;
 
     ImageWriteOptions options;
     options.format = exportFormat;
@@ -56,5 +48,8 @@ void App::exportImage(const std::string& path) {
     options.height = exportHeight;
     if (exportWidth <= 0 || exportHeight <= 0) options.width = options.height = 0;
     statusText = writeImageFile(path, pixels, W, H, options) ? "Exported: " + fileStem(path) : "Export failed!";
+    std::vector<uint8_t>().swap(pixels);  // given back before the before view is made again
+    createTarget(ungradedFbo, ungradedTex, targetWidth, targetHeight);
+    pipeline.blitSource(ungradedFbo);
 }
 

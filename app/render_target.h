@@ -1,8 +1,18 @@
 // Offscreen render targets: a framebuffer with one RGBA8 colour texture.
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
+#include "app/photo_render_math.h"
+
 // Texture with linear filtering and a mid-grey clamp-to-border edge; leaves
 // the default framebuffer bound.
 void createTarget(unsigned& framebuffer, unsigned& texture, int width, int height);
 // Deletes each non-zero name and zeroes it.
 void deleteTarget(unsigned& framebuffer, unsigned& texture);
+// The rectangle `r` (counted from the picture's top-left) of a target that
+// holds its picture bottom row first, read into `out` top row first. The rows
+// are read in bands through a small buffer and land turned and cut in place,
+// so neither the turn nor the cut needs a second copy of the picture.
+void readTargetTopDown(unsigned framebuffer, int height, const CropRect& r, std::vector<uint8_t>& out);

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "bench/child_run.h"
 #include "media/audio_engine.h"
 #include "media/frame_decoder.h"
 #include "media/media_probe.h"
@@ -123,6 +124,47 @@ static void FrameDecoderSequential1080p(benchmark::State& state) {
     state.counters["fps"] = kClipFrames * state.iterations() / seconds;
 }
 BENCHMARK(FrameDecoderSequential1080p)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// The first N frames in a fresh process: first_frames_decode (probe, decoder
+// start, frames 0 .. N-1, as export reads them) against the bare ffmpeg pipe
+// with the decoder's filter graph writing the same N RGBA frames to /dev/null,
+// each run as a child, alternating, in the same run. Counters: seconds of
+// each, their ratio, and what a fresh process of ours runs before its first
+// frame that the pipe does not: the tool discovery (ffprobe -version and
+// ffmpeg -version, once per process) and the probe.
+static void FirstFramesProcess1080p(benchmark::State& state) {
+    if (!media().ok) return state.SkipWithError("no media");
+    const std::string frames = std::to_string(state.range(0));
+    const std::vector<std::string> ours = {besideThisProgram("first_frames_decode"), media().clip1080, frames};
+    const std::vector<std::string> pipe = {
+        "ffmpeg", "-nostdin", "-v", "error", "-i", media().clip1080, "-map", "0:v:0", "-vf",
+        "setpts=PTS-STARTPTS,fps=25/1,scale=1920:1080:flags=bicubic:in_color_matrix=bt709", "-pix_fmt", "rgba", "-an",
+        "-sn", "-frames:v", frames, "-f", "rawvideo", "-"};
+    const std::vector<std::string> probe = {"ffprobe", "-v", "error", "-show_format", "-show_streams", "-of", "json",
+                                            media().clip1080};
+    double oursSeconds = 0, pipeSeconds = 0, probeSeconds = 0, discoverySeconds = 0;
+    for (auto _ : state) {
+        const ChildRun a = runMeasured(ours);
+        const ChildRun b = runMeasured(pipe);
+        const ChildRun c = runMeasured(probe);
+        const ChildRun d = runMeasured({"ffprobe", "-version"});
+        const ChildRun e = runMeasured({"ffmpeg", "-version"});
+        if (a.exitCode != 0) return state.SkipWithError(("first_frames_decode failed with " + std::to_string(a.exitCode)).c_str());
+        if (b.exitCode != 0 || c.exitCode != 0) return state.SkipWithError("ffmpeg or ffprobe failed");
+        state.SetIterationTime(a.seconds);
+        oursSeconds += a.seconds;
+        pipeSeconds += b.seconds;
+        probeSeconds += c.seconds;
+        discoverySeconds += d.seconds + e.seconds;
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["ours_s"] = oursSeconds / n;
+    state.counters["pipe_s"] = pipeSeconds / n;
+    state.counters["probe_s"] = probeSeconds / n;
+    state.counters["discovery_s"] = discoverySeconds / n;
+    state.counters["ratio"] = oursSeconds / pipeSeconds;
+}
+BENCHMARK(FirstFramesProcess1080p)->Arg(1)->Arg(25)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(6);
 
 // Jumps across the clip with a preview decoder: time from the request of a
 // frame far from the running stream until it is there.

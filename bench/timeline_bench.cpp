@@ -4,6 +4,8 @@
 // undo snapshot) matters as much as the edit itself.
 #include <malloc.h>
 
+#include <chrono>
+
 #include <benchmark/benchmark.h>
 
 #include "timeline/timeline.h"
@@ -51,29 +53,52 @@ const Timeline& bigTimeline() {
 }
 
 // Building a timeline clip by clip, as an import or a script does: the clips
-// made beforehand, so only addClip is timed. Arguments: clips, tracks.
+// made beforehand, so only addClip is timed. Arguments: clips, tracks. The
+// anchor in the same iteration (untimed by the runner, counter
+// plain_vector_ms): the same clips moved onto plain vectors, one a track, in
+// order, which is the least any container of these clips in order costs; its
+// growth from 5,000 to 20,000 clips is the limit of the memory they fill.
 void BM_TimelineAddClips(benchmark::State& state) {
     const int clips = static_cast<int>(state.range(0));
     const int trackCount = static_cast<int>(state.range(1));
     const int perTrack = clips / trackCount;
+    const auto makeClips = [&] {
+        std::vector<Clip> made;
+        made.reserve(static_cast<size_t>(clips));
+        for (int i = 0; i < clips; ++i) made.push_back(takeClip(i % trackCount, i / trackCount));
+        return made;
+    };
+    double oursSeconds = 0, plainSeconds = 0;
     for (auto _ : state) {
         state.PauseTiming();
         Timeline tl;
         for (int t = 0; t < trackCount; ++t) tl.addTrack("", kTrackVideo);
-        std::vector<Clip> made;
-        made.reserve(static_cast<size_t>(clips));
-        for (int i = 0; i < clips; ++i) made.push_back(takeClip(i % trackCount, i / trackCount));
+        std::vector<Clip> made = makeClips();
         state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
         for (int i = 0; i < clips; ++i)
             benchmark::DoNotOptimize(
                 tl.addClip(i % trackCount, std::move(made[static_cast<size_t>(i)]), (i / trackCount) * kClipLength));
+        oursSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         state.PauseTiming();
         tl = Timeline();
+        made = makeClips();
+        {
+            std::vector<std::vector<Clip>> plain(static_cast<size_t>(trackCount));
+            const auto plainStart = std::chrono::steady_clock::now();
+            for (int i = 0; i < clips; ++i) plain[static_cast<size_t>(i % trackCount)].push_back(std::move(made[static_cast<size_t>(i)]));
+            plainSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - plainStart).count();
+            benchmark::DoNotOptimize(plain.data());
+        }
         made.clear();
         state.ResumeTiming();
     }
+    const double n = static_cast<double>(state.iterations());
     state.counters["clips"] = clips;
     state.counters["perTrack"] = perTrack;
+    state.counters["ours_ms"] = 1000.0 * oursSeconds / n;
+    state.counters["plain_vector_ms"] = 1000.0 * plainSeconds / n;
+    state.counters["ratio"] = oursSeconds / plainSeconds;
 }
 
 // A ripple move of a track's head clip to its end, at a given count of clips

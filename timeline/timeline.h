@@ -32,7 +32,7 @@ struct Track {
     void sortClips();
     // Puts the clip at its sorted place (after clips of the same start) and
     // returns it there; the other clips are not copied.
-    Clip& insertSorted(Clip clip);
+    Clip& insertSorted(Clip&& clip);
 };
 
 enum TransitionKind : int32_t {

@@ -27,7 +27,7 @@ void Track::sortClips() {
     std::stable_sort(clips.begin(), clips.end(), [](const Clip& x, const Clip& y) { return x.start < y.start; });
 }
 
-Clip& Track::insertSorted(Clip clip) {
+Clip& Track::insertSorted(Clip&& clip) {
     const auto at = std::upper_bound(clips.begin(), clips.end(), clip.start,
                                      [](int64_t start, const Clip& c) { return start < c.start; });
     return *clips.insert(at, std::move(clip));

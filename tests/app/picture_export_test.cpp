@@ -4,11 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
 
 #include <glad/gl.h>
 
 #include "stb_image.h"
 #include "stb_image_write.h"
+#include "app/photo_render_math.h"
 #include "tests/support/gl_context.h"
 #include "tests/support/temp_folder.h"
 #include "tests/ui/ui_driver.h"
@@ -118,6 +122,58 @@ TEST(PictureExport, EveryFormatAtFullSizeAndCropped) {
 
     app.exportImage((folder.path() / "missing" / "x.png").string());
     EXPECT_EQ(app.statusText, "Export failed!");
+}
+
+// The export's JPEG is the encoder's own bytes for the rendered pixels, with
+// and without a crop: reading back in bands, turned and cut on the way, hands
+// the encoder the very picture a whole read-back, turn and cut would.
+TEST(PictureExport, JpegBytesAreTheEncodersForTheRenderedPixels) {
+    AppSession session;
+    ASSERT_TRUE(session.started);
+    App& app = session.app;
+    UiDriver ui(app);
+    test_support::TempFolder folder;
+    // Taller than one band of the read-back, and an odd width.
+    const int w = 333, h = 250;
+    const auto px = testPicture(w, h);
+    app.pipeline.uploadImage(px.data(), w, h);
+    app.grade.temp = -20;
+    app.grade.gamma = 0.8f;
+    ui.step(2);
+    std::vector<uint8_t> full;
+    ASSERT_TRUE(app.renderGradeToPixels(app.grade, full, w, h));
+    app.exportFormat = 1;
+    for (const bool cropped : {false, true}) {
+        SCOPED_TRACE(cropped ? "cropped" : "whole");
+        app.grade.crop = {cropped, 0.1f, 0.3f, 0.7f, 0.6f};
+        std::vector<uint8_t> expectedPixels = full;
+        int ew = w, eh = h;
+        if (cropped) {
+            const CropRect r = cropRectOf(app.grade.crop, w, h);
+            expectedPixels.clear();
+            for (int y = r.y; y < r.y + r.height; ++y)
+                expectedPixels.insert(expectedPixels.end(), full.begin() + (size_t(y) * w + r.x) * 4,
+                                      full.begin() + (size_t(y) * w + r.x + r.width) * 4);
+            ew = r.width;
+            eh = r.height;
+        }
+        std::string expected;
+        ASSERT_TRUE(stbi_write_jpg_to_func(
+            [](void* context, void* data, int size) { static_cast<std::string*>(context)->append(static_cast<char*>(data), size); },
+            &expected, ew, eh, 4, expectedPixels.data(), app.jpegQuality));
+        const auto file = folder.path() / "bytes.jpg";
+        app.exportImage(file.string());
+        EXPECT_EQ(app.statusText, "Exported: bytes");
+        std::ifstream in(file, std::ios::binary);
+        const std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(written.size(), expected.size());
+        EXPECT_TRUE(written == expected);
+    }
+    // The before view is made again after the export: the source, bottom row first.
+    ASSERT_NE(app.ungradedTex, 0u);
+    std::vector<uint8_t> before = testPicture(w, h);
+    flipRowsInPlace(before, w, h);
+    EXPECT_TRUE(test_support::imagesMatch(test_support::readFramebufferRGBA8(app.ungradedFbo, w, h), before, w, h, 4, 0));
 }
 
 TEST(PictureExport, AfterADragTheExportIsFullSize) {

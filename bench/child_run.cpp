@@ -1,0 +1,60 @@
+#include "bench/child_run.h"
+
+#include <chrono>
+#include <filesystem>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+
+extern char** environ;
+
+namespace {
+
+// Starts args[0] with its standard output (and, when told, its errors) sent
+// to /dev/null; 0 when it could not start.
+pid_t startQuiet(const std::vector<std::string>& args, bool errorsToo) {
+    std::vector<char*> argv;
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    if (errorsToo) posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int started = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    return started == 0 ? pid : 0;
+}
+
+int exitCodeOf(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : -1; }
+
+}  // namespace
+
+ChildRun runMeasured(const std::vector<std::string>& args) {
+    ChildRun run;
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t pid = startQuiet(args, false);
+    if (pid == 0) return run;
+    int status = 0;
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    run.peakMiB = static_cast<double>(usage.ru_maxrss) / 1024.0;  // ru_maxrss is in KiB
+    run.exitCode = exitCodeOf(status);
+    return run;
+}
+
+int runQuietly(const std::vector<std::string>& args) {
+    const pid_t pid = startQuiet(args, true);
+    if (pid == 0) return -1;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return exitCodeOf(status);
+}
+
+std::string besideThisProgram(const char* name) {
+    std::error_code error;
+    return (std::filesystem::read_symlink("/proc/self/exe", error).parent_path() / name).string();
+}
