@@ -70,7 +70,7 @@ void Pipeline::render(const GradeState& grade, int w, int h, float time) {
         deferFilm = grade.film.enabled && needsDeferredFilm(grade, soloMask);
     }
     glViewport(0, 0, w, h);
-    useProgramFor(grade);
+    useProgramFor(grade, deferFilm ? 1 : 0);
     setUniforms(grade, time);
     glUniform1i(activeLocations[U_Phase], deferFilm ? 1 : 0);
     glBindVertexArray(quadVao);
@@ -111,7 +111,7 @@ void Pipeline::render(const GradeState& grade, int w, int h, float time) {
 }
 
 void Pipeline::drawFilmStep(const GradeState& grade, float time, unsigned inputTexture) {
-    useProgramFor(grade);
+    useProgramFor(grade, 2);
     setUniforms(grade, time);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, inputTexture);
