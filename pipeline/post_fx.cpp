@@ -140,6 +140,9 @@ void PostFx::destroy() {
     for (auto& [mask, layers] : brushLayerCache)
         if (layers.texture) glDeleteTextures(1, &layers.texture);
     brushLayerCache.clear();
+    for (auto& [key, program] : leakPrograms)
+        if (program) glDeleteProgram(program);
+    leakPrograms.clear();
     for (unsigned* p : {&localProgram, &leakProgram, &flareProgram, &copyProgram}) {
         if (*p) glDeleteProgram(*p);
         *p = 0;

@@ -100,6 +100,9 @@ public:
     void drawLocal(const Mask& mask, int maskIndex, const LocalAdjust& adj, unsigned input, int w, int h,
                    const PostChainContext& context, bool overlay);
     void drawLeak(const LightLeak& leak, unsigned input, int w, int h, const PostChainContext& context);
+    // The leak program built with only the generators a leak has on (their
+    // shapes compiled in); the general leakProgram when that build fails.
+    unsigned leakProgramFor(const LightLeak& leak);
     void drawFlare(const LensFlare& flare, unsigned input, int w, int h, const PostChainContext& context);
 
     // All error texts of a custom effect (image pass, then "Buffer A: ..."), building what is not built yet.
@@ -111,6 +114,7 @@ public:
     int32_t frameCounter = 0;
     unsigned vao = 0;
     unsigned localProgram = 0, leakProgram = 0, flareProgram = 0, copyProgram = 0;
+    std::map<int, unsigned> leakPrograms; // by the generators' switches, two bits each (0 off, 1 + shape)
     std::unordered_map<uint64_t, ProgramCacheEntry> programCache;
     std::map<int, BrushLayers> brushLayerCache;
     unsigned whiteTexture = 0;

@@ -4,10 +4,12 @@
 // program does not use are ignored by GL.
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include <glad/gl.h>
 
 #include "grade/records/effect_blocks.h"
+#include "oxtaline_pipeline_shaders.h"
 #include "pipeline/mask_raster.h"
 #include "pipeline/post_fx.h"
 
@@ -203,8 +205,26 @@ void PostFx::drawLocal(const Mask& mask, int maskIndex, const LocalAdjust& adj, 
     glActiveTexture(GL_TEXTURE0);
 }
 
+unsigned PostFx::leakProgramFor(const LightLeak& leak) {
+    int key = 0;
+    for (int k = 0; k < kLeakGenerators; ++k) {
+        const LeakGenerator& g = leak.gen[k];
+        const int shape = g.shape == 1 || g.shape == 2 ? g.shape : 0; // the shader draws any other as 0
+        key |= (g.on ? 1 + shape : 0) << (2 * k);
+    }
+    const auto found = leakPrograms.find(key);
+    if (found != leakPrograms.end()) return found->second ? found->second : leakProgram;
+    std::string source;
+    for (int k = 0; k < kLeakGenerators; ++k)
+        source += "#define LEAK_G" + std::to_string(k) + " " + std::to_string((key >> (2 * k)) & 3) + "\n";
+    source += pipeline_shaders::post_leaks_glsl;
+    const unsigned program = compilePostProgram(*this, source, "leaks");
+    leakPrograms[key] = program; // a failed build is remembered too: the general program serves it
+    return program ? program : leakProgram;
+}
+
 void PostFx::drawLeak(const LightLeak& leak, unsigned input, int w, int h, const PostChainContext& context) {
-    const unsigned prog = leakProgram;
+    const unsigned prog = leakProgramFor(leak);
     const double t = context.timeSeconds;
     glUseProgram(prog);
     setCommon(prog, input, w, h, context);

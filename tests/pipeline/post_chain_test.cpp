@@ -247,6 +247,26 @@ TEST_F(PostChainTest, LeaksAndFlaresAddLight) {
     EXPECT_NE(renderGrade(flare, W, H), plain);
 }
 
+// The leak programs built with only the generators that are on draw what the
+// general program (the one a failed build falls back to) draws, for every shape.
+TEST_F(PostChainTest, CompiledLeakGeneratorsDrawLikeTheGeneralProgram) {
+    GradeState leak;
+    leak.effects.leak.on = true;
+    leak.effects.leak.beforeFilm = false;
+    const int sets[][4] = {{1, 0, 0, 0}, {0, 1, 1, 0}, {1, 1, 1, 1}, {0, 0, 0, 1}};
+    for (const auto& on : sets) {
+        SCOPED_TRACE(on[0] + 2 * on[1] + 4 * on[2] + 8 * on[3]);
+        for (int k = 0; k < kLeakGenerators; ++k) leak.effects.leak.gen[k].on = on[k] != 0;
+        const Bytes compiled = renderGrade(leak, W, H);
+        for (auto& [key, program] : pipeline.postFx.leakPrograms) {
+            if (program) glDeleteProgram(program);
+            program = 0; // serve every set from the general program
+        }
+        EXPECT_TRUE(test_support::imagesMatch(renderGrade(leak, W, H), compiled, W, H, 4, 1));
+        pipeline.postFx.leakPrograms.clear();
+    }
+}
+
 TEST_F(PostChainTest, LeakFlickerAndFlareLightsAsSent) {
     LightLeak l;
     for (double t : {0.0, 0.3, 7.1}) EXPECT_EQ(leakFlicker(l, t), 1.0f);
