@@ -258,6 +258,87 @@ BENCHMARK(BM_PostPassAgainstCopy)
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
 
+// What every pass of the chain pays besides its own work, against a copy pass
+// reading an 8-bit picture in the same run (counter "copy_passes"): 0 a copy
+// from a half-float target without mipmaps, 1 from one with its mipmap chain
+// and trilinear filtering (the chain's targets), 2 a copy into a half-float
+// target, 3 building the mipmap chain of one half-float target.
+const char* const kTargetCostNames[] = {"read half float", "read half float, mipmapped", "write half float",
+                                        "build mipmaps"};
+
+void BM_PostTargetCost(benchmark::State& state) {
+    static PostFxBenchContext ctx;
+    if (!ctx.ok) {
+        state.SkipWithError("no GL context");
+        return;
+    }
+    const int w = int(state.range(0)), h = int(state.range(1)), kind = int(state.range(2));
+    state.SetLabel(kTargetCostNames[kind]);
+    PostFx postFx;
+    if (!postFx.init()) {
+        state.SkipWithError("post programs failed");
+        return;
+    }
+    const std::vector<uint8_t> px = benchPicture(w, h);
+    GLuint picture = 0;
+    glGenTextures(1, &picture);
+    glBindTexture(GL_TEXTURE_2D, picture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    PostTarget eight, half;
+    eight.create(w, h);
+    glBindTexture(GL_TEXTURE_2D, eight.texture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    half.create(w, h);
+    glBindTexture(GL_TEXTURE_2D, half.texture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, kind == 0 ? GL_LINEAR : GL_LINEAR_MIPMAP_LINEAR);
+    const auto draws = [&](unsigned from, unsigned into, int runs, bool mipmaps) {
+        glBindFramebuffer(GL_FRAMEBUFFER, into);
+        glViewport(0, 0, w, h);
+        glUseProgram(postFx.copyProgram);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, from);
+        glUniform1i(glGetUniformLocation(postFx.copyProgram, "uIn"), 0);
+        glBindVertexArray(postFx.vao);
+        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+        glFinish();
+        const auto t0 = std::chrono::steady_clock::now();
+        for (int i = 0; i < runs; ++i) {
+            if (mipmaps) postFx.buildMipmaps(from, w, h);
+            else glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+        }
+        glFinish();
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() / runs;
+    };
+    const int runs = 8;
+    double measured = 0, copy = 0;
+    int n = 0;
+    for (auto _ : state) {
+        const double s = kind == 2 ? draws(picture, half.framebuffer, runs, false)
+                                   : draws(half.texture, eight.framebuffer, runs, kind == 3);
+        measured += s;
+        copy += draws(picture, eight.framebuffer, runs, false);
+        ++n;
+        state.SetIterationTime(s);
+    }
+    state.counters["ms"] = 1000 * measured / n;
+    state.counters["copy_ms"] = 1000 * copy / n;
+    state.counters["copy_passes"] = measured / copy;
+    glBindVertexArray(0);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDeleteTextures(1, &picture);
+    eight.release();
+    half.release();
+    postFx.destroy();
+}
+BENCHMARK(BM_PostTargetCost)
+    ->ArgsProduct({{1600}, {900}, {0, 1, 2, 3}})
+    ->ArgsProduct({{3200}, {1800}, {0, 1, 2, 3}})
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+
 void BM_MaskRaster(benchmark::State& state) {
     const int w = 2048, h = 1365;
     const std::vector<uint8_t> px = benchPicture(w, h);

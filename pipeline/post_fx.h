@@ -94,6 +94,9 @@ public:
     bool init();
     void destroy();
     FboSet& fboSet(int w, int h);
+    // Fills levels 1 and up of a w x h target's texture, each texel the mean of
+    // the 2 x 2 texels below it (edge texels repeated on odd sizes).
+    void buildMipmaps(unsigned texture, int w, int h);
     void releaseEffectBuffers(uint64_t uid);
 
     unsigned brushLayers(int maskIndex, const Mask& mask, int layerOfPart[8]);
@@ -113,7 +116,8 @@ public:
     std::map<std::pair<int, int>, FboSet> fboSets;
     int32_t frameCounter = 0;
     unsigned vao = 0;
-    unsigned localProgram = 0, leakProgram = 0, flareProgram = 0, copyProgram = 0;
+    unsigned localProgram = 0, leakProgram = 0, flareProgram = 0, copyProgram = 0, downsampleProgram = 0;
+    unsigned mipFramebuffer = 0;
     std::map<int, unsigned> leakPrograms; // by the generators' switches, two bits each (0 off, 1 + shape)
     std::unordered_map<uint64_t, ProgramCacheEntry> programCache;
     std::map<int, BrushLayers> brushLayerCache;

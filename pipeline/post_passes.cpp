@@ -27,11 +27,6 @@ void bindTexture(int unit, GLenum target, unsigned texture) {
     glBindTexture(target, texture);
 }
 
-void generateMipmaps(unsigned texture) {
-    glBindTexture(GL_TEXTURE_2D, texture);
-    glGenerateMipmap(GL_TEXTURE_2D);
-}
-
 void setCommon(unsigned program, unsigned input, int w, int h, const PostChainContext& context) {
     bindTexture(0, GL_TEXTURE_2D, input);
     glUniform1i(loc(program, "uIn"), 0);
@@ -100,7 +95,7 @@ void PostFx::drawLocal(const Mask& mask, int maskIndex, const LocalAdjust& adj, 
     const unsigned layerTexture = brushLayers(maskIndex, mask, layerOfPart);
 
     glActiveTexture(GL_TEXTURE0);
-    generateMipmaps(input);
+    buildMipmaps(input, w, h);
     setCommon(prog, input, w, h, context);
     bindTexture(1, GL_TEXTURE_2D, context.sourceTexture ? context.sourceTexture : whiteTexture);
     glUniform1i(loc(prog, "uOrig"), 1);
@@ -295,7 +290,7 @@ void PostFx::drawFlare(const LensFlare& flare, unsigned input, int w, int h, con
     const unsigned prog = flareProgram;
     glUseProgram(prog);
     glActiveTexture(GL_TEXTURE0);
-    if (flare.fromImage) generateMipmaps(input);
+    if (flare.fromImage) buildMipmaps(input, w, h);
     setCommon(prog, input, w, h, context);
     glUniform1i(loc(prog, "uSource"), flare.source);
     glUniform1i(loc(prog, "uFromImg"), flare.fromImage);

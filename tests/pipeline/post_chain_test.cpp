@@ -267,6 +267,38 @@ TEST_F(PostChainTest, CompiledLeakGeneratorsDrawLikeTheGeneralProgram) {
     }
 }
 
+// The chain's own mipmap builder gives every level what the driver's gives,
+// on even and odd sizes, within a step of the 8-bit output.
+TEST_F(PostChainTest, MipmapLevelsMatchTheDriversBuilder) {
+    for (auto [w, h] : {std::pair{64, 40}, std::pair{75, 41}}) {
+        SCOPED_TRACE(w);
+        std::vector<float> values(size_t(w) * h * 4);
+        for (size_t i = 0; i < values.size(); ++i) values[i] = float(uint32_t(i * 2654435761u) >> 24) / 255.0f;
+        PostTarget ours, drivers;
+        for (PostTarget* t : {&ours, &drivers}) {
+            t->create(w, h);
+            glBindTexture(GL_TEXTURE_2D, t->texture);
+            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, w, h, GL_RGBA, GL_FLOAT, values.data());
+        }
+        pipeline.postFx.buildMipmaps(ours.texture, w, h);
+        glBindTexture(GL_TEXTURE_2D, drivers.texture);
+        glGenerateMipmap(GL_TEXTURE_2D);
+        for (int level = 1, lw = w / 2, lh = h / 2; lw >= 1 && lh >= 1; ++level, lw /= 2, lh /= 2) {
+            SCOPED_TRACE(level);
+            std::vector<float> a(size_t(lw) * lh * 4), b(a.size());
+            glBindTexture(GL_TEXTURE_2D, ours.texture);
+            glGetTexImage(GL_TEXTURE_2D, level, GL_RGBA, GL_FLOAT, a.data());
+            glBindTexture(GL_TEXTURE_2D, drivers.texture);
+            glGetTexImage(GL_TEXTURE_2D, level, GL_RGBA, GL_FLOAT, b.data());
+            float worst = 0;
+            for (size_t i = 0; i < a.size(); ++i) worst = std::max(worst, std::fabs(a[i] - b[i]));
+            EXPECT_LE(worst, 1.0f / 255);
+        }
+        ours.release();
+        drivers.release();
+    }
+}
+
 TEST_F(PostChainTest, LeakFlickerAndFlareLightsAsSent) {
     LightLeak l;
     for (double t : {0.0, 0.3, 7.1}) EXPECT_EQ(leakFlicker(l, t), 1.0f);
