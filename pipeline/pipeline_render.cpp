@@ -117,7 +117,9 @@ void Pipeline::drawFilmStep(const GradeState& grade, float time, unsigned inputT
     glBindTexture(GL_TEXTURE_2D, inputTexture);
     glUniform1i(activeLocations[U_Phase], 2);
     glBindVertexArray(quadVao);
+    glBindSampler(0, postFx.levelZeroSampler); // the film reads the picture at its own size
     glDrawArrays(GL_TRIANGLES, 0, 6);
+    glBindSampler(0, 0);
     glBindVertexArray(0);
     glActiveTexture(GL_TEXTURE0);
     glUniform1i(activeLocations[U_Phase], 0);

@@ -111,6 +111,11 @@ bool PostFx::init() {
     copyProgram = compilePostProgram(*this, pipeline_shaders::post_copy_glsl, "copy");
     downsampleProgram = compilePostProgram(*this, pipeline_shaders::post_downsample_glsl, "downsample");
     glGenFramebuffers(1, &mipFramebuffer);
+    glGenSamplers(1, &levelZeroSampler);
+    glSamplerParameteri(levelZeroSampler, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glSamplerParameteri(levelZeroSampler, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glSamplerParameteri(levelZeroSampler, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glSamplerParameteri(levelZeroSampler, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
 
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     const uint8_t white = 255, empty = 0;
@@ -158,6 +163,8 @@ void PostFx::destroy() {
     vao = 0;
     if (mipFramebuffer) glDeleteFramebuffers(1, &mipFramebuffer);
     mipFramebuffer = 0;
+    if (levelZeroSampler) glDeleteSamplers(1, &levelZeroSampler);
+    levelZeroSampler = 0;
 }
 
 // Drawn level by level on the GPU: the driver's own mipmap builder runs far

@@ -118,6 +118,10 @@ public:
     unsigned vao = 0;
     unsigned localProgram = 0, leakProgram = 0, flareProgram = 0, copyProgram = 0, downsampleProgram = 0;
     unsigned mipFramebuffer = 0;
+    // Bilinear on level 0 only: bound over a target's own sampling state for
+    // passes that read it at its own size, which the software rasteriser
+    // samples about twice as fast as with the mipmap filter (same values).
+    unsigned levelZeroSampler = 0;
     std::map<int, unsigned> leakPrograms; // by the generators' switches, two bits each (0 off, 1 + shape)
     std::unordered_map<uint64_t, ProgramCacheEntry> programCache;
     std::map<int, BrushLayers> brushLayerCache;

@@ -255,7 +255,9 @@ void PostFx::drawLeak(const LightLeak& leak, unsigned input, int w, int h, const
     glUniform1i(loc(prog, "uBlend"), leak.blend);
     glUniform1f(loc(prog, "uFlick"), leakFlicker(leak, t));
     glBindVertexArray(vao);
+    glBindSampler(0, levelZeroSampler); // the leak reads its input at its own size only
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    glBindSampler(0, 0);
 }
 
 float leakFlicker(const LightLeak& leak, double t) {
@@ -318,5 +320,7 @@ void PostFx::drawFlare(const LensFlare& flare, unsigned input, int w, int h, con
     for (const auto& [name, value] : scalars) glUniform1f(loc(prog, name), value);
     glUniform3fv(loc(prog, "uStreakCol"), 1, flare.streakColor.data());
     glBindVertexArray(vao);
+    if (!flare.fromImage) glBindSampler(0, levelZeroSampler); // only the image's flare reads blurred levels
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    glBindSampler(0, 0);
 }
