@@ -40,6 +40,13 @@ struct PostFxBenchContext {
     }
 };
 
+// The run's GL context, made on first use; false (the benchmark skipped) without one.
+bool haveContext(benchmark::State& state) {
+    static PostFxBenchContext ctx;
+    if (!ctx.ok) state.SkipWithError("no GL context");
+    return ctx.ok;
+}
+
 Mask benchMask(MaskPart part) {
     Mask m;
     m.comps.push_back(part);
@@ -86,6 +93,32 @@ std::vector<uint8_t> benchPicture(int w, int h) {
     return px;
 }
 
+// A started pipeline with the bench picture uploaded, drawing into an 8-bit
+// w x h target that its destructor frees.
+struct PipelineOnTarget {
+    Pipeline pipeline;
+    GLuint texture = 0, framebuffer = 0;
+    bool ok = false;
+    PipelineOnTarget(int w, int h) {
+        if (!pipeline.init() || !pipeline.postFxReady) return;
+        const std::vector<uint8_t> px = benchPicture(w, h);
+        pipeline.uploadImage(px.data(), w, h);
+        glGenTextures(1, &texture);
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glGenFramebuffers(1, &framebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+        ok = true;
+    }
+    ~PipelineOnTarget() {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        if (framebuffer) glDeleteFramebuffers(1, &framebuffer);
+        if (texture) glDeleteTextures(1, &texture);
+        pipeline.destroy();
+    }
+};
+
 double secondsPerRender(Pipeline& pipeline, const GradeState& g, int w, int h, int runs) {
     pipeline.render(g, w, h, 0); // warm caches and programs
     glFinish();
@@ -96,26 +129,14 @@ double secondsPerRender(Pipeline& pipeline, const GradeState& g, int w, int h, i
 }
 
 void BM_PostChain(benchmark::State& state) {
-    static PostFxBenchContext ctx;
-    if (!ctx.ok) {
-        state.SkipWithError("no GL context");
-        return;
-    }
+    if (!haveContext(state)) return;
     const int w = int(state.range(0)), h = int(state.range(1));
-    Pipeline pipeline;
-    if (!pipeline.init() || !pipeline.postFxReady) {
+    PipelineOnTarget run(w, h);
+    if (!run.ok) {
         state.SkipWithError("pipeline start failed");
         return;
     }
-    const std::vector<uint8_t> px = benchPicture(w, h);
-    pipeline.uploadImage(px.data(), w, h);
-    GLuint tex = 0, fb = 0;
-    glGenTextures(1, &tex);
-    glBindTexture(GL_TEXTURE_2D, tex);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    glGenFramebuffers(1, &fb);
-    glBindFramebuffer(GL_FRAMEBUFFER, fb);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, tex, 0);
+    Pipeline& pipeline = run.pipeline;
 
     GradeState mainOnly;
     mainOnly.film.enabled = true;
@@ -130,10 +151,6 @@ void BM_PostChain(benchmark::State& state) {
     state.counters["main_ms"] = mainSeconds * 1000;
     state.counters["chain_ms"] = chainSeconds * 1000;
     state.counters["ratio"] = chainSeconds / mainSeconds;
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glDeleteFramebuffers(1, &fb);
-    glDeleteTextures(1, &tex);
-    pipeline.destroy();
 }
 BENCHMARK(BM_PostChain)->Args({1600, 900})->Args({6000, 4000})->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
 
@@ -184,27 +201,16 @@ const char* kCopyFragment = "#version 330 core\nin vec2 vUV; out vec4 o; uniform
                             "void main(){ o = texture(uTex, vUV); }\n";
 
 void BM_PostPassAgainstCopy(benchmark::State& state) {
-    static PostFxBenchContext ctx;
-    if (!ctx.ok) {
-        state.SkipWithError("no GL context");
-        return;
-    }
+    if (!haveContext(state)) return;
     const int w = int(state.range(0)), h = int(state.range(1)), kind = int(state.range(2));
     state.SetLabel(kPassNames[kind]);
-    Pipeline pipeline;
-    if (!pipeline.init() || !pipeline.postFxReady) {
+    PipelineOnTarget run(w, h);
+    if (!run.ok) {
         state.SkipWithError("pipeline start failed");
         return;
     }
-    const std::vector<uint8_t> px = benchPicture(w, h);
-    pipeline.uploadImage(px.data(), w, h);
-    GLuint tex = 0, fb = 0;
-    glGenTextures(1, &tex);
-    glBindTexture(GL_TEXTURE_2D, tex);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    glGenFramebuffers(1, &fb);
-    glBindFramebuffer(GL_FRAMEBUFFER, fb);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, tex, 0);
+    Pipeline& pipeline = run.pipeline;
+    const GLuint fb = run.framebuffer;
     const unsigned copy = linkPostProgram(postVertexSource(), kCopyFragment, nullptr);
 
     GradeState mainOnly;
@@ -246,10 +252,6 @@ void BM_PostPassAgainstCopy(benchmark::State& state) {
     state.counters["pass_over_main"] = pass / mainTotal;
     state.counters["copy_passes"] = pass / copyTotal;
     glDeleteProgram(copy);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glDeleteFramebuffers(1, &fb);
-    glDeleteTextures(1, &tex);
-    pipeline.destroy();
 }
 BENCHMARK(BM_PostPassAgainstCopy)
     ->ArgsProduct({{1600}, {900}, benchmark::CreateDenseRange(0, 9, 1)})
@@ -267,11 +269,7 @@ const char* const kTargetCostNames[] = {"read half float", "read half float, mip
                                         "build mipmaps"};
 
 void BM_PostTargetCost(benchmark::State& state) {
-    static PostFxBenchContext ctx;
-    if (!ctx.ok) {
-        state.SkipWithError("no GL context");
-        return;
-    }
+    if (!haveContext(state)) return;
     const int w = int(state.range(0)), h = int(state.range(1)), kind = int(state.range(2));
     state.SetLabel(kTargetCostNames[kind]);
     PostFx postFx;
