@@ -151,6 +151,9 @@ void PostFx::destroy() {
     for (auto& [key, program] : leakPrograms)
         if (program) glDeleteProgram(program);
     leakPrograms.clear();
+    for (auto& [key, program] : localPrograms)
+        if (program) glDeleteProgram(program);
+    localPrograms.clear();
     for (unsigned* p : {&localProgram, &leakProgram, &flareProgram, &copyProgram, &downsampleProgram}) {
         if (*p) glDeleteProgram(*p);
         *p = 0;

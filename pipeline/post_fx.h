@@ -106,6 +106,9 @@ public:
     // The leak program built with only the generators a leak has on (their
     // shapes compiled in); the general leakProgram when that build fails.
     unsigned leakProgramFor(const LightLeak& leak);
+    // The local program built for a mask's part count and the kind of each
+    // part; the general localProgram when that build fails.
+    unsigned localProgramFor(int partCount, const int kinds[8]);
     void drawFlare(const LensFlare& flare, unsigned input, int w, int h, const PostChainContext& context);
 
     // All error texts of a custom effect (image pass, then "Buffer A: ..."), building what is not built yet.
@@ -122,6 +125,7 @@ public:
     // passes that read it at its own size, which the software rasteriser
     // samples about twice as fast as with the mipmap filter (same values).
     unsigned levelZeroSampler = 0;
+    std::map<uint32_t, unsigned> localPrograms; // by part count and the kinds, three bits a part
     std::map<int, unsigned> leakPrograms; // by the generators' switches, two bits each (0 off, 1 + shape)
     std::unordered_map<uint64_t, ProgramCacheEntry> programCache;
     std::map<int, BrushLayers> brushLayerCache;

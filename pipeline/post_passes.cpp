@@ -87,28 +87,26 @@ unsigned PostFx::brushLayers(int maskIndex, const Mask& mask, int layerOfPart[8]
     return entry.texture;
 }
 
+unsigned PostFx::localProgramFor(int partCount, const int kinds[8]) {
+    // Kinds 0 to 6 are drawn; the shader gives any other kind no coverage, as 7 does.
+    const auto compiledKind = [&](int s) { return s < partCount && kinds[s] >= 0 && kinds[s] <= 6 ? kinds[s] : 7; };
+    uint32_t key = static_cast<uint32_t>(partCount);
+    for (int s = 0; s < partCount; ++s) key |= static_cast<uint32_t>(compiledKind(s)) << (4 + 3 * s);
+    const auto found = localPrograms.find(key);
+    if (found != localPrograms.end()) return found->second ? found->second : localProgram;
+    std::string source = "#define MASK_N " + std::to_string(partCount) + "\n";
+    for (int s = 0; s < 8; ++s)
+        source += "#define MASK_K" + std::to_string(s) + " " + std::to_string(compiledKind(s)) + "\n";
+    source += pipeline_shaders::post_local_glsl;
+    const unsigned program = compilePostProgram(*this, source, "local");
+    localPrograms[key] = program; // a failed build is remembered too: the general program serves it
+    return program ? program : localProgram;
+}
+
 void PostFx::drawLocal(const Mask& mask, int maskIndex, const LocalAdjust& adj, unsigned input, int w, int h,
                        const PostChainContext& context, bool overlay) {
-    const unsigned prog = localProgram;
-    glUseProgram(prog);
     int layerOfPart[8];
     const unsigned layerTexture = brushLayers(maskIndex, mask, layerOfPart);
-
-    glActiveTexture(GL_TEXTURE0);
-    buildMipmaps(input, w, h);
-    setCommon(prog, input, w, h, context);
-    bindTexture(1, GL_TEXTURE_2D, context.sourceTexture ? context.sourceTexture : whiteTexture);
-    glUniform1i(loc(prog, "uOrig"), 1);
-    bindTexture(2, GL_TEXTURE_2D, context.depthTexture ? context.depthTexture : whiteTexture);
-    glUniform1i(loc(prog, "uDepth"), 2);
-    bindTexture(3, GL_TEXTURE_2D_ARRAY, layerTexture);
-    glUniform1i(loc(prog, "uBrush"), 3);
-    glUniform1i(loc(prog, "uHasDepth"), context.depthTexture != 0);
-    glUniform1i(loc(prog, "uOverlay"), overlay);
-    glUniform1i(loc(prog, "uOvMode"), context.overlayMode);
-    glUniform3fv(loc(prog, "uOvCol"), 1, context.overlayColour);
-    glUniform1f(loc(prog, "uOvAmt"), context.overlayOpacity);
-
     int type[8] = {}, op[8] = {}, inv[8] = {}, src[8] = {};
     float amt[8] = {};
     float A[8][4] = {}, B[8][4] = {}, R0[8][4] = {}, R1[8][4] = {}, R2[8][4] = {};
@@ -157,6 +155,23 @@ void PostFx::drawLocal(const Mask& mask, int maskIndex, const LocalAdjust& adj, 
         default: break;
         }
     }
+    const unsigned prog = localProgramFor(n, type);
+    glUseProgram(prog);
+    glActiveTexture(GL_TEXTURE0);
+    buildMipmaps(input, w, h);
+    setCommon(prog, input, w, h, context);
+    bindTexture(1, GL_TEXTURE_2D, context.sourceTexture ? context.sourceTexture : whiteTexture);
+    glUniform1i(loc(prog, "uOrig"), 1);
+    bindTexture(2, GL_TEXTURE_2D, context.depthTexture ? context.depthTexture : whiteTexture);
+    glUniform1i(loc(prog, "uDepth"), 2);
+    bindTexture(3, GL_TEXTURE_2D_ARRAY, layerTexture);
+    glUniform1i(loc(prog, "uBrush"), 3);
+    glUniform1i(loc(prog, "uHasDepth"), context.depthTexture != 0);
+    glUniform1i(loc(prog, "uOverlay"), overlay);
+    glUniform1i(loc(prog, "uOvMode"), context.overlayMode);
+    glUniform3fv(loc(prog, "uOvCol"), 1, context.overlayColour);
+    glUniform1f(loc(prog, "uOvAmt"), context.overlayOpacity);
+
     glUniform1i(loc(prog, "uN"), n);
     glUniform1i(loc(prog, "uMInv"), mask.invert);
     glUniform1iv(loc(prog, "uType"), 8, type);

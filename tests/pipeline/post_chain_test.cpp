@@ -267,6 +267,29 @@ TEST_F(PostChainTest, CompiledLeakGeneratorsDrawLikeTheGeneralProgram) {
     }
 }
 
+// The local programs built for a mask's part kinds draw what the general
+// program (the one a failed build falls back to) draws.
+TEST_F(PostChainTest, CompiledMaskKindsDrawLikeTheGeneralProgram) {
+    Mask mask = maskWith(partOf(kMaskRadial));
+    mask.comps.push_back(partOf(kMaskLinear, kMaskSubtract));
+    mask.comps.push_back(partOf(kMaskLuminance, kMaskIntersect));
+    mask.comps.push_back(partOf(kMaskColour));
+    mask.adj.saturation = 30;
+    for (size_t parts = 1; parts <= mask.comps.size(); ++parts) {
+        SCOPED_TRACE(parts);
+        GradeState g;
+        g.effects.local.masks.push_back(mask);
+        g.effects.local.masks[0].comps.resize(parts);
+        const Bytes compiled = renderGrade(g, W, H);
+        for (auto& [key, program] : pipeline.postFx.localPrograms) {
+            if (program) glDeleteProgram(program);
+            program = 0; // serve every mask from the general program
+        }
+        EXPECT_TRUE(test_support::imagesMatch(renderGrade(g, W, H), compiled, W, H, 4, 1));
+        pipeline.postFx.localPrograms.clear();
+    }
+}
+
 // The chain's own mipmap builder gives every level what the driver's gives,
 // on even and odd sizes, within a step of the 8-bit output.
 TEST_F(PostChainTest, MipmapLevelsMatchTheDriversBuilder) {
