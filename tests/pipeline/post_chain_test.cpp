@@ -47,6 +47,15 @@ Bytes redChannel(const Bytes& rgba) {
     return out;
 }
 
+// Deletes a cache's programs built for one set of switches and leaves their
+// entries at 0, as a failed build does, so the general program serves them.
+template <class Programs> void setAsideBuilds(Programs& programs) {
+    for (auto& [key, program] : programs) {
+        if (program) glDeleteProgram(program);
+        program = 0;
+    }
+}
+
 std::vector<PostPass> passes(std::initializer_list<std::pair<int, int>> list) {
     std::vector<PostPass> v;
     for (auto [k, i] : list) v.push_back({k, i});
@@ -258,10 +267,7 @@ TEST_F(PostChainTest, CompiledLeakGeneratorsDrawLikeTheGeneralProgram) {
         SCOPED_TRACE(on[0] + 2 * on[1] + 4 * on[2] + 8 * on[3]);
         for (int k = 0; k < kLeakGenerators; ++k) leak.effects.leak.gen[k].on = on[k] != 0;
         const Bytes compiled = renderGrade(leak, W, H);
-        for (auto& [key, program] : pipeline.postFx.leakPrograms) {
-            if (program) glDeleteProgram(program);
-            program = 0; // serve every set from the general program
-        }
+        setAsideBuilds(pipeline.postFx.leakPrograms);
         EXPECT_TRUE(test_support::imagesMatch(renderGrade(leak, W, H), compiled, W, H, 4, 1));
         pipeline.postFx.leakPrograms.clear();
     }
@@ -281,10 +287,7 @@ TEST_F(PostChainTest, CompiledMaskKindsDrawLikeTheGeneralProgram) {
         g.effects.local.masks.push_back(mask);
         g.effects.local.masks[0].comps.resize(parts);
         const Bytes compiled = renderGrade(g, W, H);
-        for (auto& [key, program] : pipeline.postFx.localPrograms) {
-            if (program) glDeleteProgram(program);
-            program = 0; // serve every mask from the general program
-        }
+        setAsideBuilds(pipeline.postFx.localPrograms);
         EXPECT_TRUE(test_support::imagesMatch(renderGrade(g, W, H), compiled, W, H, 4, 1));
         pipeline.postFx.localPrograms.clear();
     }
@@ -514,9 +517,13 @@ protected:
         glGetUniformiv(program, glGetUniformLocation(program, name), &v);
         return v;
     }
+    // Drawn by the general local program (a mask's own build is set aside, as
+    // when it fails), whose uniforms hold every value the pass sends.
     void drawLocal(const Mask& m) {
         test_support::Target in = test_support::makeTarget(W, H), t = test_support::makeTarget(W, H);
         glBindFramebuffer(GL_FRAMEBUFFER, t.framebuffer);
+        pipeline.postFx.drawLocal(m, 0, m.adj, in.texture, W, H, PostChainContext{}, false);
+        setAsideBuilds(pipeline.postFx.localPrograms);
         pipeline.postFx.drawLocal(m, 0, m.adj, in.texture, W, H, PostChainContext{}, false);
         test_support::deleteTarget(t);
         test_support::deleteTarget(in);
