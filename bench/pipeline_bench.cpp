@@ -77,6 +77,7 @@ GradeState fullGrade() {
 struct MeasuredGrade {
     const char* name;
     std::function<void(GradeState&)> set;
+    int reads = 0; // texture reads per pixel beyond the copy pass's one, for the neighbourhood controls
 };
 const std::vector<MeasuredGrade>& measuredGrades() {
     static const std::vector<MeasuredGrade> grades = {
@@ -86,13 +87,13 @@ const std::vector<MeasuredGrade>& measuredGrades() {
         {"curves", [](GradeState& g) { g.curve = {{0, 8}, {64, 56}, {192, 204}, {255, 250}}; }},
         {"temperature", [](GradeState& g) { g.temp = 12; }},
         {"film", [](GradeState& g) { g.film.enabled = true; }},
-        {"noise reduction", [](GradeState& g) { g.nr = {0.2f, 0.3f}; }},
-        {"halation", [](GradeState& g) { g.filters.halationOn = true, g.filters.halation = 0.3f; }},
+        {"noise reduction", [](GradeState& g) { g.nr = {0.2f, 0.3f}; }, 13},
+        {"halation", [](GradeState& g) { g.filters.halationOn = true, g.filters.halation = 0.3f; }, 12},
         {"vignette", [](GradeState& g) { g.vignette.strength = -0.3f; }},
         {"hsl", [](GradeState& g) { g.hsl[1] = {8, 0.1f, 0.05f}; }},
         {"split tone", [](GradeState& g) { g.splitTone = {210, 20, 40, 15, 10}; }},
         {"zones", [](GradeState& g) { g.pzones[0] = {220, 0.2f, 0.95f}, g.pzones[2] = {40, 0.15f, 1.05f}; }},
-        {"sharpen", [](GradeState& g) { g.sharpen.amount = 40; }},
+        {"sharpen", [](GradeState& g) { g.sharpen.amount = 40; }, 9},
         {"grain", [](GradeState& g) { g.grain.amount = 0.25f; }},
     };
     return grades;
@@ -103,7 +104,18 @@ const char* kCopyVertex = "#version 330 core\nin vec2 aPos; out vec2 vUV;\n"
 const char* kCopyFragment = "#version 330 core\nin vec2 vUV; out vec4 o; uniform sampler2D uTex;\n"
                             "void main(){ o = texture(uTex, vUV); }\n";
 
-unsigned buildCopyProgram() {
+// A pass that only reads: the copy pass's texel and `taps` neighbours around
+// it, summed. It is the floor of a control that makes that many reads.
+std::string tapsFragment(int taps) {
+    std::string s = "#version 330 core\nin vec2 vUV; out vec4 o; uniform sampler2D uTex;\n"
+                    "void main(){ vec2 px = 1.5 / vec2(textureSize(uTex, 0)); vec4 c = texture(uTex, vUV);\n";
+    for (int i = 0; i < taps; ++i)
+        s += "  c += texture(uTex, vUV + px * vec2(" + std::to_string((i % 5) - 2) + ".0, " + std::to_string(i / 5 - 1) +
+             ".0));\n";
+    return s + "  o = c / " + std::to_string(taps + 1) + ".0; }\n";
+}
+
+unsigned buildCopyProgram(const char* fragment = kCopyFragment) {
     const auto stage = [](GLenum type, const char* src) {
         const unsigned s = glCreateShader(type);
         glShaderSource(s, 1, &src, nullptr);
@@ -112,7 +124,7 @@ unsigned buildCopyProgram() {
     };
     const unsigned p = glCreateProgram();
     glAttachShader(p, stage(GL_VERTEX_SHADER, kCopyVertex));
-    glAttachShader(p, stage(GL_FRAGMENT_SHADER, kCopyFragment));
+    glAttachShader(p, stage(GL_FRAGMENT_SHADER, fragment));
     glBindAttribLocation(p, 0, "aPos");
     glLinkProgram(p);
     return p;
@@ -157,22 +169,28 @@ void GradeAgainstCopy(benchmark::State& state) {
         glBindFramebuffer(GL_FRAMEBUFFER, fbo);
         pipeline.render(grade, w, h, 1.0f);
     };
-    const auto drawCopy = [&] {
+    const std::string tapsSource = tapsFragment(measured.reads);
+    const unsigned taps = measured.reads > 0 ? buildCopyProgram(tapsSource.c_str()) : 0;
+    const auto drawPass = [&](unsigned program) {
         glBindFramebuffer(GL_FRAMEBUFFER, fbo);
         glViewport(0, 0, w, h);
-        glUseProgram(copy);
+        glUseProgram(program);
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, pipeline.sourceTexture);
         glBindVertexArray(pipeline.quadVao);
         glDrawArrays(GL_TRIANGLES, 0, 6);
         glBindVertexArray(0);
     };
+    const auto drawCopy = [&] { drawPass(copy); };
+    const auto drawTaps = [&] { drawPass(taps); };
     secondsOf(drawGrade); // warm-up: shader specialisation
     secondsOf(drawCopy);
-    double gradeTotal = 0, copyTotal = 0;
+    if (taps) secondsOf(drawTaps);
+    double gradeTotal = 0, copyTotal = 0, tapsTotal = 0;
     int n = 0;
     for (auto _ : state) {
         const double g = secondsOf(drawGrade);
+        if (taps) tapsTotal += secondsOf(drawTaps);
         copyTotal += secondsOf(drawCopy);
         gradeTotal += g;
         ++n;
@@ -181,6 +199,16 @@ void GradeAgainstCopy(benchmark::State& state) {
     state.counters["grade_ms"] = 1000 * gradeTotal / n;
     state.counters["copy_ms"] = 1000 * copyTotal / n;
     state.counters["ratio"] = gradeTotal / copyTotal;
+    if (taps) {
+        // Each extra read's cost in copy passes, for the control and for the
+        // pass that only reads as much: near 1 when the reads bind.
+        state.counters["reads"] = measured.reads;
+        state.counters["copy_passes_per_read"] = (gradeTotal - copyTotal) / copyTotal / measured.reads;
+        state.counters["taps_ms"] = 1000 * tapsTotal / n;
+        state.counters["taps_copy_passes_per_read"] = (tapsTotal - copyTotal) / copyTotal / measured.reads;
+        state.counters["over_taps"] = gradeTotal / tapsTotal;
+        glDeleteProgram(taps);
+    }
     glDeleteProgram(copy);
     glDeleteFramebuffers(1, &fbo);
     glDeleteTextures(1, &tex);

@@ -31,12 +31,6 @@ const char* const kPrelude =
     "in vec2 vUV;\nout vec4 korvaneOut;\n"
     "#line 1\n";
 
-void generateMipmaps(unsigned texture) {
-    if (!texture) return;
-    glBindTexture(GL_TEXTURE_2D, texture);
-    glGenerateMipmap(GL_TEXTURE_2D);
-}
-
 void clearTarget(const PostTarget& t) {
     glBindFramebuffer(GL_FRAMEBUFFER, t.framebuffer);
     glClearColor(0, 0, 0, 0);
@@ -155,14 +149,14 @@ void runCustomShaderBuffers(PostFx& postFx, const ShaderEffect& effect, unsigned
         const int a = b.latest[j] ^ 1;
         unsigned textures[4];
         for (int k = 0; k < 4; ++k) textures[k] = k < j ? out[k] : prev[k];
-        for (unsigned t : textures) generateMipmaps(t);
+        for (unsigned t : textures) postFx.buildMipmaps(t, w, h);
         glBindFramebuffer(GL_FRAMEBUFFER, b.targets[j][a].framebuffer);
         glViewport(0, 0, w, h);
         runCustomShaderPass(postFx, effect, program, input, w, h, context, channel, textures);
         b.latest[j] = a;
         out[j] = b.targets[j][a].texture;
     }
-    for (int k = 0; k < 4; ++k) generateMipmaps(out[k]);
+    for (int k = 0; k < 4; ++k) postFx.buildMipmaps(out[k], w, h);
 }
 
 void runCustomShaderPass(PostFx& postFx, const ShaderEffect& effect, unsigned program, unsigned input, int w, int h,
@@ -170,10 +164,10 @@ void runCustomShaderPass(PostFx& postFx, const ShaderEffect& effect, unsigned pr
     glUseProgram(program);
     auto loc = [program](const char* name) { return glGetUniformLocation(program, name); };
     glActiveTexture(GL_TEXTURE0);
-    generateMipmaps(input);
+    postFx.buildMipmaps(input, w, h);
     glUniform1i(loc("iChannel0"), 0);
     glActiveTexture(GL_TEXTURE1);
-    generateMipmaps(channel);
+    postFx.buildMipmaps(channel, w, h);
     glBindTexture(GL_TEXTURE_2D, channel ? channel : input);
     glUniform1i(loc("iChannel1"), 1);
     static const char* const kBufferNames[] = {"iBufferA", "iBufferB", "iBufferC", "iBufferD"};

@@ -497,6 +497,7 @@ constexpr const char* kStageNames[] = {"F_LENS",  "F_FILTERS", "F_LINEAR", "F_LE
                                        "F_FILMHAL", "F_FILMPRINT"};
 constexpr int kStageCount = 26;
 constexpr int kVignetteCountShift = 26; // the bits above the switches
+constexpr int kPhaseShift = 30;         // the pass phase, above the vignette count
 // The finer switches give more distinct sets; a switch compiles once and is
 // then served from the list.
 constexpr size_t kMaxVariants = 64;
@@ -559,9 +560,9 @@ uint32_t stagesOf(const GradeState& g, int w, int h) {
     return s;
 }
 
-const ProgramVariant* Pipeline::variantFor(const GradeState& grade) {
+const ProgramVariant* Pipeline::variantFor(const GradeState& grade, int phase) {
     if (!useVariants) return nullptr;
-    const uint32_t stages = stagesOf(grade, sourceWidth, sourceHeight);
+    const uint32_t stages = stagesOf(grade, sourceWidth, sourceHeight) | (uint32_t(phase) << kPhaseShift);
     for (const ProgramVariant& v : variants)
         if (v.stages == stages) return v.program ? &v : nullptr;
     if (variants.size() >= kMaxVariants) return nullptr;
@@ -570,7 +571,9 @@ const ProgramVariant* Pipeline::variantFor(const GradeState& grade) {
     std::string defines;
     for (int i = 0; i < kStageCount; ++i)
         defines += std::string("#define ") + kStageNames[i] + ((stages >> i) & 1 ? " 1\n" : " 0\n");
-    defines += "#undef F_VIGNETTE\n#define F_VIGNETTE " + std::to_string(stages >> kVignetteCountShift) + "\n";
+    defines += "#undef F_VIGNETTE\n#define F_VIGNETTE " +
+               std::to_string((stages >> kVignetteCountShift) & ((1u << (kPhaseShift - kVignetteCountShift)) - 1)) + "\n";
+    defines += "#define F_PHASE " + std::to_string(phase) + "\n";
     std::string source = pipeline_shaders::grade_frag_glsl;
     const size_t lineEnd = source.find('\n');
     source.insert(lineEnd + 1, defines);
@@ -598,8 +601,8 @@ const ProgramVariant* Pipeline::variantFor(const GradeState& grade) {
     return variants.back().program ? &variants.back() : nullptr;
 }
 
-void Pipeline::useProgramFor(const GradeState& grade) {
-    const ProgramVariant* v = variantFor(grade);
+void Pipeline::useProgramFor(const GradeState& grade, int phase) {
+    const ProgramVariant* v = variantFor(grade, phase);
     activeProgram = v ? v->program : program;
     activeLocations = v ? v->locations : uniformLocations;
     glUseProgram(activeProgram);

@@ -116,9 +116,10 @@ public:
 
 private:
     void drawFilmStep(const GradeState& grade, float time, unsigned inputTexture);
-    // The program and uniform locations for a grade: a variant, or the full program.
-    const ProgramVariant* variantFor(const GradeState& grade);
-    void useProgramFor(const GradeState& grade);
+    // The program and uniform locations for a grade in one phase (0 the whole
+    // grade, 1 all but the film, 2 the film alone): a variant, or the full program.
+    const ProgramVariant* variantFor(const GradeState& grade, int phase);
+    void useProgramFor(const GradeState& grade, int phase);
     const int32_t* activeLocations = uniformLocations;
     unsigned activeProgram = 0;
 };

@@ -70,7 +70,7 @@ void Pipeline::render(const GradeState& grade, int w, int h, float time) {
         deferFilm = grade.film.enabled && needsDeferredFilm(grade, soloMask);
     }
     glViewport(0, 0, w, h);
-    useProgramFor(grade);
+    useProgramFor(grade, deferFilm ? 1 : 0);
     setUniforms(grade, time);
     glUniform1i(activeLocations[U_Phase], deferFilm ? 1 : 0);
     glBindVertexArray(quadVao);
@@ -111,13 +111,15 @@ void Pipeline::render(const GradeState& grade, int w, int h, float time) {
 }
 
 void Pipeline::drawFilmStep(const GradeState& grade, float time, unsigned inputTexture) {
-    useProgramFor(grade);
+    useProgramFor(grade, 2);
     setUniforms(grade, time);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, inputTexture);
     glUniform1i(activeLocations[U_Phase], 2);
     glBindVertexArray(quadVao);
+    glBindSampler(0, postFx.levelZeroSampler); // the film reads the picture at its own size
     glDrawArrays(GL_TRIANGLES, 0, 6);
+    glBindSampler(0, 0);
     glBindVertexArray(0);
     glActiveTexture(GL_TEXTURE0);
     glUniform1i(activeLocations[U_Phase], 0);

@@ -2,6 +2,7 @@
 // loop, and the ageing of every cache.
 #include "pipeline/post_fx.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include <glad/gl.h>
@@ -108,6 +109,13 @@ bool PostFx::init() {
     leakProgram = compilePostProgram(*this, pipeline_shaders::post_leaks_glsl, "leaks");
     flareProgram = compilePostProgram(*this, pipeline_shaders::post_flare_glsl, "flare");
     copyProgram = compilePostProgram(*this, pipeline_shaders::post_copy_glsl, "copy");
+    downsampleProgram = compilePostProgram(*this, pipeline_shaders::post_downsample_glsl, "downsample");
+    glGenFramebuffers(1, &mipFramebuffer);
+    glGenSamplers(1, &levelZeroSampler);
+    glSamplerParameteri(levelZeroSampler, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glSamplerParameteri(levelZeroSampler, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glSamplerParameteri(levelZeroSampler, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glSamplerParameteri(levelZeroSampler, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
 
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     const uint8_t white = 255, empty = 0;
@@ -122,7 +130,7 @@ bool PostFx::init() {
     glBindTexture(GL_TEXTURE_2D_ARRAY, 0);
     glBindTexture(GL_TEXTURE_2D, 0);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    return localProgram && leakProgram && flareProgram && copyProgram;
+    return localProgram && leakProgram && flareProgram && copyProgram && downsampleProgram;
 }
 
 void PostFx::destroy() {
@@ -140,7 +148,13 @@ void PostFx::destroy() {
     for (auto& [mask, layers] : brushLayerCache)
         if (layers.texture) glDeleteTextures(1, &layers.texture);
     brushLayerCache.clear();
-    for (unsigned* p : {&localProgram, &leakProgram, &flareProgram, &copyProgram}) {
+    for (auto& [key, program] : leakPrograms)
+        if (program) glDeleteProgram(program);
+    leakPrograms.clear();
+    for (auto& [key, program] : localPrograms)
+        if (program) glDeleteProgram(program);
+    localPrograms.clear();
+    for (unsigned* p : {&localProgram, &leakProgram, &flareProgram, &copyProgram, &downsampleProgram}) {
         if (*p) glDeleteProgram(*p);
         *p = 0;
     }
@@ -150,6 +164,56 @@ void PostFx::destroy() {
     }
     if (vao) glDeleteVertexArrays(1, &vao);
     vao = 0;
+    if (mipFramebuffer) glDeleteFramebuffers(1, &mipFramebuffer);
+    mipFramebuffer = 0;
+    if (levelZeroSampler) glDeleteSamplers(1, &levelZeroSampler);
+    levelZeroSampler = 0;
+}
+
+// Drawn level by level on the GPU: the driver's own mipmap builder runs far
+// slower than a draw on some drivers for half-float targets. Each level
+// samples only the level below it, so no level is read while it is written.
+void PostFx::buildMipmaps(unsigned texture, int w, int h) {
+    if (!texture) return;
+    GLint unit = 0, bound = 0, framebuffer = 0, program = 0, viewport[4];
+    glGetIntegerv(GL_ACTIVE_TEXTURE, &unit);
+    glActiveTexture(GL_TEXTURE0);
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    if (!downsampleProgram || !mipFramebuffer) {
+        glGenerateMipmap(GL_TEXTURE_2D);
+        glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
+        glActiveTexture(static_cast<GLenum>(unit));
+        return;
+    }
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &framebuffer);
+    glGetIntegerv(GL_CURRENT_PROGRAM, &program);
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    glBindFramebuffer(GL_FRAMEBUFFER, mipFramebuffer);
+    glUseProgram(downsampleProgram);
+    glUniform1i(glGetUniformLocation(downsampleProgram, "uIn"), 0);
+    glBindVertexArray(vao);
+    bool drawn = true;
+    for (int level = 1; drawn && (w > 1 || h > 1); ++level) {
+        w = std::max(w / 2, 1);
+        h = std::max(h / 2, 1);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, level - 1);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, level - 1);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, level);
+        drawn = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        if (!drawn) break;
+        glViewport(0, 0, w, h);
+        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    }
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 1000);
+    if (!drawn) glGenerateMipmap(GL_TEXTURE_2D); // levels without storage: the driver allocates them
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(framebuffer));
+    glUseProgram(static_cast<GLuint>(program));
+    glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
+    glActiveTexture(static_cast<GLenum>(unit));
 }
 
 FboSet& PostFx::fboSet(int w, int h) {

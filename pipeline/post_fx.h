@@ -94,12 +94,21 @@ public:
     bool init();
     void destroy();
     FboSet& fboSet(int w, int h);
+    // Fills levels 1 and up of a w x h target's texture, each texel the mean of
+    // the 2 x 2 texels below it (edge texels repeated on odd sizes).
+    void buildMipmaps(unsigned texture, int w, int h);
     void releaseEffectBuffers(uint64_t uid);
 
     unsigned brushLayers(int maskIndex, const Mask& mask, int layerOfPart[8]);
     void drawLocal(const Mask& mask, int maskIndex, const LocalAdjust& adj, unsigned input, int w, int h,
                    const PostChainContext& context, bool overlay);
     void drawLeak(const LightLeak& leak, unsigned input, int w, int h, const PostChainContext& context);
+    // The leak program built with only the generators a leak has on (their
+    // shapes compiled in); the general leakProgram when that build fails.
+    unsigned leakProgramFor(const LightLeak& leak);
+    // The local program built for a mask's part count and the kind of each
+    // part; the general localProgram when that build fails.
+    unsigned localProgramFor(int partCount, const int kinds[8]);
     void drawFlare(const LensFlare& flare, unsigned input, int w, int h, const PostChainContext& context);
 
     // All error texts of a custom effect (image pass, then "Buffer A: ..."), building what is not built yet.
@@ -114,7 +123,14 @@ public:
     std::map<std::pair<int, int>, FboSet> fboSets;
     int32_t frameCounter = 0;
     unsigned vao = 0;
-    unsigned localProgram = 0, leakProgram = 0, flareProgram = 0, copyProgram = 0;
+    unsigned localProgram = 0, leakProgram = 0, flareProgram = 0, copyProgram = 0, downsampleProgram = 0;
+    unsigned mipFramebuffer = 0;
+    // Bilinear on level 0 only: bound over a target's own sampling state for
+    // passes that read it at its own size, which the software rasteriser
+    // samples about twice as fast as with the mipmap filter (same values).
+    unsigned levelZeroSampler = 0;
+    std::map<uint32_t, unsigned> localPrograms; // by part count and the kinds, three bits a part
+    std::map<int, unsigned> leakPrograms; // by the generators' switches, two bits each (0 off, 1 + shape)
     std::unordered_map<uint64_t, ProgramCacheEntry> programCache;
     std::map<int, BrushLayers> brushLayerCache;
     unsigned whiteTexture = 0;

@@ -4,10 +4,12 @@
 // program does not use are ignored by GL.
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include <glad/gl.h>
 
 #include "grade/records/effect_blocks.h"
+#include "oxtaline_pipeline_shaders.h"
 #include "pipeline/mask_raster.h"
 #include "pipeline/post_fx.h"
 
@@ -23,11 +25,6 @@ bool isBrushLike(const MaskPart& p) { return p.type == kMaskBrush || p.type == k
 void bindTexture(int unit, GLenum target, unsigned texture) {
     glActiveTexture(GL_TEXTURE0 + unit);
     glBindTexture(target, texture);
-}
-
-void generateMipmaps(unsigned texture) {
-    glBindTexture(GL_TEXTURE_2D, texture);
-    glGenerateMipmap(GL_TEXTURE_2D);
 }
 
 void setCommon(unsigned program, unsigned input, int w, int h, const PostChainContext& context) {
@@ -90,28 +87,26 @@ unsigned PostFx::brushLayers(int maskIndex, const Mask& mask, int layerOfPart[8]
     return entry.texture;
 }
 
+unsigned PostFx::localProgramFor(int partCount, const int kinds[8]) {
+    // Kinds 0 to 6 are drawn; the shader gives any other kind no coverage, as 7 does.
+    const auto compiledKind = [&](int s) { return s < partCount && kinds[s] >= 0 && kinds[s] <= 6 ? kinds[s] : 7; };
+    uint32_t key = static_cast<uint32_t>(partCount);
+    for (int s = 0; s < partCount; ++s) key |= static_cast<uint32_t>(compiledKind(s)) << (4 + 3 * s);
+    const auto found = localPrograms.find(key);
+    if (found != localPrograms.end()) return found->second ? found->second : localProgram;
+    std::string source = "#define MASK_N " + std::to_string(partCount) + "\n";
+    for (int s = 0; s < 8; ++s)
+        source += "#define MASK_K" + std::to_string(s) + " " + std::to_string(compiledKind(s)) + "\n";
+    source += pipeline_shaders::post_local_glsl;
+    const unsigned program = compilePostProgram(*this, source, "local");
+    localPrograms[key] = program; // a failed build is remembered too: the general program serves it
+    return program ? program : localProgram;
+}
+
 void PostFx::drawLocal(const Mask& mask, int maskIndex, const LocalAdjust& adj, unsigned input, int w, int h,
                        const PostChainContext& context, bool overlay) {
-    const unsigned prog = localProgram;
-    glUseProgram(prog);
     int layerOfPart[8];
     const unsigned layerTexture = brushLayers(maskIndex, mask, layerOfPart);
-
-    glActiveTexture(GL_TEXTURE0);
-    generateMipmaps(input);
-    setCommon(prog, input, w, h, context);
-    bindTexture(1, GL_TEXTURE_2D, context.sourceTexture ? context.sourceTexture : whiteTexture);
-    glUniform1i(loc(prog, "uOrig"), 1);
-    bindTexture(2, GL_TEXTURE_2D, context.depthTexture ? context.depthTexture : whiteTexture);
-    glUniform1i(loc(prog, "uDepth"), 2);
-    bindTexture(3, GL_TEXTURE_2D_ARRAY, layerTexture);
-    glUniform1i(loc(prog, "uBrush"), 3);
-    glUniform1i(loc(prog, "uHasDepth"), context.depthTexture != 0);
-    glUniform1i(loc(prog, "uOverlay"), overlay);
-    glUniform1i(loc(prog, "uOvMode"), context.overlayMode);
-    glUniform3fv(loc(prog, "uOvCol"), 1, context.overlayColour);
-    glUniform1f(loc(prog, "uOvAmt"), context.overlayOpacity);
-
     int type[8] = {}, op[8] = {}, inv[8] = {}, src[8] = {};
     float amt[8] = {};
     float A[8][4] = {}, B[8][4] = {}, R0[8][4] = {}, R1[8][4] = {}, R2[8][4] = {};
@@ -160,6 +155,23 @@ void PostFx::drawLocal(const Mask& mask, int maskIndex, const LocalAdjust& adj, 
         default: break;
         }
     }
+    const unsigned prog = localProgramFor(n, type);
+    glUseProgram(prog);
+    glActiveTexture(GL_TEXTURE0);
+    buildMipmaps(input, w, h);
+    setCommon(prog, input, w, h, context);
+    bindTexture(1, GL_TEXTURE_2D, context.sourceTexture ? context.sourceTexture : whiteTexture);
+    glUniform1i(loc(prog, "uOrig"), 1);
+    bindTexture(2, GL_TEXTURE_2D, context.depthTexture ? context.depthTexture : whiteTexture);
+    glUniform1i(loc(prog, "uDepth"), 2);
+    bindTexture(3, GL_TEXTURE_2D_ARRAY, layerTexture);
+    glUniform1i(loc(prog, "uBrush"), 3);
+    glUniform1i(loc(prog, "uHasDepth"), context.depthTexture != 0);
+    glUniform1i(loc(prog, "uOverlay"), overlay);
+    glUniform1i(loc(prog, "uOvMode"), context.overlayMode);
+    glUniform3fv(loc(prog, "uOvCol"), 1, context.overlayColour);
+    glUniform1f(loc(prog, "uOvAmt"), context.overlayOpacity);
+
     glUniform1i(loc(prog, "uN"), n);
     glUniform1i(loc(prog, "uMInv"), mask.invert);
     glUniform1iv(loc(prog, "uType"), 8, type);
@@ -203,8 +215,26 @@ void PostFx::drawLocal(const Mask& mask, int maskIndex, const LocalAdjust& adj, 
     glActiveTexture(GL_TEXTURE0);
 }
 
+unsigned PostFx::leakProgramFor(const LightLeak& leak) {
+    int key = 0;
+    for (int k = 0; k < kLeakGenerators; ++k) {
+        const LeakGenerator& g = leak.gen[k];
+        const int shape = g.shape == 1 || g.shape == 2 ? g.shape : 0; // the shader draws any other as 0
+        key |= (g.on ? 1 + shape : 0) << (2 * k);
+    }
+    const auto found = leakPrograms.find(key);
+    if (found != leakPrograms.end()) return found->second ? found->second : leakProgram;
+    std::string source;
+    for (int k = 0; k < kLeakGenerators; ++k)
+        source += "#define LEAK_G" + std::to_string(k) + " " + std::to_string((key >> (2 * k)) & 3) + "\n";
+    source += pipeline_shaders::post_leaks_glsl;
+    const unsigned program = compilePostProgram(*this, source, "leaks");
+    leakPrograms[key] = program; // a failed build is remembered too: the general program serves it
+    return program ? program : leakProgram;
+}
+
 void PostFx::drawLeak(const LightLeak& leak, unsigned input, int w, int h, const PostChainContext& context) {
-    const unsigned prog = leakProgram;
+    const unsigned prog = leakProgramFor(leak);
     const double t = context.timeSeconds;
     glUseProgram(prog);
     setCommon(prog, input, w, h, context);
@@ -240,7 +270,9 @@ void PostFx::drawLeak(const LightLeak& leak, unsigned input, int w, int h, const
     glUniform1i(loc(prog, "uBlend"), leak.blend);
     glUniform1f(loc(prog, "uFlick"), leakFlicker(leak, t));
     glBindVertexArray(vao);
+    glBindSampler(0, levelZeroSampler); // the leak reads its input at its own size only
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    glBindSampler(0, 0);
 }
 
 float leakFlicker(const LightLeak& leak, double t) {
@@ -275,7 +307,7 @@ void PostFx::drawFlare(const LensFlare& flare, unsigned input, int w, int h, con
     const unsigned prog = flareProgram;
     glUseProgram(prog);
     glActiveTexture(GL_TEXTURE0);
-    if (flare.fromImage) generateMipmaps(input);
+    if (flare.fromImage) buildMipmaps(input, w, h);
     setCommon(prog, input, w, h, context);
     glUniform1i(loc(prog, "uSource"), flare.source);
     glUniform1i(loc(prog, "uFromImg"), flare.fromImage);
@@ -303,5 +335,7 @@ void PostFx::drawFlare(const LensFlare& flare, unsigned input, int w, int h, con
     for (const auto& [name, value] : scalars) glUniform1f(loc(prog, name), value);
     glUniform3fv(loc(prog, "uStreakCol"), 1, flare.streakColor.data());
     glBindVertexArray(vao);
+    if (!flare.fromImage) glBindSampler(0, levelZeroSampler); // only the image's flare reads blurred levels
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    glBindSampler(0, 0);
 }

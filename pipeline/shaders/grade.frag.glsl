@@ -179,6 +179,12 @@ uniform float uFilmLutN;
 #ifndef F_FILMPRINT
 #define F_FILMPRINT 1
 #endif
+// The phase compiled in (0, 1 or 2), or -1 to take it from uPhase. A branch on
+// a uniform does not skip its body on every GPU, so a deferred film step costs
+// only its own stages when the phase is compiled in.
+#ifndef F_PHASE
+#define F_PHASE -1
+#endif
 
 const vec3 kLuma = vec3(0.2126, 0.7152, 0.0722);
 const float kPi = 3.14159265358979;
@@ -599,12 +605,13 @@ vec3 gradeBeforeFilm(vec2 uv) {
 void main() {
     // Phase 2 takes the intermediate picture as it lies; the film stages are
     // written once, so that a program runs them once for every phase.
-    bool filmAlone = F_FILM != 0 && uPhase == 2;
+    int phase = F_PHASE >= 0 ? F_PHASE : uPhase;
+    bool filmAlone = F_FILM != 0 && phase == 2;
     vec2 uv = filmAlone ? vUV : vec2(vUV.x, 1.0 - vUV.y); // picture coordinates, rows top first
     vec3 e = filmAlone ? texture(uTex, vUV).rgb : gradeBeforeFilm(uv);
 
     // 7. Film, then 8. the clipping display.
-    if (F_FILM != 0 && uPhase != 1) e = filmStages(e, uv);
+    if (F_FILM != 0 && phase != 1) e = filmStages(e, uv);
     if (!filmAlone) {
         if (uHighClip > 0.5 && max(e.r, max(e.g, e.b)) > 254.5 / 255.0) e = vec3(1.0, 0.0, 0.0);
         if (uShadClip > 0.5 && min(e.r, min(e.g, e.b)) < 0.5 / 255.0) e = vec3(0.0, 0.0, 1.0);

@@ -30,16 +30,16 @@ vec3 leakRamp(int k, float i) {
     return i < mid ? mix(uC0[k], uC1[k], i / mid) : mix(uC1[k], uC2[k], (i - mid) / (1.0 - mid));
 }
 
-vec3 generator(int k, vec2 fuv, float aspect) {
+vec3 generator(int k, int shape, vec2 fuv, float aspect) {
     vec4 g = uGeo[k];
     vec2 d = vec2((fuv.x - g.x) * aspect, fuv.y - g.y);
     float c = cos(g.z), s = sin(g.z);
     vec2 r = vec2(d.x * c + d.y * s, d.y * c - d.x * s);
     float size = max(g.w, 1e-3), stretch = max(uP[k].x, 0.05);
     float field;
-    if (uShape[k] == 2) {
+    if (shape == 2) {
         field = exp(-pow(abs(r.y) / (size * 0.35), 2.0)) * exp(-pow(abs(r.x) / (size * stretch), 2.0) * 0.5);
-    } else if (uShape[k] == 1) {
+    } else if (shape == 1) {
         field = exp(-dot(r / vec2(size * stretch, size), r / vec2(size * stretch, size)) * 2.0);
     } else {
         float dist = length(r / vec2(stretch, 1.0)) / size;
@@ -68,13 +68,27 @@ vec3 blendLeak(vec3 base, vec3 light) {
     return 1.0 - (1.0 - base) * (1.0 - clamp(light, 0.0, 1.0)); // screen
 }
 
+// Each generator's switch compiled in: 0 off, 1 + its shape, or -1 to read
+// uOn and uShape. A branch on a uniform does not skip its body on every GPU,
+// so a generator that is off costs nothing only when it is compiled out.
+#ifndef LEAK_G0
+#define LEAK_G0 -1
+#define LEAK_G1 -1
+#define LEAK_G2 -1
+#define LEAK_G3 -1
+#endif
+vec3 generatorIfOn(int k, int compiled, vec2 fuv, float aspect) {
+    if (compiled == 0) return vec3(0.0);
+    if (compiled < 0 && uOn[k] == 0) return vec3(0.0);
+    return generator(k, compiled > 0 ? compiled - 1 : uShape[k], fuv, aspect);
+}
+
 void main() {
     vec4 src = texture(uIn, vUV);
     vec2 fuv = frameUV();
     float aspect = frameAspect();
-    vec3 light = vec3(0.0);
-    for (int k = 0; k < 4; ++k)
-        if (uOn[k] != 0) light += generator(k, fuv, aspect);
+    vec3 light = generatorIfOn(0, LEAK_G0, fuv, aspect) + generatorIfOn(1, LEAK_G1, fuv, aspect) +
+                 generatorIfOn(2, LEAK_G2, fuv, aspect) + generatorIfOn(3, LEAK_G3, fuv, aspect);
     light *= uAmount * uGain * uFlick;
     float protect = mix(1.0, smoothstep(0.0, 0.5, luma(src.rgb)), clamp(uProtect, 0.0, 1.0));
     vec3 lightDisplay = toDisplay(light * protect);

@@ -29,8 +29,7 @@ float hueSixths(vec3 c) {
     return (c.r - c.g) / d + 4.0;
 }
 
-float partValue(int s, vec2 fuv, float aspect, vec2 puv, vec3 current) {
-    int kind = uType[s];
+float partValue(int kind, int s, vec2 fuv, float aspect, vec2 puv, vec3 current) {
     if (kind == 0) { // linear gradient
         vec4 a = uA[s];
         float ex = (a.z - a.x) * aspect, ey = a.w - a.y;
@@ -83,20 +82,44 @@ float partValue(int s, vec2 fuv, float aspect, vec2 puv, vec3 current) {
     return 0.0;
 }
 
+// The part count and each part's kind compiled in (MASK_N >= 0), or -1 to
+// read uN and uType. A branch on a uniform does not skip its body on every
+// GPU, so only compiled kinds spare a pixel the other kinds' work.
+#ifndef MASK_N
+#define MASK_N -1
+#define MASK_K0 uType[0]
+#define MASK_K1 uType[1]
+#define MASK_K2 uType[2]
+#define MASK_K3 uType[3]
+#define MASK_K4 uType[4]
+#define MASK_K5 uType[5]
+#define MASK_K6 uType[6]
+#define MASK_K7 uType[7]
+#endif
+
+float combinePart(float m, int kind, int s, vec2 fuv, float aspect, vec2 puv, vec3 current) {
+    if (s == 0 && uOp[0] != 0) m = 1.0;
+    float v = partValue(kind, s, fuv, aspect, puv, current);
+    if (uInv[s] != 0) v = 1.0 - v;
+    v = clamp(v * uAmt[s], 0.0, 1.0);
+    if (uOp[s] == 0) return max(m, v);
+    if (uOp[s] == 1) return m * (1.0 - v);
+    return m * v;
+}
+
 float maskCoverage(vec3 current) {
     vec2 fuv = frameUV(), puv = pictureUV();
     float aspect = frameAspect();
+    int n = MASK_N >= 0 ? MASK_N : uN;
     float m = 0.0;
-    for (int s = 0; s < 8; ++s) {
-        if (s >= uN) break;
-        if (s == 0 && uOp[0] != 0) m = 1.0;
-        float v = partValue(s, fuv, aspect, puv, current);
-        if (uInv[s] != 0) v = 1.0 - v;
-        v = clamp(v * uAmt[s], 0.0, 1.0);
-        if (uOp[s] == 0) m = max(m, v);
-        else if (uOp[s] == 1) m *= 1.0 - v;
-        else m *= v;
-    }
+    if (n > 0) m = combinePart(m, MASK_K0, 0, fuv, aspect, puv, current);
+    if (n > 1) m = combinePart(m, MASK_K1, 1, fuv, aspect, puv, current);
+    if (n > 2) m = combinePart(m, MASK_K2, 2, fuv, aspect, puv, current);
+    if (n > 3) m = combinePart(m, MASK_K3, 3, fuv, aspect, puv, current);
+    if (n > 4) m = combinePart(m, MASK_K4, 4, fuv, aspect, puv, current);
+    if (n > 5) m = combinePart(m, MASK_K5, 5, fuv, aspect, puv, current);
+    if (n > 6) m = combinePart(m, MASK_K6, 6, fuv, aspect, puv, current);
+    if (n > 7) m = combinePart(m, MASK_K7, 7, fuv, aspect, puv, current);
     m = clamp(m, 0.0, 1.0);
     return uMInv != 0 ? 1.0 - m : m;
 }

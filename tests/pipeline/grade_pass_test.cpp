@@ -400,3 +400,19 @@ TEST_F(GradePassTest, FinerStageVariantsRenderLikeTheFullProgram) {
     expectVariantsMatchTheFullProgram(grades);
     EXPECT_NE(stagesOf(grades[2], W, H), stagesOf(grades[8], W, H));
 }
+
+// A deferred film step runs the grade without the film, the chain's passes and
+// then the film alone: the variants built for those two phases render as the
+// full program does in each.
+TEST_F(GradePassTest, DeferredFilmPhaseVariantsRenderLikeTheFullProgram) {
+    std::vector<GradeState> grades(2);
+    for (GradeState& g : grades) g.film.enabled = true, g.temp = 15, g.pzones[1] = {120, 0.4f, 1.2f};
+    Mask mask;
+    mask.comps.push_back(MaskPart{});
+    mask.adj.exposure = 0.5f;
+    grades[0].effects.local.masks.push_back(mask);
+    grades[1].effects.leak.on = true, grades[1].effects.leak.beforeFilm = true;
+    grades[1].film.halation.enabled = true, grades[1].film.halation.intensity = 0.8f;
+    ASSERT_TRUE(needsDeferredFilm(grades[0], -1) && needsDeferredFilm(grades[1], -1));
+    expectVariantsMatchTheFullProgram(grades);
+}

@@ -47,6 +47,15 @@ Bytes redChannel(const Bytes& rgba) {
     return out;
 }
 
+// Deletes a cache's programs built for one set of switches and leaves their
+// entries at 0, as a failed build does, so the general program serves them.
+template <class Programs> void setAsideBuilds(Programs& programs) {
+    for (auto& [key, program] : programs) {
+        if (program) glDeleteProgram(program);
+        program = 0;
+    }
+}
+
 std::vector<PostPass> passes(std::initializer_list<std::pair<int, int>> list) {
     std::vector<PostPass> v;
     for (auto [k, i] : list) v.push_back({k, i});
@@ -247,6 +256,75 @@ TEST_F(PostChainTest, LeaksAndFlaresAddLight) {
     EXPECT_NE(renderGrade(flare, W, H), plain);
 }
 
+// The leak programs built with only the generators that are on draw what the
+// general program (the one a failed build falls back to) draws, for every shape.
+TEST_F(PostChainTest, CompiledLeakGeneratorsDrawLikeTheGeneralProgram) {
+    GradeState leak;
+    leak.effects.leak.on = true;
+    leak.effects.leak.beforeFilm = false;
+    const int sets[][4] = {{1, 0, 0, 0}, {0, 1, 1, 0}, {1, 1, 1, 1}, {0, 0, 0, 1}};
+    for (const auto& on : sets) {
+        SCOPED_TRACE(on[0] + 2 * on[1] + 4 * on[2] + 8 * on[3]);
+        for (int k = 0; k < kLeakGenerators; ++k) leak.effects.leak.gen[k].on = on[k] != 0;
+        const Bytes compiled = renderGrade(leak, W, H);
+        setAsideBuilds(pipeline.postFx.leakPrograms);
+        EXPECT_TRUE(test_support::imagesMatch(renderGrade(leak, W, H), compiled, W, H, 4, 1));
+        pipeline.postFx.leakPrograms.clear();
+    }
+}
+
+// The local programs built for a mask's part kinds draw what the general
+// program (the one a failed build falls back to) draws.
+TEST_F(PostChainTest, CompiledMaskKindsDrawLikeTheGeneralProgram) {
+    Mask mask = maskWith(partOf(kMaskRadial));
+    mask.comps.push_back(partOf(kMaskLinear, kMaskSubtract));
+    mask.comps.push_back(partOf(kMaskLuminance, kMaskIntersect));
+    mask.comps.push_back(partOf(kMaskColour));
+    mask.adj.saturation = 30;
+    for (size_t parts = 1; parts <= mask.comps.size(); ++parts) {
+        SCOPED_TRACE(parts);
+        GradeState g;
+        g.effects.local.masks.push_back(mask);
+        g.effects.local.masks[0].comps.resize(parts);
+        const Bytes compiled = renderGrade(g, W, H);
+        setAsideBuilds(pipeline.postFx.localPrograms);
+        EXPECT_TRUE(test_support::imagesMatch(renderGrade(g, W, H), compiled, W, H, 4, 1));
+        pipeline.postFx.localPrograms.clear();
+    }
+}
+
+// The chain's own mipmap builder gives every level what the driver's gives,
+// on even and odd sizes, within a step of the 8-bit output.
+TEST_F(PostChainTest, MipmapLevelsMatchTheDriversBuilder) {
+    for (auto [w, h] : {std::pair{64, 40}, std::pair{75, 41}}) {
+        SCOPED_TRACE(w);
+        std::vector<float> values(size_t(w) * h * 4);
+        for (size_t i = 0; i < values.size(); ++i) values[i] = float(uint32_t(i * 2654435761u) >> 24) / 255.0f;
+        PostTarget ours, drivers;
+        for (PostTarget* t : {&ours, &drivers}) {
+            t->create(w, h);
+            glBindTexture(GL_TEXTURE_2D, t->texture);
+            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, w, h, GL_RGBA, GL_FLOAT, values.data());
+        }
+        pipeline.postFx.buildMipmaps(ours.texture, w, h);
+        glBindTexture(GL_TEXTURE_2D, drivers.texture);
+        glGenerateMipmap(GL_TEXTURE_2D);
+        for (int level = 1, lw = w / 2, lh = h / 2; lw >= 1 && lh >= 1; ++level, lw /= 2, lh /= 2) {
+            SCOPED_TRACE(level);
+            std::vector<float> a(size_t(lw) * lh * 4), b(a.size());
+            glBindTexture(GL_TEXTURE_2D, ours.texture);
+            glGetTexImage(GL_TEXTURE_2D, level, GL_RGBA, GL_FLOAT, a.data());
+            glBindTexture(GL_TEXTURE_2D, drivers.texture);
+            glGetTexImage(GL_TEXTURE_2D, level, GL_RGBA, GL_FLOAT, b.data());
+            float worst = 0;
+            for (size_t i = 0; i < a.size(); ++i) worst = std::max(worst, std::fabs(a[i] - b[i]));
+            EXPECT_LE(worst, 1.0f / 255);
+        }
+        ours.release();
+        drivers.release();
+    }
+}
+
 TEST_F(PostChainTest, LeakFlickerAndFlareLightsAsSent) {
     LightLeak l;
     for (double t : {0.0, 0.3, 7.1}) EXPECT_EQ(leakFlicker(l, t), 1.0f);
@@ -439,9 +517,13 @@ protected:
         glGetUniformiv(program, glGetUniformLocation(program, name), &v);
         return v;
     }
+    // Drawn by the general local program (a mask's own build is set aside, as
+    // when it fails), whose uniforms hold every value the pass sends.
     void drawLocal(const Mask& m) {
         test_support::Target in = test_support::makeTarget(W, H), t = test_support::makeTarget(W, H);
         glBindFramebuffer(GL_FRAMEBUFFER, t.framebuffer);
+        pipeline.postFx.drawLocal(m, 0, m.adj, in.texture, W, H, PostChainContext{}, false);
+        setAsideBuilds(pipeline.postFx.localPrograms);
         pipeline.postFx.drawLocal(m, 0, m.adj, in.texture, W, H, PostChainContext{}, false);
         test_support::deleteTarget(t);
         test_support::deleteTarget(in);
