@@ -209,8 +209,8 @@ public:
     // The user's looks in "caption_styles.json" (caption_looks.cpp).
     void loadSavedLooks();
     void saveSavedLooks();
-    // The layer and caption tabs of the inspector (layer_inspector.cpp,
-    // caption_inspector.cpp).
+    // The layer and caption tabs of the inspector (inspector_layer_tab.cpp,
+    // inspector_caption_tab.cpp).
     void inspectorLayer(Track& track);
     void inspectorCaption(Clip& clip);
     // A keyframe button and a slider over one of the clip's params at the
