@@ -2,11 +2,13 @@
 
 #include <chrono>
 #include <filesystem>
+#include <vector>
 
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 extern char** environ;
 
@@ -42,6 +44,40 @@ ChildRun runMeasured(const std::vector<std::string>& args) {
     wait4(pid, &status, 0, &usage);
     run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     run.peakMiB = static_cast<double>(usage.ru_maxrss) / 1024.0;  // ru_maxrss is in KiB
+    run.exitCode = exitCodeOf(status);
+    return run;
+}
+
+ChildRun runMeasuredThroughPipe(const std::vector<std::string>& args) {
+    ChildRun run;
+    int ends[2];
+    if (pipe(ends) != 0) return run;
+    std::vector<char*> argv;
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, ends[1], 1);
+    posix_spawn_file_actions_addclose(&actions, ends[0]);
+    posix_spawn_file_actions_addclose(&actions, ends[1]);
+    const auto start = std::chrono::steady_clock::now();
+    pid_t pid = 0;
+    const int started = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(ends[1]);
+    if (started != 0) {
+        close(ends[0]);
+        return run;
+    }
+    std::vector<char> buffer(1 << 20);
+    while (read(ends[0], buffer.data(), buffer.size()) > 0) {
+    }
+    close(ends[0]);
+    int status = 0;
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    run.peakMiB = static_cast<double>(usage.ru_maxrss) / 1024.0;
     run.exitCode = exitCodeOf(status);
     return run;
 }

@@ -127,7 +127,8 @@ BENCHMARK(FrameDecoderSequential1080p)->Unit(benchmark::kMillisecond)->UseRealTi
 
 // The first N frames in a fresh process: first_frames_decode (probe, decoder
 // start, frames 0 .. N-1, as export reads them) against the bare ffmpeg pipe
-// with the decoder's filter graph writing the same N RGBA frames to /dev/null,
+// with the decoder's filter graph writing the same N RGBA frames into a pipe
+// that is read to the end (the bare `ffmpeg ... - | cat`),
 // each run as a child, alternating, in the same run. Counters: seconds of
 // each, their ratio, and what a fresh process of ours runs before its first
 // frame that the pipe does not: the tool discovery (ffprobe -version and
@@ -145,7 +146,7 @@ static void FirstFramesProcess1080p(benchmark::State& state) {
     double oursSeconds = 0, pipeSeconds = 0, probeSeconds = 0, discoverySeconds = 0;
     for (auto _ : state) {
         const ChildRun a = runMeasured(ours);
-        const ChildRun b = runMeasured(pipe);
+        const ChildRun b = runMeasuredThroughPipe(pipe);
         const ChildRun c = runMeasured(probe);
         const ChildRun d = runMeasured({"ffprobe", "-version"});
         const ChildRun e = runMeasured({"ffmpeg", "-version"});
