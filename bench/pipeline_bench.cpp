@@ -82,11 +82,14 @@ struct MeasuredGrade {
 const std::vector<MeasuredGrade>& measuredGrades() {
     static const std::vector<MeasuredGrade> grades = {
         {"neutral", [](GradeState&) {}},
-        {"full", [](GradeState& g) { g = fullGrade(); }},
+        // The full grade reads as its neighbourhood controls do together:
+        // noise reduction, sharpen, halation and the film's halation.
+        {"full", [](GradeState& g) { g = fullGrade(); }, 13 + 9 + 12 + 6},
         {"levels", [](GradeState& g) { g.black = 6, g.white = 248, g.gamma = 1.1f; }},
         {"curves", [](GradeState& g) { g.curve = {{0, 8}, {64, 56}, {192, 204}, {255, 250}}; }},
         {"temperature", [](GradeState& g) { g.temp = 12; }},
-        {"film", [](GradeState& g) { g.film.enabled = true; }},
+        {"film", [](GradeState& g) { g.film.enabled = true; }, 6},
+        {"film without halation", [](GradeState& g) { g.film.enabled = true, g.film.halation.enabled = false; }},
         {"noise reduction", [](GradeState& g) { g.nr = {0.2f, 0.3f}; }, 13},
         {"halation", [](GradeState& g) { g.filters.halationOn = true, g.filters.halation = 0.3f; }, 12},
         {"vignette", [](GradeState& g) { g.vignette.strength = -0.3f; }},
@@ -223,8 +226,8 @@ BENCHMARK(GradeAgainstCopy)->Args({1600, 900, 1})->UseManualTime()->Unit(benchma
 BENCHMARK(GradeAgainstCopy)->Args({6000, 4000, 1})->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 // Each control alone (grades 2 and on) at two picture sizes.
 BENCHMARK(GradeAgainstCopy)
-    ->ArgsProduct({{1600}, {900}, benchmark::CreateDenseRange(2, 13, 1)})
-    ->ArgsProduct({{3200}, {1800}, benchmark::CreateDenseRange(2, 13, 1)})
+    ->ArgsProduct({{1600}, {900}, benchmark::CreateDenseRange(2, 14, 1)})
+    ->ArgsProduct({{3200}, {1800}, benchmark::CreateDenseRange(2, 14, 1)})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(6);

@@ -489,15 +489,17 @@ enum Stage : uint32_t {
     kStageFilmTone = 1u << 23,
     kStageFilmHalation = 1u << 24,
     kStageFilmPrint = 1u << 25,
+    kStageFilmMatrix = 1u << 26,
+    kStageFilmLut = 1u << 27,
 };
 constexpr const char* kStageNames[] = {"F_LENS",  "F_FILTERS", "F_LINEAR", "F_LEVELS",   "F_TONE",    "F_COLOUR",
                                        "F_CURVES", "F_TABLES", "F_TEXTURE", "F_MASK",    "F_FILM",    "F_ZONES",
                                        "F_HSL",    "F_SPLIT",  "F_HALATION", "F_VIGNETTE", "F_CHRABER", "F_SOFTNESS",
                                        "F_NR",     "F_FRINGE", "F_SHARPEN", "F_GRAIN",   "F_SCANLINES", "F_FILMTONE",
-                                       "F_FILMHAL", "F_FILMPRINT"};
-constexpr int kStageCount = 26;
-constexpr int kVignetteCountShift = 26; // the bits above the switches
-constexpr int kPhaseShift = 30;         // the pass phase, above the vignette count
+                                       "F_FILMHAL", "F_FILMPRINT", "F_FILMMATRIX", "F_FILMLUT"};
+constexpr int kStageCount = 28;
+constexpr int kVignetteCountShift = 28; // the bits above the switches
+constexpr int kPhaseShift = 32;         // the pass phase, above the vignette count
 // The finer switches give more distinct sets; a switch compiles once and is
 // then served from the list.
 constexpr size_t kMaxVariants = 64;
@@ -512,8 +514,8 @@ bool curveIsIdentity(const Curve& c) {
 
 } // namespace
 
-uint32_t stagesOf(const GradeState& g, int w, int h) {
-    uint32_t s = 0;
+uint64_t stagesOf(const GradeState& g, int w, int h) {
+    uint64_t s = 0;
     const LensUniforms lens = lensUniformsFor(g.dist, std::max(w, 1), std::max(h, 1));
     // Bicubic resampling stands with the geometry, so it keeps the lens stage.
     if (lens.anyCorrection || (lens.geometry && g.dist.resample == 1)) s |= kStageLens;
@@ -538,9 +540,9 @@ uint32_t stagesOf(const GradeState& g, int w, int h) {
     const auto vignetteOn = [](const Vignette& v) { return v.on && std::fabs(v.strength) > 0.001f; };
     // The count of vignettes (the pass takes eight at most) is part of the set:
     // a loop of a fixed length is unrolled.
-    uint32_t vignettes = vignetteOn(g.vignette) ? 1 : 0;
+    uint64_t vignettes = vignetteOn(g.vignette) ? 1 : 0;
     for (const Vignette& v : g.vignettes) vignettes += vignetteOn(v) ? 1 : 0;
-    vignettes = std::min(vignettes, 8u);
+    vignettes = std::min<uint64_t>(vignettes, 8);
     if (vignettes > 0) s |= kStageVignette | (vignettes << kVignetteCountShift);
     if (s & (kStageZones | kStageColour | kStageHalation | kStageVignette)) s |= kStageTone;
     if (!curveIsIdentity(g.curve) || !curveIsIdentity(g.curveR) || !curveIsIdentity(g.curveG) ||
@@ -553,16 +555,23 @@ uint32_t stagesOf(const GradeState& g, int w, int h) {
     if (g.globalMask.active) s |= kStageMask;
     if (g.film.enabled) {
         s |= kStageFilm;
-        if (g.film.tone.enabled) s |= kStageFilmTone;
-        if (g.film.halation.enabled && g.film.halation.intensity > 0) s |= kStageFilmHalation;
-        if (g.film.print.enabled) s |= kStageFilmPrint;
+        // The baked spectral look (or its wait for the bake) replaces every
+        // parametric film stage.
+        if (g.film.spectral.enabled) {
+            s |= kStageFilmLut;
+        } else {
+            if (g.film.tone.enabled) s |= kStageFilmTone;
+            if (g.film.halation.enabled && g.film.halation.intensity > 0) s |= kStageFilmHalation;
+            if (g.film.print.enabled) s |= kStageFilmPrint;
+            if (g.film.matrix.enabled && g.film.matrix.values != kIdentity3) s |= kStageFilmMatrix;
+        }
     }
     return s;
 }
 
 const ProgramVariant* Pipeline::variantFor(const GradeState& grade, int phase) {
     if (!useVariants) return nullptr;
-    const uint32_t stages = stagesOf(grade, sourceWidth, sourceHeight) | (uint32_t(phase) << kPhaseShift);
+    const uint64_t stages = stagesOf(grade, sourceWidth, sourceHeight) | (uint64_t(phase) << kPhaseShift);
     for (const ProgramVariant& v : variants)
         if (v.stages == stages) return v.program ? &v : nullptr;
     if (variants.size() >= kMaxVariants) return nullptr;
@@ -572,7 +581,7 @@ const ProgramVariant* Pipeline::variantFor(const GradeState& grade, int phase) {
     for (int i = 0; i < kStageCount; ++i)
         defines += std::string("#define ") + kStageNames[i] + ((stages >> i) & 1 ? " 1\n" : " 0\n");
     defines += "#undef F_VIGNETTE\n#define F_VIGNETTE " +
-               std::to_string((stages >> kVignetteCountShift) & ((1u << (kPhaseShift - kVignetteCountShift)) - 1)) + "\n";
+               std::to_string((stages >> kVignetteCountShift) & ((1u << (kPhaseShift - kVignetteCountShift)) - 1u)) + "\n";
     defines += "#define F_PHASE " + std::to_string(phase) + "\n";
     std::string source = pipeline_shaders::grade_frag_glsl;
     const size_t lineEnd = source.find('\n');

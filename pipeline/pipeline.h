@@ -16,7 +16,7 @@
 // The main program built without the stages a grade leaves unused, with the
 // uniform locations of that build.
 struct ProgramVariant {
-    uint32_t stages = 0;
+    uint64_t stages = 0;
     unsigned program = 0;
     int32_t locations[kUniformCount];
 };
@@ -131,7 +131,7 @@ bool needsPostFx(const GradeState& grade, int soloMask);
 bool needsDeferredFilm(const GradeState& grade, int soloMask);
 
 // Bit set of the shader stages a grade needs, over a picture of w x h.
-uint32_t stagesOf(const GradeState& grade, int w, int h);
+uint64_t stagesOf(const GradeState& grade, int w, int h);
 
 // New RGB16F 3D texture of an n-edge table (red fastest); 0 when the table is too small.
 unsigned createLutTexture(const std::vector<float>& table, int n);

@@ -179,6 +179,14 @@ uniform float uFilmLutN;
 #ifndef F_FILMPRINT
 #define F_FILMPRINT 1
 #endif
+#ifndef F_FILMMATRIX
+#define F_FILMMATRIX 1
+#endif
+// 0: the parametric film only; 1: the baked spectral look only; 2: both, the
+// look chosen at run time by uFilmLutOn.
+#ifndef F_FILMLUT
+#define F_FILMLUT 2
+#endif
 // The phase compiled in (0, 1 or 2), or -1 to take it from uPhase. A branch on
 // a uniform does not skip its body on every GPU, so a deferred film step costs
 // only its own stages when the phase is compiled in.
@@ -311,19 +319,28 @@ float valueNoise(vec2 p, float seed) {
 // ---- film ----
 vec3 filmStages(vec3 e, vec2 uvIn) {
     if (uFilmEnabled == 0) return e;
-    if (uFilmLutOn == 2) return e; // the spectral look is still being baked
-    if (uFilmLutOn == 1) {
-        float n = uFilmLutN;
-        return texture(uFilmLUT, clamp(e, 0.0, 1.0) * ((n - 1.0) / n) + 0.5 / n).rgb;
+    if (F_FILMLUT != 0) {
+        if (uFilmLutOn == 2) return e; // the spectral look is still being baked
+        if (uFilmLutOn == 1) {
+            float n = uFilmLutN;
+            return texture(uFilmLUT, clamp(e, 0.0, 1.0) * ((n - 1.0) / n) + 0.5 / n).rgb;
+        }
+        if (F_FILMLUT == 1) return e;
     }
-    vec3 lin = toLinear(e);
+    vec3 lin;
     if (F_FILMTONE != 0 && uFilmToneOn != 0) {
-        vec3 t = max(lin * uFilmExp, 0.0);
-        t = pow(t, vec3(1.0 / max(uFilmToe, 0.05)));
+        // The exposed linear value max(exposure * e^2.2, 0) raised to 1/toe,
+        // taken as one power of e: |exposure|^(1/toe) * e'^(2.2/toe), where e'
+        // keeps only the values whose sign matches the exposure's.
+        float toePower = 1.0 / max(uFilmToe, 0.05);
+        vec3 exposed = max(e * sign(uFilmExp), 0.0);
+        vec3 t = pow(abs(uFilmExp), toePower) * pow(exposed, vec3(2.2 * toePower));
         float w2 = max(uFilmShoulder * uFilmShoulder, 1e-4);
         lin = t * (1.0 + t / w2) / (1.0 + t);
+    } else {
+        lin = toLinear(e);
     }
-    if (uFilmMatrixOn != 0) lin = uColorMatrix * lin;
+    if (F_FILMMATRIX != 0 && uFilmMatrixOn != 0) lin = uColorMatrix * lin;
     if (F_FILMHAL != 0 && uFilmHalOn != 0 && uFilmHalIntensity > 0.0) {
         vec2 step = vec2(uFilmHalRadius, uFilmHalRadius * uImgPx.x / max(uImgPx.y, 1.0));
         float glow = 0.0;
@@ -337,8 +354,9 @@ vec3 filmStages(vec3 e, vec2 uvIn) {
     }
     if (F_FILMPRINT != 0 && uFilmPrintOn != 0) {
         lin = max(lin, 0.0);
-        lin = 0.18 * pow(lin / 0.18 + 1e-6, vec3(uFilmPrintContrast));
-        lin = pow(lin, vec3(uFilmPrintGamma));
+        // Contrast about mid grey, then the print gamma, as one power:
+        // (0.18 x^c)^g = 0.18^g x^(c g).
+        lin = pow(0.18, uFilmPrintGamma) * pow(lin / 0.18 + 1e-6, vec3(uFilmPrintContrast * uFilmPrintGamma));
         float y = dot(lin, kLuma);
         lin = y + (lin - y) * uFilmPrintSat;
         lin = uFilmPrintMatrix * lin;

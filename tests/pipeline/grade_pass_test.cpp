@@ -15,6 +15,43 @@ constexpr int W = 48, H = 24;
 
 float toLin(float e) { return std::copysign(std::pow(std::fabs(e), 2.2f), e); }
 float toDisp(float l) { return std::copysign(std::pow(std::fabs(l), 1.0f / 2.2f), l); }
+
+constexpr Matrix3 kFilmMatrix{0.9f, 0.08f, 0.02f, 0.05f, 0.9f, 0.05f, 0.0f, 0.1f, 0.9f};
+constexpr Matrix3 kPrintMatrix{1.05f, -0.05f, 0.0f, 0.0f, 1.0f, 0.0f, -0.02f, 0.0f, 1.02f};
+
+// The parametric film without halation, with every control off its default.
+void setParametricFilm(GradeState& g, float exposure) {
+    g.film.enabled = true;
+    g.film.halation.enabled = false;
+    g.film.tone = {true, exposure, 0.8f, 1.1f};
+    g.film.matrix.values = kFilmMatrix;
+    g.film.print.contrast = 1.2f, g.film.print.gamma = 1.15f, g.film.print.saturation = 0.8f;
+    g.film.print.fade = 0.05f, g.film.print.fadeTint = {1.0f, 0.9f, 0.8f};
+    g.film.print.matrix = kPrintMatrix;
+}
+
+// The same film stage by stage, each power on its own.
+void parametricFilm(float (&c)[3], float exposure) {
+    float lin[3], out[3];
+    for (int k = 0; k < 3; ++k) {
+        float t = std::max(toLin(c[k]) * exposure, 0.0f);
+        t = std::pow(t, 1 / 0.8f);
+        lin[k] = t * (1 + t / (1.1f * 1.1f)) / (1 + t);
+    }
+    const auto multiply = [](const Matrix3& m, const float (&v)[3], float (&r)[3]) {
+        for (int row = 0; row < 3; ++row) r[row] = m[row * 3] * v[0] + m[row * 3 + 1] * v[1] + m[row * 3 + 2] * v[2];
+    };
+    multiply(kFilmMatrix, lin, out);
+    for (int k = 0; k < 3; ++k) {
+        const float v = std::max(out[k], 0.0f);
+        lin[k] = std::pow(0.18f * std::pow(v / 0.18f + 1e-6f, 1.2f), 1.15f);
+    }
+    const float y = 0.2126f * lin[0] + 0.7152f * lin[1] + 0.0722f * lin[2];
+    for (float& v : lin) v = y + (v - y) * 0.8f;
+    multiply(kPrintMatrix, lin, out);
+    const float tint[3] = {1.0f, 0.9f, 0.8f};
+    for (int k = 0; k < 3; ++k) c[k] = toDisp(out[k] * 0.95f + 0.05f * tint[k]);
+}
 uint8_t quantise(float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
 
 // CPU reference of a per-pixel formula on display-encoded values 0..1.
@@ -118,6 +155,12 @@ TEST_F(GradePassTest, FormulaStagesMatchTheirCpuReference) {
              for (float& v : c) v = master[std::lround(v * 255)] / 255.0f;
              c[1] = green[std::lround(c[1] * 255)] / 255.0f;
          }},
+        {"parametric film: tone, matrix and print (no halation)",
+         [](GradeState& g) { setParametricFilm(g, 1.3f); },
+         [](float (&c)[3]) { parametricFilm(c, 1.3f); }},
+        {"parametric film with a negative exposure",
+         [](GradeState& g) { setParametricFilm(g, -0.7f); },
+         [](float (&c)[3]) { parametricFilm(c, -0.7f); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -399,6 +442,41 @@ TEST_F(GradePassTest, FinerStageVariantsRenderLikeTheFullProgram) {
     grades[8].dist.k1 = 0.1f, grades[8].nr.luma = 0.3f, grades[8].vignette.strength = 0.4f;
     expectVariantsMatchTheFullProgram(grades);
     EXPECT_NE(stagesOf(grades[2], W, H), stagesOf(grades[8], W, H));
+}
+
+// The film's matrix and its baked spectral look are compiled in only when a
+// grade uses them: a matrix off identity, the look while it is baked (the
+// picture passes) and once its table is there.
+TEST_F(GradePassTest, FilmMatrixAndSpectralLookVariantsRenderLikeTheFullProgram) {
+    std::vector<GradeState> grades(3);
+    for (GradeState& g : grades) g.film.enabled = true, g.temp = 10;
+    grades[0].film.matrix.values = {0.8f, 0.2f, 0, 0, 1, 0, 0.1f, 0, 0.9f};
+    grades[1].film.spectral.enabled = true;
+    grades[2].film.spectral.enabled = true;
+    EXPECT_NE(stagesOf(grades[0], W, H), stagesOf(grades[1], W, H));
+    GradeState identity = grades[0];
+    identity.film.matrix.values = kIdentity3;
+    EXPECT_NE(stagesOf(grades[0], W, H), stagesOf(identity, W, H));
+
+    expectVariantsMatchTheFullProgram({grades[0], grades[1]});
+    GradeState unfilmed;
+    unfilmed.temp = 10;
+    EXPECT_TRUE(test_support::imagesMatch(renderGrade(grades[1], W, H), renderGrade(unfilmed, W, H), W, H, 4, 0));
+
+    // A look that swaps red and blue.
+    const int n = 9;
+    std::vector<float> table;
+    for (int b = 0; b < n; ++b)
+        for (int g = 0; g < n; ++g)
+            for (int r = 0; r < n; ++r) table.insert(table.end(), {b / (n - 1.0f), g / (n - 1.0f), r / (n - 1.0f)});
+    pipeline.filmLookTexture = createLutTexture(table, n);
+    pipeline.filmLookSize = n;
+    ASSERT_NE(pipeline.filmLookTexture, 0u);
+    expectVariantsMatchTheFullProgram({grades[2]});
+    const auto looked = renderGrade(grades[2], W, H), plain = renderGrade(unfilmed, W, H);
+    for (size_t i = 0; i < plain.size(); i += 4) ASSERT_NEAR(looked[i], plain[i + 2], 2) << i;
+    glDeleteTextures(1, &pipeline.filmLookTexture);
+    pipeline.filmLookTexture = 0, pipeline.filmLookSize = 0;
 }
 
 // A deferred film step runs the grade without the film, the chain's passes and
