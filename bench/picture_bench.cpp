@@ -124,6 +124,17 @@ static void RawToJpegRoad(benchmark::State& state) {
 }
 BENCHMARK(RawToJpegRoad)->Unit(benchmark::kMillisecond)->Iterations(4)->UseManualTime();
 
+// Our development of the same file as a process of its own
+// (raw_decode_process), against dcraw_emu's process below.
+static void RawCr2DecodeProcess(benchmark::State& state) {
+    if (kCr2.empty() || !std::filesystem::exists(kCr2)) {
+        state.SkipWithError("no camera RAW (scripts/setup.sh fetches it)");
+        return;
+    }
+    timeChildRuns(state, {besideThisProgram("raw_decode_process"), kCr2}, "raw_decode_process failed");
+}
+BENCHMARK(RawCr2DecodeProcess)->Unit(benchmark::kMillisecond)->Iterations(4)->UseManualTime();
+
 static void RawCr2DcrawEmuProcess(benchmark::State& state) {
     if (kCr2.empty() || !std::filesystem::exists(kCr2)) {
         state.SkipWithError("no camera RAW (scripts/setup.sh fetches it)");
