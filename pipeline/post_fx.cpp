@@ -148,9 +148,11 @@ void PostFx::destroy() {
     for (auto& [mask, layers] : brushLayerCache)
         if (layers.texture) glDeleteTextures(1, &layers.texture);
     brushLayerCache.clear();
-    for (auto& [key, program] : leakPrograms)
-        if (program) glDeleteProgram(program);
-    leakPrograms.clear();
+    for (auto* programs : {&leakPrograms, &flarePrograms}) {
+        for (auto& [key, program] : *programs)
+            if (program) glDeleteProgram(program);
+        programs->clear();
+    }
     for (auto& [key, program] : localPrograms)
         if (program) glDeleteProgram(program);
     localPrograms.clear();

@@ -110,6 +110,10 @@ public:
     // part; the general localProgram when that build fails.
     unsigned localProgramFor(int partCount, const int kinds[8]);
     void drawFlare(const LensFlare& flare, unsigned input, int w, int h, const PostChainContext& context);
+    // The flare program built with only the parts a flare uses (placed
+    // lights, the picture's own flare, its starburst); the general
+    // flareProgram when that build fails.
+    unsigned flareProgramFor(const LensFlare& flare);
 
     // All error texts of a custom effect (image pass, then "Buffer A: ..."), building what is not built yet.
     std::string shaderErrors(const ShaderEffect& effect);
@@ -131,6 +135,7 @@ public:
     unsigned levelZeroSampler = 0;
     std::map<uint32_t, unsigned> localPrograms; // by part count and the kinds, three bits a part
     std::map<int, unsigned> leakPrograms; // by the generators' switches, two bits each (0 off, 1 + shape)
+    std::map<int, unsigned> flarePrograms; // by lights, from image and its starburst, a bit each
     std::unordered_map<uint64_t, ProgramCacheEntry> programCache;
     std::map<int, BrushLayers> brushLayerCache;
     unsigned whiteTexture = 0;

@@ -303,8 +303,21 @@ int collectFlareLights(const LensFlare& flare, FlareLightUniforms& out) {
     return out.count;
 }
 
+unsigned PostFx::flareProgramFor(const LensFlare& flare) {
+    const bool lights = flare.source, fromImage = flare.fromImage, star = fromImage && flare.imgStarburst > 0;
+    const int key = (lights ? 1 : 0) | (fromImage ? 2 : 0) | (star ? 4 : 0);
+    const auto found = flarePrograms.find(key);
+    if (found != flarePrograms.end()) return found->second ? found->second : flareProgram;
+    const std::string source = std::string("#define FLARE_LIGHTS ") + (lights ? "1" : "0") + "\n#define FLARE_FROM_IMAGE " +
+                               (fromImage ? "1" : "0") + "\n#define FLARE_STAR " + (star ? "1" : "0") + "\n" +
+                               pipeline_shaders::post_flare_glsl;
+    const unsigned program = compilePostProgram(*this, source, "flare");
+    flarePrograms[key] = program; // a failed build is remembered too: the general program serves it
+    return program ? program : flareProgram;
+}
+
 void PostFx::drawFlare(const LensFlare& flare, unsigned input, int w, int h, const PostChainContext& context) {
-    const unsigned prog = flareProgram;
+    const unsigned prog = flareProgramFor(flare);
     glUseProgram(prog);
     glActiveTexture(GL_TEXTURE0);
     if (flare.fromImage) buildMipmaps(input, w, h);

@@ -16,6 +16,20 @@ uniform vec3 uStreakCol;
 uniform float uStreak, uStreakLen, uStreakThick;
 uniform float uIThr, uIGhosts, uIHalo, uIStreak, uIStar;
 
+// The parts compiled in (0 or 1 each); the general program holds them all and
+// follows uSource, uFromImg and uIStar. A branch on a uniform does not skip
+// its body on every GPU, and the picture's flare reads the picture some
+// ninety times a pixel.
+#ifndef FLARE_LIGHTS
+#define FLARE_LIGHTS 1
+#endif
+#ifndef FLARE_FROM_IMAGE
+#define FLARE_FROM_IMAGE 1
+#endif
+#ifndef FLARE_STAR
+#define FLARE_STAR 1
+#endif
+
 // Distance-like value of a regular polygon of n blades (1 on its edge).
 float aperture(vec2 p, float radius) {
     float n = float(uBlades);
@@ -90,7 +104,7 @@ vec3 imageFlare(vec2 uv) {
         streak += max(textureLod(uIn, p, 2.0).rgb - uIThr, 0.0) / 13.0;
     }
     sum += toLinear(streak) * uIStreak * toLinear(uStreakCol) * 2.0;
-    if (uIStar > 0.0) {
+    if (FLARE_STAR != 0 && uIStar > 0.0) {
         vec3 bright = max(textureLod(uIn, uv, 1.0).rgb - uIThr, 0.0);
         vec3 star = vec3(0.0);
         for (int b = 0; b < 16; ++b) {
@@ -110,12 +124,12 @@ void main() {
     float aspect = frameAspect();
     vec2 q = vec2(fuv.x * aspect, fuv.y);
     vec3 light = vec3(0.0);
-    if (uSource != 0)
+    if (FLARE_LIGHTS != 0 && uSource != 0)
         for (int i = 0; i < 8; ++i) {
             if (i >= uLN) break;
             light += lightFlare(i, q, aspect);
         }
-    if (uFromImg != 0) light += imageFlare(vUV);
+    if (FLARE_FROM_IMAGE != 0 && uFromImg != 0) light += imageFlare(vUV);
     vec3 add = toDisplay(max(light, vec3(0.0)));
     vec3 result = uBlend == 1 ? toDisplay(toLinear(src.rgb) + light) : 1.0 - (1.0 - src.rgb) * (1.0 - clamp(add, 0.0, 1.0));
     fragColor = vec4(clamp(result, 0.0, 1.0), src.a);

@@ -273,6 +273,29 @@ TEST_F(PostChainTest, CompiledLeakGeneratorsDrawLikeTheGeneralProgram) {
     }
 }
 
+// The flare programs built with only the parts a flare uses draw what the
+// general program draws: placed lights, the picture's flare with and without
+// its starburst, and both together.
+TEST_F(PostChainTest, CompiledFlarePartsDrawLikeTheGeneralProgram) {
+    struct Case {
+        bool lights, fromImage;
+        float starburst;
+    };
+    for (const Case& c : {Case{true, false, 0}, Case{false, true, 0}, Case{false, true, 0.6f}, Case{true, true, 0.6f}}) {
+        SCOPED_TRACE(testing::Message() << c.lights << c.fromImage << c.starburst);
+        GradeState g;
+        g.effects.flare.on = true;
+        g.effects.flare.x = 0.7f, g.effects.flare.y = 0.4f;
+        g.effects.flare.source = c.lights, g.effects.flare.fromImage = c.fromImage;
+        g.effects.flare.imgThreshold = 0.3f, g.effects.flare.imgStarburst = c.starburst;
+        const Bytes compiled = renderGrade(g, W, H);
+        ASSERT_EQ(pipeline.postFx.flarePrograms.size(), 1u);
+        setAsideBuilds(pipeline.postFx.flarePrograms);
+        EXPECT_TRUE(test_support::imagesMatch(renderGrade(g, W, H), compiled, W, H, 4, 1));
+        pipeline.postFx.flarePrograms.clear();
+    }
+}
+
 // The local programs built for a mask's part kinds draw what the general
 // program (the one a failed build falls back to) draws.
 TEST_F(PostChainTest, CompiledMaskKindsDrawLikeTheGeneralProgram) {
@@ -573,6 +596,7 @@ TEST_F(PassUniformsTest, LocalValuesAreTransformedAndClamped) {
 
 TEST_F(PassUniformsTest, FlareCountsAreClamped) {
     const unsigned prog = pipeline.postFx.flareProgram;
+    for (int key = 0; key < 8; ++key) pipeline.postFx.flarePrograms[key] = 0; // the general program draws
     LensFlare f;
     f.blades = 2;
     f.ghostCount = 20;

@@ -159,8 +159,9 @@ TEST(CustomShadersPanel, EveryTemplateCompilesAndRenders) {
     for (const ShaderEffect& effect : all) {
         t.list.assign(1, effect);
         const auto out = t.render();
-        if (effect.name == "Template (pass-through)")
+        if (effect.name == "Template (pass-through)") {
             EXPECT_TRUE(test_support::imagesMatch(out, plain, t.app.targetWidth, t.app.targetHeight, 4, 2));
+        }
         if (effect.name == "Duotone") {
             EXPECT_FALSE(test_support::imagesMatch(out, plain, t.app.targetWidth, t.app.targetHeight, 4, 8));
             EXPECT_TRUE(t.pic.ui.saveScreenshot(ui_test::reviewFile("shader_template_duotone.png")));
