@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <malloc.h>
 #include <thread>
 
 #include "media/process.h"
@@ -16,6 +17,7 @@
 #include "media/subtitle_file.h"
 #include "media/transcribe_job.h"
 #include "media/zip_reader.h"
+#include "platform/large_buffers.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -84,7 +86,23 @@ std::string srtText(int cues) {
     return text;
 }
 
+// Both subtitle figures run with the allocator set as the App sets it and
+// with its heap kept between iterations, so the reader and its anchor measure
+// their own work, not the kernel handing freed pages back zeroed, whichever
+// ran first. The guard gives the trim bound back afterwards.
+struct WarmHeap {
+    WarmHeap() {
+        returnLargeBuffersToSystem();
+        mallopt(M_TRIM_THRESHOLD, 256 << 20);
+    }
+    ~WarmHeap() {
+        mallopt(M_TRIM_THRESHOLD, 128 << 10);
+        malloc_trim(0);
+    }
+};
+
 void ReadSrt10000Cues(benchmark::State& state) {
+    const WarmHeap heap;
     test_support::TempFolder folder;
     const std::string path = folder.file("cues.srt").string();
     std::ofstream(path, std::ios::binary) << srtText(10000);
@@ -97,6 +115,7 @@ void ReadSrt10000Cues(benchmark::State& state) {
 BENCHMARK(ReadSrt10000Cues)->Unit(benchmark::kMillisecond);
 
 void SplitSrt10000CuesIntoLines(benchmark::State& state) {
+    const WarmHeap heap;
     test_support::TempFolder folder;
     const std::string path = folder.file("cues.srt").string();
     std::ofstream(path, std::ios::binary) << srtText(10000);

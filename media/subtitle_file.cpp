@@ -89,21 +89,26 @@ bool isCueNumber(std::string_view line) {
     return !line.empty() && std::all_of(line.begin(), line.end(), [](char c) { return (c >= '0' && c <= '9') || c == ' '; });
 }
 
-// The value of the longest number at the start of a text of digits and dots,
-// as strtod reads it in the C locale. Up to 15 digits the digits and the power
-// of ten are exact doubles, so their quotient is the correctly rounded value
-// strtod gives, without its cost; longer numbers go to strtod.
-double decimalPrefixValue(const std::string& number) {
+// The value of the longest number at the start of a text of digits and dots
+// (a comma counts as a dot), as strtod reads it in the C locale. Up to 15
+// digits the digits and the power of ten are exact doubles, so their quotient
+// is the correctly rounded value strtod gives, without its cost or a copy of
+// the text; longer numbers go to strtod.
+double decimalPrefixValue(std::string_view number) {
     uint64_t mantissa = 0;
     int digits = 0, fractionDigits = 0;
     bool dot = false;
     for (char c : number) {
-        if (c == '.') {
+        if (c == '.' || c == ',') {
             if (dot) break;
             dot = true;
             continue;
         }
-        if (++digits > 15) return std::strtod(number.c_str(), nullptr);
+        if (++digits > 15) {
+            std::string text(number);
+            std::replace(text.begin(), text.end(), ',', '.');
+            return std::strtod(text.c_str(), nullptr);
+        }
         mantissa = mantissa * 10 + static_cast<uint64_t>(c - '0');
         if (dot) ++fractionDigits;
     }
@@ -148,24 +153,22 @@ bool parseSubtitleTime(std::string_view text, double& seconds) {
     while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
     while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
     if (text.empty() || text.front() < '0' || text.front() > '9') return false;
-    const auto value = [](const std::string& number) { return number.empty() ? 0.0 : decimalPrefixValue(number); };
+    // The numbers stand between colons; the first other character ends the time.
     std::array<double, 2> slots{};
     int filled = 0;
-    std::string number;
-    for (char c : text) {
-        if ((c >= '0' && c <= '9') || c == '.') {
-            number += c;
-        } else if (c == ',') {
-            number += '.';
-        } else if (c == ':') {
-            if (filled == 2) return false;
-            slots[static_cast<size_t>(filled++)] = value(number);
-            number.clear();
-        } else {
+    size_t numberStart = 0, stop = text.size();
+    for (size_t k = 0; k < text.size(); ++k) {
+        const char c = text[k];
+        if ((c >= '0' && c <= '9') || c == '.' || c == ',') continue;
+        if (c != ':') {
+            stop = k;
             break;
         }
+        if (filled == 2) return false;
+        slots[static_cast<size_t>(filled++)] = decimalPrefixValue(text.substr(numberStart, k - numberStart));
+        numberStart = k + 1;
     }
-    const double last = value(number);
+    const double last = decimalPrefixValue(text.substr(numberStart, stop - numberStart));
     if (filled == 2) seconds = slots[0] * 3600.0 + slots[1] * 60.0 + last;
     else if (filled == 1) seconds = slots[0] * 60.0 + last;
     else seconds = last;
@@ -188,6 +191,7 @@ bool parseSubtitleText(std::string_view bytes, std::vector<SubtitleCue>& cues, s
     }
 
     cues.clear();
+    cues.reserve(lines.size() / 3 + 1); // a cue takes three lines at least: number, timing, text
     size_t i = 0;
     while (i < lines.size()) {
         const std::string_view line = lines[i++];

@@ -94,6 +94,12 @@ TEST(SubtitleTime, PartsReadAsTheCLibraryReadsThem) {
         double withMinutes = -1;
         ASSERT_TRUE(parseSubtitleTime(std::string("2:") + part, withMinutes));
         EXPECT_EQ(withMinutes, 2 * 60.0 + std::strtod(part, nullptr)) << part;
+        // A comma stands for the dot, on the short and the long path alike.
+        std::string comma = part;
+        if (const size_t dot = comma.find('.'); dot != std::string::npos) comma[dot] = ',';
+        double withComma = -1;
+        ASSERT_TRUE(parseSubtitleTime(comma, withComma));
+        EXPECT_EQ(withComma, s) << comma;
     }
 }
 
