@@ -158,7 +158,9 @@ void VideoCompositor::prepareGraphics(const Clip& clip, ClipGPU& entry, int64_t 
         entry.height == targetHeight)
         return;
 
-    RgbaImage image;
+    // Kept between frames, as the renderer keeps its working buffers: a fresh
+    // frame-sized picture would be faulted in anew for every animated frame.
+    thread_local RgbaImage image;
     renderGraphics(g, clip.masks, static_cast<double>(lf), currentTimeline ? currentTimeline->fps() : 25.0,
                    targetWidth, targetHeight,
                    static_cast<float>(targetWidth) / static_cast<float>(std::max(1, refWidth)), image, parentAt,

@@ -13,6 +13,43 @@
 
 namespace {
 
+// Working buffers of a render, kept between frames on the thread that renders.
+// Large buffers are mappings of their own (see platform/large_buffers.h), so
+// fresh ones would be faulted in page by page on every frame; kept ones are
+// only cleared. After a render larger than a 1080p frame they are given back,
+// so an outsized layer does not stay in memory.
+struct RenderScratch {
+    CoverageRaster raster;
+    AlphaPlane plane;
+    RgbaPlane first, second;
+    bool inUse = false;
+};
+constexpr size_t kKeptScratchPixels = size_t(1920) * 1088;
+
+// Lends a thread's scratch, or fresh buffers when it is already lent (a render
+// inside a render), and gives oversized buffers back when the lease ends.
+class ScratchLease {
+public:
+    explicit ScratchLease(RenderScratch& kept) : scratch(kept.inUse ? own : kept) {
+        if (&scratch == &kept) kept.inUse = true;
+    }
+    ~ScratchLease() {
+        if (&scratch == &own) return;
+        scratch.inUse = false;
+        if (scratch.plane.values.capacity() > kKeptScratchPixels ||
+            scratch.first.pixels.capacity() > 4 * kKeptScratchPixels ||
+            scratch.second.pixels.capacity() > 4 * kKeptScratchPixels) {
+            scratch = RenderScratch{};
+        }
+    }
+    ScratchLease(const ScratchLease&) = delete;
+    ScratchLease& operator=(const ScratchLease&) = delete;
+    RenderScratch own;
+    RenderScratch& scratch;
+};
+
+thread_local RenderScratch sampleScratch, layerScratch;
+
 // Coverage plane whose pixel (x, y) is the alpha of source at (x - dx, y - dy),
 // 0 outside, dirty over the whole region.
 void shiftedAlpha(const RgbaPlane& source, int32_t dx, int32_t dy, AlphaPlane& plane) {
@@ -94,15 +131,16 @@ bool drawPaintGroup(const std::vector<PaintGroup>& groups, const RasterRegion& r
 
 bool renderGraphicsSample(const GraphicsSample& sample, const Graphics& g, const std::vector<ClipMask>& masks,
                           double time, const Mat2D& m, const RasterRegion& region, RgbaPlane& out) {
-    CoverageRaster raster;
-    AlphaPlane plane;
+    ScratchLease lease(sampleScratch);
+    CoverageRaster& raster = lease.scratch.raster;
+    AlphaPlane& plane = lease.scratch.plane;
     if (!out.resize(region.width, region.height) || !raster.resize(region.width, region.height) ||
         !plane.resize(region.width, region.height)) {
         return false;
     }
     if (!drawPaintGroup(sample.under, region, out, raster, plane)) return false;
     if (!sample.textStrokes.empty() || !sample.textFills.empty()) {
-        RgbaPlane text;
+        RgbaPlane& text = lease.scratch.first;
         if (!text.resize(region.width, region.height)) return false;
         const std::vector<PaintGroup>& first = sample.strokeOverFill ? sample.textFills : sample.textStrokes;
         const std::vector<PaintGroup>& second = sample.strokeOverFill ? sample.textStrokes : sample.textFills;
@@ -220,11 +258,12 @@ void drawLayer(const Graphics& g, const std::vector<ClipMask>& masks, double fra
     if (!(w >= 1.0) || !(h >= 1.0) || w * h > kMaxGraphicsRegionPixels) return;
     RasterRegion region{static_cast<int32_t>(rx0), static_cast<int32_t>(ry0), static_cast<int32_t>(w),
                         static_cast<int32_t>(h)};
-    RgbaPlane result;
+    ScratchLease lease(layerScratch);
+    RgbaPlane& result = lease.scratch.first;
     if (n == 1) {
         if (!renderGraphicsSample(samples[0], g, masks, times[0], matrices[0], region, result)) return;
     } else {
-        RgbaPlane plane;
+        RgbaPlane& plane = lease.scratch.second;
         if (!result.resize(region.width, region.height)) return;
         float share = 1.0f / static_cast<float>(n);
         for (size_t i = 0; i < samples.size(); ++i) {

@@ -1,5 +1,7 @@
+#include <algorithm>
 #include <cmath>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -375,6 +377,42 @@ TEST(RenderGraphics, GlowAndDropShadowAgainstComposedEffects) {
     renderGraphics(shadowOnly, {}, 0, 30, kW, kH, 1.0f, plain);
     EXPECT_EQ(pixel(plain, 36, 34)[3], 0);
     EXPECT_GT(pixel(out, 36, 34)[3], 0);
+}
+
+// The renderer keeps its working buffers between renders on a thread. Layers
+// of other sizes, effects, motion blur and one larger than a 1080p frame
+// (whose buffers are given back) drawn one after another give the same bytes
+// as each drawn first on a thread of its own.
+TEST(RenderGraphics, BuffersKeptBetweenRendersChangeNothing) {
+    Graphics glowing = shapeLayer({rectShape(26, 20, 16, 12, kRed)});
+    glowing.fx.glow = true;
+    glowing.fx.glowRadius = KeyTrack(4);
+    glowing.fx.glowColor = RgbaTracks(0, 1, 0, 1);
+    Graphics shadowed = shapeLayer({rectShape(12, 30, 20, 8, kGreen), rectShape(40, 12, 10, 10, kRed)});
+    shadowed.fx.shadow = true;
+    shadowed.fx.shadowDistance = KeyTrack(3);
+    shadowed.fx.shadowSoftness = KeyTrack(2);
+    shadowed.fx.shadowOpacity = KeyTrack(0.8f);
+    Graphics blurred = shapeLayer({rectShape(30, 30, 30, 6, kRed)});
+    blurred.shapes[0].posX.setKey(0, 10.0f, kEaseLinear);
+    blurred.shapes[0].posX.setKey(20, 50.0f, kEaseLinear);
+    blurred.fx.motionBlur = true;
+    blurred.fx.samples = 6;
+    const Graphics huge = shapeLayer({rectShape(1250, 800, 2400, 1500, kGreen)});
+    struct Render {
+        const Graphics* layer;
+        int width, height;
+    };
+    const Render renders[] = {{&glowing, kW, kH}, {&huge, 2500, 1600}, {&shadowed, kW, kH}, {&blurred, kW, kH},
+                              {&glowing, kW / 2, kH / 2}, {&shadowed, kW, kH}};
+    for (const Render& r : renders) {
+        RgbaImage inSequence, alone;
+        renderGraphics(*r.layer, {}, 10, 30, r.width, r.height, 1.0f, inSequence);
+        std::thread([&] { renderGraphics(*r.layer, {}, 10, 30, r.width, r.height, 1.0f, alone); }).join();
+        ASSERT_EQ(inSequence.pixels.size(), alone.pixels.size());
+        EXPECT_TRUE(inSequence.pixels == alone.pixels) << r.width << " x " << r.height;
+        EXPECT_GT(*std::max_element(alone.pixels.begin(), alone.pixels.end()), 0);
+    }
 }
 
 TEST(RenderGraphics, MasksApplyBeforeGlowAndShadow) {
