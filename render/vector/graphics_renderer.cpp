@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 #include <new>
 
 #include "render/vector/clip_mask_raster.h"
@@ -30,13 +31,15 @@ constexpr size_t kKeptScratchPixels = size_t(1920) * 1088;
 // inside a render), and gives oversized buffers back when the lease ends.
 class ScratchLease {
 public:
-    explicit ScratchLease(RenderScratch& kept) : scratch(kept.inUse ? own : kept) {
+    explicit ScratchLease(RenderScratch& kept)
+        : scratch(kept.inUse ? own : kept), exceptionsAtStart(std::uncaught_exceptions()) {
         if (&scratch == &kept) kept.inUse = true;
     }
     ~ScratchLease() {
         if (&scratch == &own) return;
         scratch.inUse = false;
-        if (scratch.plane.values.capacity() > kKeptScratchPixels ||
+        // A render cut short by an exception may leave coverage unresolved.
+        if (std::uncaught_exceptions() > exceptionsAtStart || scratch.plane.values.capacity() > kKeptScratchPixels ||
             scratch.first.pixels.capacity() > 4 * kKeptScratchPixels ||
             scratch.second.pixels.capacity() > 4 * kKeptScratchPixels) {
             scratch = RenderScratch{};
@@ -46,6 +49,7 @@ public:
     ScratchLease& operator=(const ScratchLease&) = delete;
     RenderScratch own;
     RenderScratch& scratch;
+    int exceptionsAtStart;
 };
 
 thread_local RenderScratch sampleScratch, layerScratch;
