@@ -17,7 +17,6 @@
 #include "media/subtitle_file.h"
 #include "media/transcribe_job.h"
 #include "media/zip_reader.h"
-#include "platform/large_buffers.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -86,15 +85,11 @@ std::string srtText(int cues) {
     return text;
 }
 
-// Both subtitle figures run with the allocator set as the App sets it and
-// with its heap kept between iterations, so the reader and its anchor measure
-// their own work, not the kernel handing freed pages back zeroed, whichever
-// ran first. The guard gives the trim bound back afterwards.
+// Both subtitle figures keep the heap between iterations, so the reader and
+// its anchor measure their own work, not the kernel handing freed pages back
+// zeroed, whichever ran first. The guard gives the trim bound back afterwards.
 struct WarmHeap {
-    WarmHeap() {
-        returnLargeBuffersToSystem();
-        mallopt(M_TRIM_THRESHOLD, 256 << 20);
-    }
+    WarmHeap() { mallopt(M_TRIM_THRESHOLD, 256 << 20); }
     ~WarmHeap() {
         mallopt(M_TRIM_THRESHOLD, 128 << 10);
         malloc_trim(0);

@@ -19,25 +19,21 @@ namespace {
 // fresh ones would be faulted in page by page on every frame; kept ones are
 // only cleared. After a render larger than a 1080p frame they are given back,
 // so an outsized layer does not stay in memory.
+// A sample's render and its layer's each have their own, and neither calls
+// itself, so a buffer is never lent twice at once.
 struct RenderScratch {
     CoverageRaster raster;
     AlphaPlane plane;
     RgbaPlane first, second;
-    bool inUse = false;
 };
 constexpr size_t kKeptScratchPixels = size_t(1920) * 1088;
 
-// Lends a thread's scratch, or fresh buffers when it is already lent (a render
-// inside a render), and gives oversized buffers back when the lease ends.
+// Lends a thread's scratch for one render and gives oversized buffers back
+// when the render ends.
 class ScratchLease {
 public:
-    explicit ScratchLease(RenderScratch& kept)
-        : scratch(kept.inUse ? own : kept), exceptionsAtStart(std::uncaught_exceptions()) {
-        if (&scratch == &kept) kept.inUse = true;
-    }
+    explicit ScratchLease(RenderScratch& kept) : scratch(kept), exceptionsAtStart(std::uncaught_exceptions()) {}
     ~ScratchLease() {
-        if (&scratch == &own) return;
-        scratch.inUse = false;
         // A render cut short by an exception may leave coverage unresolved.
         if (std::uncaught_exceptions() > exceptionsAtStart || scratch.plane.values.capacity() > kKeptScratchPixels ||
             scratch.first.pixels.capacity() > 4 * kKeptScratchPixels ||
@@ -47,7 +43,6 @@ public:
     }
     ScratchLease(const ScratchLease&) = delete;
     ScratchLease& operator=(const ScratchLease&) = delete;
-    RenderScratch own;
     RenderScratch& scratch;
     int exceptionsAtStart;
 };
