@@ -72,6 +72,9 @@ void VideoMode::newDefaultTimeline() {
     gradeClipId = 0;
     selectedTrackId = 0;
     gradeMaster = false;
+    dragClip = 0;
+    scroll = 0;
+    scrollY = 0;
     previewDirty = true;
 }
 

@@ -199,6 +199,42 @@ public:
     // defaultTransitionFrames, or one second.
     int64_t defaultTransitionLength() const;
 
+    // ---- the timeline window (timeline/) ----
+    // The whole window for one frame, filling the App's rectangle: tool bar,
+    // track area and inspector, then the editor's floating windows.
+    void drawTimelineWindow(ImVec2 pos, ImVec2 size);
+    // The transport and tool bar at the window's cursor.
+    void drawTransport();
+    // The track area at a screen position with its size.
+    void drawTracks(ImVec2 pos, ImVec2 size);
+    // The inspector (inspector/), inside its child of the timeline window.
+    void drawInspector();
+
+    // View state of the track area, kept for the run and shared by every
+    // composition shown; never written to a file.
+    float scroll = 0;          // horizontal scroll, pixels
+    float scrollY = 0;         // vertical scroll of the rows, pixels
+    int64_t lastPlayhead = -1;  // playhead seen at the previous frame
+    int tool = 0;              // 0 Select, 1 Blade
+    // Drag state of the track area, read by its drawing.
+    int dragMode = 0;  // 0 none, 1 scrub, 2 move, 3 trim start, 4 trim end, 7 reorder
+    int dragClip = 0;
+    bool dragMoved = false;
+    int64_t snapMark = -1;  // frame of the snap line, -1 none
+    int trackDrag = 0;      // track whose header is dragged, 0 none
+    int linkDragTrack = 0;  // layer whose link is dragged, 0 none
+    // The tool bar.
+    char timecodeBuf[48] = {};
+    bool timecodeEditing = false;
+    bool timelineHovered = false;  // the window or one of its children, this frame
+    // Windows and dialogs the tool bar opens.
+    bool showGfxEditor = false;
+    int gfxTabRequest = -1;  // -1 none, 6 Masks, 7 Presets, 8 Easing
+    bool showCompositions = false;
+    bool showScripts = false;
+    bool showTranscribe = false;
+    bool showExportDialog = false;
+
     // ---- caption windows ----
     // The "Caption style" window (caption_style_window.cpp), drawn every frame;
     // nothing unless it is open and the mode is active.

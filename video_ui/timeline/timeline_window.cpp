@@ -1,0 +1,56 @@
+// The timeline window: the video editor's main surface, filling the rectangle
+// the App's layout gives it, with the tool bar on top and the track area and
+// the inspector side by side below; the editor's floating windows follow it.
+#include <algorithm>
+
+#include <imgui.h>
+
+#include "video_ui/video_mode.h"
+
+void VideoMode::drawTimelineWindow(ImVec2 pos, ImVec2 size) {
+    ImGui::SetNextWindowPos(pos);
+    ImGui::SetNextWindowSize(size);
+    ImGui::SetNextWindowViewport(ImGui::GetMainViewport()->ID);
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(6, 4));
+    ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(5, 4));
+    ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(6, 3));
+    ImGui::PushStyleColor(ImGuiCol_WindowBg, 0xFF141414);
+    ImGui::PushStyleColor(ImGuiCol_FrameBg, 0xFF282828);
+    ImGui::PushStyleColor(ImGuiCol_Button, 0xFF303030);
+    ImGui::PushStyleColor(ImGuiCol_ButtonHovered, 0xFF464646);
+    const ImGuiWindowFlags flags = ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove |
+                                   ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoScrollbar |
+                                   ImGuiWindowFlags_NoScrollWithMouse | ImGuiWindowFlags_NoSavedSettings |
+                                   ImGuiWindowFlags_NoBringToFrontOnFocus;
+    if (ImGui::Begin("##timeline", nullptr, flags)) {
+        timelineHovered = ImGui::IsWindowHovered(ImGuiHoveredFlags_ChildWindows);
+        // A clip or transition selection replaces a layer selection.
+        if (!selection.empty() || selectedTransition != 0) selectedTrackId = 0;
+
+        // The composition bar's first step: a requested composition opens
+        // before anything of this frame is drawn from the timeline.
+        if (openCompRequest >= 0) {
+            const int id = openCompRequest;
+            openCompRequest = -1;
+            openComposition(id);
+        }
+        drawTransport();
+
+        const float inspectorWidth = std::min(size.x * 0.32f, 360.0f);
+        const ImVec2 avail = ImGui::GetContentRegionAvail();
+        if (ImGui::BeginChild("##tracks", ImVec2(avail.x - inspectorWidth - 6, avail.y), false,
+                              ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse))
+            drawTracks(ImGui::GetCursorScreenPos(), ImGui::GetContentRegionAvail());
+        ImGui::EndChild();
+        ImGui::SameLine();
+        if (ImGui::BeginChild("##inspector", ImVec2(inspectorWidth, avail.y), true)) drawInspector();
+        ImGui::EndChild();
+    } else {
+        timelineHovered = false;
+    }
+    ImGui::End();
+    ImGui::PopStyleColor(4);
+    ImGui::PopStyleVar(3);
+
+    drawCaptionStyleWindow();
+}
