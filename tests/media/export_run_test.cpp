@@ -191,7 +191,6 @@ TEST(ExportRun, EveryFormatRowGivesTheStreamsItsCommandAskedFor) {
 // machine encodes: the sRGB transfer with the full range (ProRes and DNxHR
 // always tag the limited range), and ProRes with a start timecode.
 TEST(ExportRun, EveryVideoRowTagsItsStreamAsItsColourSettingsSay) {
-    test_support::TempFolder folder;
     constexpr int frameCount = 3;
     const std::vector<std::vector<uint8_t>> frames(frameCount, colourChart(kW, kH));
     const Timeline tl = soundTimeline({}, kW, kH);
