@@ -16,6 +16,7 @@
 #include "photo_ui/scopes/scope_render.h"
 #include "tests/media/media_fixtures.h"
 #include "tests/ui/ui_driver.h"
+#include "tests/ui/x_connection.h"
 #include "tests/video_ui/import_fixtures.h"
 #include "video_ui/video_mode.h"
 
@@ -144,3 +145,69 @@ TEST_F(VideoEditorLoopUi, AnIdleEditorSleepsLongOnASettledFrame) {
 }
 
 }  // namespace
+
+namespace {
+
+ImVec2 centreOf(const ui_log::Item& item) { return {(item.x0 + item.x1) * 0.5f, (item.y0 + item.y1) * 0.5f}; }
+
+// The X server moves the pointer and reports it as a motion event.
+void movePointer(App& app, ImVec2 p) {
+    SDL_WarpMouseInWindow(app.window, int(p.x), int(p.y));
+    for (int i = 0; i < 500; ++i) {
+        SDL_PumpEvents();
+        if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_MOUSEMOTION, SDL_MOUSEMOTION) > 0) return;
+        SDL_Delay(2);
+    }
+    ADD_FAILURE() << "no motion event for the moved pointer";
+}
+
+}  // namespace
+
+// Clicks that reach the window through the X server while the editor sleeps
+// act in the frames right after them: the Video menu opens within two frames
+// of the press, and an item clicked in it runs within two frames of the
+// release, the release itself taken in the very next frame.
+TEST_F(VideoEditorLoopUi, AClickOpensAMenuAndRunsAnItemInTheNextFrames) {
+    openClip("0x6080a0");
+    ui_test::XConnection x(app.window);
+    if (!x.onX11()) GTEST_SKIP() << "not on X11";
+    app.beforeInterfaceFrame = nullptr;  // real window events only
+    // Real waits, so every event comes in as it does for a user: while the loop sleeps.
+    app.idleWait = [this](int ms) {
+        lastWait = ms;
+        SDL_WaitEventTimeout(nullptr, ms);
+    };
+    ASSERT_TRUE(stepUntil([&] { return lastWait == 250; }));
+
+    const auto runFrames = [&](int frames) {
+        for (int i = 0; i < frames; ++i) app.runIteration();
+    };
+    // The loop is asleep when the press comes (it stays awake while a button is held).
+    const auto pressAt = [&](ImVec2 at) {
+        movePointer(app, at);
+        ASSERT_TRUE(stepUntil([&] { return lastWait > 0; }));
+        x.sendButton(true, int(at.x), int(at.y));
+    };
+    const auto release = [&](ImVec2 at) {
+        x.sendButton(false, int(at.x), int(at.y));
+        runFrames(1);
+        EXPECT_FALSE(ImGui::IsMouseDown(ImGuiMouseButton_Left)) << "the release was not taken in the next frame";
+    };
+
+    const ui_log::Item* video = driver.find("##MainMenuBar", "Video");
+    ASSERT_NE(video, nullptr) << driver.listItems();
+    const ImVec2 videoPoint = centreOf(*video);
+    pressAt(videoPoint);
+    runFrames(2);
+    const ui_log::Item* item = driver.find("", "Caption style editor...");
+    ASSERT_NE(item, nullptr) << "the Video menu did not open within two frames of the press";
+    const ImVec2 itemPoint = centreOf(*item);
+    release(videoPoint);
+
+    pressAt(itemPoint);
+    runFrames(1);
+    EXPECT_FALSE(app.videoMode.captionStyleOpen);
+    release(itemPoint);
+    runFrames(1);
+    EXPECT_TRUE(app.videoMode.captionStyleOpen) << "the menu item did not run within two frames of the release";
+}
