@@ -114,9 +114,9 @@ TEST(FinishingPanels, EverySliderEditsItsFieldAndTheResetRestoresThePicture) {
         {nullptr, "##vigM", [](GradeState& g) -> float& { return g.vignette.midpoint; }, f2, "##RESET##vig", vigOn},
         {nullptr, "##vigF", [](GradeState& g) -> float& { return g.vignette.feather; }, f2, "##RESET##vig", vigOn},
         {nullptr, "##vigR", [](GradeState& g) -> float& { return g.vignette.roundness; }, f2, "##RESET##vig", vigOn, -45},
-        // Highlights hold back the lightening of bright parts.
+        // Highlights hold back the darkening of bright parts.
         {nullptr, "##vigH", [](GradeState& g) -> float& { return g.vignette.highlights; }, f2, "##RESET##vig",
-         [](GradeState& g) { g.vignette.strength = -0.8f; }},
+         [](GradeState& g) { g.vignette.strength = 0.8f; }},
         {nullptr, "##vigCx", [](GradeState& g) -> float& { return g.vignette.cx; }, f2, "##RESET##vig", vigOn},
         {nullptr, "##vigCy", [](GradeState& g) -> float& { return g.vignette.cy; }, f2, "##RESET##vig", vigOn},
         {nullptr, "##vigRX", [](GradeState& g) -> float& { return g.vignette.ratioX; }, f2, "##RESET##vig", vigOn},
