@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 
+#include "app/photo_render_math.h"
 #include "photo_ui/panels/panel_widgets.h"
 #include "photo_ui/panels/vignette_panel.h"
 #include "photo_ui/preview/canvas_tool_state.h"
@@ -251,6 +252,56 @@ TEST(FinishingPanels, SharpeningWordsAndNoiseVerdictsAtTheirBoundaries) {
     EXPECT_GT(t.grade.noiseLumaSigma, 0.0f);
     EXPECT_GT(t.grade.noiseSnrDb, 0.0f);
     EXPECT_FALSE(t.text.shows("Analysing..."));
+}
+
+// With a multi-exposure stack, ANALYSE on a selected layer measures that
+// layer's own picture, the grade the panel shows.
+TEST(FinishingPanels, NoiseAnalysisOfAStackLayerMeasuresTheLayersPicture) {
+    Finishing t;
+    ASSERT_TRUE(t.pic.session.started);
+    // Two flat grey layers with noise of different strength.
+    const int w = 96, h = 64;
+    std::vector<std::string> paths;
+    std::vector<std::vector<uint8_t>> layers;
+    uint32_t seed = 12345;
+    for (int layer = 0; layer < 2; ++layer) {
+        std::vector<uint8_t> px(static_cast<size_t>(w) * h * 4);
+        const int spread = layer == 0 ? 4 : 24;
+        for (size_t i = 0; i < px.size(); i += 4) {
+            for (int c = 0; c < 3; ++c) {
+                seed = seed * 1664525u + 1013904223u;
+                px[i + c] = static_cast<uint8_t>(120 + static_cast<int>(seed >> 24) % (spread + 1) - spread / 2);
+            }
+            px[i + 3] = 255;
+        }
+        const auto file = t.pic.folder.file("layer" + std::to_string(layer) + ".png");
+        stbi_write_png(file.c_str(), w, h, 4, px.data(), w * 4);
+        paths.push_back(file.string());
+        layers.push_back(std::move(px));
+    }
+    t.app.addStackImages(paths);
+    ASSERT_EQ(t.app.stack.images.size(), 2u);
+    t.app.stack.selected = 1;
+    t.pic.ui.step(2);
+    ASSERT_EQ(t.app.gradeTarget(), &t.app.stack.images[1].grade);
+    ASSERT_TRUE(t.pic.openPanel("NOISE ANALYSIS"));
+    t.pic.ui.step(2);
+
+    GradeState& layerGrade = t.app.stack.images[1].grade;
+    layerGrade.noiseLumaSigma = layerGrade.noiseChromaSigma = layerGrade.noiseSnrDb = -1;
+    ASSERT_TRUE(t.pic.reveal("##ANALYSE"));
+    ASSERT_TRUE(t.pic.ui.hover("Controls", "##ANALYSE"));
+    t.pic.ui.mouseDown();
+    t.pic.ui.mouseUp();
+    for (int i = 0; i < 5 && !layerGrade.noiseMeasured; ++i) t.pic.ui.step();
+    ASSERT_TRUE(layerGrade.noiseMeasured) << "the layer's analysis never finished";
+    const NoiseEstimate expected = estimateNoiseOf(layers[1], w, h);
+    EXPECT_FLOAT_EQ(layerGrade.noiseLumaSigma, expected.lumaSigma);
+    EXPECT_FLOAT_EQ(layerGrade.noiseChromaSigma, expected.chromaSigma);
+    EXPECT_FLOAT_EQ(layerGrade.noiseSnrDb, expected.snrDb);
+    EXPECT_GT(expected.lumaSigma, estimateNoiseOf(layers[0], w, h).lumaSigma + 2) << "the layers differ in noise";
+    t.pic.ui.step(2);
+    EXPECT_FALSE(t.text.shows("Analysing...")) << t.text.text();
 }
 
 TEST(FinishingPanels, GrainResetAlsoRestoresTheHiddenStrengthsAndFilterSwitchesAct) {
