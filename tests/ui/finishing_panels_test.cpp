@@ -10,6 +10,7 @@
 #include <string>
 
 #include "app/photo_render_math.h"
+#include "imgui_internal.h"
 #include "photo_ui/panels/panel_widgets.h"
 #include "photo_ui/panels/vignette_panel.h"
 #include "photo_ui/preview/canvas_tool_state.h"
@@ -203,6 +204,36 @@ TEST(FinishingPanels, HslBandsKeepTheirValuesAndResetOnlyTheBandShown) {
     EXPECT_GT(t.grade.hsl[7].hue, 0.0f);
     // The band shown travels with the grade but is never written.
     EXPECT_EQ(t.grade.hslBand, 7);
+
+    // Each tab is an eighth of the column, lined up with the colour strip's
+    // segments, and every name is drawn whole inside its tab.
+    const char* names[8] = {"Red", "Orange", "Yellow", "Green", "Cyan", "Blue", "Magenta", "Custom"};
+    const float tabWidth = ImGui::FindWindowByName("Controls")->Size.x / 8;
+    for (int b = 0; b < 8; ++b) {
+        const std::string label = std::string("##") + names[b] + "##hslb" + std::to_string(b);
+        const ui_log::Item* tab = t.pic.item(label.c_str());
+        ASSERT_NE(tab, nullptr) << label;
+        EXPECT_NEAR(tab->x1 - tab->x0, tabWidth, 1.0f) << names[b];
+        const float full = ImGui::CalcTextSize(names[b]).x;
+        const float size = capsLabelFontSize(ImGui::GetFontSize(), full, tab->x1 - tab->x0);
+        EXPECT_LE(full * size / ImGui::GetFontSize(), tab->x1 - tab->x0 - 2 + 0.01f) << names[b] << " is cut";
+    }
+}
+
+TEST(CapsLabelFontSize, ALabelThatDoesNotFitShrinksToTheLargestSizeThatFits) {
+    struct Case {
+        float fontSize, textWidth, buttonWidth, expected;
+    } cases[] = {
+        {13, 40, 60, 13},   // fits: the font's own size
+        {13, 58, 60, 13},   // fits with a pixel either side
+        {13, 59, 60, 13 * 58.0f / 59},
+        {13, 116, 60, 6.5f},  // twice too wide: half the size
+        {13, 0, 60, 13},
+        {13, 50, 1, 1},  // no room at all: the smallest size, never zero
+    };
+    for (const Case& c : cases)
+        EXPECT_FLOAT_EQ(capsLabelFontSize(c.fontSize, c.textWidth, c.buttonWidth), c.expected)
+            << c.textWidth << " in " << c.buttonWidth;
 }
 
 TEST(FinishingPanels, SharpeningWordsAndNoiseVerdictsAtTheirBoundaries) {
