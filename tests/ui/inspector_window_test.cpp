@@ -265,11 +265,14 @@ TEST_F(InspectorWindow, ClipTabOfAMediaClip) {
     EXPECT_TRUE(clip(id).params[kParamPosX].keys.empty());
     EXPECT_EQ(undoSteps(), steps + 1);
 
+    ASSERT_TRUE(dragAt(labelled("Opacity"), ImVec2(-80, 0)));
+    EXPECT_LT(clip(id).params[kParamOpacity].v, 1.0f);
+    EXPECT_EQ(undoSteps(), steps + 2);
     ASSERT_TRUE(pickIn("Clip", "Fit", "Fill"));
     EXPECT_EQ(clip(id).fit, kFitFill);
     ASSERT_TRUE(pickIn("Clip", "Blend", "Screen"));
     EXPECT_EQ(clip(id).blend, 2);
-    EXPECT_EQ(undoSteps(), steps + 3);
+    EXPECT_EQ(undoSteps(), steps + 4);
 
     // Fades stay within the clip, also when typed.
     ASSERT_TRUE(typeAt(labelled("Fade in"), "9999"));
@@ -277,11 +280,11 @@ TEST_F(InspectorWindow, ClipTabOfAMediaClip) {
     ASSERT_TRUE(dragAt(labelled("Fade out"), ImVec2(40, 0)));
     EXPECT_GT(clip(id).fadeOut, 0);
     EXPECT_LE(clip(id).fadeOut, 100);
-    EXPECT_EQ(undoSteps(), steps + 5);
+    EXPECT_EQ(undoSteps(), steps + 6);
 
     ASSERT_TRUE(pressAt(labelled("Mute clip audio")));
     EXPECT_TRUE(clip(id).muted);
-    EXPECT_EQ(undoSteps(), steps + 6);
+    EXPECT_EQ(undoSteps(), steps + 7);
     ASSERT_TRUE(undoOnce());
     EXPECT_FALSE(clip(id).muted);
     EXPECT_TRUE(hasText("Right-click the clip > Detach audio to edit it on an audio layer"));
@@ -640,8 +643,13 @@ protected:
 };
 
 TEST_F(InspectorInfo, VideoWithSoundOneProbeAtTheFirstShowing) {
+    // Picture and sound in Matroska, with tags in the container and in both streams.
+    const std::string path = files.file("tagged.mkv").string();
+    media_test::makeMedia({"-f", "lavfi", "-i", "testsrc=size=64x48:rate=25:duration=1", "-f", "lavfi", "-i",
+                           "sine=frequency=440:duration=1", "-shortest", "-c:v", "mpeg4", "-c:a", "aac",
+                           "-metadata", "comment=Container tag", "-metadata:s:v:0", "title=Picture tag",
+                           "-metadata:s:a:0", "title=Sound tag", path});
     countProbes();
-    const std::string path = import_test::makeVideoWithSound(files.path());
     const int id = placeFile(path, false);
     vm.mediaInfo.clear();
     select(id);
@@ -649,7 +657,14 @@ TEST_F(InspectorInfo, VideoWithSoundOneProbeAtTheFirstShowing) {
     EXPECT_EQ(front(), "Info");
     EXPECT_EQ(probes(), 1);
     EXPECT_TRUE(hasText(path));
-    EXPECT_TRUE(hasText("QuickTime / MOV")) << ui_log::lastFrameText();
+    EXPECT_TRUE(hasText("Matroska")) << ui_log::lastFrameText();
+    EXPECT_TRUE(hasText("Metadata"));
+    const std::string text = ui_log::lastFrameText();
+    const size_t container = text.find("Container tag"), picture = text.find("Picture tag"),
+                 sound = text.find("Sound tag");
+    ASSERT_NE(sound, std::string::npos);
+    EXPECT_LT(container, picture);  // the container's tags, then the picture's, then the sound's
+    EXPECT_LT(picture, sound);
     EXPECT_TRUE(hasText("64 x 48"));
     EXPECT_TRUE(hasText("25.000 (25/1)"));
     EXPECT_TRUE(hasText("Audio"));
