@@ -1,10 +1,12 @@
-// The inspector in the real App under its own X server: the tab set and its
-// requests, the Effects tab with the master-grade note and the paste into a
-// selection, the Clip tab of every clip kind, the Speed tab with the ramp
-// graph, the Mask tab, the Info tab with the real ffprobe, and the Timeline
-// tab. Each edit is checked in the timeline and in its undo list.
+// The inspector in the real App's timeline window under its own X server,
+// scrolled to whatever a test looks at: the tab set and its requests, the
+// Effects tab with the master-grade note and the paste into a selection, the
+// Clip tab of every clip kind, the Speed tab with the ramp graph, the Mask
+// tab, the Info tab with the real ffprobe, and the Timeline tab. Each edit is
+// checked in the timeline and in its undo list.
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -15,19 +17,52 @@
 #include "tests/video_ui/import_fixtures.h"
 #include "timeline/keys/timecode.h"
 
-using caption_ui::hasText;
-
 namespace {
 
-constexpr const char* kWin = "Inspector test";
+constexpr const char* kChild = "##timeline/##inspector";
 
 class InspectorWindow : public caption_ui::CaptionWindows {
 protected:
     void SetUp() override {
         CaptionWindows::SetUp();
-        hosted = [this] { vm.drawInspector(); };
         driver.step(2);
+        ASSERT_NE(child(), nullptr) << driver.listItems();
     }
+
+    // The inspector's child of the timeline window, and its name.
+    ImGuiWindow* child() const {
+        for (ImGuiWindow* w : GImGui->Windows)
+            if (std::string_view(w->Name).rfind(kChild, 0) == 0) return w;
+        return nullptr;
+    }
+    std::string win() const {
+        ImGuiWindow* w = child();
+        return w ? w->Name : std::string();
+    }
+    void scrollInspector(float by) {
+        scrollWindow = win();
+        scrollBy = by;
+        driver.step(3);
+    }
+    // Scrolls the inspector from its top, most of a view at a time, until
+    // `found` holds on a frame; false once its end was seen.
+    bool scrollUntil(const std::function<bool()>& found) {
+        if (found()) return true;
+        ImGuiWindow* w = child();
+        if (!w) return false;
+        scrollInspector(-w->Scroll.y);
+        for (int i = 0; i < 20; ++i) {
+            if (found()) return true;
+            if (w->Scroll.y >= w->ScrollMax.y) return false;
+            scrollInspector(std::max(40.0f, w->InnerClipRect.GetHeight() * 0.6f));
+        }
+        return false;
+    }
+    // Text shown in the last frame, or anywhere in the inspector once scrolled to.
+    bool seen(const std::string& text) {
+        return scrollUntil([&] { return caption_ui::hasText(text); });
+    }
+    std::string frameText() const { return ui_log::lastFrameText(); }
 
     // A clip placed on the first track of its kind; its id.
     int place(Clip clip, int64_t start, int64_t length = 100) {
@@ -49,7 +84,7 @@ protected:
     }
 
     ImGuiTabBar* tabBar() const {
-        ImGuiWindow* window = ImGui::FindWindowByName(kWin);
+        ImGuiWindow* window = child();
         return window ? GImGui->TabBars.GetByKey(window->GetID("##insp")) : nullptr;
     }
     // The labels of the tabs drawn in the last frame, in their order.
@@ -82,11 +117,12 @@ protected:
     }
     // The item of component `n` of a multi-value field such as "Custom" in a tab.
     const ui_log::Item* component(const std::string& tab, const std::string& field, int n) const {
-        ImGuiID id = ImHashStr(kWin);
+        const std::string name = win();
+        ImGuiID id = ImHashStr(name.c_str());
         for (const char* part : {"##insp", tab.c_str(), field.c_str()}) id = ImHashStr(part, 0, id);
         id = ImHashData(&n, sizeof n, id);
         for (const ui_log::Item& it : ui_log::lastFrameItems())
-            if (it.window == kWin && it.id == id) return &it;
+            if (it.window == name && it.id == id) return &it;
         return nullptr;
     }
     std::string front() const {
@@ -98,9 +134,24 @@ protected:
 
     // Items inside a tab: {"##insp", tab label, item label}.
     const ui_log::Item* inTab(const std::string& tab, const std::string& label) {
-        return reachAt(kWin, {"##insp", tab, label});
+        return reachAt(win(), {"##insp", tab, label});
     }
-    const ui_log::Item* labelled(const std::string& label) const { return driver.find(kWin, label); }
+    // An item by its label in the inspector (or, with `anyWindow`, in any
+    // window), scrolled into the middle of the view.
+    const ui_log::Item* labelled(const std::string& label, bool anyWindow = false) {
+        const std::string name = anyWindow ? std::string() : win();
+        const ui_log::Item* found = nullptr;
+        scrollUntil([&] { return (found = driver.find(name, label)) != nullptr; });
+        ImGuiWindow* w = child();
+        for (int i = 0; found && w && i < 4; ++i) {
+            const float top = w->InnerClipRect.Min.y, bottom = w->InnerClipRect.Max.y;
+            const float middle = (found->y0 + found->y1) * 0.5f;
+            if (middle >= top + 4 && middle <= bottom - 4) break;
+            scrollInspector(middle - (top + bottom) * 0.5f);
+            found = driver.find(name, label);
+        }
+        return found;
+    }
     bool pressAt(const ui_log::Item* it, int button = 0) {
         if (!it) return false;
         driver.moveTo(ImVec2((it->x0 + it->x1) * 0.5f, (it->y0 + it->y1) * 0.5f));
@@ -143,7 +194,7 @@ TEST_F(InspectorWindow, TabSetFollowsTheSelection) {
     vm.selection = {a, b};
     show(0);
     EXPECT_EQ(tabs(), (std::vector<std::string>{"Effects", "Transitions", "Layout", "Timeline"}));
-    EXPECT_TRUE(hasText("2 clips selected")) << ui_log::lastFrameText();
+    EXPECT_TRUE(seen("2 clips selected")) << frameText();
 
     Clip null;
     null.gfx.write().kind = kGraphicsNull;
@@ -162,7 +213,7 @@ TEST_F(InspectorWindow, RequestsAreHonouredOnceAndATabsOwnRequestOnTheNextFrame)
     ASSERT_TRUE(clickTab("Timeline"));
     driver.step(4);
     EXPECT_EQ(front(), "Timeline");
-    EXPECT_TRUE(hasText("Press M to add a marker at the playhead"));
+    EXPECT_TRUE(seen("Press M to add a marker at the playhead"));
 
     // The caption list of the Layer tab picks a caption during the frame and
     // asks for the Caption tab: it comes to the front on the next frame.
@@ -173,7 +224,7 @@ TEST_F(InspectorWindow, RequestsAreHonouredOnceAndATabsOwnRequestOnTheNextFrame)
     driver.step(2);
     show(9);
     EXPECT_EQ(front(), "Layer###trk");
-    ASSERT_TRUE(driver.click("", "00:00:00:00  Alpha"));
+    ASSERT_TRUE(pressAt(labelled("00:00:00:00  Alpha", true)));
     driver.step(3);
     EXPECT_EQ(vm.selection, std::vector<int>{first});
     EXPECT_EQ(front(), "Caption");
@@ -197,8 +248,8 @@ TEST_F(InspectorWindow, EffectsEditUndoMasterNoteAndPasteIntoSelection) {
     const int s = place(sound, 0);
     select(a);
     show(0);
-    EXPECT_TRUE(hasText("Effects on this clip only")) << ui_log::lastFrameText();
-    EXPECT_FALSE(hasText("The sidebar is set to the whole timeline."));
+    EXPECT_TRUE(seen("Effects on this clip only")) << frameText();
+    EXPECT_FALSE(seen("The sidebar is set to the whole timeline."));
 
     // "Cut all" empties the grade's groups: one undo step, whose undo gives
     // the grade back as it was.
@@ -215,15 +266,15 @@ TEST_F(InspectorWindow, EffectsEditUndoMasterNoteAndPasteIntoSelection) {
 
     vm.gradeMaster = true;
     driver.step(2);
-    EXPECT_TRUE(hasText("The sidebar is set to the whole timeline."));
+    EXPECT_TRUE(seen("The sidebar is set to the whole timeline."));
     ASSERT_TRUE(pressAt(labelled("Edit this clip's effects in the sidebar")));
     EXPECT_FALSE(vm.gradeMaster);
 
     // Several clips: the paste goes into every picture clip, as one step.
     vm.selection = {a, b, s};
     driver.step(3);
-    EXPECT_TRUE(hasText("3 clips selected"));
-    EXPECT_TRUE(hasText("Clipboard: " + description)) << ui_log::lastFrameText();
+    EXPECT_TRUE(seen("3 clips selected"));
+    EXPECT_TRUE(seen("Clipboard: " + description)) << frameText();
     steps = undoSteps();
     ASSERT_TRUE(pressAt(labelled("Paste effects into all selected")));
     EXPECT_EQ(undoSteps(), steps + 1);
@@ -234,7 +285,7 @@ TEST_F(InspectorWindow, EffectsEditUndoMasterNoteAndPasteIntoSelection) {
     // With an empty clipboard the button does nothing.
     effectClipboard() = EffectClipboard();
     driver.step(2);
-    EXPECT_TRUE(hasText("Copy effects from a clip first (select one clip > Effects > Copy)"));
+    EXPECT_TRUE(seen("Copy effects from a clip first (select one clip > Effects > Copy)"));
     steps = undoSteps();
     ASSERT_TRUE(pressAt(labelled("Paste effects into all selected")));
     EXPECT_EQ(undoSteps(), steps);
@@ -249,15 +300,15 @@ TEST_F(InspectorWindow, ClipTabOfAMediaClip) {
     const int id = place(media, 50, 100);
     select(id);
     show(1);
-    EXPECT_TRUE(hasText("start 00:00:02:00   length 00:00:04:00")) << ui_log::lastFrameText();
+    EXPECT_TRUE(seen("start 00:00:02:00   length 00:00:04:00")) << frameText();
     // The sidebar grades the selected clip unless it is set to the master.
-    EXPECT_TRUE(hasText("The sidebar is editing this clip"));
+    EXPECT_TRUE(seen("The sidebar is editing this clip"));
     vm.gradeMaster = true;
     driver.step(3);
     ASSERT_TRUE(pressAt(labelled("Edit this clip in the sidebar")));
     driver.step(2);
     EXPECT_FALSE(vm.gradeMaster);
-    EXPECT_TRUE(hasText("The sidebar is editing this clip"));
+    EXPECT_TRUE(seen("The sidebar is editing this clip"));
 
     size_t steps = undoSteps();
     ASSERT_TRUE(dragAt(labelled("Position X"), ImVec2(60, 0)));
@@ -287,16 +338,16 @@ TEST_F(InspectorWindow, ClipTabOfAMediaClip) {
     EXPECT_EQ(undoSteps(), steps + 7);
     ASSERT_TRUE(undoOnce());
     EXPECT_FALSE(clip(id).muted);
-    EXPECT_TRUE(hasText("Right-click the clip > Detach audio to edit it on an audio layer"));
-    EXPECT_FALSE(hasText("Audio is muted for ramped / reversed clips"));
+    EXPECT_TRUE(seen("Right-click the clip > Detach audio to edit it on an audio layer"));
+    EXPECT_FALSE(seen("Audio is muted for ramped / reversed clips"));
     clip(id).reverse = true;
     driver.step(2);
-    EXPECT_TRUE(hasText("Audio is muted for ramped / reversed clips"));
+    EXPECT_TRUE(seen("Audio is muted for ramped / reversed clips"));
 
     // Without sound, and a composition clip without sound of its own.
     clip(id).hasAudio = false;
     driver.step(2);
-    EXPECT_TRUE(hasText("This media has no audio"));
+    EXPECT_TRUE(seen("This media has no audio"));
     EXPECT_EQ(labelled("Mute clip audio"), nullptr);
     clip(id).comp = 42;
     driver.step(2);
@@ -311,7 +362,7 @@ TEST_F(InspectorWindow, ClipTabOfSoundAdjustmentAndGraphicsClips) {
     const int s = place(sound, 0, 50);
     select(s);
     show(1);
-    EXPECT_TRUE(hasText("Playback at 2x changes the pitch in the preview;")) << ui_log::lastFrameText();
+    EXPECT_TRUE(seen("Playback at 2x changes the pitch in the preview;")) << frameText();
     EXPECT_EQ(labelled("Position X"), nullptr);
     EXPECT_EQ(labelled("Edit this clip in the sidebar"), nullptr);
     size_t steps = undoSteps();
@@ -324,7 +375,7 @@ TEST_F(InspectorWindow, ClipTabOfSoundAdjustmentAndGraphicsClips) {
     EXPECT_EQ(undoSteps(), steps + 3);
     clip(s).speed = 1.0005f;
     driver.step(2);
-    EXPECT_FALSE(hasText("changes the pitch"));
+    EXPECT_FALSE(seen("changes the pitch"));
 
     vm.addAdjustmentLayer();
     const Track& layer = vm.timeline.tracks.back();
@@ -334,11 +385,11 @@ TEST_F(InspectorWindow, ClipTabOfSoundAdjustmentAndGraphicsClips) {
     select(adjustment);
     show(1);
     EXPECT_EQ(front(), "Layer");
-    EXPECT_TRUE(hasText("The sidebar is editing this adjustment layer")) << ui_log::lastFrameText();
-    EXPECT_TRUE(hasText("No linked layers: affects everything below"));
+    EXPECT_TRUE(seen("The sidebar is editing this adjustment layer")) << frameText();
+    EXPECT_TRUE(seen("No linked layers: affects everything below"));
     vm.timeline.tracks[static_cast<size_t>(vm.timeline.trackOfKind(kTrackVideo))].parent = layerId;
     driver.step(2);
-    EXPECT_TRUE(hasText("Linked layers: 1 (only those are affected)"));
+    EXPECT_TRUE(seen("Linked layers: 1 (only those are affected)"));
     EXPECT_NE(labelled("Opacity"), nullptr);
     EXPECT_EQ(labelled("Blend"), nullptr);
 
@@ -362,7 +413,7 @@ TEST_F(InspectorWindow, GraphicsAndCompositionTabs) {
     select(place(shape, 0));
     show(10);
     EXPECT_EQ(front(), "Shape###gfxi");
-    EXPECT_TRUE(hasText("Shape layer: shapes with fill, stroke and modifiers."));
+    EXPECT_TRUE(seen("Shape layer: shapes with fill, stroke and modifiers."));
     ASSERT_TRUE(pressAt(labelled("Open the motion graphics editor (G)")));
     EXPECT_EQ(vm.gfxTabRequest, 4);
     ASSERT_TRUE(pressAt(labelled("Animation presets")));
@@ -381,17 +432,20 @@ TEST_F(InspectorWindow, GraphicsAndCompositionTabs) {
     const int h = place(holder, 200);
     select(h);
     show(11);
-    EXPECT_TRUE(hasText("Titles")) << ui_log::lastFrameText();
-    EXPECT_TRUE(hasText("640 x 360, 30 fps, " + formatTimecode(300, 30000.0 / 1001.0))) << ui_log::lastFrameText();
+    EXPECT_TRUE(seen("Titles")) << frameText();
+    EXPECT_TRUE(seen("640 x 360, 30 fps, " + formatTimecode(300, 30000.0 / 1001.0))) << frameText();
     vm.compositions[5].frameRate = {30, 0};
     driver.step(2);
-    EXPECT_TRUE(hasText("640 x 360, 0 fps, ")) << ui_log::lastFrameText();
-    ASSERT_TRUE(pressAt(labelled("Open (edit inside)")));
-    EXPECT_EQ(vm.openCompRequest, 5);
-    vm.openCompRequest = -1;
+    EXPECT_TRUE(seen("640 x 360, 0 fps, ")) << frameText();
     clip(h).comp = 77;
     driver.step(2);
-    EXPECT_TRUE(hasText("(missing composition)"));
+    EXPECT_TRUE(seen("(missing composition)"));
+    clip(h).comp = 5;
+    driver.step(2);
+    // The composition bar opens the requested composition on its next frame.
+    ASSERT_TRUE(pressAt(labelled("Open (edit inside)")));
+    EXPECT_EQ(vm.currentComp, 5);
+    EXPECT_EQ(vm.openCompRequest, -1);
 }
 
 // ---- Speed ----
@@ -461,7 +515,7 @@ TEST_F(InspectorWindow, SpeedSliderButtonsReverseAndStills) {
     still.still = true;
     select(place(still, 300));
     show(2);
-    EXPECT_TRUE(hasText("Still images have no speed."));
+    EXPECT_TRUE(seen("Still images have no speed."));
     EXPECT_EQ(labelled("Speed"), nullptr);
     EXPECT_EQ(labelled("1x"), nullptr);
 }
@@ -479,8 +533,8 @@ TEST_F(InspectorWindow, RampGraphAddDragDeletePresetsAndMediaUse) {
     const float left = graph->x0, width = graph->x1 - graph->x0, bottom = graph->y1;
     auto xOf = [&](double t) { return left + static_cast<float>(t / 4.0) * width; };
     auto yOf = [&](float s) { return bottom - s / 4.0f * 150.0f; };  // the top is 4x here
-    EXPECT_TRUE(hasText("Uses 4.00 s of media (3.00 s available)")) << ui_log::lastFrameText();
-    EXPECT_TRUE(hasText("Runs past the end of the media: last frame is held"));
+    EXPECT_TRUE(seen("Uses 4.00 s of media (3.00 s available)")) << frameText();
+    EXPECT_TRUE(seen("Runs past the end of the media: last frame is held"));
 
     // A click on empty space adds a point that the same press drags: one step.
     size_t steps = undoSteps();
@@ -538,7 +592,7 @@ TEST_F(InspectorWindow, RampGraphAddDragDeletePresetsAndMediaUse) {
     }
     EXPECT_EQ(undoSteps(), steps + 1);
     driver.step(2);
-    EXPECT_FALSE(hasText("Runs past the end of the media"));  // the freeze uses less than 3 s
+    EXPECT_FALSE(seen("Runs past the end of the media"));  // the freeze uses less than 3 s
 
     // A right click removes a point while more than two remain.
     const ui_log::Item* g2 = inTab("Speed", "##ramp");
@@ -567,7 +621,7 @@ TEST_F(InspectorWindow, MaskShapesModesAndSliders) {
     const int id = place(media, 0);
     select(id);
     show(3);
-    EXPECT_TRUE(hasText("Pick a shape to mask this clip.")) << ui_log::lastFrameText();
+    EXPECT_TRUE(seen("Pick a shape to mask this clip.")) << frameText();
     EXPECT_NE(labelled("Masks, gradient masks, track matte..."), nullptr);
     EXPECT_EQ(labelled("Cut out"), nullptr);
 
@@ -608,7 +662,7 @@ TEST_F(InspectorWindow, MaskShapesModesAndSliders) {
 
     clip(id).masks.push_back(ClipMask());
     driver.step(2);
-    EXPECT_TRUE(hasText("1 mask(s) on this clip"));
+    EXPECT_TRUE(seen("1 mask(s) on this clip"));
     ASSERT_TRUE(pressAt(labelled("Edit masks...")));
     EXPECT_TRUE(vm.showGfxEditor);
     EXPECT_EQ(vm.gfxTabRequest, 6);
@@ -656,21 +710,21 @@ TEST_F(InspectorInfo, VideoWithSoundOneProbeAtTheFirstShowing) {
     show(6);
     EXPECT_EQ(front(), "Info");
     EXPECT_EQ(probes(), 1);
-    EXPECT_TRUE(hasText(path));
-    EXPECT_TRUE(hasText("Matroska")) << ui_log::lastFrameText();
-    EXPECT_TRUE(hasText("Metadata"));
-    const std::string text = ui_log::lastFrameText();
+    EXPECT_TRUE(seen(path));
+    EXPECT_TRUE(seen("Matroska")) << frameText();
+    EXPECT_TRUE(seen("Metadata"));
+    const std::string text = frameText();
     const size_t container = text.find("Container tag"), picture = text.find("Picture tag"),
                  sound = text.find("Sound tag");
     ASSERT_NE(sound, std::string::npos);
     EXPECT_LT(container, picture);  // the container's tags, then the picture's, then the sound's
     EXPECT_LT(picture, sound);
-    EXPECT_TRUE(hasText("64 x 48"));
-    EXPECT_TRUE(hasText("25.000 (25/1)"));
-    EXPECT_TRUE(hasText("Audio"));
-    EXPECT_TRUE(hasText(" Hz, 1 ch ")) << ui_log::lastFrameText();
-    EXPECT_FALSE(hasText("Rotation"));
-    EXPECT_FALSE(hasText("still image"));
+    EXPECT_TRUE(seen("64 x 48"));
+    EXPECT_TRUE(seen("25.000 (25/1)"));
+    EXPECT_TRUE(seen("Audio"));
+    EXPECT_TRUE(seen(" Hz, 1 ch ")) << frameText();
+    EXPECT_FALSE(seen("Rotation"));
+    EXPECT_FALSE(seen("still image"));
     driver.step(10);
     EXPECT_EQ(probes(), 1);
 
@@ -693,29 +747,29 @@ TEST_F(InspectorInfo, AudioOnlyPictureAndUnreadableFiles) {
     const int a = placeFile(tone, true);
     select(a);
     show(6);
-    EXPECT_TRUE(hasText("Hz, 1 ch mono")) << ui_log::lastFrameText();
-    EXPECT_FALSE(hasText("Frame rate"));
-    EXPECT_FALSE(hasText("Resolution"));
-    EXPECT_TRUE(hasText("Metadata"));
-    EXPECT_TRUE(hasText("Sound tag"));
-    EXPECT_TRUE(hasText("Container tag"));
-    const std::string text = ui_log::lastFrameText();
+    EXPECT_TRUE(seen("Hz, 1 ch mono")) << frameText();
+    EXPECT_FALSE(seen("Frame rate"));
+    EXPECT_FALSE(seen("Resolution"));
+    EXPECT_TRUE(seen("Metadata"));
+    EXPECT_TRUE(seen("Sound tag"));
+    EXPECT_TRUE(seen("Container tag"));
+    const std::string text = frameText();
     EXPECT_LT(text.find("Container tag"), text.find("Sound tag"));  // container tags first
 
     const int p = placeFile(png, false);
     clip(p).still = true;
     select(p);
     show(6);
-    EXPECT_TRUE(hasText("still image")) << ui_log::lastFrameText();
-    EXPECT_TRUE(hasText("32 x 24"));
-    EXPECT_FALSE(hasText("Frame rate"));
-    EXPECT_FALSE(hasText("Frames"));
+    EXPECT_TRUE(seen("still image")) << frameText();
+    EXPECT_TRUE(seen("32 x 24"));
+    EXPECT_FALSE(seen("Frame rate"));
+    EXPECT_FALSE(seen("Frames"));
 
     const int b = placeFile(broken, false);
     select(b);
     show(6);
-    EXPECT_TRUE(hasText("Cannot read media:")) << ui_log::lastFrameText();
-    EXPECT_FALSE(hasText("Container"));
+    EXPECT_TRUE(seen("Cannot read media:")) << frameText();
+    EXPECT_FALSE(seen("Container"));
     driver.step(5);
     EXPECT_EQ(probes(), 3);  // each file once, the failed one too
 }
@@ -788,7 +842,7 @@ TEST_F(InspectorWindow, TimelineNameSizeRateAndTheByteLimitOfNames) {
     EXPECT_EQ(undoSteps(), steps + 2);
     ASSERT_TRUE(pickIn("Timeline", "Frame rate", "23.976"));
     driver.step(2);
-    EXPECT_TRUE(hasText("23.976")) << ui_log::lastFrameText();
+    EXPECT_TRUE(seen("23.976")) << frameText();
     ASSERT_TRUE(undoOnce());
     EXPECT_EQ(vm.timeline.frameRate.num, 50);
 }
@@ -806,7 +860,7 @@ TEST_F(InspectorWindow, TimelineSnappingMarkersAndClose) {
     driver.step(2);
     EXPECT_EQ(vm.gridFrames, 100000);
 
-    EXPECT_TRUE(hasText("Press M to add a marker at the playhead")) << ui_log::lastFrameText();
+    EXPECT_TRUE(seen("Press M to add a marker at the playhead")) << frameText();
     Clip media;
     place(media, 0, 500);
     vm.timeline.markers = {{10, "one", 0xff0000ffu}, {200, "two", 0xff00ff00u}, {300, "three", 0xffff0000u}};
@@ -818,9 +872,9 @@ TEST_F(InspectorWindow, TimelineSnappingMarkersAndClose) {
     vm.timeline.markers[1].name = std::string(126, 'm') + "\xE2\x82\xAC";
     driver.step(2);
     const ui_log::Item* second = nullptr;
-    int seen = 0;
+    int markerFields = 0;
     for (const ui_log::Item& it : ui_log::lastFrameItems())
-        if (it.window == kWin && it.label == "##mn" && seen++ == 1) second = &it;
+        if (it.window == win() && it.label == "##mn" && markerFields++ == 1) second = &it;
     ASSERT_TRUE(pressAt(second));
     driver.pressKey(ImGuiKey_End);
     driver.type("!");
