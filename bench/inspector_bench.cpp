@@ -1,17 +1,20 @@
-// The inspector on the real App at 1600 x 900 in the video mode, drawn in a
-// window of its own, on a timeline of 5,000 clips. Each case gives the wall
-// time of one App iteration (which the virtual display paces at about 17 ms),
-// the main thread's processor time of that iteration, and the inspector's own
-// processor time inside it:
+// The inspector in the timeline window of the real App at 1600 x 900, on a
+// timeline of 5,000 clips. Each case gives the wall time of one App iteration
+// (which the virtual display paces at about 17 ms) and the main thread's
+// processor time of that iteration; then, in the same run and state, the
+// inspector's own processor time, drawn once more in a window of its own for
+// as many frames:
 // - InspectorClipTabFrame: a clip selected with the Clip tab in front, against
 //   the same frame with nothing selected (`ratio`, target at most 1.2), and
-//   against the frame with the clip selected and the inspector not drawn
-//   (what the selection costs elsewhere in the App);
+//   against the frame with the clip selected and a tab without a body in
+//   front (what the selection costs elsewhere in the App);
 // - InspectorInfoTabFrame: the Info tab's frames after the first, against the
 //   Clip tab's (`ratio`, target at most 1.2; `probes_after_first` counts the
 //   ffprobe runs after the first frame and must stay 0);
 // - InspectorRampGraphFrame: the ramp graph with 100 points against the Speed
-//   tab of a clip at constant speed (reported).
+//   tab of a clip at constant speed (reported), with the model's media span of
+//   that ramp alone beside it (`source_span_ms`), which the tab asks for once
+//   a frame.
 #include <benchmark/benchmark.h>
 
 #include <time.h>
@@ -52,7 +55,8 @@ struct InspectorBench {
     ui_test::UiDriver ui{session.app};
     double inspectorCpu = 0;
     int mediaClip = 0;
-    bool drawInspector = true;  // off: the window stays, empty
+    bool timeOwn = false;  // draw the inspector once more in a window of its own, timed
+    int shownTab = -1;     // the tab the last show() asked for, asked for again there
 
     bool start(const std::string& mediaPath = {}) {
         if (!session.started) return false;
@@ -77,11 +81,15 @@ struct InspectorBench {
             mediaClip = vm.timeline.addClip(video, std::move(clip), 5000 * 50);
         }
         app.extraInterface = [this] {
+            if (!timeOwn) return;
             ImGui::SetNextWindowPos(ImVec2(1230, 30));
             ImGui::SetNextWindowSize(ImVec2(360, 850));
             ImGui::Begin("Inspector bench", nullptr, ImGuiWindowFlags_NoMove);
+            // The window's own tab bar is brought to the same tab; the request
+            // is honoured there and cleared, so the timeline window never sees it.
+            vm.inspectorTabRequest = shownTab;
             const double t0 = threadCpuMs();
-            if (drawInspector) vm.drawInspector();
+            vm.drawInspector();
             inspectorCpu += threadCpuMs() - t0;
             ImGui::End();
         };
@@ -91,11 +99,11 @@ struct InspectorBench {
     void show(const std::vector<int>& selection, int tab) {
         vm.selection = selection;
         vm.inspectorTabRequest = tab;
+        shownTab = tab;
         ui.step(4);
     }
     FrameCost frames(int n) {
         FrameCost cost;
-        inspectorCpu = 0;
         for (int i = 0; i < n; ++i) {
             const auto t0 = std::chrono::steady_clock::now();
             const double c0 = threadCpuMs();
@@ -106,6 +114,11 @@ struct InspectorBench {
         }
         cost.wallMs /= n;
         cost.cpuMs /= n;
+        // The inspector's own share, with nothing else changed.
+        inspectorCpu = 0;
+        timeOwn = true;
+        ui.step(n);
+        timeOwn = false;
         cost.inspectorMs = inspectorCpu / n;
         return cost;
     }
@@ -139,19 +152,18 @@ void InspectorClipTabFrame(benchmark::State& state) {
         b.show({}, -1);
         nothing = b.frames(60);
         // The design's limit: a selected clip costs the rest of the App too
-        // (the sidebar grades it, the canvas draws its frame), so the same
-        // selection without the inspector drawn stands beside the figures.
-        b.drawInspector = false;
-        b.show({middleClip(b.vm)}, -1);
+        // (the sidebar grades it, the track area marks it, the canvas draws
+        // its frame), so the same selection with the Transitions tab in
+        // front, whose body is empty, stands beside the figures.
+        b.show({middleClip(b.vm)}, 4);
         selectedBare = b.frames(60);
-        b.drawInspector = true;
         state.SetIterationTime((clipTab.wallMs + nothing.wallMs) / 1000.0);
     }
     report(state, "clip_tab", clipTab);
     report(state, "nothing", nothing);
-    report(state, "selected_no_inspector", selectedBare);
+    report(state, "selected_empty_tab", selectedBare);
     ratios(state, clipTab, nothing);
-    state.counters["cpu_ratio_to_selected_no_inspector"] =
+    state.counters["cpu_ratio_to_selected_empty_tab"] =
         selectedBare.cpuMs > 0 ? clipTab.cpuMs / selectedBare.cpuMs : 0;
     b.app.shutdown();
 }
@@ -238,6 +250,14 @@ void InspectorRampGraphFrame(benchmark::State& state) {
         ramp = b.frames(60);
         state.SetIterationTime((ramp.wallMs + constant.wallMs) / 1000.0);
     }
+    // The media-use line asks the model for the media span every frame: its
+    // cost alone, for the same clip.
+    const Clip* clip = b.vm.timeline.findClip(id);
+    const double s0 = threadCpuMs();
+    double span = 0;
+    for (int i = 0; i < 60; ++i) span += clip->sourceSpan(b.vm.timeline.fps());
+    state.counters["source_span_ms"] = (threadCpuMs() - s0) / 60;
+    benchmark::DoNotOptimize(span);
     report(state, "ramp_100", ramp);
     report(state, "constant", constant);
     ratios(state, ramp, constant);
