@@ -238,6 +238,33 @@ public:
     bool showTranscribe = false;
     bool showExportDialog = false;
 
+    // ---- the inspector (inspector/) ----
+    // The tabs drawn by the inspector's own files, each for the clip the
+    // selection holds: Effects (one clip, or several with a null clip), the
+    // graphics layer's tab, Composition, Clip / Layer, Speed, Mask, Info, and
+    // the Timeline tab of the timeline being edited.
+    void inspectorEffects(Clip* clip);
+    void inspectorGraphics(Clip& clip);
+    void inspectorComposition(Clip& clip);
+    void inspectorClip(Clip& clip);
+    void inspectorSpeed(Clip& clip);
+    void inspectorMask(Clip& clip);
+    void inspectorMediaInfo(Clip& clip);
+    void inspectorTimeline();
+
+    bool keyTrackTabShown = false;  // set by the Key & Track tab when it draws; cleared every frame
+    int rampDragIndex = -1;         // ramp point dragged in the Speed tab, -1 none
+    // The Speed slider keeps its own value while it is edited; the clip
+    // changes once, when the edit ends.
+    float speedEditValue = 1.0f;
+    int speedEditClip = 0;  // the clip the slider is being edited for, 0 none
+    // The Timeline tab's custom size pair: one for the whole run.
+    int customSize[2] = {0, 0};
+    // The Effects tab's grade before this frame's stack call, for the undo
+    // snapshot when the stack reports a change.
+    GradeState effectsGradeBefore;
+    FxStash effectsStashBefore;
+
     // ---- caption windows ----
     // The "Caption style" window (caption_style_window.cpp), drawn every frame;
     // nothing unless it is open and the mode is active.
