@@ -156,9 +156,9 @@ void App::buildControlsWindow() {
     // App's: the history panel is locked and each finished edit is one step there.
     const bool clipGraded = videoMode.active && videoMode.gradeClipId != 0;
     gradePanels.historyLocked = clipGraded;
-    if (videoMode.active)
-        videoMode.watchClipGradeEdit(clipGraded && (ImGui::IsAnyItemActive() || ImGui::IsMouseDown(ImGuiMouseButton_Left) ||
-                                                    ImGui::IsMouseDown(ImGuiMouseButton_Right)));
+    const bool interacting = ImGui::IsAnyItemActive() || ImGui::IsMouseDown(ImGuiMouseButton_Left) ||
+                             ImGui::IsMouseDown(ImGuiMouseButton_Right);
+    if (videoMode.active) videoMode.watchClipGradeEdit(clipGraded && interacting);
     const bool changed =
         drawGradingControls(gradePanels, target, undoHistory, undoIndex, pipeline, hasPicture, title, width, height);
     if (undoIndex != indexBefore && undoHistory.size() == lengthBefore) {

@@ -4,6 +4,7 @@
 // and its undo history, with the selection set through the editor's state.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <string>
@@ -336,10 +337,13 @@ TEST_F(CanvasOverlayUi, MaskHandles) {
     driver.step(2);
     const size_t undo = vm.history.undoStates.size();
 
+    // The pointer moves by whole pixels: a position is good to one of them
+    // (the preview shares the height with the timeline).
+    const double onePixel = std::max(0.7, 1.0 / k);
     // The centre (the layer's own space is centred on its position here).
     drag(screen(320, 180), ImVec2(20 * k, 10 * k));
-    EXPECT_NEAR(clip(id).masks[0].posX.v, 20, 0.7);
-    EXPECT_NEAR(clip(id).masks[0].posY.v, 10, 0.7);
+    EXPECT_NEAR(clip(id).masks[0].posX.v, 20, onePixel);
+    EXPECT_NEAR(clip(id).masks[0].posY.v, 10, onePixel);
     EXPECT_EQ(clip(id).gfx->xf.posX.v, 320) << "the layer itself stays";
     // The size handle at the box corner; with Shift a circle of the larger side.
     const float mx = 320 + clip(id).masks[0].posX.v, my = 180 + clip(id).masks[0].posY.v;
@@ -362,8 +366,8 @@ TEST_F(CanvasOverlayUi, MaskHandles) {
     vm.selectedMask = 2;
     driver.step(2);
     drag(screen(320 + 100, 180), ImVec2(0, 40 * k));
-    EXPECT_NEAR(clip(id).masks[2].gx1.v, 100, 0.7);
-    EXPECT_NEAR(clip(id).masks[2].gy1.v, 40, 0.7);
+    EXPECT_NEAR(clip(id).masks[2].gx1.v, 100, onePixel);
+    EXPECT_NEAR(clip(id).masks[2].gy1.v, 40, onePixel);
     EXPECT_EQ(clip(id).masks[2].gx0.v, -100);
     EXPECT_TRUE(driver.saveScreenshot(reviewFile("canvas_overlay_gradient_mask.png")));
 }

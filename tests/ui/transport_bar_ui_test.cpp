@@ -223,6 +223,7 @@ TEST_F(TransportBar, EveryControlShowsItsTooltip) {
 
 TEST_F(TransportBar, PlaybackButtonsAndTheSpeedText) {
     ASSERT_NO_FATAL_FAILURE(importClips());
+    vm.timeline.length = 100000;  // playback never reaches the end, however slow the frames
     placePlayhead(30);
     ASSERT_TRUE(press(" Play "));
     EXPECT_TRUE(vm.playing);
@@ -233,6 +234,7 @@ TEST_F(TransportBar, PlaybackButtonsAndTheSpeedText) {
     EXPECT_FALSE(vm.playing);
 
     // Backwards at twice the speed: "Pause <" and the signed factor.
+    placePlayhead(50000);
     vm.setPlaySpeed(-2);
     driver.step(2);
     EXPECT_NE(control("Pause <"), nullptr);

@@ -97,8 +97,8 @@ TEST_F(VideoEditorShell, TheTimelineWindowFillsTheBandUnderThePreview) {
     int children = 0;
     for (ImGuiWindow* w : GImGui->Windows) {
         const std::string name = w->Name;
-        if (!w->WasActive || (name.rfind("##timeline/##tracks", 0) != 0 && name.rfind("##timeline/##inspector", 0) != 0))
-            continue;
+        const bool child = name.rfind("##timeline/##tracks", 0) == 0 || name.rfind("##timeline/##inspector", 0) == 0;
+        if (!w->WasActive || !child) continue;
         ++children;
         EXPECT_GE(w->Pos.x, r.Min.x) << name;
         EXPECT_LE(w->Pos.x + w->Size.x, r.Max.x) << name;

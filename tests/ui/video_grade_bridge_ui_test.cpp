@@ -102,7 +102,8 @@ protected:
     }
     // Ctrl+Z with the pointer over the timeline window.
     void undoOverTheTimeline() {
-        driver.moveTo(ImVec2(app.workLeft + app.workWidth - 200, app.workTop + app.previewHeight + app.timelineHeight - 20));
+        const float timelineBottom = app.workTop + app.previewHeight + app.timelineHeight;
+        driver.moveTo(ImVec2(app.workLeft + app.workWidth - 200, timelineBottom - 20));
         driver.step();
         ASSERT_TRUE(app.videoMode.timelineHovered);
         driver.pressKey(ImGuiKey_Z, ImGuiMod_Ctrl);

@@ -102,7 +102,8 @@ TEST(Fit, EightyPercentOfTheWidthAtLeastAThirtiethOfAPixel) {
         {1000, 100000, 0.03f},  // never below 0.03
         {0, 50, 0.03f},
     };
-    for (const Case& c : cases) EXPECT_NEAR(fitZoom(c.width, c.duration), c.zoom, 1e-4f) << c.width << " " << c.duration;
+    for (const Case& c : cases)
+        EXPECT_NEAR(fitZoom(c.width, c.duration), c.zoom, 1e-4f) << c.width << " " << c.duration;
 }
 
 TEST(InOut, SettingOnePointClearsAnOtherOnTheWrongSide) {
