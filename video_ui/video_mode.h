@@ -182,6 +182,13 @@ public:
     // Copies the graded clip's lens correction to every other clip of its
     // file, in the timeline and the stored compositions; returns the count.
     int applyLensToSameFile();
+    // One timeline undo step per finished edit of the graded clip's grade in
+    // the panels. Before the panels draw, `interacting` says an edit may start
+    // this frame (the mouse is down or an item is active): the clip's grade
+    // is then kept as it was, once per interaction. After a change the first
+    // call pushes the timeline with that grade in place of the edited one.
+    void watchClipGradeEdit(bool interacting);
+    void clipGradeEdited();
 
     // Timeline commands, each one undo step (the rate change excepted: its
     // caller takes the snapshot).
@@ -331,6 +338,11 @@ public:
     std::vector<PendingAudio> pendingAudio;
 
     bool gradeDragUndo = false;  // an undo snapshot was taken for the current grade drag
+    // The graded clip's grade when the current interaction with the panels
+    // began, and that clip (0: none kept).
+    CopyOnWrite<GradeState> gradeBeforeEdit;
+    int gradeBeforeEditClip = 0;
+    bool gradeEditStepTaken = false;  // the interaction's undo step is in the history
     GuideSettings guides;
 
     std::map<int, Timeline> compositions;         // stored compositions; the main timeline under 0 while another is open

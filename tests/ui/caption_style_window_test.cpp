@@ -380,11 +380,22 @@ TEST_F(CaptionStyleWindow, LooksSavedLooksClipboardAndApplyToAll) {
     saveAs("Other");
     ASSERT_EQ(vm.savedLooks.size(), 2u);
     EXPECT_NE(driver.find("", "Mine  (saved)"), nullptr);
-    ASSERT_TRUE(driver.click("", "x"));
+    // The first saved look's remove button (the timeline's tool bar has an "x" of its own).
+    auto removeFirstSaved = [&] {
+        for (const ui_log::Item& it : ui_log::lastFrameItems())
+            if (it.label == "x" && it.window.rfind(kWin, 0) == 0) {
+                driver.moveTo(ImVec2((it.x0 + it.x1) * 0.5f, (it.y0 + it.y1) * 0.5f));
+                driver.mouseDown();
+                driver.mouseUp();
+                return true;
+            }
+        return false;
+    };
+    ASSERT_TRUE(removeFirstSaved());
     driver.step(2);
     ASSERT_EQ(vm.savedLooks.size(), 1u);
     EXPECT_EQ(vm.savedLooks[0].name, "Other");
-    ASSERT_TRUE(driver.click("", "x"));
+    ASSERT_TRUE(removeFirstSaved());
     driver.step(2);
     EXPECT_TRUE(vm.savedLooks.empty());
     const auto bytes = test_support::readFile(captionStylesPath());
