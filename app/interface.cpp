@@ -34,6 +34,7 @@ void App::drawScopeWindows(const LayoutRect& strip) {
 void App::buildUI() {
     buildMenuBar();
     drawModals();
+    videoMode.drawModals();  // in both modes
     drawComponentsDialog();
 
     const ImGuiViewport* viewport = ImGui::GetMainViewport();

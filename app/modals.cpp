@@ -48,7 +48,6 @@ void App::drawModals() {
     drawQuitModal();
     ImGui::PopStyleColor();
     ImGui::PopStyleVar(2);
-    videoMode.drawImportProgress();
     // Until the timeline window draws it: nothing unless open and active.
     videoMode.drawCaptionStyleWindow();
 }

@@ -23,11 +23,12 @@ bool combo(const char* label, int& value, const char* const* items, int count) {
     return ImGui::Combo(label, &value, items, count);
 }
 
-// A combo over rows that map to stored values; true when a row was picked.
+// A combo over rows that map to stored values; true when a row was picked
+// (also the one shown, so a stored 12 becomes the 10 of its row).
 bool rowCombo(const char* label, int row, const char* const* items, int count, int& picked) {
     picked = row;
     ImGui::SetNextItemWidth(-150);
-    return ImGui::Combo(label, &picked, items, count) && picked != row;
+    return ImGui::Combo(label, &picked, items, count);
 }
 
 void rangeCombo(VideoMode& vm, const ExportSections& v) {
