@@ -98,6 +98,9 @@ public:
     // The export run (export_run.cpp): started from the form, rendered in
     // slices of about 50 ms per App frame, ended with a result text.
     void exportGeometry(int& outWidth, int& outHeight, int& renderWidth, int& renderHeight) const;
+    // The same for another timeline with the current settings.
+    void exportGeometryFor(const Timeline& source, int& outWidth, int& outHeight, int& renderWidth,
+                           int& renderHeight) const;
     void beginExport();
     void exportStep(Pipeline& pipeline);
     void finishExport(bool cancel);
@@ -271,6 +274,36 @@ public:
     // snapshot when the stack reports a change.
     GradeState effectsGradeBefore;
     FxStash effectsStashBefore;
+
+    // ---- the export dialog (export/) ----
+    // The video side's dialogs for one frame, drawn by the App every frame in
+    // both modes: the import progress, "FFmpeg needed" and "Export video".
+    void drawModals();
+    // The body of "Export video": target, preset, format, output file, the
+    // settings sections and the command preview.
+    void exportDialogBody();
+    // The timeline an export writes: the open one, except the stored main
+    // timeline while a composition is open and the target is the main one.
+    const Timeline& exportedTimeline();
+    // The file actions of the dialog; they run a file dialog, so they are
+    // handed to the dialog runner.
+    void importExportPresets();
+    void exportPresetToFile();
+    void browseExportOutput();
+    void pickFfmpegFolder();
+    // The command preview's text for the current settings (what "Copy" copies).
+    std::string exportCommandPreview();
+    // Whether ffmpeg and ffprobe are found for the folder text, asked once per
+    // text: a changed text is asked again at once.
+    bool ffmpegFoundForFolder();
+
+    int selectedExportPreset = -1;   // built-ins 0..n-1, then the user's presets; -1 none
+    std::string exportPresetName;    // the "Preset name" field
+    float exportDialogContentHeight = 300;  // the settings content's height in the last frame
+    std::string ffmpegCheckedFolder;  // the folder text of the last availability check
+    bool ffmpegChecked = false;
+    bool ffmpegFound = false;
+    std::string ffmpegVersionLine;
 
     // ---- caption windows ----
     // The "Caption style" window (caption_style_window.cpp), drawn every frame;
