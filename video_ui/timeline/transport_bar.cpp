@@ -3,4 +3,6 @@
 
 #include "video_ui/video_mode.h"
 
-void VideoMode::drawTransport() {}
+void VideoMode::drawTransport() {
+    drawGraphicsMenu();
+}
