@@ -120,6 +120,23 @@ protected:
         driver.moveTo(ImVec2(1590, 890));
         driver.step();
     }
+    // Scrolls the window that holds the item until the item is in view; the
+    // item again from the frame after.
+    const ui_log::Item* reach(std::string_view prefix, std::string_view label, size_t n = 0) {
+        for (int i = 0; i < 8; ++i) {
+            const ui_log::Item* it = labelled(prefix, label, n);
+            if (!it) return nullptr;
+            ImGuiWindow* holder = ImGui::FindWindowByName(it->window.c_str());
+            if (!holder) return nullptr;
+            const float top = holder->InnerClipRect.Min.y, bottom = holder->InnerClipRect.Max.y;
+            const float middle = (it->y0 + it->y1) * 0.5f;
+            if (middle >= top + 4 && middle <= bottom - 4) return it;
+            scrollWindow = it->window;
+            scrollBy = it->y0 - (top + bottom) * 0.5f;
+            driver.step(3);
+        }
+        return nullptr;
+    }
     bool pressAt(const ui_log::Item* it, int button = 0) {
         if (!it) return false;
         driver.moveTo(centre(*it));
@@ -197,12 +214,18 @@ protected:
     // The App draws the editor itself once it draws the timeline window;
     // until then the test draws it.
     bool drawEditorHere = true;
+    std::string scrollWindow;
+    float scrollBy = 0;
 
 private:
     void drawExtras() {
         if (ImGuiWindow* editor = ImGui::FindWindowByName(kEditor)) {
             ImGui::SetWindowPos(editor, ImVec2(0, 24));
             ImGui::SetWindowSize(editor, ImVec2(620, 860));
+        }
+        if (!scrollWindow.empty()) {
+            if (ImGuiWindow* w = ImGui::FindWindowByName(scrollWindow.c_str())) ImGui::SetScrollY(w, w->Scroll.y + scrollBy);
+            scrollWindow.clear();
         }
         if (drawEditorHere) vm.drawGfxEditor();
         if (hosted) {
