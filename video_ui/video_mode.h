@@ -494,6 +494,7 @@ private:
     // clip's graphics, the snapshot takes a copy of them, so the live ones
     // stay unshared and writable in place.
     void pushUndoBeforeKeyWrite(const Clip& clip, const void* const* tracks, int count);
+    std::vector<int64_t> gfxKeyFrames;  // the edited clip's key frames, refilled every frame
     // The tab body of the Motion graphics window with that index.
     void drawGfxTab(int index, Clip& clip);
     // Native dialogs open between frames through the dialog runner, or at once without one.

@@ -86,8 +86,10 @@ void VideoMode::drawGfxEditor() {
     ImGui::TextDisabled("%s", layerKindLabel(*clip));
 
     // Keyframe navigation over every key of the clip; a frame counts once a
-    // key. One pass finds the neighbours of the playhead without sorting.
-    std::vector<int64_t> frames;
+    // key. One pass finds the neighbours of the playhead without sorting; the
+    // list keeps its storage between frames.
+    std::vector<int64_t>& frames = gfxKeyFrames;
+    frames.clear();
     clip->keyFrames(frames);
     const int64_t d = playhead - clip->start;
     int64_t previous = -1, next = std::numeric_limits<int64_t>::max();
