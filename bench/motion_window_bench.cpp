@@ -9,9 +9,9 @@
 //   with the text tabs, and its Easing tab) against the window's empty state,
 //   in the same run: per frame the App's wall-clock time (*_ms) and the
 //   process's processor time (*_cpu_ms; the software rasteriser's threads
-//   count), and the main thread's time inside drawGfxEditor (*_draw_ms).
+//   count) and the main thread's processor time (*_main_ms).
 // - GfxKeyNavigation100k: the same frame on a clip holding 100,000 keys
-//   against a clip without keys; nav_draw_ms - bare_draw_ms is the header's
+//   against a clip without keys; nav_main_ms - bare_main_ms is the header's
 //   key navigation, `share` its part of the whole frame's processor time.
 #include <benchmark/benchmark.h>
 
@@ -98,14 +98,13 @@ BENCHMARK(EaseAllKeys100k)->UseManualTime()->Unit(benchmark::kMillisecond)->Iter
 
 namespace {
 
-// The real App in the video mode with the window open and drawn each frame
-// beside the App's own interface, timing that call.
+// The real App in the video mode, its timeline window drawing the Motion
+// graphics window.
 struct EditorBench {
     ui_test::AppSession session;
     App& app = session.app;
     VideoMode& vm = session.app.videoMode;
     ui_test::UiDriver ui{session.app};
-    double drawWall = 0, drawCpu = 0;
 
     bool start() {
         if (!session.started) return false;
@@ -115,12 +114,6 @@ struct EditorBench {
         ui.click("", "New video timeline");
         ui.step(3);
         if (!vm.active) return false;
-        app.extraInterface = [this] {
-            const double w0 = wallSeconds(), c0 = threadSeconds();
-            vm.drawGfxEditor();
-            drawWall = wallSeconds() - w0;
-            drawCpu = threadSeconds() - c0;
-        };
         vm.showGfxEditor = true;
         ui.step(3);
         return true;
@@ -130,23 +123,23 @@ struct EditorBench {
         return vm.timeline.addClip(vm.timeline.addTrack("", kTrackVideo), std::move(c), 0);
     }
     struct Mean {
-        double wall = 0, cpu = 0, draw = 0;
+        double wall = 0, cpu = 0, main = 0;
     };
     // Mean of n frames after two that settle a change.
     Mean frames(int n) {
         ui.step(2);
         Mean m;
         for (int i = 0; i < n; ++i) {
-            const double w0 = wallSeconds(), c0 = processSeconds();
+            const double w0 = wallSeconds(), c0 = processSeconds(), t0 = threadSeconds();
             ui.step();
             glFinish();
             m.wall += wallSeconds() - w0;
             m.cpu += processSeconds() - c0;
-            m.draw += drawCpu;
+            m.main += threadSeconds() - t0;
         }
         m.wall *= 1e3 / n;
         m.cpu *= 1e3 / n;
-        m.draw *= 1e3 / n;
+        m.main *= 1e3 / n;
         return m;
     }
 };
@@ -154,7 +147,7 @@ struct EditorBench {
 void report(benchmark::State& state, const char* name, const EditorBench::Mean& m) {
     state.counters[std::string(name) + "_ms"] = m.wall;
     state.counters[std::string(name) + "_cpu_ms"] = m.cpu;
-    state.counters[std::string(name) + "_draw_ms"] = m.draw;
+    state.counters[std::string(name) + "_main_ms"] = m.main;
 }
 
 }  // namespace
@@ -182,7 +175,6 @@ static void GfxEditorFrame(benchmark::State& state) {
     report(state, "easing", easingTab);
     state.counters["ratio"] = textTab.wall / std::max(empty.wall, 1e-9);
     state.counters["cpu_ratio"] = textTab.cpu / std::max(empty.cpu, 1e-9);
-    b.app.extraInterface = nullptr;
     b.app.shutdown();
 }
 BENCHMARK(GfxEditorFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -206,8 +198,7 @@ static void GfxKeyNavigation100k(benchmark::State& state) {
     }
     report(state, "nav", nav);
     report(state, "bare", plain);
-    state.counters["share"] = (nav.draw - plain.draw) / std::max(nav.cpu, 1e-9);
-    b.app.extraInterface = nullptr;
+    state.counters["share"] = (nav.main - plain.main) / std::max(nav.cpu, 1e-9);
     b.app.shutdown();
 }
 BENCHMARK(GfxKeyNavigation100k)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);

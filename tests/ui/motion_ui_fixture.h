@@ -1,5 +1,6 @@
-// The real App in the video mode with the Motion graphics window placed at the
-// top left and a test window beside it that hosts single controls; items are
+// The real App in the video mode, whose timeline window draws the Motion
+// graphics window, placed here at the top left, and a test window beside it
+// that hosts single controls; items are
 // found by label or by the id path the window builds, and the glyphs of the
 // key buttons are read from the last frame's draw list.
 #pragma once
@@ -211,23 +212,20 @@ protected:
     VideoMode& vm = session.app.videoMode;
     ui_test::UiDriver driver{session.app};
     std::function<void()> hosted;  // drawn inside the host window
-    // The App draws the editor itself once it draws the timeline window;
-    // until then the test draws it.
-    bool drawEditorHere = true;
     std::string scrollWindow;
     float scrollBy = 0;
+    ImVec2 editorSize{620, 860};
 
 private:
     void drawExtras() {
         if (ImGuiWindow* editor = ImGui::FindWindowByName(kEditor)) {
             ImGui::SetWindowPos(editor, ImVec2(0, 24));
-            ImGui::SetWindowSize(editor, ImVec2(620, 860));
+            ImGui::SetWindowSize(editor, editorSize);
         }
         if (!scrollWindow.empty()) {
             if (ImGuiWindow* w = ImGui::FindWindowByName(scrollWindow.c_str())) ImGui::SetScrollY(w, w->Scroll.y + scrollBy);
             scrollWindow.clear();
         }
-        if (drawEditorHere) vm.drawGfxEditor();
         if (hosted) {
             ImGui::SetNextWindowPos(ImVec2(640, 24));
             ImGui::SetNextWindowSize(ImVec2(600, 860));

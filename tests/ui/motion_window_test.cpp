@@ -189,4 +189,46 @@ TEST_F(MotionEditor, OpenThisComposition) {
     EXPECT_TRUE(requested);
 }
 
+TEST_F(MotionEditor, GraphicsMenuOfTheToolBar) {
+    editorSize = ImVec2(400, 120);  // clear of the tool bar
+    driver.step(2);
+    const ui_log::Item* button = driver.find("##timeline", "+ Graphics");
+    ASSERT_NE(button, nullptr) << driver.listItems();
+    struct Case {
+        const char* entry;
+        int graphicsKind;  // of the layer added, -1 none
+        bool open;
+        int tab;           // requested
+    };
+    const Case cases[] = {
+        {"Text", kGraphicsText, true, 0},       {"Paragraph text box", kGraphicsText, true, 0},
+        {"Star", kGraphicsShape, true, 4},      {"Null object", kGraphicsNull, false, 5},
+        {"Motion graphics editor...", -1, true, -1}, {"Masks of the selected clip...", -1, true, 6},
+        {"Animation presets...", -1, true, 7},  {"Easing presets...", -1, true, 8},
+    };
+    for (const Case& c : cases) {
+        vm.showGfxEditor = !c.open;
+        vm.selection.clear();
+        vm.gfxTabRequest = 3;
+        driver.step();
+        ASSERT_TRUE(pressAt(driver.find("##timeline", "+ Graphics"))) << c.entry << "\n" << driver.listItems();
+        ASSERT_TRUE(popupShows(c.entry)) << c.entry;
+        ASSERT_TRUE(choose(c.entry)) << c.entry;
+        EXPECT_EQ(vm.showGfxEditor, c.open) << c.entry;
+        if (c.graphicsKind >= 0) {
+            ASSERT_EQ(vm.selection.size(), 1u) << c.entry;
+            EXPECT_EQ(clip(vm.selection[0]).gfx->kind, c.graphicsKind) << c.entry;
+        } else {
+            EXPECT_TRUE(vm.selection.empty()) << c.entry;
+        }
+        if (c.open && c.graphicsKind >= 0) {
+            EXPECT_EQ(selectedTab(), c.tab) << c.entry << ": the new layer's tab, honoured at once";
+            EXPECT_EQ(vm.gfxTabRequest, -1) << c.entry;
+        } else {
+            // Closed, or showing the empty state: the request waits for a clip.
+            EXPECT_EQ(vm.gfxTabRequest, c.tab) << c.entry;
+        }
+    }
+}
+
 }  // namespace
