@@ -3,10 +3,8 @@
 // controls that show a value at the playhead and write it back. Animation
 // starts only at the key button; afterwards an edit elsewhere adds a key.
 #include <algorithm>
-#include <cstring>
 #include <vector>
 
-#include "platform/pref_file_path.h"
 #include "timeline/keys/ease_presets.h"
 #include "video_ui/motion/motion_controls.h"
 #include "video_ui/video_mode.h"
@@ -100,12 +98,21 @@ bool VideoMode::keyButton(Clip& clip, KeyTrack* tracks[], int count, PathTrack* 
     if (ImGui::BeginPopup("##kctx")) {
         int ease = kEaseInOut;
         float bezier[4] = {kDefaultBezier[0], kDefaultBezier[1], kDefaultBezier[2], kDefaultBezier[3]};
-        for (int i = 0; i < count; ++i)
+        bool found = false;
+        for (int i = 0; i < count && !found; ++i)
             if (const Keyframe* key = tracks[i]->findKey(f)) {
                 ease = key->ease;
                 std::copy(key->bezier.begin(), key->bezier.end(), bezier);
-                break;
+                found = true;
             }
+        // A button keyed here on its path alone shows the path key's easing.
+        if (path && !found)
+            for (const PathKey& key : path->keys)
+                if (key.frame == f) {
+                    ease = key.ease;
+                    std::copy(key.bezier.begin(), key.bezier.end(), bezier);
+                    break;
+                }
         if (keyHere) {
             ImGui::TextDisabled("Easing after this keyframe");
             if (drawEasingPresetMenu(ease, bezier)) {
