@@ -30,6 +30,8 @@
 #include "timeline/timeline.h"
 #include "timeline/timeline_history.h"
 #include "render/text/caption_image.h"
+#include "graphics/anim_presets.h"
+#include "timeline/keys/ease_presets.h"
 #include "gfx_ui/layout/guide_settings.h"
 #include "gfx_ui/layout/snapping.h"
 #include "gfx_ui/overlays/guide_overlay.h"
@@ -305,6 +307,72 @@ public:
     bool ffmpegFound = false;
     std::string ffmpegVersionLine;
 
+    // ---- the Motion graphics window (motion/) ----
+    // The floating editor of the one selected picture clip (its header, key
+    // navigation and tabs), or the add buttons without one; drawn by the
+    // timeline window every frame, nothing unless showGfxEditor.
+    void drawGfxEditor();
+    // A text (0), paragraph (1), shape (2 rectangle to 6 pen path, more as a
+    // path) or null (7) layer at the playhead, on the selected video layer
+    // when it has room, else on a new layer; one undo step, the outcome in
+    // the status line.
+    void addGraphicsLayer(int kind);
+    // "+ Graphics" of the tool bar with its menu "##gfxmenu".
+    void drawGraphicsMenu();
+
+    // The keyframe-aware controls of the window's tabs, at the playhead frame
+    // clamped to the clip. Tracks live in the clip: its params or masks, or
+    // its graphics taken through gfx.write() in this frame; each control's
+    // snapshot keeps those graphics the clip's own, so the tracks handed in
+    // stay the ones written. keyButton: the key button over up to four tracks
+    // and a path; true when it changed the clip.
+    bool keyButton(Clip& clip, KeyTrack* tracks[], int count, PathTrack* path);
+    // The key button and a slider (a drag field when dragSpeed > 0) showing
+    // the value times scale, bounded by min and max; true when edited.
+    bool keyedSlider(Clip& clip, KeyTrack& track, const char* label, float min, float max, const char* format,
+                     float scale, float dragSpeed);
+    // The key button and a colour editor over r, g, b and, with alpha, a.
+    bool keyedColor(Clip& clip, RgbaTracks& rgba, const char* label, bool withAlpha);
+    // The key button over both tracks and one unbounded two-number drag field.
+    bool keyedPair(Clip& clip, KeyTrack& a, KeyTrack& b, const char* label, float dragSpeed, const char* format,
+                   float scale);
+
+    // The Presets tab (motion/presets_tab.cpp): applying, listing, saving and
+    // exchanging animation presets.
+    void gfxPresetsTab(Clip& clip);
+    // One list by category; with `user` (the list itself) each row also has
+    // Export and Delete.
+    void drawPresetList(Clip& clip, const std::vector<AnimPreset>& list, std::vector<AnimPreset>* user,
+                        const std::string& filter);
+    // One undo step; the playhead goes to where the animation starts.
+    void applyPresetToClip(Clip& clip, const AnimPreset& preset);
+    void exportAnimPresetDialog(const AnimPreset& preset);
+    void importAnimPresetsDialog();
+    void exportAllAnimPresetsDialog();
+    // The Easing tab (motion/easing_tab.cpp): the shared curve, its presets
+    // and the two writes onto the clip's keys.
+    void gfxEasingTab(Clip& clip);
+    void exportEasePresetDialog(const EasePreset& preset);
+    void importEasePresetsDialog();
+    void exportAllEasePresetsDialog();
+
+    std::string gfxMessage;  // why an action of the window did nothing, under its header
+    // The curve of the key buttons' curve popup and the Easing tab.
+    int curveEase = kEaseCustom;
+    float curveBezier[4] = {0.333f, 0.0f, 0.667f, 1.0f};
+    char easeName[64] = "My curve";
+    int curveDragHandle = -1;  // handle of the curve editor held: -1 none, 0 first, 1 second
+    // The Presets tab, kept for the run.
+    float presetDuration = 0;  // seconds for In and Out presets; 0 or less: the preset's own
+    bool presetReplace = false;
+    char presetFilter[64] = {};
+    char presetName[64] = "My animation";
+    char presetCategory[64] = "My presets";
+    int32_t presetAnchor = kPresetIn;
+    bool presetTextAnimators = true;
+    bool presetHighlights = true;
+    bool presetTransform = true;
+
     // ---- caption windows ----
     // The "Caption style" window (caption_style_window.cpp), drawn every frame;
     // nothing unless it is open and the mode is active.
@@ -497,6 +565,13 @@ private:
     void styleControls(CaptionStyle& style);
     void drawCaptionPreview(const CaptionStyle& style, const std::string& text);
     void chooseFontFile();
+    // The undo snapshot of a keyed control: when one of the tracks lies in the
+    // clip's graphics, the snapshot takes a copy of them, so the live ones
+    // stay unshared and writable in place.
+    void pushUndoBeforeKeyWrite(const Clip& clip, const void* const* tracks, int count);
+    std::vector<int64_t> gfxKeyFrames;  // the edited clip's key frames, refilled every frame
+    // The tab body of the Motion graphics window with that index.
+    void drawGfxTab(int index, Clip& clip);
     // Native dialogs open between frames through the dialog runner, or at once without one.
     void runBetweenFrames(std::function<void()> body);
     void probeWorker();

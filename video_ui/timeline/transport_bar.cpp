@@ -163,6 +163,8 @@ void VideoMode::drawTransport() {
     if (button("Transitions", "Transition library: drag one onto a seam (a cut on one layer, or clips that touch / "
                               "overlap on two layers),\nor add it to the selected clip"))
         inspectorTabRequest = 4;
+    nextButton("+ Graphics");
+    drawGraphicsMenu();
     nextButton("+ Caption");
     if (button("+ Caption", "Add a caption at the playhead (on the selected caption layer, or the first one)"))
         addCaptionAt(playhead, -1, "New caption");
@@ -259,6 +261,8 @@ void VideoMode::drawTransport() {
     }
     nextButton("Import...", 80);
     if (button("Import...", "Add video, image, audio and subtitle files to the timeline")) openImportDialog();
+    nextButton("Export...", 80);
+    if (ImGui::Button("Export...")) showExportDialog = true;
 
     // What the grading sidebar edits.
     nextControl(textWidth("Sidebar edits:"), 260);
