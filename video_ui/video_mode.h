@@ -214,6 +214,7 @@ public:
     // them (track_area.cpp, track_navigation.cpp).
     void drawRuler(const TrackGeometry& g);
     void drawRangeAndMarkers(const TrackGeometry& g);
+    void drawRangeAndMarkerLines(const TrackGeometry& g);
     void placeLanesButton(const TrackGeometry& g);
     void drawRows(const TrackGeometry& g);
     void drawClipBlock(ImDrawList* dl, const TrackGeometry& g, const Track& track, const Clip& clip, float y);

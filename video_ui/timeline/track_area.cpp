@@ -52,6 +52,7 @@ void VideoMode::drawTracks(ImVec2 pos, ImVec2 size) {
     drawRangeAndMarkers(g);  // 6
     placeLanesButton(g);     // 7, followed by the transition drop target
     drawRows(g);             // 8
+    drawRangeAndMarkerLines(g);
     drawPlayheadLines(g);    // 9
 
     // 10, 11. Presses in the lanes and the clip-area context menu belong here.
@@ -97,10 +98,7 @@ void VideoMode::drawRangeAndMarkers(const TrackGeometry& g) {
         const float xb = std::min(g.x(to), g.lanesRight);
         // A range wholly outside the lanes shades nothing (the rectangle
         // would turn over and cover the header column instead).
-        if (xb > xa) {
-            dl->AddRectFilled(ImVec2(xa, g.y0), ImVec2(xb, g.top), 0x46FE620F);
-            dl->AddRectFilled(ImVec2(xa, g.top), ImVec2(xb, g.bottom), 0x12FE620F);
-        }
+        if (xb > xa) dl->AddRectFilled(ImVec2(xa, g.y0), ImVec2(xb, g.top), 0x46FE620F);
     }
 
     const bool windowHovered = ImGui::IsWindowHovered(ImGuiHoveredFlags_AllowWhenBlockedByActiveItem);
@@ -110,7 +108,6 @@ void VideoMode::drawRangeAndMarkers(const TrackGeometry& g) {
         if (mx < g.headerRight - 10 || mx > g.lanesRight + 10) continue;
         dl->AddTriangleFilled(ImVec2(mx - 5, g.y0 + 1), ImVec2(mx + 5, g.y0 + 1), ImVec2(mx, g.y0 + 10),
                               withAlpha(marker.color, 255));
-        dl->AddLine(ImVec2(mx, g.top), ImVec2(mx, g.bottom), withAlpha(marker.color, 70), 1.0f);
         if (windowHovered && ImGui::IsMouseHoveringRect(ImVec2(mx - 5, g.y0), ImVec2(mx + 5, g.y0 + 12), false)) {
             ImGui::SetTooltip("%s  %s\n(right-click to delete)", marker.name.c_str(),
                               formatTimecode(marker.f, timeline.fps()).c_str());
@@ -121,6 +118,26 @@ void VideoMode::drawRangeAndMarkers(const TrackGeometry& g) {
             }
         }
     }
+}
+
+// The range's shading and the markers' lines over the rows: the row
+// backgrounds are opaque, so drawn before them these would never be seen.
+void VideoMode::drawRangeAndMarkerLines(const TrackGeometry& g) {
+    ImDrawList* dl = ImGui::GetWindowDrawList();
+    dl->PushClipRect(ImVec2(g.headerRight, g.top), ImVec2(g.lanesRight, g.bottom), true);
+    if (timeline.in >= 0 || timeline.out >= 0) {
+        const int64_t from = std::max<int64_t>(timeline.in, 0);
+        const int64_t to = timeline.out >= 0 ? timeline.out : std::max<int64_t>(timeline.duration(), 1);
+        const float xa = std::max(g.x(from), g.headerRight);
+        const float xb = std::min(g.x(to), g.lanesRight);
+        if (xb > xa) dl->AddRectFilled(ImVec2(xa, g.top), ImVec2(xb, g.bottom), 0x12FE620F);
+    }
+    for (const Marker& marker : timeline.markers) {
+        const float mx = g.x(marker.f);
+        if (mx < g.headerRight - 10 || mx > g.lanesRight + 10) continue;
+        dl->AddLine(ImVec2(mx, g.top), ImVec2(mx, g.bottom), withAlpha(marker.color, 70), 1.0f);
+    }
+    dl->PopClipRect();
 }
 
 void VideoMode::placeLanesButton(const TrackGeometry& g) {
