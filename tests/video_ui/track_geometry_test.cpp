@@ -118,6 +118,24 @@ TEST(TrackGeometry, ClipAtTakesTheFirstClipInStoredOrder) {
     }
 }
 
+TEST(TrackGeometry, TimelineLengthAsTheDurationGivesIt) {
+    Timeline t;
+    EXPECT_EQ(timelineLength(t), 0);
+    t.addTrack("V1", kTrackVideo);
+    t.addTrack("V2", kTrackVideo);
+    t.addTrack("A1", kTrackAudio);
+    Clip c;
+    c.length = 40;
+    ASSERT_GT(t.addClip(1, c, 0), 0);
+    ASSERT_GT(t.addClip(1, c, 100), 0);
+    ASSERT_GT(t.addClip(2, c, 30), 0);
+    EXPECT_EQ(timelineLength(t), 140);
+    EXPECT_EQ(timelineLength(t), t.duration());
+    t.length = 500;  // a fixed length wins
+    EXPECT_EQ(timelineLength(t), 500);
+    EXPECT_EQ(timelineLength(t), t.duration());
+}
+
 TEST(TrackGeometry, RulerStepsOverRatesAndZooms) {
     struct Case {
         FrameRate r;

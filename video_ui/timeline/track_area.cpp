@@ -93,7 +93,7 @@ void VideoMode::drawRangeAndMarkers(const TrackGeometry& g) {
     ImDrawList* dl = ImGui::GetWindowDrawList();
     if (timeline.in >= 0 || timeline.out >= 0) {
         const int64_t from = std::max<int64_t>(timeline.in, 0);
-        const int64_t to = timeline.out >= 0 ? timeline.out : std::max<int64_t>(timeline.duration(), 1);
+        const int64_t to = timeline.out >= 0 ? timeline.out : std::max<int64_t>(timelineLength(timeline), 1);
         const float xa = std::max(g.x(from), g.headerRight);
         const float xb = std::min(g.x(to), g.lanesRight);
         // A range wholly outside the lanes shades nothing (the rectangle
@@ -127,7 +127,7 @@ void VideoMode::drawRangeAndMarkerLines(const TrackGeometry& g) {
     dl->PushClipRect(ImVec2(g.headerRight, g.top), ImVec2(g.lanesRight, g.bottom), true);
     if (timeline.in >= 0 || timeline.out >= 0) {
         const int64_t from = std::max<int64_t>(timeline.in, 0);
-        const int64_t to = timeline.out >= 0 ? timeline.out : std::max<int64_t>(timeline.duration(), 1);
+        const int64_t to = timeline.out >= 0 ? timeline.out : std::max<int64_t>(timelineLength(timeline), 1);
         const float xa = std::max(g.x(from), g.headerRight);
         const float xb = std::min(g.x(to), g.lanesRight);
         if (xb > xa) dl->AddRectFilled(ImVec2(xa, g.top), ImVec2(xb, g.bottom), 0x12FE620F);

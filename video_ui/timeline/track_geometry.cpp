@@ -54,6 +54,14 @@ TrackGeometry trackGeometry(float x0, float y0, float w, float h, int trackCount
     return g;
 }
 
+int64_t timelineLength(const Timeline& timeline) {
+    if (timeline.length > 0) return timeline.length;
+    int64_t end = 0;
+    for (const Track& t : timeline.tracks)
+        if (!t.clips.empty()) end = std::max(end, t.clips.back().end());
+    return end;
+}
+
 Clip* clipAt(Timeline& timeline, int trackIndex, int64_t frame) {
     if (trackIndex < 0 || trackIndex >= static_cast<int>(timeline.tracks.size())) return nullptr;
     for (Clip& c : timeline.tracks[static_cast<size_t>(trackIndex)].clips)

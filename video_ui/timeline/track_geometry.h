@@ -52,6 +52,11 @@ struct TrackGeometry {
 TrackGeometry trackGeometry(float x0, float y0, float w, float h, int trackCount, float zoom, float scroll,
                             float scrollY);
 
+// The timeline's length as Timeline::duration gives it, read from the last
+// clip of each track: a track's clips are sorted and never overlap, so the
+// last one ends it. The track area asks every frame, at any clip count.
+int64_t timelineLength(const Timeline& timeline);
+
 // The first clip, in the track's stored order, covering the frame; null when
 // the index is not a track or nothing covers it.
 const Clip* clipAt(const Timeline& timeline, int trackIndex, int64_t frame);

@@ -102,7 +102,7 @@ void VideoMode::drawScrollBars(const TrackGeometry& g) {
     const ImGuiIO& io = ImGui::GetIO();
     const float laneW = std::max(g.laneW, 1.0f);
 
-    const float cw = contentWidth(timeline.frameRate, timeline.duration(), zoomPxPerFrame, g.laneW);
+    const float cw = contentWidth(timeline.frameRate, timelineLength(timeline), zoomPxPerFrame, g.laneW);
     const float barTop = g.y0 + g.h - kHScrollBarHeight;
     dl->AddRectFilled(ImVec2(g.headerRight, barTop), ImVec2(g.lanesRight, g.y0 + g.h), 0xFF1E1E1E);
     const Thumb hThumb = scrollThumb(g.headerRight, g.laneW, cw, scroll, 30);
