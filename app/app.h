@@ -126,8 +126,10 @@ public:
     static constexpr size_t kUndoLimit = 50;
     void pushUndo();
     void clearUndo(const GradeState& current);
+    // The timeline's history while its window is hovered in the video editor, else the grade's.
     void undo();
     void redo();
+    bool timelineHasUndoFocus() const;
     void gradeUndo();
     void gradeRedo();
 

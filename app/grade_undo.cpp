@@ -16,9 +16,25 @@ void App::clearUndo(const GradeState& current) {
     undoIndex = 0;
 }
 
-// Timeline history comes in with the video editor; until then both keys step the grade.
-void App::undo() { gradeUndo(); }
-void App::redo() { gradeRedo(); }
+// With the pointer over the video editor's timeline the keys and entries step
+// the timeline's own history; everywhere else, and on the photo side, the grade.
+bool App::timelineHasUndoFocus() const { return videoMode.active && videoMode.timelineHovered; }
+
+void App::undo() {
+    if (!timelineHasUndoFocus()) {
+        gradeUndo();
+        return;
+    }
+    if (videoMode.undo()) needsRedraw = true;
+}
+
+void App::redo() {
+    if (!timelineHasUndoFocus()) {
+        gradeRedo();
+        return;
+    }
+    if (videoMode.redo()) needsRedraw = true;
+}
 
 void App::gradeUndo() {
     if (undoPending) {

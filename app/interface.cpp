@@ -34,7 +34,6 @@ void App::drawScopeWindows(const LayoutRect& strip) {
 void App::buildUI() {
     buildMenuBar();
     drawModals();
-    drawComponentsDialog();
 
     const ImGuiViewport* viewport = ImGui::GetMainViewport();
     LayoutInputs in;
@@ -43,7 +42,7 @@ void App::buildUI() {
     in.workWidth = viewport->WorkSize.x;
     in.workHeight = viewport->WorkSize.y;
     in.menuBarHeight = menuBarHeight;
-    in.videoMode = false;  // the video editor is not part of this build
+    in.videoMode = videoMode.active;
     in.showDockedScopes = showDockedScopes;
     in.scopesCollapsed = dockedScopesCollapsed;
     const WindowLayout layout = computeWindowLayout(in);
@@ -58,7 +57,16 @@ void App::buildUI() {
 
     buildControlsWindow();
     drawPreview();  // with the white-balance pick step after it
-    drawEffectsWindow();
+    // The video editor's timeline takes the band under the preview; the
+    // photo side's effects window belongs to the photo side only.
+    if (videoMode.active) {
+        videoMode.drawTimelineWindow(ImVec2(layout.timeline.x, layout.timeline.y),
+                                     ImVec2(layout.timeline.width, layout.timeline.height));
+        drawComponentsDialog();
+    } else {
+        drawComponentsDialog();
+        drawEffectsWindow();
+    }
     drawScopeWindows(layout.scopes);
     profileBuilder.draw(&showProfileBuilder);
     drawLoadingOverlay();

@@ -74,8 +74,21 @@ void App::buildMenuBar() {
         if (ImGui::BeginMenu("Edit")) {
             const bool canUndo = undoIndex > 0 || undoPending;
             const bool canRedo = undoIndex < static_cast<int>(undoHistory.size()) - 1;
-            if (ImGui::MenuItem("Undo", "Ctrl+Z", false, canUndo)) undo();
-            if (ImGui::MenuItem("Redo", "Ctrl+Y", false, canRedo)) redo();
+            if (videoMode.active) {
+                // Two histories side by side: the timeline's and the grade's.
+                if (ImGui::MenuItem("Undo timeline edit", "Ctrl+Z", false, !videoMode.history.undoStates.empty()) &&
+                    videoMode.undo())
+                    needsRedraw = true;
+                if (ImGui::MenuItem("Redo timeline edit", "Ctrl+Y", false, !videoMode.history.redoStates.empty()) &&
+                    videoMode.redo())
+                    needsRedraw = true;
+                ImGui::Separator();
+                if (ImGui::MenuItem("Undo grade", nullptr, false, canUndo)) gradeUndo();
+                if (ImGui::MenuItem("Redo grade", nullptr, false, canRedo)) gradeRedo();
+            } else {
+                if (ImGui::MenuItem("Undo", "Ctrl+Z", false, canUndo)) undo();
+                if (ImGui::MenuItem("Redo", "Ctrl+Y", false, canRedo)) redo();
+            }
             ImGui::Separator();
             if (ImGui::MenuItem("Reset All Grades", nullptr, false, pictureLoaded())) {
                 const int compareMode = grade.compareMode;

@@ -49,8 +49,6 @@ void App::drawModals() {
     ImGui::PopStyleColor();
     ImGui::PopStyleVar(2);
     videoMode.drawImportProgress();
-    // Until the timeline window draws it: nothing unless open and active.
-    videoMode.drawCaptionStyleWindow();
 }
 
 bool App::hasUnsavedChanges() const {

@@ -69,11 +69,19 @@ std::string videoChain(const ExportSettings& s, ExportFormatKind kind, int w, in
     if (kind == kExportGIF) {
         chain += ",split[g0][g1];[g0]palettegen=stats_mode=diff[gp];[g1][gp]paletteuse=dither=sierra2_4a[v]";
     } else if (kind == kExportImageSequence) {
+        // JPEG files are decoded with the BT.601 matrix by every reader (JFIF).
         chain += std::string(formatExtension(s.format)) == "jpg"
-                     ? ",scale=out_color_matrix=bt709:out_range=pc,format=yuvj444p[v]"
+                     ? ",scale=out_color_matrix=bt470bg:out_range=pc,format=yuvj444p[v]"
                      : ",format=rgb24[v]";
     } else {
-        chain += ",scale=out_color_matrix=bt709:out_range=" + rangeTag + ",format=" + pixelFormat + "[v]";
+        chain += ",scale=out_color_matrix=bt709:out_range=" + rangeTag + ",format=" + pixelFormat;
+        // The ProRes encoder writes its frame header's colour from the frames,
+        // not from the output options: without this the stream reads as
+        // untagged and players fall back to BT.601.
+        if (kind == kExportProRes && s.colorTag > 0)
+            chain += std::string(",setparams=colorspace=bt709:color_primaries=bt709:color_trc=") +
+                     (s.colorTag == 2 ? "iec61966-2-1" : "bt709") + ":range=" + rangeTag;
+        chain += "[v]";
     }
     return chain;
 }

@@ -50,6 +50,25 @@ bool parseInt32Prefix(const std::string& text, int32_t& value) {
     return true;
 }
 
+// A stream's own length as Matroska files give it, in the stream tag
+// "DURATION" ("HH:MM:SS.nnnnnnnnn"); 0 when there is none or it cannot be read.
+double durationTag(const json& stream) {
+    const auto tags = stream.find("tags");
+    if (tags == stream.end() || !tags->is_object()) return 0.0;
+    const std::string text = probeString(*tags, "DURATION");
+    const size_t first = text.find(':');
+    const size_t second = first == std::string::npos ? first : text.find(':', first + 1);
+    if (second == std::string::npos) return 0.0;
+    int32_t hours = 0, minutes = 0;
+    bool ok = false;
+    if (!parseInt32Prefix(text.substr(0, first), hours) || hours < 0 ||
+        !parseInt32Prefix(text.substr(first + 1, second - first - 1), minutes) || minutes < 0 || minutes > 59)
+        return 0.0;
+    const double seconds = parseDouble(text.substr(second + 1), ok);
+    if (!ok || seconds < 0.0) return 0.0;
+    return hours * 3600.0 + minutes * 60.0 + seconds;
+}
+
 void readVideoStream(const json& s, MediaInfo& info) {
     info.width = static_cast<int32_t>(probeInt64(s, "width"));
     info.height = static_cast<int32_t>(probeInt64(s, "height"));
@@ -150,7 +169,9 @@ bool readReport(const json& report, MediaInfo& info, double& videoDuration) {
                     continue;  // cover art of a sound file
                 info.hasVideo = true;
                 readVideoStream(s, info);
+                // Matroska streams state no duration of their own, only the tag.
                 videoDuration = probeDouble(s, "duration");
+                if (videoDuration <= 0.0) videoDuration = durationTag(s);
             } else if (type == "audio" && !info.hasAudio) {
                 info.hasAudio = true;
                 readAudioStream(s, info);

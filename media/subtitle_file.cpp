@@ -123,14 +123,61 @@ int32_t positionOfKeypadDigit(char digit) {
     return digit >= '1' && digit <= '9' ? kCell[static_cast<size_t>(digit - '1')] : -1;
 }
 
-void removeStylingTags(std::string& text) {
+// Times are held to 2^53 milliseconds (about 285,000 years): every whole
+// millisecond up to there is exact in a double, and the reader's arithmetic on
+// the written hours, minutes and seconds stays within it.
+constexpr double kMaxMilliseconds = 9007199254740992.0;
+constexpr long long kMaxWholeMilliseconds = 9007199254740992LL;
+
+// The time as written: whole milliseconds in 0 .. 2^53; NaN and negative
+// times give 0.
+long long srtMilliseconds(double seconds) {
+    const double ms = seconds * 1000.0;
+    if (!(ms > 0.0)) return 0;
+    return std::llround(std::min(ms, kMaxMilliseconds));
+}
+
+// The text as the SubRip writer writes it and the reader takes it back: a
+// line's trailing spaces and tabs are no part of it (every line is read so),
+// empty lines go (an empty line ends a cue), and a line that reads as a timing
+// line ends the text (in a file it would start a cue of its own). Styling tags
+// removed from a line can leave any of these behind.
+void keepWhatReadsBack(std::string& text) {
+    std::string kept;
+    size_t at = 0;
+    while (at <= text.size()) {
+        size_t end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        const std::string_view line = trimRight(std::string_view(text).substr(at, end - at));
+        if (isTimingLine(line)) break;
+        if (!line.empty()) {
+            if (!kept.empty()) kept += '\n';
+            kept += line;
+        }
+        at = end + 1;
+    }
+    text = std::move(kept);
+}
+
+// True when a tag was removed.
+bool removeStylingTags(std::string& text) {
+    bool removed = false;
     while (text.size() > 1) {
         const size_t open = text.find("{\\");
-        if (open == std::string::npos) return;
+        if (open == std::string::npos) break;
         const size_t close = text.find('}', open);
-        if (close == std::string::npos) return;
+        if (close == std::string::npos) break;
         text.erase(open, close - open + 1);
+        removed = true;
     }
+    return removed;
+}
+
+std::string textOfMilliseconds(long long ms) {
+    char buf[48];
+    std::snprintf(buf, sizeof buf, "%02lld:%02lld:%02lld,%03lld", ms / 3600000, (ms / 60000) % 60, (ms / 1000) % 60,
+                  ms % 1000);
+    return buf;
 }
 
 }  // namespace
@@ -169,13 +216,17 @@ bool parseSubtitleTime(std::string_view text, double& seconds) {
         numberStart = k + 1;
     }
     const double last = decimalPrefixValue(text.substr(numberStart, stop - numberStart));
-    if (filled == 2) seconds = slots[0] * 3600.0 + slots[1] * 60.0 + last;
-    else if (filled == 1) seconds = slots[0] * 60.0 + last;
-    else seconds = last;
+    double value = last;
+    if (filled == 2) value = slots[0] * 3600.0 + slots[1] * 60.0 + last;
+    else if (filled == 1) value = slots[0] * 60.0 + last;
+    // Hours are not limited in digits, but a time no writer can give back (or
+    // no double can hold) is refused.
+    if (!(value * 1000.0 <= kMaxMilliseconds)) return false;
+    seconds = value;
     return true;
 }
 
-bool parseSubtitleText(std::string_view bytes, std::vector<SubtitleCue>& cues, std::string* error) {
+bool parseSubtitleText(std::string_view bytes, std::vector<SubtitleCue>& cues, std::string* error, int* skipped) {
     std::string text = decodeSubtitleText(bytes);
     // Carriage returns count for nothing wherever they stand.
     if (text.find('\r') != std::string::npos) text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
@@ -192,14 +243,17 @@ bool parseSubtitleText(std::string_view bytes, std::vector<SubtitleCue>& cues, s
 
     cues.clear();
     cues.reserve(lines.size() / 3 + 1); // a cue takes three lines at least: number, timing, text
+    int dropped = 0;
     size_t i = 0;
     while (i < lines.size()) {
         const std::string_view line = lines[i++];
         if (!isTimingLine(line)) continue;
         const size_t arrow = line.find("-->");
         SubtitleCue cue;
-        if (!parseSubtitleTime(line.substr(0, arrow), cue.start) || !parseSubtitleTime(line.substr(arrow + 3), cue.end))
+        if (!parseSubtitleTime(line.substr(0, arrow), cue.start) || !parseSubtitleTime(line.substr(arrow + 3), cue.end)) {
+            ++dropped;
             continue;
+        }
         std::string body;
         while (i < lines.size()) {
             const std::string_view next = lines[i];
@@ -213,10 +267,14 @@ bool parseSubtitleText(std::string_view bytes, std::vector<SubtitleCue>& cues, s
             const size_t tag = body.find("{\\an");
             if (tag != std::string::npos && tag + 4 < body.size()) cue.position = positionOfKeypadDigit(body[tag + 4]);
         }
-        removeStylingTags(body);
+        // The lines were read right-trimmed, none empty and none a timing
+        // line; only removed tags can break that.
+        if (removeStylingTags(body)) keepWhatReadsBack(body);
         cue.text = std::move(body);
         if (cue.start < cue.end && !cue.text.empty()) cues.push_back(std::move(cue));
+        else ++dropped;
     }
+    if (skipped) *skipped = dropped;
     const auto byStart = [](const SubtitleCue& a, const SubtitleCue& b) { return a.start < b.start; };
     if (!std::is_sorted(cues.begin(), cues.end(), byStart)) std::stable_sort(cues.begin(), cues.end(), byStart);
     if (cues.empty()) {
@@ -226,10 +284,11 @@ bool parseSubtitleText(std::string_view bytes, std::vector<SubtitleCue>& cues, s
     return true;
 }
 
-bool readSubtitleFile(const std::string& path, std::vector<SubtitleCue>& cues, std::string* error) {
+bool readSubtitleFile(const std::string& path, std::vector<SubtitleCue>& cues, std::string* error, int* skipped) {
     std::ifstream in(pathFromUtf8(path), std::ios::binary | std::ios::ate);
     if (!in) {
         cues.clear();
+        if (skipped) *skipped = 0;
         if (error) *error = "cannot open the file";
         return false;
     }
@@ -237,16 +296,10 @@ bool readSubtitleFile(const std::string& path, std::vector<SubtitleCue>& cues, s
     in.seekg(0);
     in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     bytes.resize(static_cast<size_t>(std::max<std::streamsize>(0, in.gcount())));
-    return parseSubtitleText(bytes, cues, error);
+    return parseSubtitleText(bytes, cues, error, skipped);
 }
 
-std::string formatSrtTime(double seconds) {
-    const long long ms = seconds < 0 ? 0 : std::llround(seconds * 1000.0);
-    char buf[48];
-    std::snprintf(buf, sizeof buf, "%02lld:%02lld:%02lld,%03lld", ms / 3600000, (ms / 60000) % 60, (ms / 1000) % 60,
-                  ms % 1000);
-    return buf;
-}
+std::string formatSrtTime(double seconds) { return textOfMilliseconds(srtMilliseconds(seconds)); }
 
 std::string buildSrtText(const std::vector<SubtitleCue>& cues) {
     std::string out;
@@ -262,7 +315,14 @@ std::string buildSrtText(const std::vector<SubtitleCue>& cues) {
         if (clean.empty()) continue;
         out += std::to_string(number++);
         out += '\n';
-        out += formatSrtTime(cue.start) + " --> " + formatSrtTime(cue.end) + '\n';
+        // A cue shorter than a millisecond would be written with equal times,
+        // which no reader keeps: it gets the one millisecond.
+        long long start = srtMilliseconds(cue.start), end = srtMilliseconds(cue.end);
+        if (cue.start < cue.end && cue.end > 0.0 && start == end) {
+            if (end < kMaxWholeMilliseconds) ++end;
+            else --start;
+        }
+        out += textOfMilliseconds(start) + " --> " + textOfMilliseconds(end) + '\n';
         out += clean;
         out += "\n\n";
     }

@@ -1,6 +1,9 @@
 // Reading whisper-cli's full JSON result: tokens joined into words, special
 // tokens dropped, and times either taken from the tokens or shared out over
 // the segment by word length.
+#include <algorithm>
+#include <cmath>
+
 #include <nlohmann/json.hpp>
 
 #include "media/transcribe_job.h"
@@ -9,14 +12,26 @@ namespace {
 
 using json = nlohmann::json;
 
+// Offsets are held to +-2^53 ms, the range a cue time can hold (and every whole
+// millisecond in it is exact).
+constexpr double kOffsetLimit = 9007199254740992.0;
+
+// One offset member in whole milliseconds (truncated, as an integer reads);
+// -1 when it is missing or not a number.
+double offsetOf(const json& offsets, const char* key) {
+    const auto member = offsets.find(key);
+    if (member == offsets.end() || !member->is_number()) return -1;
+    return std::trunc(std::clamp(member->get<double>(), -kOffsetLimit, kOffsetLimit));
+}
+
 // A member "from"/"to" of an "offsets" object in milliseconds, -1 when missing.
 void readOffsets(const json& holder, double& from, double& to) {
     from = -1;
     to = -1;
     auto offsets = holder.find("offsets");
-    if (offsets == holder.end()) return;
-    if (offsets->contains("from")) from = offsets->at("from").get<int64_t>();
-    if (offsets->contains("to")) to = offsets->at("to").get<int64_t>();
+    if (offsets == holder.end() || !offsets->is_object()) return;
+    from = offsetOf(*offsets, "from");
+    to = offsetOf(*offsets, "to");
 }
 
 std::string trimmed(const std::string& text) {

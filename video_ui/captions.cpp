@@ -136,8 +136,34 @@ void VideoMode::importSubtitleFile(const std::string& path, int trackIndex) {
     const std::string stem = fileStem(path);
     std::vector<SubtitleCue> cues;
     std::string error;
-    if (!readSubtitleFile(path, cues, &error)) {
+    int unreadable = 0;
+    if (!readSubtitleFile(path, cues, &error, &unreadable)) {
         statusText = stem + ": " + error;
+        return;
+    }
+    // Each cue as frames of the timeline; a cue whose times give no frames
+    // within the timeline's range is counted with the unreadable ones.
+    struct Placed {
+        const SubtitleCue* cue;
+        int64_t start, length;
+    };
+    const double fps = timeline.fps();
+    const double lastFrame = static_cast<double>(kUnlimitedFrames);
+    std::vector<Placed> placed;
+    placed.reserve(cues.size());
+    for (const SubtitleCue& cue : cues) {
+        const double start = std::round(cue.start * fps), end = std::round(cue.end * fps);
+        if (!(start >= 0.0 && start <= lastFrame && end >= 0.0 && end <= lastFrame)) {
+            ++unreadable;
+            continue;
+        }
+        const auto first = static_cast<int64_t>(start);
+        placed.push_back({&cue, first, std::max<int64_t>(1, static_cast<int64_t>(end) - first)});
+    }
+    const std::string unreadableNote =
+        unreadable > 0 ? " (" + std::to_string(unreadable) + " unreadable cues skipped)" : std::string();
+    if (placed.empty()) {
+        statusText = "Imported 0 captions from " + stem + unreadableNote;
         return;
     }
     if (!active) setActive(true);
@@ -150,13 +176,11 @@ void VideoMode::importSubtitleFile(const std::string& path, int trackIndex) {
     const int32_t mainId = mainLayer >= 0 ? timeline.tracks[static_cast<size_t>(mainLayer)].id
                                           : timeline.tracks[static_cast<size_t>(timeline.addTrack(stem, kTrackCaptions))].id;
     int32_t overflowId = 0;
-    const double fps = timeline.fps();
     int imported = 0, skipped = 0;
-    for (const SubtitleCue& cue : cues) {
-        Clip clip = captionClip(cue.text, cue.position);
-        const int64_t start = std::llround(cue.start * fps);
-        const int64_t end = std::llround(cue.end * fps);
-        clip.length = std::max<int64_t>(1, end - start);
+    for (const Placed& p : placed) {
+        Clip clip = captionClip(p.cue->text, p.cue->position);
+        const int64_t start = p.start;
+        clip.length = p.length;
         int32_t id = timeline.addClip(timeline.trackIndex(mainId), clip, start);
         if (id == 0) {
             if (overflowId == 0)
@@ -170,6 +194,7 @@ void VideoMode::importSubtitleFile(const std::string& path, int trackIndex) {
     selectLayer(mainId);
     statusText = "Imported " + std::to_string(imported) + " captions from " + stem;
     if (skipped > 0) statusText += " (" + std::to_string(skipped) + " overlapping cues skipped)";
+    statusText += unreadableNote;
 }
 
 void VideoMode::selectLayer(int trackId) {

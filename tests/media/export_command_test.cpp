@@ -345,12 +345,16 @@ TEST(ExportCommand, EveryFormatRowGetsItsEncoderChainAndOptions) {
     const std::string p422 = ",scale=out_color_matrix=bt709:out_range=tv,format=yuv422p10le[v]";
     const std::string p444 = ",scale=out_color_matrix=bt709:out_range=tv,format=yuv444p10le[v]";
     const std::string p420 = ",scale=out_color_matrix=bt709:out_range=tv,format=yuv420p[v]";
+    // ProRes also tags the frames themselves, which its encoder reads.
+    const std::string frameTags = ",setparams=colorspace=bt709:color_primaries=bt709:color_trc=bt709:range=tv[v]";
+    const std::string pr422 = ",scale=out_color_matrix=bt709:out_range=tv,format=yuv422p10le" + frameTags;
+    const std::string pr444 = ",scale=out_color_matrix=bt709:out_range=tv,format=yuv444p10le" + frameTags;
     const std::vector<Row> rows = {
         {0, p420, kX264Default, true, kFaststart, "/out/film.mp4"},
         {1, p420, {"-c:v", "libx265", "-preset", "medium", "-crf", "18", "-tag:v", "hvc1"}, true, kFaststart,
          "/out/film.mp4"},
-        {2, p422, {"-c:v", "prores_ks", "-profile:v", "3", "-vendor", "apl0"}, true, kFaststart, "/out/film.mp4"},
-        {3, p444, {"-c:v", "prores_ks", "-profile:v", "4", "-vendor", "apl0"}, true, kFaststart, "/out/film.mp4"},
+        {2, pr422, {"-c:v", "prores_ks", "-profile:v", "3", "-vendor", "apl0"}, true, kFaststart, "/out/film.mp4"},
+        {3, pr444, {"-c:v", "prores_ks", "-profile:v", "4", "-vendor", "apl0"}, true, kFaststart, "/out/film.mp4"},
         {4, ",scale=out_color_matrix=bt709:out_range=tv,format=yuv422p[v]", {"-c:v", "dnxhd", "-profile:v", "dnxhr_hq"},
          true, kFaststart, "/out/film.mp4"},
         {5, ",format=rgb24[v]", {"-c:v", "png"}, false, {}, "/out/film_%06d.png"},
@@ -362,10 +366,10 @@ TEST(ExportCommand, EveryFormatRowGetsItsEncoderChainAndOptions) {
          {"-c:v", "libvpx-vp9", "-deadline", "good", "-cpu-used", "2", "-row-mt", "1", "-profile:v", "0", "-crf", "18",
           "-b:v", "0"},
          true, {}, "/out/film.mp4"},
-        {10, p422, {"-c:v", "prores_ks", "-profile:v", "0", "-vendor", "apl0"}, true, kFaststart, "/out/film.mp4"},
-        {11, p422, {"-c:v", "prores_ks", "-profile:v", "1", "-vendor", "apl0"}, true, kFaststart, "/out/film.mp4"},
-        {12, p422, {"-c:v", "prores_ks", "-profile:v", "2", "-vendor", "apl0"}, true, kFaststart, "/out/film.mp4"},
-        {13, p444, {"-c:v", "prores_ks", "-profile:v", "5", "-vendor", "apl0"}, true, kFaststart, "/out/film.mp4"},
+        {10, pr422, {"-c:v", "prores_ks", "-profile:v", "0", "-vendor", "apl0"}, true, kFaststart, "/out/film.mp4"},
+        {11, pr422, {"-c:v", "prores_ks", "-profile:v", "1", "-vendor", "apl0"}, true, kFaststart, "/out/film.mp4"},
+        {12, pr422, {"-c:v", "prores_ks", "-profile:v", "2", "-vendor", "apl0"}, true, kFaststart, "/out/film.mp4"},
+        {13, pr444, {"-c:v", "prores_ks", "-profile:v", "5", "-vendor", "apl0"}, true, kFaststart, "/out/film.mp4"},
         {14, ",scale=out_color_matrix=bt709:out_range=tv,format=yuv422p[v]",
          {"-c:v", "dnxhd", "-profile:v", "dnxhr_lb"}, true, kFaststart, "/out/film.mp4"},
         {15, ",scale=out_color_matrix=bt709:out_range=tv,format=yuv422p[v]",
@@ -377,7 +381,7 @@ TEST(ExportCommand, EveryFormatRowGetsItsEncoderChainAndOptions) {
         {19, p420, kX264Default, true, {}, "/out/film.mp4"},
         {20, ",split[g0][g1];[g0]palettegen=stats_mode=diff[gp];[g1][gp]paletteuse=dither=sierra2_4a[v]",
          {"-c:v", "gif", "-loop", "0"}, false, {}, "/out/film.mp4"},
-        {21, ",scale=out_color_matrix=bt709:out_range=pc,format=yuvj444p[v]", {"-c:v", "mjpeg", "-q:v", "2"}, false,
+        {21, ",scale=out_color_matrix=bt470bg:out_range=pc,format=yuvj444p[v]", {"-c:v", "mjpeg", "-q:v", "2"}, false,
          {}, "/out/film_%06d.jpg"},
         {22, ",format=rgb24[v]", {"-c:v", "tiff"}, false, {}, "/out/film_%06d.tif"},
     };
@@ -533,8 +537,11 @@ TEST(ExportCommand, BFramesLevelKeyintProfilesAndPixelFormats) {
     for (const Pixel& p : pixels) {
         ExportSettings s = rangeOf(0, 100);
         s.format = p.format, s.hw = p.hw, s.bitDepth = p.bitDepth, s.chroma = p.chroma;
+        const std::string frameTags = formatKind(p.format) == kExportProRes
+                                          ? ",setparams=colorspace=bt709:color_primaries=bt709:color_trc=bt709:range=tv"
+                                          : "";
         EXPECT_EQ(graphOf(build(timelineWith({}), s)),
-                  "[0:v]vflip,scale=out_color_matrix=bt709:out_range=tv,format=" + p.pixelFormat + "[v]")
+                  "[0:v]vflip,scale=out_color_matrix=bt709:out_range=tv,format=" + p.pixelFormat + frameTags + "[v]")
             << p.format << " hw " << p.hw;
     }
     EXPECT_EQ(pixelFormatFor(8, 420), "yuv420p");
@@ -567,9 +574,17 @@ TEST(ExportCommand, ColourTagsRangeContainerOptionsMetadataAndExtraArgs) {
     Args prores = build(timelineWith({}), s);
     EXPECT_EQ(*(std::find(prores.begin(), prores.end(), "-color_range") + 1), "tv");
     EXPECT_NE(graphOf(prores).find("out_range=tv"), std::string::npos);
+    EXPECT_EQ(graphOf(prores), "[0:v]vflip,scale=out_color_matrix=bt709:out_range=tv,format=yuv422p10le,setparams="
+                               "colorspace=bt709:color_primaries=bt709:color_trc=iec61966-2-1:range=tv[v]");
     s.colorTag = 0;
     prores = build(timelineWith({}), s);
     EXPECT_EQ(std::find(prores.begin(), prores.end(), "-colorspace"), prores.end());
+    EXPECT_EQ(graphOf(prores), "[0:v]vflip,scale=out_color_matrix=bt709:out_range=tv,format=yuv422p10le[v]");
+    // Only ProRes tags its frames: DNxHR with the sRGB transfer keeps the plain chain.
+    s.format = 4;
+    s.colorTag = 2;
+    EXPECT_EQ(graphOf(build(timelineWith({}), s)),
+              "[0:v]vflip,scale=out_color_matrix=bt709:out_range=tv,format=yuv422p[v]");
 
     // Faststart and timecode only where the container takes them.
     struct Container {

@@ -2,9 +2,14 @@
 // decoded again.
 #include <gtest/gtest.h>
 
+#include <stb_image.h>
+
+#include "media/encoder_list.h"
+#include "media/export_command.h"
 #include "media/export_job.h"
 #include "media/process.h"
 #include "tests/media/export_fixtures.h"
+#include "tests/media/media_fixtures.h"
 #include "tests/support/temp_folder.h"
 
 using namespace export_test;
@@ -26,6 +31,44 @@ std::string movColourAtom(const std::string& path) {
     runCapture({"ffprobe", "-v", "trace", path}, out, &err);
     const size_t at = err.find("nclc:");
     return at == std::string::npos ? std::string() : err.substr(at, err.find('\n', at) - at);
+}
+
+// A colour chart, RGBA rows top first: a 4 x 2 grid of flat patches, the
+// saturated primaries and secondaries, a grey and a skin tone, each patch
+// 64 x 72 pixels (whole JPEG blocks and chroma pairs).
+constexpr int kPatchW = 64, kPatchH = 72;
+constexpr uint8_t kPatches[8][3] = {{255, 0, 0},   {0, 255, 0},   {0, 0, 255},     {255, 255, 0},
+                                    {0, 255, 255}, {255, 0, 255}, {128, 128, 128}, {224, 172, 140}};
+
+std::vector<uint8_t> colourChart(int width, int height) {
+    std::vector<uint8_t> rgba(static_cast<size_t>(width) * height * 4, 255);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const uint8_t* colour = kPatches[std::min(y / kPatchH, 1) * 4 + std::min(x / kPatchW, 3)];
+            uint8_t* p = rgba.data() + (static_cast<size_t>(y) * width + x) * 4;
+            p[0] = colour[0], p[1] = colour[1], p[2] = colour[2];
+        }
+    }
+    return rgba;
+}
+
+// The largest difference of any component between a decoded picture
+// (`channels` per pixel, rows top first) and the chart, inside the patches
+// (8 pixels from their edges, where chroma filters and blocks blur them).
+int largestPatchDifference(const std::vector<uint8_t>& decoded, int channels, const std::vector<uint8_t>& chart) {
+    int worst = 0;
+    for (int y = 0; y < kH; ++y) {
+        for (int x = 0; x < kW; ++x) {
+            const int px = x % kPatchW, py = y % kPatchH;
+            if (px < 8 || px >= kPatchW - 8 || py < 8 || py >= kPatchH - 8) continue;
+            for (int c = 0; c < 3; ++c) {
+                const int a = decoded[(static_cast<size_t>(y) * kW + x) * static_cast<size_t>(channels) + c];
+                const int b = chart[(static_cast<size_t>(y) * kW + x) * 4 + static_cast<size_t>(c)];
+                worst = std::max(worst, std::abs(a - b));
+            }
+        }
+    }
+    return worst;
 }
 
 }  // namespace
@@ -127,15 +170,13 @@ TEST(ExportRun, EveryFormatRowGivesTheStreamsItsCommandAskedFor) {
         }
         if (r.colourTags) {
             EXPECT_EQ(video->value("color_range", ""), "tv");
-        }
-        if (r.colourTags && formatKind(r.format) == kExportProRes) {
-            // ffmpeg 5.1's ProRes encoder takes the frame header's colour from
-            // the frames, so only the MOV colour atom carries the tags.
-            EXPECT_EQ(movColourAtom(s.path), "nclc: pri 1 trc 1 matrix 1");
-        } else if (r.colourTags) {
             EXPECT_EQ(video->value("color_space", ""), "bt709");
             EXPECT_EQ(video->value("color_primaries", ""), "bt709");
             EXPECT_EQ(video->value("color_transfer", ""), "bt709");
+        }
+        if (r.colourTags && formatKind(r.format) == kExportProRes) {
+            // The ProRes frame header (read above) and the MOV colour atom agree.
+            EXPECT_EQ(movColourAtom(s.path), "nclc: pri 1 trc 1 matrix 1");
         }
         if (*r.audioCodec) {
             ASSERT_TRUE(audio);
@@ -144,6 +185,126 @@ TEST(ExportRun, EveryFormatRowGivesTheStreamsItsCommandAskedFor) {
             EXPECT_FALSE(audio);
         }
     }
+}
+
+// The other colour settings on every row that takes colour tags and that this
+// machine encodes: the sRGB transfer with the full range (ProRes and DNxHR
+// always tag the limited range), and ProRes with a start timecode.
+TEST(ExportRun, EveryVideoRowTagsItsStreamAsItsColourSettingsSay) {
+    constexpr int frameCount = 3;
+    const std::vector<std::vector<uint8_t>> frames(frameCount, colourChart(kW, kH));
+    const Timeline tl = soundTimeline({}, kW, kH);
+    struct Variant {
+        int format;
+        int colorTag;
+        bool fullRange;
+        const char* timecode;
+    };
+    std::vector<Variant> variants;
+    for (int format = 0; format < 27; ++format) {
+        if (formatKind(format) <= kExportFFV1) variants.push_back({format, 2, true, ""});
+    }
+    variants.push_back({2, 1, false, "01:00:00:00"});
+    int exported = 0;
+    for (const Variant& v : variants) {
+        SCOPED_TRACE(std::string(formatName(v.format)) + (*v.timecode ? " with a timecode" : ""));
+        ExportSettings s;
+        exportSettingsFromJson(json{{"format", v.format}}, s);
+        if (!encoderAvailable(chooseVideoEncoder(s))) continue;
+        test_support::TempFolder out;
+        s.path = (out.path() / (std::string("tags.") + formatExtension(v.format))).string();
+        s.width = kW;
+        s.height = kH;
+        s.rangeEnd = frameCount;
+        s.audio = false;
+        s.colorTag = v.colorTag;
+        s.fullRange = v.fullRange;
+        s.timecode = v.timecode;
+        runExport(tl, s, frames);
+        if (HasFatalFailure()) return;
+        ++exported;
+        const json report = probeExport(s.path);
+        const json* video = streamOf(report, "video");
+        ASSERT_TRUE(video);
+        const ExportFormatKind kind = formatKind(v.format);
+        const bool limitedOnly = kind == kExportProRes || kind == kExportDNxHR;
+        EXPECT_EQ(video->value("color_space", ""), "bt709");
+        EXPECT_EQ(video->value("color_primaries", ""), "bt709");
+        EXPECT_EQ(video->value("color_transfer", ""), v.colorTag == 2 ? "iec61966-2-1" : "bt709");
+        EXPECT_EQ(video->value("color_range", ""), v.fullRange && !limitedOnly ? "pc" : "tv");
+        if (*v.timecode) {
+            EXPECT_EQ(video->value("tags", json::object()).value("timecode", ""), v.timecode);
+        }
+    }
+    EXPECT_GT(exported, 0);
+}
+
+// Saturated primaries and greys survive a ProRes export decoded by ffmpeg with
+// no colour hints (it reads the stream's own tags), within 2 levels; read with
+// the BT.601 matrix, saturated red would come back as 233.
+TEST(ExportRun, ProResDecodesToTheRenderedColours) {
+    test_support::TempFolder folder;
+    const std::vector<uint8_t> chart = colourChart(kW, kH);
+    std::vector<uint8_t> bottomUp = chart;
+    flipRows(bottomUp, kW, kH);
+    for (int format : {2, 3}) {
+        SCOPED_TRACE(formatName(format));
+        ExportSettings s;
+        exportSettingsFromJson(json{{"format", format}}, s);
+        s.path = folder.file(std::string("chart") + std::to_string(format) + ".mov").string();
+        s.width = kW;
+        s.height = kH;
+        s.rangeEnd = 2;
+        s.audio = false;
+        runExport(soundTimeline({}, kW, kH), s, {bottomUp, bottomUp});
+        if (HasFatalFailure()) return;
+        std::string raw, err;
+        // Exact rounding in the converter: its fast path alone is up to 3
+        // levels off, whatever the tags.
+        ASSERT_EQ(runCapture({media_test::realFfmpeg(), "-v", "error", "-i", s.path, "-frames:v", "1", "-sws_flags",
+                              "accurate_rnd+full_chroma_int", "-f", "rawvideo", "-pix_fmt", "rgb24", "pipe:1"},
+                             raw, &err),
+                  0)
+            << err;
+        ASSERT_EQ(raw.size(), static_cast<size_t>(kW * kH * 3));
+        const std::vector<uint8_t> rgb(raw.begin(), raw.end());
+        EXPECT_LE(largestPatchDifference(rgb, 3, chart), 2);
+    }
+}
+
+// A JPEG sequence reads back as it was rendered in JPEG readers, which decode
+// with the BT.601 matrix: the program's own picture library and ImageMagick.
+TEST(ExportRun, JpegSequenceReadsBackAsRenderedInJpegReaders) {
+    test_support::TempFolder folder;
+    const std::vector<uint8_t> chart = colourChart(kW, kH);
+    std::vector<uint8_t> bottomUp = chart;
+    flipRows(bottomUp, kW, kH);
+    ExportSettings s;
+    exportSettingsFromJson(json{{"format", 21}}, s);
+    s.path = folder.file("chart.jpg").string();
+    s.width = kW;
+    s.height = kH;
+    s.rangeEnd = 1;
+    runExport(soundTimeline({}, kW, kH), s, {bottomUp});
+    ASSERT_FALSE(HasFatalFailure());
+    const std::string picture = folder.file("chart_000001.jpg").string();
+
+    int w = 0, h = 0, n = 0;
+    unsigned char* pixels = stbi_load(picture.c_str(), &w, &h, &n, 3);
+    ASSERT_TRUE(pixels) << stbi_failure_reason();
+    const std::vector<uint8_t> stb(pixels, pixels + static_cast<size_t>(kW) * kH * 3);
+    stbi_image_free(pixels);
+    ASSERT_EQ(w, kW);
+    ASSERT_EQ(h, kH);
+    EXPECT_LE(largestPatchDifference(stb, 3, chart), 2) << "the picture library";
+
+    std::string raw, err;
+    if (runCapture({"sh", "-c", "command -v convert"}, raw, nullptr) != 0) {
+        GTEST_SKIP() << "ImageMagick is missing (scripts/setup.sh installs it)";
+    }
+    ASSERT_EQ(runCapture({"convert", picture, "-depth", "8", "rgb:-"}, raw, &err), 0) << err;
+    ASSERT_EQ(raw.size(), static_cast<size_t>(kW * kH * 3));
+    EXPECT_LE(largestPatchDifference(std::vector<uint8_t>(raw.begin(), raw.end()), 3, chart), 2) << "ImageMagick";
 }
 
 TEST(ExportRun, TheMixedSoundHasItsPlacesFadesVolumesAndTempo) {

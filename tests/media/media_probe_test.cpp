@@ -126,21 +126,38 @@ TEST_F(ProbeReal, VideoWithSoundAndColourTags) {
     EXPECT_TRUE(json::accept(info.rawJson));
 }
 
-// One second of video with two of sound: the count is what ffprobe decodes.
+// One second of video with two of sound: the count is what ffprobe decodes,
+// in MP4 (the stream states its duration) and in Matroska (only its
+// "DURATION" tag does).
 TEST_F(ProbeReal, SoundLongerThanTheVideoCountsTheVideosFrames) {
-    const std::string clip = file("longsound.mp4");
-    makeMedia({"-f", "lavfi", "-i", "testsrc2=s=64x48:r=25:d=1", "-f", "lavfi", "-i", "sine=duration=2", "-c:v",
-               "libx264", "-preset", "ultrafast", "-c:a", "aac", clip});
-    const MediaInfo info = probeMedia(clip);
-    ASSERT_TRUE(info.ok) << info.error;
-    EXPECT_NEAR(info.duration, 2.0, 0.05);
-    std::string out;
-    ASSERT_EQ(runCapture({findTool("ffprobe"), "-v", "error", "-count_frames", "-select_streams", "v:0",
-                          "-show_entries", "stream=nb_read_frames", "-of", "csv=p=0", clip},
-                         out, nullptr),
-              0);
-    EXPECT_EQ(info.frameCount, std::stoll(out));
-    EXPECT_EQ(info.frameCount, 25);
+    struct Form {
+        const char* name;
+        std::vector<std::string> codecs;
+    };
+    const Form forms[] = {
+        {"longsound.mp4", {"-c:v", "libx264", "-preset", "ultrafast", "-c:a", "aac"}},
+        {"longsound.mkv", {"-c:v", "libvpx-vp9", "-deadline", "realtime", "-cpu-used", "8", "-c:a", "libopus"}},
+        {"longsound.webm", {"-c:v", "libvpx-vp9", "-deadline", "realtime", "-cpu-used", "8", "-c:a", "libopus"}},
+    };
+    for (const Form& f : forms) {
+        SCOPED_TRACE(f.name);
+        const std::string clip = file(f.name);
+        std::vector<std::string> args = {"-f", "lavfi", "-i", "testsrc2=s=64x48:r=25:d=1", "-f", "lavfi", "-i",
+                                         "sine=duration=2"};
+        args.insert(args.end(), f.codecs.begin(), f.codecs.end());
+        args.push_back(clip);
+        makeMedia(args);
+        const MediaInfo info = probeMedia(clip);
+        ASSERT_TRUE(info.ok) << info.error;
+        EXPECT_NEAR(info.duration, 2.0, 0.05);
+        std::string out;
+        ASSERT_EQ(runCapture({findTool("ffprobe"), "-v", "error", "-count_frames", "-select_streams", "v:0",
+                              "-show_entries", "stream=nb_read_frames", "-of", "csv=p=0", clip},
+                             out, nullptr),
+                  0);
+        EXPECT_EQ(info.frameCount, std::stoll(out));
+        EXPECT_EQ(info.frameCount, 25);
+    }
 }
 
 TEST_F(ProbeReal, RotatedPhoneVideoSwapsItsSize) {
@@ -313,6 +330,26 @@ TEST_F(ProbeReport, FrameCountsFromTheRightDurationAndNeverOverflow) {
         {R"({"format":{"duration":"1e30"},"streams":[{"codec_type":"video","avg_frame_rate":"999/1"}]})", 0},
         {R"({"format":{"duration":"9.3e15"},"streams":[{"codec_type":"video","avg_frame_rate":"999/1"}]})", 0},
         {R"({"format":{"duration":"-5"},"streams":[{"codec_type":"video","avg_frame_rate":"25/1","nb_frames":"3"}]})", 3},
+        // No stream duration: the "DURATION" tag stands in for it, when it reads.
+        {R"({"format":{"duration":"2.0"},"streams":[{"codec_type":"video","avg_frame_rate":"25/1",
+            "tags":{"DURATION":"00:00:01.000000000"}},{"codec_type":"audio","tags":{"DURATION":"00:00:02.000000000"}}]})",
+         25},
+        {R"({"format":{"duration":"7300"},"streams":[{"codec_type":"video","avg_frame_rate":"25/1",
+            "tags":{"DURATION":"02:01:00.5"}}]})", 181512},
+        {R"({"format":{"duration":"2.0"},"streams":[{"codec_type":"video","avg_frame_rate":"25/1","duration":"1.5",
+            "tags":{"DURATION":"00:00:01.000000000"}}]})", 37},
+        {R"({"format":{"duration":"2.0"},"streams":[{"codec_type":"video","avg_frame_rate":"25/1",
+            "tags":{"DURATION":"00:00:03.000000000"}}]})", 50},
+        {R"({"format":{"duration":"2.0"},"streams":[{"codec_type":"video","avg_frame_rate":"25/1",
+            "tags":{"DURATION":"1.0"}}]})", 50},
+        {R"({"format":{"duration":"2.0"},"streams":[{"codec_type":"video","avg_frame_rate":"25/1",
+            "tags":{"DURATION":"00:75:01.0"}}]})", 50},
+        {R"({"format":{"duration":"2.0"},"streams":[{"codec_type":"video","avg_frame_rate":"25/1",
+            "tags":{"DURATION":"-1:00:01.0"}}]})", 50},
+        {R"({"format":{"duration":"2.0"},"streams":[{"codec_type":"video","avg_frame_rate":"25/1",
+            "tags":{"DURATION":"00:00:N/A"}}]})", 50},
+        {R"({"format":{"duration":"2.0"},"streams":[{"codec_type":"video","avg_frame_rate":"25/1",
+            "tags":{"DURATION":"99999999999:00:01.0"}}]})", 50},
     };
     for (const Case& c : cases) {
         const MediaInfo info = probe(c.report);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -83,8 +84,8 @@ TEST(SubtitleTime, AcceptedAndRefusedForms) {
 // Each part of a time is the number the C library reads from it, to the last
 // bit, whether it is short (read directly) or long (read by strtod).
 TEST(SubtitleTime, PartsReadAsTheCLibraryReadsThem) {
-    const char* const parts[] = {"0.123", "5.123", "59.999", "0.1", "1.7", "12.345678901234", "123456789012345",
-                                 "1234567890123456", "0.0000000000000001", "99999999999999999999.5", "3.14159265358979",
+    const char* const parts[] = {"0.123", "5.123", "59.999", "0.1", "1.7", "12.345678901234", "123456789012",
+                                 "1234567890.123456", "0.0000000000000001", "9007199254.7409921", "3.14159265358979",
                                  "007.250", "1.", ".5", "4.2.9"};
     for (const char* part : parts) {
         double s = -1;
@@ -154,7 +155,11 @@ TEST(SubtitleGrammar, PositionsAndStylingTags) {
     };
     const Case cases[] = {
         {"{\\an8}Top words", 1, "Top words"},
-        {"{\\an8}\nTop line", 1, "\nTop line"},  // the tag goes, its line break stays
+        // The tag goes, and so does the empty line it leaves (an empty line
+        // ends a cue, so a saved file could not keep it).
+        {"{\\an8}\nTop line", 1, "Top line"},
+        {"Left {\\b1}\t\nright{\\b0}", -1, "Left\nright"},  // nor blanks at a line's end
+        {"  {\\an8}\n  indented", 1, "  indented"},         // a blank line start stays
         {"{\\an5}Middle", 4, "Middle"},
         {"{\\an0}Zero", -1, "Zero"},
         {"{\\an1}x", 6, "x"},
@@ -252,4 +257,135 @@ TEST(SubtitleWriting, FfmpegsWebVttOfOurSubRipReadsBackToTheSameCues) {
         EXPECT_NEAR(back[i].end, cues[i].end, 0.0005);
         EXPECT_EQ(back[i].text, cues[i].text);
     }
+}
+
+// Times no writer can give back are refused by the reader, and every time the
+// writer writes reads again: it is held to 0 .. 2^53 ms.
+TEST(SubtitleTimeBounds, WrittenTimesReadAgainAndTimesBeyondTheBoundAreRefused) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const double bound = 9007199254740.992;  // 2^53 ms in seconds
+    struct Case {
+        double written;
+        const char* text;
+        double readBack;
+    };
+    const Case cases[] = {
+        {0.0, "00:00:00,000", 0.0},
+        {0.001, "00:00:00,001", 0.001},
+        {36000.0, "10:00:00,000", 36000.0},
+        {9.3e15, "2501999792:59:00,992", bound},
+        {1e18, "2501999792:59:00,992", bound},
+        {1e300, "2501999792:59:00,992", bound},
+        {inf, "2501999792:59:00,992", bound},
+        {std::nan(""), "00:00:00,000", 0.0},
+        {-inf, "00:00:00,000", 0.0},
+        {-2.5, "00:00:00,000", 0.0},
+    };
+    for (const Case& c : cases) {
+        const std::string text = formatSrtTime(c.written);
+        EXPECT_EQ(text, c.text) << c.written;
+        double back = -1;
+        ASSERT_TRUE(parseSubtitleTime(text, back)) << text;
+        EXPECT_NEAR(back, c.readBack, 0.002) << text;
+    }
+
+    // Hours are not limited in digits, but values past the bound, or past
+    // what a double holds, are refused.
+    const std::string nines(350, '9');
+    for (const std::string& refused : {std::string("99999999999999999999:00:00,000"), nines + ":00:00,000", nines,
+                                       std::string("2501999792:59:00,994"), std::string("9007199254741")}) {
+        double s = -1;
+        EXPECT_FALSE(parseSubtitleTime(refused, s)) << refused.substr(0, 40);
+        EXPECT_EQ(s, -1) << refused.substr(0, 40);
+    }
+    double s = -1;
+    EXPECT_TRUE(parseSubtitleTime("2501999792:59:00,992", s));
+    EXPECT_TRUE(parseSubtitleTime("9007199254740", s));
+}
+
+TEST(SubtitleTimeBounds, AnUnreadableCueIsSkippedAndCountedTheRestRead) {
+    const std::string file =
+        "1\n00:00:01,000 --> 00:00:02,000\nFirst\n\n"
+        "2\n00:00:03,000 --> 99999999999999999999:00:00,000\nNever ends\n\n"
+        "3\n00:00:04,000 --> 00:00:05,000\n{\\an8} \n\n"  // only a blank once the tag goes
+        "4\n" + std::string(350, '9') + " --> 00:00:06,000\nNever starts\n\n"
+        "5\n00:00:07,000 --> 00:00:08,000\nLast\n";
+    std::vector<SubtitleCue> cues;
+    int skipped = -1;
+    ASSERT_TRUE(parseSubtitleText(file, cues, nullptr, &skipped));
+    ASSERT_EQ(cues.size(), 2u);
+    EXPECT_EQ(cues[0].text, "First");
+    EXPECT_EQ(cues[1].text, "Last");
+    EXPECT_EQ(skipped, 3);
+
+    // Empty text, no length and unreadable times all count; a file without a
+    // single timing line skips none.
+    ASSERT_TRUE(parseSubtitleText("ab --> 00:00:02,000\nA\n\n00:00:05,000 --> 00:00:05,000\nB\n\n"
+                                  "00:00:06,000 --> 00:00:07,000\n\nC\n\n00:00:08,000 --> 00:00:09,000\nD",
+                                  cues, nullptr, &skipped));
+    EXPECT_EQ(skipped, 3);
+    EXPECT_FALSE(parseSubtitleText("hello\n", cues, nullptr, &skipped));
+    EXPECT_EQ(skipped, 0);
+    test_support::TempFolder folder;
+    skipped = -1;
+    EXPECT_FALSE(readSubtitleFile((folder.path() / "missing.srt").string(), cues, nullptr, &skipped));
+    EXPECT_EQ(skipped, 0);
+}
+
+// Read, written and read again, a file gives the same cues: texts that tags
+// leave blank, times a millisecond apart or less, lines that turn into timing
+// lines once their tags go.
+TEST(SubtitleRoundTrip, ReadWrittenAndReadAgainGivesTheSameCues) {
+    struct Case {
+        const char* what;
+        std::string file;
+        size_t cues;  // as read the first time
+    };
+    const Case cases[] = {
+        {"a cue that is a blank once its tag goes", "1\n00:00:01,000 --> 00:00:02,000\n {\\an8}\n", 0},
+        {"a blank cue among others",
+         "1\n00:00:01,000 --> 00:00:02,000\nA\n\n2\n00:00:03,000 --> 00:00:04,000\n\t{\\b1}\n{\\b0}  \n\n"
+         "3\n00:00:05,000 --> 00:00:06,000\nC\n",
+         2},
+        {"a tag line in the middle and blanks at a line's end",
+         "00:00:01,000 --> 00:00:02,000\nTop {\\i1}\n{\\an8}\nBottom\n", 1},
+        {"an arrow made by removing a tag",
+         "00:00:01,000 --> 00:00:02,000\nSaid\n-{\\i1}->\nlost\n\n00:00:03,000 --> 00:00:04,000\nB\n", 2},
+        {"a whole timing line made by removing a tag",
+         "00:00:01,000 --> 00:00:02,000\nA\n{\\x}00:00:05,000 --> 00:00:06,000\n{\\x}9\n", 1},
+        {"a cue shorter than a millisecond", "0.0001 --> 0.0004\nTiny\n\n1.0004 --> 1.0006\nSmall\n", 2},
+        {"a cue at the largest time", "2501999792:59:00,991 --> 2501999792:59:00,992\nLate\n", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<SubtitleCue> first, again;
+        parseSubtitleText(c.file, first);
+        ASSERT_EQ(first.size(), c.cues);
+        const std::string written = buildSrtText(first);
+        parseSubtitleText(written, again);
+        ASSERT_EQ(again.size(), first.size()) << written;
+        for (size_t i = 0; i < first.size(); ++i) {
+            EXPECT_EQ(again[i].text, first[i].text);
+            EXPECT_NEAR(again[i].start, first[i].start, 0.001);
+            EXPECT_NEAR(again[i].end, first[i].end, 0.001);
+            EXPECT_LT(again[i].start, again[i].end);
+        }
+        // And once more: what the writer wrote is what it writes again.
+        EXPECT_EQ(buildSrtText(again), written);
+    }
+
+    // The texts the first read gives.
+    std::vector<SubtitleCue> cues;
+    parseSubtitleText("00:00:01,000 --> 00:00:02,000\nTop {\\i1}\n{\\an8}\nBottom\n", cues);
+    ASSERT_EQ(cues.size(), 1u);
+    EXPECT_EQ(cues[0].text, "Top\nBottom");
+    parseSubtitleText("00:00:01,000 --> 00:00:02,000\nSaid\n-{\\i1}->\nlost\n", cues);
+    ASSERT_EQ(cues.size(), 1u);
+    EXPECT_EQ(cues[0].text, "Said");
+    // A sub-millisecond cue is written a millisecond long.
+    EXPECT_EQ(buildSrtText({{1.0001, 1.0002, "x", -1}}), "1\n00:00:01,000 --> 00:00:01,001\nx\n\n");
+    EXPECT_EQ(buildSrtText({{1e300, std::numeric_limits<double>::infinity(), "x", -1}}),
+              "1\n2501999792:59:00,991 --> 2501999792:59:00,992\nx\n\n");
+    // Cues that were never in order stay as they were given.
+    EXPECT_EQ(buildSrtText({{2.0, 1.0, "x", -1}}), "1\n00:00:02,000 --> 00:00:01,000\nx\n\n");
 }

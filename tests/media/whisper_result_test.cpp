@@ -79,6 +79,32 @@ TEST(WhisperResult, SegmentsWithoutSpanAreDroppedAndOthersKept) {
     EXPECT_TRUE(parse(result("")).empty());
 }
 
+// Offsets beyond what a cue time holds, or that are not numbers at all, spoil
+// neither the result nor the words around them.
+TEST(WhisperResult, HugeAndNonNumericOffsetsKeepTheOtherWords) {
+    const std::string huge = R"({"text":" far","offsets":{"from":1e300,"to":2e300}})";
+    const std::string before = R"({"text":" early","offsets":{"from":-1e300,"to":1200}})";
+    const std::string named = R"({"text":" named","offsets":{"from":"1300","to":[1400]}})";
+    const std::string unsignedBig = R"({"text":" big","offsets":{"from":18446744073709551615,"to":1.7e308}})";
+    const auto words = parse(result(segment(1000, 3000, token(" good", 1000, 1100) + "," + before + "," + named +
+                                                            "," + huge + "," + unsignedBig + "," +
+                                                            token(" last", 2500, 2600))));
+    // Non-numbers read as missing (-1); the rest are held to 2^53 ms, and
+    // every word keeps a start no earlier than the one before it.
+    const double limit = 9007199254740.992;
+    expectWords(words, {{1.0, 1.1, "good"},
+                        {1.0, 1.2, "early"},
+                        {1.0, 1.02, "named"},
+                        {limit, limit + 0.02, "far"},
+                        {limit, limit + 0.02, "big"},
+                        {limit, limit + 0.02, "last"}});
+    // A segment's own offsets go the same way: a huge end is held, a text one
+    // reads as missing, and two ends held to the same bound leave no span.
+    expectWords(parse(result(R"({"offsets":{"from":0,"to":1e300},"text":"wide"})")), {{0.0, limit, "wide"}});
+    expectWords(parse(result(R"({"offsets":{"from":"0","to":1},"text":"kept"})")), {{-0.001, 0.001, "kept"}});
+    EXPECT_TRUE(parse(result(R"({"offsets":{"from":-1e300,"to":-5e299},"text":"gone"})")).empty());
+}
+
 TEST(WhisperResult, RootKindsMessagesAndLanguage) {
     struct Case {
         std::string json;
@@ -91,7 +117,6 @@ TEST(WhisperResult, RootKindsMessagesAndLanguage) {
         {R"({"transcription":{}})", false, "no transcription in the result"},
         {"", false, "unreadable result: "},
         {"{\"transcription\":[", false, "unreadable result: "},
-        {R"({"transcription":[{"offsets":{"from":"0","to":1}}]})", false, "unreadable result: "},
         {R"({"transcription":[{"offsets":{"from":0,"to":1000},"tokens":[{"text":5}]}]})", false,
          "unreadable result: "},
         {R"({"result":{"language":7},"transcription":[]})", false, "unreadable result: "},

@@ -132,6 +132,39 @@ TEST_F(Captions, ImportIntoAnEmptyLayerOrANewOneWithOverlapsAndOneFrameCues) {
     EXPECT_EQ(vm.statusText, "Imported 1 captions from Other");
 }
 
+// Cues whose times give no frame within the timeline's range (2^40 frames)
+// are skipped and counted with the cues the reader could not read.
+TEST_F(Captions, CuesBeyondTheTimelinesFramesAreSkippedAndCounted) {
+    const std::string mixed = writeSrt("Far.srt",
+                                       "1\n00:00:01,000 --> 00:00:02,000\nNear\n\n"
+                                       "2\n00:00:03,000 --> 1000000000000\nBeyond the frames\n\n"
+                                       "3\n43980465111:00 --> 43980465112:00\nStarts beyond\n\n"
+                                       "4\n00:00:04,000 --> 9999999999999999:00:00,000\nUnreadable\n\n"
+                                       "5\n00:00:05,000 --> 00:00:06,000\nAlso near\n");
+    vm.importSubtitleFile(mixed, -1);
+    EXPECT_EQ(vm.statusText, "Imported 2 captions from Far (3 unreadable cues skipped)");
+    const Track& far = vm.timeline.tracks[static_cast<size_t>(layerNamed("Far"))];
+    ASSERT_EQ(far.clips.size(), 2u);
+    EXPECT_EQ(far.clips[0].text, "Near");
+    EXPECT_EQ(far.clips[1].start, 125);
+    EXPECT_EQ(far.clips[1].length, 25);
+
+    // Only cues that cannot be placed: nothing changes.
+    const std::string before = vm.projectJson();
+    const size_t steps = vm.history.undoStates.size();
+    vm.importSubtitleFile(writeSrt("Gone.srt", "1\n00:00:01,000 --> 1000000000000\nBeyond\n"), -1);
+    EXPECT_EQ(vm.statusText, "Imported 0 captions from Gone (1 unreadable cues skipped)");
+    EXPECT_EQ(layerNamed("Gone"), -1);
+    EXPECT_EQ(vm.history.undoStates.size(), steps);
+    EXPECT_EQ(vm.projectJson(), before);
+
+    // A cue ending 9999999999999999 hours in: the reader refuses its time.
+    vm.importSubtitleFile(writeSrt("Forever.srt", "1\n00:00:01,000 --> 9999999999999999:00:00,000\nforever\n"), -1);
+    EXPECT_EQ(vm.statusText,
+              "Forever: no subtitle cues found (expected lines like 00:00:01,000 --> 00:00:03,000)");
+    EXPECT_EQ(vm.projectJson(), before);
+}
+
 TEST_F(Captions, UnreadableFilesChangeNothing) {
     const std::string before = vm.projectJson();
     vm.importSubtitleFile((files.path() / "missing.srt").string(), -1);
