@@ -72,7 +72,8 @@ protected:
         ASSERT_TRUE(vm.active);
         ui_log::captureText(true);
         const ImGuiWindow* window = ImGui::FindWindowByName("##timeline");
-        if (!window || !window->Active) {
+        hosted = !window || !window->Active;
+        if (hosted) {
             // Above the App's own windows, which cover the work area while
             // its layout keeps no band for the timeline.
             app.extraInterface = [this] {
@@ -148,6 +149,7 @@ protected:
     size_t undoSteps() const { return vm.history.undoStates.size(); }
     bool hasText(const std::string& text) const { return ui_log::lastFrameText().find(text) != std::string::npos; }
 
+    bool hosted = false;  // the fixture, not the App, draws the timeline window
     ui_test::AppSession session;
     App& app = session.app;
     VideoMode& vm = session.app.videoMode;

@@ -27,16 +27,24 @@ Rgb rowColour(int kind, int index) {
 TEST_F(TrackArea, WindowFillsItsRectangleAndTheTracksSitBesideTheInspector) {
     const ImGuiWindow* window = ImGui::FindWindowByName("##timeline");
     ASSERT_NE(window, nullptr);
-    EXPECT_FLOAT_EQ(window->Pos.x, 0);
-    EXPECT_FLOAT_EQ(window->Pos.y, 601);
-    EXPECT_FLOAT_EQ(window->Size.x, 1600);
-    EXPECT_FLOAT_EQ(window->Size.y, 299);
+    // The band the App's layout gives the timeline under the preview (or,
+    // while the App does not draw the window itself, the fixture's copy).
+    const ImVec2 pos = hosted ? ImVec2(0, 601) : ImVec2(app.workLeft + app.controlsWidth, app.workTop + app.previewHeight);
+    const ImVec2 size = hosted ? ImVec2(1600, 299) : ImVec2(app.workWidth - app.controlsWidth, app.timelineHeight);
+    EXPECT_FLOAT_EQ(window->Pos.x, pos.x);
+    EXPECT_FLOAT_EQ(window->Pos.y, pos.y);
+    EXPECT_FLOAT_EQ(window->Size.x, size.x);
+    EXPECT_FLOAT_EQ(window->Size.y, size.y) << "work area " << app.workWidth << " x " << app.workHeight << " at "
+                                            << app.workLeft << ", " << app.workTop;
     const ImGuiWindow* tracks = tracksWindow();
     ASSERT_NE(tracks, nullptr);
-    // The inspector takes min(0.32 x 1600, 360) = 360 and 6 px of gap.
-    EXPECT_NEAR(tracks->Size.x, 1600 - 2 * 6 - 360 - 6, 1.0f);
+    // The inspector takes min(0.32 x width, 360) beside 6 px of gap, inside
+    // the window's padding of 6.
+    EXPECT_NEAR(tracks->Size.x, size.x - 2 * 6 - std::min(size.x * 0.32f, 360.0f) - 6, 1.0f);
     EXPECT_FLOAT_EQ(g().x0, tracks->Pos.x);
     EXPECT_FLOAT_EQ(g().y0, tracks->Pos.y);
+    EXPECT_FLOAT_EQ(g().w, tracks->Size.x);
+    EXPECT_FLOAT_EQ(g().h, tracks->Size.y);
     EXPECT_FLOAT_EQ(g().headerRight, g().x0 + 150);
     EXPECT_FLOAT_EQ(g().top, g().y0 + 22);
 }
