@@ -280,3 +280,51 @@ TEST_F(TrackArea, LinkHighlightOfTheFocusedAdjustmentLayer) {
     vm.selection.push_back(addClip("V2", 500, 10));
     EXPECT_EQ(vm.focusedAdjustmentLayer(), 0);  // two clips: none
 }
+
+TEST_F(TrackArea, PlayheadBladeLineAndSnapMark) {
+    vm.timeline.length = 1000;
+    vm.playhead = 60;
+    show();
+    ASSERT_LT(g().x(150), g().lanesRight - 10);
+    const int v2 = trackIndexOf("V2");
+    const Rgb row = rowColour(kTrackVideo, v2);
+    const float y = at(0, v2).y;
+    // The brighter of the two pixel columns a 1-px line at x falls across.
+    const auto lineAt = [](const Frame& f, float x, float y) {
+        const Rgb a = f.at(x - 1, y), b = f.at(x, y);
+        return a.r + a.g + a.b > b.r + b.g + b.b ? a : b;
+    };
+    Frame f = grab();
+    EXPECT_LE(distance(f.at(g().x(60), g().y0 + 3), Rgb{255, 60, 60}), 2) << "the playhead's head";
+    Rgb p = lineAt(f, g().x(60), y);
+    EXPECT_GT(p.r, 150) << p;
+    EXPECT_LT(p.g, 80) << p;
+
+    // The Blade tool draws a white line at the mouse over the lanes.
+    const float mx = std::floor(g().x(150)) + 0.5f;
+    driver.moveTo(ImVec2(mx, y));
+    show();
+    f = grab();
+    EXPECT_LE(distance(f.at(mx, y), row), 1) << "no line with the Select tool";
+    vm.tool = 1;
+    show();
+    f = grab();
+    p = lineAt(f, mx + 0.5f, y);
+    EXPECT_GT(p.r, row.r + 40) << p;
+    EXPECT_LE(std::abs(p.r - p.b), 4) << p;
+
+    // The snap mark: yellow from the ruler down.
+    vm.tool = 0;
+    driver.moveTo(ImVec2(-100, -100));
+    vm.snapMark = 120;
+    show();
+    f = grab();
+    p = lineAt(f, g().x(120), y);
+    EXPECT_GT(p.r, 100) << p;
+    EXPECT_GT(p.g, 90) << p;
+    EXPECT_LT(p.b, 60) << p;
+    vm.snapMark = -1;
+    show();
+    f = grab();
+    EXPECT_LE(distance(lineAt(f, g().x(120), y), row), 1);
+}
