@@ -201,3 +201,25 @@ TEST_F(TrackArea, HoverTooltipAndResizeCursor) {
     vm.tool = 0;
     (void)id;
 }
+
+TEST_F(TrackArea, EdgeAutoScrollWhileSomethingIsDragged) {
+    vm.timeline.length = 20000;
+    vm.scroll = 400;
+    show();
+    const ImVec2 nearRight(g().lanesRight - 10, at(0, 1).y);
+    driver.moveTo(nearRight);
+    show();
+    EXPECT_FLOAT_EQ(vm.scroll, 400) << "nothing dragged: no scrolling";
+    // A running move (as the clip drags set it): 30 px into the band, 14 px a frame.
+    vm.dragMode = 2;
+    show(1);
+    const float before = vm.scroll;
+    show(1);
+    EXPECT_FLOAT_EQ(vm.scroll - before, 30 * 0.4f + 2);
+    // Near the left edge it scrolls back, never below 0.
+    driver.moveTo(ImVec2(g().headerRight + 5, at(0, 1).y));
+    for (int i = 0; i < 40; ++i) show(1);
+    EXPECT_FLOAT_EQ(vm.scroll, 0);
+    vm.dragMode = 0;
+    show();
+}
