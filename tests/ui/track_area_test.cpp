@@ -201,6 +201,21 @@ TEST_F(TrackArea, InOutRangeAndMarkersWithTooltipAndRightClickRemoval) {
     EXPECT_LE(distance(f.at(g().x(265), at(0, v2).y), over(0x12FE620F, row)), 1);
     EXPECT_LE(distance(f.at(g().x(180), at(0, v2).y), row), 1);
 
+    // A range wholly left of the lanes shades nothing: not the corner left
+    // of the ruler (the background there), not the lanes.
+    vm.timeline.in = 10;
+    vm.timeline.out = 20;
+    vm.scroll = 200;
+    show();
+    f = grab();
+    EXPECT_LE(distance(f.at(g().headerRight - 20, rulerY), Rgb{26, 26, 26}), 1);
+    EXPECT_LE(distance(f.at(g().headerRight + 20, at(0, v2).y), row), 1);
+    vm.timeline.in = 190;
+    vm.timeline.out = -1;
+    vm.scroll = 0;
+    show();
+    f = grab();
+
     // The marker triangle in the marker's colour, opaque.
     EXPECT_LE(distance(f.at(g().x(300), g().y0 + 4), rgbOf(0xFF30C0FF)), 2) << f.at(g().x(300), g().y0 + 4);
     EXPECT_LE(distance(f.at(g().x(600), g().y0 + 4), rgbOf(0xFF3050FF)), 2);
