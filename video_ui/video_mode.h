@@ -38,6 +38,7 @@
 #include "graphics/mat2d.h"
 #include "video_ui/canvas_overlay.h"
 #include "video_ui/import_job.h"
+#include "video_ui/timeline/track_geometry.h"
 
 class Pipeline;
 
@@ -224,6 +225,28 @@ public:
     void drawTracks(ImVec2 pos, ImVec2 size);
     // The inspector (inspector/), inside its child of the timeline window.
     void drawInspector();
+    // The parts of one frame of the track area, in the order drawTracks runs
+    // them (track_area.cpp, track_navigation.cpp).
+    void drawRuler(const TrackGeometry& g);
+    void drawRangeAndMarkers(const TrackGeometry& g);
+    void drawRangeAndMarkerLines(const TrackGeometry& g);
+    void placeLanesButton(const TrackGeometry& g);
+    void drawRows(const TrackGeometry& g);
+    void drawClipBlock(ImDrawList* dl, const TrackGeometry& g, const Track& track, const Clip& clip, float y);
+    void drawTransitions(const TrackGeometry& g);
+    void drawLinkHighlight(const TrackGeometry& g, int adjustmentTrackId);
+    void drawPlayheadLines(const TrackGeometry& g);
+    void updateScrub(const TrackGeometry& g);
+    void edgeScrollAndFollow(const TrackGeometry& g);
+    void clipHover(const TrackGeometry& g);
+    void applyWheel(const TrackGeometry& g);
+    void drawScrollBars(const TrackGeometry& g);
+    // The loaded sound of a clip's file (audio_sources.cpp), loading it when
+    // ffmpeg can be found; null for a clip without a file or sound.
+    AudioSource* audioSourceFor(const Clip& clip);
+    // The adjustment layer the selection points at (the selected layer, or
+    // the layer of the one selected adjustment clip), 0 none.
+    int focusedAdjustmentLayer() const;
 
     // View state of the track area, kept for the run and shared by every
     // composition shown; never written to a file.
@@ -238,6 +261,13 @@ public:
     int64_t snapMark = -1;  // frame of the snap line, -1 none
     int trackDrag = 0;      // track whose header is dragged, 0 none
     int linkDragTrack = 0;  // layer whose link is dragged, 0 none
+    // What the last frame of the track area laid out and counted: its
+    // geometry, whether the lanes were hovered (also while another item is
+    // active), and the waveform peak values asked for.
+    TrackGeometry trackView;
+    bool lanesHovered = false;
+    int64_t waveformPeakQueries = 0;
+    std::vector<int64_t> keyFrameScratch;  // one clip's key frames while its block is drawn
     // The tool bar.
     char timecodeBuf[48] = {};
     bool timecodeEditing = false;
