@@ -186,7 +186,7 @@ TEST_F(VideoSettingsTest, SavedFileHasSortedKeysAndAOneSpaceIndentAndReadsBack) 
     EXPECT_EQ(files, 1u);
 }
 
-TEST_F(VideoSettingsTest, AFailedSaveKeepsWhatIsThereAndReportsNothing) {
+TEST_F(VideoSettingsTest, AFailedSaveKeepsWhatIsThereAndSaysWhyOnTheStatusLine) {
     // A folder where the file should be: the rename over it fails.
     std::filesystem::create_directories(std::filesystem::path(videoSettingsPath()) / "keep");
     VideoMode vm;
@@ -194,7 +194,7 @@ TEST_F(VideoSettingsTest, AFailedSaveKeepsWhatIsThereAndReportsNothing) {
     vm.saveSettings();
     EXPECT_TRUE(std::filesystem::is_directory(videoSettingsPath()));
     EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(videoSettingsPath()) / "keep"));
-    EXPECT_EQ(vm.statusText, "");
+    EXPECT_EQ(vm.statusText, "Cannot write " + videoSettingsPath() + ": Is a directory");
     size_t entries = 0;
     for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(videoSettingsPath()).parent_path())) {
         (void)entry;
