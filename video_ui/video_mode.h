@@ -114,6 +114,9 @@ public:
     // export dialog first needs them and written after each change.
     void loadExportPresets();
     void saveExportPresets();
+    // Writes one of the editor's own files; a failed write keeps the old file
+    // and puts "Cannot write <path>: <reason>" on the status line.
+    bool saveEditorFile(const std::string& path, const std::string& text);
 
     // The composition store (the open timeline is `timeline`, id `currentComp`).
     Timeline* findComposition(int id);
