@@ -174,9 +174,8 @@ void VideoMode::beginExport() {
     metadata["encoder"] = "Korvane";
 
     stopPlayback();
-    // The sound of nested compositions joins as extra items once it is mixed.
     std::string error;
-    if (!startExport(exportJob, timeline, exportSettings, error)) return refuse(error);
+    if (!startExport(exportJob, timeline, exportSettings, error, exportAudioItems())) return refuse(error);
 
     exportDone = false;
     exportFailed = false;

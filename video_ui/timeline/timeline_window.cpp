@@ -52,4 +52,5 @@ void VideoMode::drawTimelineWindow(ImVec2 pos, ImVec2 size) {
     ImGui::PopStyleVar(3);
 
     drawCaptionStyleWindow();
+    drawTranscribe();
 }
