@@ -177,7 +177,8 @@ void App::loadFonts() {
     const auto folders = fontSearchFolders(exeFolder, "");
 
     if (const std::string path = findFontFile(folders, kUiFontFile); !path.empty())
-        uiFont = io.Fonts->AddFontFromFileTTF(path.c_str(), static_cast<float>(raster.uiPixels), &config);
+        uiFont = io.Fonts->AddFontFromFileTTF(path.c_str(), static_cast<float>(raster.uiPixels), &config,
+                                              interfaceGlyphRanges());
     if (!uiFont) {
         std::fputs(kUiFontMissingMessage, stderr);
         ImFontConfig builtIn;
@@ -192,7 +193,8 @@ void App::loadFonts() {
         io.Fonts->AddFontFromFileTTF(path.c_str(), static_cast<float>(raster.uiPixels), &merge, kSymbols);
     }
     if (const std::string path = findFontFile(folders, kMonoFontFile); !path.empty())
-        monoFont = io.Fonts->AddFontFromFileTTF(path.c_str(), static_cast<float>(raster.monoPixels), &config);
+        monoFont = io.Fonts->AddFontFromFileTTF(path.c_str(), static_cast<float>(raster.monoPixels), &config,
+                                                interfaceGlyphRanges());
     if (!monoFont) monoFont = uiFont;
 
     // Fonts are rasterised at full pixel size; the interface is laid out in logical pixels.

@@ -47,3 +47,19 @@ std::string findSystemFontFile(const std::string& name) {
     }
     return {};
 }
+
+const ImWchar* interfaceGlyphRanges() {
+    static const ImWchar ranges[] = {
+        0x0020, 0x024F,  // Basic Latin, Latin-1, Latin Extended-A and -B
+        0x0250, 0x02FF,  // IPA extensions, spacing modifier letters
+        0x0300, 0x036F,  // combining diacritical marks
+        0x0370, 0x03FF,  // Greek and Coptic
+        0x0400, 0x052F,  // Cyrillic and its supplement
+        0x1E00, 0x1FFF,  // Latin Extended Additional, Greek Extended
+        0x2000, 0x206F,  // general punctuation
+        0x20A0, 0x20CF,  // currency symbols
+        0x2100, 0x214F,  // letterlike symbols
+        0,
+    };
+    return ranges;
+}

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "imgui.h"
+
 inline constexpr const char* kUiFontFile = "IBMPlexSans-Regular.ttf";
 inline constexpr const char* kMonoFontFile = "IBMPlexMono-Regular.ttf";
 // The font the interface font borrows its missing symbols from (the "▸" of
@@ -13,6 +15,11 @@ inline constexpr const char* kMonoFontFile = "IBMPlexMono-Regular.ttf";
 inline constexpr const char* kSymbolFontFile = "DejaVuSans.ttf";
 inline constexpr const char* kUiFontMissingMessage =
     "IBM Plex Sans not found (looked next to the exe, in fonts/ and assets/fonts/) - using built-in font\n";
+
+// The code point ranges the interface font is rasterised with: Latin with its
+// extensions, Greek, Cyrillic and the general punctuation, so names in other
+// European letters show as they are (zero-terminated pairs for the atlas).
+const ImWchar* interfaceGlyphRanges();
 
 // exeFolder is empty when the system does not report it; workingFolder may be
 // empty to mean the working folder itself (relative names).

@@ -130,17 +130,19 @@ bool App::updateFrame() {
         videoMode.exportStep(pipeline);
         changed = videoMode.renderPreview(pipeline, needsRedraw) || changed;
         needsRedraw = false;
-        return changed || exported || videoMode.playhead != shownFrame;
-    }
-    // Photo path.
-    if (soloMaskIndex() != lastSoloMask) needsRedraw = true;
-    if (stack.enabled && !stack.images.empty()) {
+        changed = changed || exported || videoMode.playhead != shownFrame;
+    } else if (stack.enabled && !stack.images.empty()) {
+        if (soloMaskIndex() != lastSoloMask) needsRedraw = true;
         if (needsRedraw) changed = renderStackComposite() || changed;
         needsRedraw = false;
-        return collectScopeResults() || changed;
+    } else {
+        if (soloMaskIndex() != lastSoloMask) needsRedraw = true;
+        changed = renderPhoto() || changed;
+        buildMaskOverlay();
     }
-    changed = renderPhoto() || changed;
-    buildMaskOverlay();
+    // Scope images finished by the worker are taken on every path: a job
+    // posted for the video preview that is never collected would keep the
+    // loop awake and the scopes blank.
     return collectScopeResults() || changed;
 }
 

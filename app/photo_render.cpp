@@ -59,6 +59,18 @@ bool App::collectReadback() {
 }
 
 void App::estimateNoise() {
+    // A stack layer's grade, shown in the panels while the layer is selected,
+    // is measured on the layer's own decoded picture.
+    if (stack.enabled && stack.selected >= 0 && stack.selected < static_cast<int>(stack.images.size())) {
+        StackImage& layer = stack.images[static_cast<size_t>(stack.selected)];
+        if (!layer.grade.noiseMeasured && !layer.pixels.empty()) {
+            const NoiseEstimate e = estimateNoiseOf(layer.pixels, layer.width, layer.height);
+            layer.grade.noiseLumaSigma = e.lumaSigma;
+            layer.grade.noiseChromaSigma = e.chromaSigma;
+            layer.grade.noiseSnrDb = e.snrDb;
+            layer.grade.noiseMeasured = true;
+        }
+    }
     if (grade.noiseMeasured || sourcePixels.empty()) return;
     const NoiseEstimate e = estimateNoiseOf(sourcePixels, sourcePixelsWidth, sourcePixelsHeight);
     grade.noiseLumaSigma = e.lumaSigma;

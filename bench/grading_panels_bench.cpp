@@ -176,7 +176,7 @@ static void GradingPanelsSpectralPickToBakedLook(benchmark::State& state) {
     b.open("FILM EMULATION");
     b.app.needsRedraw = true;
     b.ui.step(3);
-    const std::string printEntry = "  Oxtaline demo Demo Colour Print  (synthetic)##demo_colour_print";
+    const std::string printEntry = "  Oxtaline Demo Colour Print  (synthetic)##demo_colour_print";
     bool withPrint = false;
     for (auto _ : state) {
         state.PauseTiming();

@@ -1,5 +1,6 @@
-// An idle window: loop iterations, frames drawn and processor time used in 5
-// seconds once the main loop has settled into its longest wait.
+// An idle window, on the photo side and with the video editor open: loop
+// iterations, frames drawn and processor time used in 5 seconds once the main
+// loop has settled into its longest wait.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -19,9 +20,7 @@ double processCpuSeconds() {
     return t.tv_sec + t.tv_nsec * 1e-9;
 }
 
-}  // namespace
-
-static void IdleFiveSeconds(benchmark::State& state) {
+void idleFiveSeconds(benchmark::State& state, bool videoEditor) {
     // Settings the program reads or writes stay in a folder of this run.
     test_support::ScopedDataHome home;
     writeAskedMarker();  // the components window never opens over the measurement
@@ -29,6 +28,12 @@ static void IdleFiveSeconds(benchmark::State& state) {
     if (!app.init()) {
         state.SkipWithError("start-up failed");
         return;
+    }
+    if (videoEditor) {
+        // As Video > New video timeline does: the default tracks, shown.
+        app.videoMode.newDefaultTimeline();
+        app.videoMode.setActive(true);
+        app.needsRedraw = true;
     }
     int lastWait = 0;
     app.idleWait = [&](int ms) {
@@ -38,6 +43,11 @@ static void IdleFiveSeconds(benchmark::State& state) {
     // Settle: the loop has gone quiet once it chooses the long wait.
     const auto settleLimit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (lastWait != 250 && std::chrono::steady_clock::now() < settleLimit) app.runIteration();
+    if (lastWait != 250) {
+        state.SkipWithError("the loop never settled into its longest wait");
+        app.shutdown();
+        return;
+    }
 
     for (auto _ : state) {
         const double cpu0 = processCpuSeconds();
@@ -59,4 +69,10 @@ static void IdleFiveSeconds(benchmark::State& state) {
     }
     app.shutdown();
 }
+
+}  // namespace
+
+static void IdleFiveSeconds(benchmark::State& state) { idleFiveSeconds(state, false); }
+static void IdleFiveSecondsVideoEditor(benchmark::State& state) { idleFiveSeconds(state, true); }
+BENCHMARK(IdleFiveSecondsVideoEditor)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK(IdleFiveSeconds)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);

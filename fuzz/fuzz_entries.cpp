@@ -1,13 +1,25 @@
 #include "fuzz/fuzz_entries.h"
 
+#include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <stdexcept>
 #include <string>
 
 #include <nlohmann/json.hpp>
 
+#include "film/builder/chart_fit.h"
+#include "film/builder/datasheet_profile.h"
+#include "film/builder/profile_writers.h"
+#include "film/builder/scan_curves.h"
+#include "film/builder/trace.h"
 #include "film/film_library.h"
 #include "film/film_profile.h"
 #include "grade/cube_lut.h"
@@ -19,16 +31,31 @@
 #include "grade/project_file.h"
 #include "grade/tiff_reader.h"
 #include "graphics/anim_presets.h"
+#include "graphics/factories.h"
 #include "graphics/clip_masks.h"
 #include "graphics/graphics_json.h"
+#include "lens/lens_database.h"
+#include "lens/xml_reader.h"
 #include "media/media_probe.h"
+#include "media/speech_cues.h"
+#include "media/subtitle_file.h"
+#include "media/transcribe_job.h"
+#include "media/zip_reader.h"
+#include "pipeline/post_fx.h"
 #include "pipeline/shader_param_parser.h"
 #include "pipeline/tones_file.h"
 #include "platform/json_numbers.h"
 #include "render/style/text_style.h"
+#include "render/text/font.h"
+#include "render/text/font_guard.h"
+#include "render/text/text_layout.h"
+#include "scripting/css_sheet.h"
+#include "scripting/python_runner.h"
 #include "timeline/caption_style.h"
 #include "timeline/keys/ease_presets.h"
 #include "timeline/timeline_json.h"
+#include "video_ui/caption_looks.h"
+#include "video_ui/video_mode.h"
 
 using nlohmann::json;
 
@@ -57,6 +84,50 @@ public:
     InputFile& operator=(const InputFile&) = delete;
     std::string path;
 };
+
+// A private folder for readers that write beside their input or into the
+// preference folder: made anew for each input and removed with everything in
+// it. With `dataHome` the preference folder (XDG_DATA_HOME) points into it
+// while the object lives, so no input ever reaches the user's own settings.
+class ScratchFolder {
+public:
+    explicit ScratchFolder(bool dataHome = false) {
+        const char* folder = std::getenv("TMPDIR");
+        std::string pattern = std::string(folder && *folder ? folder : "/tmp") + "/oxtaline-fuzz-XXXXXX";
+        if (mkdtemp(pattern.data())) path = pattern;
+        if (dataHome && !path.empty()) {
+            if (const char* old = std::getenv("XDG_DATA_HOME")) previousDataHome = old;
+            setenv("XDG_DATA_HOME", path.c_str(), 1);
+            pointsDataHome = true;
+        }
+    }
+    ~ScratchFolder() {
+        if (pointsDataHome) {
+            if (previousDataHome) setenv("XDG_DATA_HOME", previousDataHome->c_str(), 1);
+            else unsetenv("XDG_DATA_HOME");
+        }
+        std::error_code error;
+        if (!path.empty()) std::filesystem::remove_all(path, error);
+    }
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+    std::string file(const std::string& name) const { return path + "/" + name; }
+    void write(const std::string& name, const std::string& bytes) const {
+        if (FILE* f = std::fopen(file(name).c_str(), "wb")) {
+            if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), f);
+            std::fclose(f);
+        }
+    }
+
+    std::string path;
+
+private:
+    bool pointsDataHome = false;
+    std::optional<std::string> previousDataHome;
+};
+
+std::string textOf(const uint8_t* data, size_t size) { return std::string(reinterpret_cast<const char*>(data), size); }
 
 bool parse(const uint8_t* data, size_t size, json& out) {
     out = json::parse(data, data + size, nullptr, false);
@@ -227,6 +298,273 @@ void ffprobeJson(const uint8_t* data, size_t size) {
     (void)mediaInfoFromReport("fuzz.mov", std::string(reinterpret_cast<const char*>(data), size));
 }
 
+bool hasVisibleText(const std::string& text) {
+    return std::any_of(text.begin(), text.end(), [](char c) { return c != ' ' && c != '\t' && c != '\n' && c != '\r'; });
+}
+
+// SubRip and WebVTT: read, written as SubRip and read again (no cue with
+// visible text may be lost), then imported as captions.
+void subtitleFile(const uint8_t* data, size_t size) {
+    std::vector<SubtitleCue> cues;
+    std::string error;
+    if (!parseSubtitleText(textOf(data, size), cues, &error)) return;
+    // Cues with visible text at times SubRip's "HH:MM:SS,mmm" can hold (the
+    // reading rules decide white-space cues; later times the writer's form).
+    const auto writable = [](double seconds) { return seconds >= 0 && seconds < 1e12; };
+    const size_t visible = static_cast<size_t>(std::count_if(cues.begin(), cues.end(), [&](const SubtitleCue& c) {
+        return hasVisibleText(c.text) && writable(c.start) && writable(c.end);
+    }));
+    std::vector<SubtitleCue> back;
+    const bool readsAgain = parseSubtitleText(buildSrtText(cues), back, &error);
+    if (visible > 0 && (!readsAgain || back.size() < visible))
+        savedDocumentDoesNotOpen("subtitles", readsAgain ? "cues lost" : error);
+
+    ScratchFolder scratch(true);
+    scratch.write("captions.srt", textOf(data, size));
+    VideoMode video;
+    video.importSubtitleFile(scratch.file("captions.srt"), -1);
+}
+
+void cssSheet(const uint8_t* data, size_t size) {
+    CssSheet sheet;
+    sheet.parse(textOf(data, size));
+    Timeline timeline;
+    Clip title;
+    title.name = "Title";
+    title.classes = "title big";
+    title.length = 100;
+    title.gfx = makeTextGraphics(1920, 1080, "Hello", false);
+    Clip box;
+    box.name = "Box";
+    box.length = 100;
+    box.gfx = makeShapeGraphics(1920, 1080, kShapeRectangle);
+    for (const Clip& clip : {title, box}) timeline.addClip(timeline.addTrack("T", clip.trackKind()), clip, 0);
+    std::string log;
+    for (int64_t frame : {0, 13, 99}) (void)sheet.evaluate(timeline, frame, &log);
+}
+
+// The face reader and the font check, then what the typesetting engine asks
+// of a font that passes: glyph outlines and kerning.
+void fontFace(const uint8_t* data, size_t size) {
+    tyv::FontFaceInfo info;
+    (void)tyv::readFontFaceInfo(data, size, info);
+    auto font = std::make_shared<tyv::Font>();
+    font->bytes.assign(data, data + size);
+    if (!tyv::readFontFaceInfo(font->bytes.data(), font->bytes.size(), font->face)) return;
+    if (!tyv::initGlyphLibrary(font->info, font->bytes.data(), font->bytes.size())) return;
+    font->loaded = true;
+    tyv::resolveFontMetrics(*font);
+    TextStyle style;
+    style.kerning = true;
+    tyv::LayoutContext context;
+    context.style = &style;
+    context.font = font;
+    context.em = 40.0f;
+    const uint32_t letters[] = {'A', 'V', 'a', 'g', '0', 0xe9, 0x4e2d, 0x1f600};
+    tyv::OutlineMatrix matrix;
+    matrix.a = matrix.d = 0.05f;
+    for (uint32_t a : letters) {
+        tyv::GlyphContours contours;
+        tyv::glyphOutlines(font.get(), tyv::glyphIndexOf(font.get(), a), matrix, 0.25f, contours);
+        for (uint32_t b : letters) {
+            StyledChar first, second;
+            first.codePoint = a;
+            second.codePoint = b;
+            (void)tyv::kerningAdvance(context, first, second);
+        }
+    }
+    const int32_t glyphs = std::min(font->info.numGlyphs, 64);
+    for (int32_t glyph = 0; glyph < glyphs; ++glyph) {
+        tyv::GlyphContours contours;
+        tyv::glyphOutlines(font.get(), glyph, matrix, 0.25f, contours);
+    }
+}
+
+// One XML file, and a folder of it read as the lens database.
+void lensDatabase(const uint8_t* data, size_t size) {
+    XmlNode root;
+    (void)parseXml(textOf(data, size), root);
+    ScratchFolder scratch;
+    scratch.write("lenses.xml", textOf(data, size));
+    LensDatabase database;
+    loadLensDatabaseFrom(database, {scratch.path});
+}
+
+// The component download's unpacking, into a folder of its own.
+void zipReader(const uint8_t* data, size_t size) {
+    ScratchFolder scratch;
+    scratch.write("archive.zip", textOf(data, size));
+    const std::string destination = scratch.file("out") + "/";
+    std::error_code ignored;
+    std::filesystem::create_directory(scratch.file("out"), ignored);
+    std::string error;
+    unzipFfmpeg(scratch.file("archive.zip"), destination, error);
+}
+
+// The video part of the project file: read, saved and read again.
+void videoProject(const uint8_t* data, size_t size) {
+    ScratchFolder scratch(true);
+    std::string error;
+    VideoMode video;
+    if (!video.loadProject(textOf(data, size), error)) return;
+    const std::string saved = video.projectJson();
+    VideoMode again;
+    if (!again.loadProject(saved, error)) savedDocumentDoesNotOpen("video project", error);
+}
+
+// The input as both "video_settings.json" and "export_presets.json": read,
+// saved and read again to the same values.
+void videoSettings(const uint8_t* data, size_t size) {
+    ScratchFolder scratch(true);
+    const std::string text = textOf(data, size);
+    const auto write = [&](const std::string& path) {
+        if (FILE* f = std::fopen(path.c_str(), "wb")) {
+            if (!text.empty()) std::fwrite(text.data(), 1, text.size(), f);
+            std::fclose(f);
+        }
+    };
+    write(videoSettingsPath());
+    write(exportPresetsPath());
+    VideoMode video;
+    video.loadSettings();
+    video.loadExportPresets();
+    video.saveSettings();
+    video.saveExportPresets();
+    if (!video.statusText.empty()) return;  // not saved (the message says why)
+    VideoMode again;
+    again.loadSettings();
+    again.loadExportPresets();
+    if (again.previewDiv != video.previewDiv || again.magnet != video.magnet ||
+        again.gridFrames != video.gridFrames || again.audioPreview != video.audioPreview)
+        savedDocumentDoesNotOpen("video settings", "values changed");
+    if (again.userPresets.size() != video.userPresets.size())
+        savedDocumentDoesNotOpen("export presets", "presets lost");
+}
+
+// "caption_styles.json": read, saved and read again to as many looks.
+void captionLooksFile(const uint8_t* data, size_t size) {
+    ScratchFolder scratch;
+    scratch.write("caption_styles.json", textOf(data, size));
+    const std::vector<CaptionStyle> looks = readCaptionLooks(scratch.file("caption_styles.json"));
+    if (looks.empty()) return;
+    scratch.write("saved.json", captionLooksText(looks));
+    if (readCaptionLooks(scratch.file("saved.json")).size() != looks.size())
+        savedDocumentDoesNotOpen("caption looks", "looks lost");
+}
+
+void whisperResult(const uint8_t* data, size_t size) {
+    std::vector<TimedWord> words;
+    std::string language, error;
+    if (!parseWhisperResult(textOf(data, size), &words, &language, &error)) return;
+    std::sort(words.begin(), words.end(), [](const TimedWord& a, const TimedWord& b) { return a.start < b.start; });
+    (void)wordsToCues(words, TranscribeOptions());
+}
+
+// The input as the datasheet tab's tables (up to eleven, apart at blank
+// lines): the datasheet profile, the scan curves of the same points, and the
+// chart fit of their numbers taken six at a time as patch pairs; each profile
+// written is read back by the film library.
+void profileBuilder(const uint8_t* data, size_t size) {
+    const std::string text = textOf(data, size);
+    std::vector<std::string> tables(1);
+    for (size_t at = 0; at < text.size(); ++at) {
+        const bool blankLine = text[at] == '\n' && at + 1 < text.size() &&
+                               (text[at + 1] == '\n' || (text[at + 1] == '\r' && at + 2 < text.size() && text[at + 2] == '\n'));
+        tables.back() += text[at];
+        if (blankLine && tables.size() < size_t(kTraceSlots)) tables.emplace_back();
+    }
+    ScratchFolder scratch;
+    DatasheetDraft draft;
+    draft.name = "Fuzz stock";
+    std::vector<float> numbers;
+    std::vector<DensitySample> samples;
+    for (size_t i = 0; i < tables.size(); ++i) {
+        const std::string name = "table" + std::to_string(i) + ".csv";
+        scratch.write(name, tables[i]);
+        std::string error;
+        Trace& trace = draft.traces[i];
+        if (!readNumericTable(scratch.file(name), trace, error)) continue;
+        for (size_t j = 0; j < trace.xs.size(); ++j) {
+            numbers.push_back(trace.xs[j]);
+            numbers.push_back(trace.ys[j]);
+            samples.push_back({trace.xs[j], trace.ys[j], trace.ys[j] * 0.9f, trace.ys[j] * 1.1f});
+        }
+        tidyTrace(trace);
+    }
+    std::array<Trace, 3> curves;
+    curvesFromSamples(std::move(samples), curves);
+
+    const auto readsBack = [&](const json& doc, const char* what) {
+        std::string error;
+        const std::string path = scratch.file("profile.json");
+        if (!writeJsonFile(path, doc, error)) return;
+        FilmStock stock;
+        if (!loadFilmStockFile(path, stock, error)) savedDocumentDoesNotOpen(what, error);
+    };
+    draft.fillGenericData();
+    json profile;
+    std::string error;
+    if (writeDatasheetProfile(draft, profile, error)) readsBack(profile, "datasheet profile");
+
+    // A chart holds at most a few hundred patches, each colour measured from
+    // a picture (0 to 1).
+    std::vector<PatchPair> pairs;
+    const auto measured = [](float v) { return std::clamp(v, 0.0f, 1.0f); };
+    for (size_t at = 0; at + 6 <= numbers.size() && pairs.size() < 300; at += 6) {
+        PatchPair pair;
+        for (int c = 0; c < 3; ++c) {
+            pair.reference[c] = measured(numbers[at + size_t(c)]);
+            pair.film[c] = measured(numbers[at + 3 + size_t(c)]);
+        }
+        pairs.push_back(pair);
+    }
+    ChartFit fit;
+    if (!fitColourChart(pairs, 0.01f, fit, error)) return;
+    constexpr int kTable = 9;
+    std::vector<float> table;
+    fit.bakeLut(kTable, table);
+    readsBack(writeChartFitProfile("Fuzz chart", "Fuzz", "Colour", "", fit, table, kTable), "chart profile");
+}
+
+// A .glsl file as a custom effect: its parameters, the wrapped source of each
+// pass, and the grade holding it saved and read again.
+void glslShader(const uint8_t* data, size_t size) {
+    const std::string code = textOf(data, size);
+    ShaderEffect effect;
+    effect.name = "fuzz";
+    effect.code = code;
+    effect.buffers.push_back(code);
+    syncShaderParams(effect);
+    (void)wrapCustomShaderSource(effect.code, 0);
+    (void)wrapCustomShaderSource(effect.buffers.front(), 1);
+    GradeState grade;
+    grade.effects.shaders.push_back(effect);
+    const std::string saved = jsonFileText(gradeToJsonValue(grade), 1, json::error_handler_t::replace);
+    json again;
+    if (!parse(reinterpret_cast<const uint8_t*>(saved.data()), saved.size(), again))
+        savedDocumentDoesNotOpen("grade with a shader", "not JSON");
+    GradeState back;
+    try {
+        gradeFromJsonValue(again, back);
+    } catch (const json::exception& e) {
+        savedDocumentDoesNotOpen("grade with a shader", e.what());
+    }
+    if (back.effects.shaders.size() != 1) savedDocumentDoesNotOpen("grade with a shader", "shader lost");
+}
+
+// The error and the out file of a Python run.
+void pythonExchange(const uint8_t* data, size_t size) {
+    const std::string text = textOf(data, size);
+    (void)pythonErrorText(text);
+    float progress = 0;
+    (void)pythonProgressOf(text, progress);
+    try {
+        (void)readPythonOutput(text);
+    } catch (const json::exception&) {
+    } catch (const std::runtime_error&) {
+    }
+}
+
 }  // namespace
 
 const std::vector<FuzzTarget>& fuzzTargets() {
@@ -252,6 +590,18 @@ const std::vector<FuzzTarget>& fuzzTargets() {
         {"film_pack", filmPack},
         {"shader_params", shaderParams},
         {"ffprobe_json", ffprobeJson},
+        {"subtitle_file", subtitleFile},
+        {"css_sheet", cssSheet},
+        {"font_face", fontFace},
+        {"lens_database", lensDatabase},
+        {"zip_reader", zipReader},
+        {"video_project", videoProject},
+        {"video_settings", videoSettings},
+        {"caption_looks", captionLooksFile},
+        {"whisper_result", whisperResult},
+        {"profile_builder", profileBuilder},
+        {"glsl_shader", glslShader},
+        {"python_exchange", pythonExchange},
     };
     return targets;
 }

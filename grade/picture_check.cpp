@@ -1,5 +1,6 @@
 #include "grade/picture_check.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <string_view>
@@ -85,6 +86,47 @@ bool checkPng(const uint8_t* bytes, size_t size, uint64_t& width, uint64_t& heig
     if (!header || idat == 0) return fail(error, "Damaged PNG file");
     if (width > kMaxPictureSide || height > kMaxPictureSide) return fail(error, "Picture too large");
     if (rawBytes > idat * 1032 + 1032) return fail(error, "Damaged PNG file");
+    return true;
+}
+
+// JPEG: no Huffman table counts more codes than a table holds (256). The
+// decoding library stores the code lengths before it looks at their sum, so a
+// larger count writes past its arrays. Every marker segment is walked, the
+// entropy-coded data after each scan header skipped, up to the end of the
+// picture or of the data. A table cut short by the end of the data is
+// damaged; any other segment cut short stops the walk (the library refuses
+// such a file itself).
+bool jpegHuffmanTablesFit(const uint8_t* bytes, size_t size) {
+    size_t at = 2;
+    while (at < size) {
+        if (bytes[at] != 0xff) {
+            // Entropy-coded data after a scan header (or stray bytes): on to
+            // the next 0xff.
+            const void* next = std::memchr(bytes + at, 0xff, size - at);
+            if (!next) return true;
+            at = static_cast<size_t>(static_cast<const uint8_t*>(next) - bytes);
+        }
+        while (at < size && bytes[at] == 0xff) ++at;  // fill bytes
+        if (at >= size) return true;
+        const uint8_t marker = bytes[at++];
+        if (marker == 0x00 || marker == 0x01 || (marker >= 0xd0 && marker <= 0xd8)) continue;  // no segment
+        if (marker == 0xd9) return true;  // end of the picture
+        if (size - at < 2) return true;
+        const size_t length = be16(bytes + at);
+        if (length < 2) return true;
+        const size_t end = std::min(size, at + length);
+        if (marker == 0xc4) {
+            // Tables of one class/id byte, 16 code counts and their symbols.
+            for (size_t table = at + 2; table < at + length;) {
+                if (size - table < 17) return false;
+                size_t codes = 0;
+                for (size_t i = 1; i <= 16; ++i) codes += bytes[table + i];
+                if (codes > 256) return false;
+                table += 17 + codes;
+            }
+        }
+        at = end;
+    }
     return true;
 }
 
@@ -192,6 +234,9 @@ bool checkPictureBytes(const uint8_t* bytes, size_t size, std::string& error) {
         if (!hdrRunsFillThePicture(bytes, size)) return fail(error, "Damaged HDR file");
     }
     if (startsWith(bytes, size, "\x89PNG\r\n\x1a\n")) return checkPng(bytes, size, width, height, error);
+
+    if (startsWith(bytes, size, "\xff\xd8") && !jpegHuffmanTablesFit(bytes, size))
+        return fail(error, "Damaged JPEG file");
 
     if (size > size_t(INT32_MAX)) return fail(error, "Picture too large");
     int w = 0, h = 0, channels = 0;

@@ -45,6 +45,19 @@ void readAttributes(std::string_view content, size_t pos, XmlNode& node) {
 
 }  // namespace
 
+XmlNode::~XmlNode() {
+    if (children.empty()) return;
+    // Every node taken from the list gives its children to the list before it
+    // goes, so each node is destroyed with no children left.
+    std::vector<XmlNode> pending = std::move(children);
+    while (!pending.empty()) {
+        XmlNode last = std::move(pending.back());
+        pending.pop_back();
+        for (XmlNode& child : last.children) pending.push_back(std::move(child));
+        last.children.clear();
+    }
+}
+
 const XmlNode* XmlNode::findChild(std::string_view childName) const {
     const XmlNode* first = nullptr;
     for (const XmlNode& child : children) {

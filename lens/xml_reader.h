@@ -15,6 +15,16 @@ struct XmlNode {
     std::map<std::string, std::string, std::less<>> attributes;
     std::vector<XmlNode> children;
 
+    XmlNode() = default;
+    XmlNode(XmlNode&&) noexcept = default;
+    XmlNode& operator=(XmlNode&&) noexcept = default;
+    // A tree is never copied: a copy, like a plain destruction, would recurse
+    // once per level, and a hand-made file can nest hundreds of thousands deep.
+    XmlNode(const XmlNode&) = delete;
+    XmlNode& operator=(const XmlNode&) = delete;
+    // Releases the descendants one level at a time, without recursion.
+    ~XmlNode();
+
     // The first child of that name without a "lang" attribute (the untranslated
     // one); else the first child of that name; null when there is none.
     const XmlNode* findChild(std::string_view childName) const;

@@ -5,8 +5,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <new>
@@ -49,20 +52,33 @@ bool isLibraryName(const std::string& base) {
     return (base.size() >= 3 && base.compare(base.size() - 3, 3, ".so") == 0) || base.find(".so.") != std::string::npos;
 }
 
+// A failed member write is told on standard error with the system's reason;
+// the caller's message stays "could not write " + target.
+bool memberNotWritten(const std::string& target, int err) {
+    std::fprintf(stderr, "Cannot write %s: %s\n", target.c_str(), std::strerror(err));
+    return false;
+}
+
 bool writeMember(const std::string& target, const std::vector<char>& bytes, bool executable) {
     const std::string part = target + ".part";
     const int fd = openPrivateFileForWriting(part);
-    if (fd < 0) return false;
+    if (fd < 0) return memberNotWritten(target, errno);
     size_t written = 0;
+    int err = 0;
     while (written < bytes.size()) {
         const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
-        if (n <= 0) break;
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            err = n < 0 ? errno : ENOSPC;
+            break;
+        }
         written += size_t(n);
     }
-    const bool ok = written == bytes.size() && ::fchmod(fd, executable ? 0755 : 0644) == 0;
-    if (::close(fd) != 0 || !ok) {
+    if (err == 0 && ::fchmod(fd, executable ? 0755 : 0644) != 0) err = errno;
+    if (::close(fd) != 0 && err == 0) err = errno;
+    if (err != 0) {
         ::unlink(part.c_str());
-        return false;
+        return memberNotWritten(target, err);
     }
     std::error_code error;
     std::filesystem::rename(pathFromUtf8(part), pathFromUtf8(target), error);
@@ -71,7 +87,7 @@ bool writeMember(const std::string& target, const std::vector<char>& bytes, bool
         std::filesystem::rename(pathFromUtf8(part), pathFromUtf8(target), error);
         if (error) {
             ::unlink(part.c_str());
-            return false;
+            return memberNotWritten(target, error.value());
         }
     }
     return true;

@@ -15,8 +15,12 @@ namespace {
 
 std::atomic<unsigned> gTempCounter{0};
 
-void setError(std::string* error, std::string text) {
-    if (error) *error = std::move(text);
+// Every failed save is told on standard error with the path and the system's
+// reason, whatever the caller shows the user.
+void reportFailure(const std::string& path, int err, std::string* reason) {
+    const char* text = std::strerror(err);
+    std::fprintf(stderr, "Cannot write %s: %s\n", path.c_str(), text);
+    if (reason) *reason = text;
 }
 
 // Creates a new file beside `path` whose mode follows the umask (as a plain
@@ -79,7 +83,7 @@ WriteResult writeFileReplacing(const std::string& requested, std::string_view by
     std::string tempPath;
     const int fd = createTempBeside(path, tempPath);
     if (fd < 0) {
-        setError(reason, std::strerror(errno));
+        reportFailure(requested, errno, reason);
         return WriteResult::kCannotCreate;
     }
     // An existing file keeps its permissions.
@@ -88,7 +92,7 @@ WriteResult writeFileReplacing(const std::string& requested, std::string_view by
 
     const auto fail = [&](int err) {
         unlink(tempPath.c_str());
-        setError(reason, std::strerror(err));
+        reportFailure(requested, err, reason);
         return WriteResult::kCannotWrite;
     };
     size_t done = 0;

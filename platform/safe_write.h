@@ -16,5 +16,6 @@ enum class WriteResult {
     kCannotWrite,  // writing, flushing, closing or the rename failed
 };
 
-// `reason` (when given) receives the system's text for a failure.
+// `reason` (when given) receives the system's text for a failure; every
+// failure is also written to standard error as "Cannot write <path>: <reason>".
 WriteResult writeFileReplacing(const std::string& path, std::string_view bytes, std::string* reason = nullptr);

@@ -97,7 +97,8 @@ bool runJsFrame(JsState* js, const Timeline& tl, int64_t frame, const LayerOverr
     } else {
         try {
             LayerOverridesMap empty;
-            readScriptResults(json::parse(text), out ? *out : empty);
+            // Reading the result counts in the frame's time too.
+            readScriptResults(parseScriptResult(text, kScriptResultValues, js->deadline), out ? *out : empty);
             ok = true;
         } catch (const std::exception& e) {
             error = std::string("JavaScript result: ") + e.what();

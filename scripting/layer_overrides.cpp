@@ -2,11 +2,13 @@
 // the shared result form of JavaScript and Python.
 #include "scripting/layer_overrides.h"
 
+#include "scripting/js_engine.h"
 #include "timeline/clip_properties.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <stdexcept>
 
 namespace {
 
@@ -112,6 +114,25 @@ void readOverrides(const nlohmann::json& values, int32_t mode, LayerOverrides& i
 }
 
 }  // namespace
+
+nlohmann::json parseScriptResult(const std::string& text, size_t maxValues, double deadline) {
+    size_t values = 0;
+    using Event = nlohmann::json::parse_event_t;
+    const auto bounded = [&](int depth, Event event, nlohmann::json&) {
+        if (depth > kScriptResultDepth)
+            throw std::runtime_error("the result is nested deeper than " + std::to_string(kScriptResultDepth) +
+                                     " levels");
+        // Every value counts once: numbers, texts and the like, and each
+        // array and object as it opens.
+        const bool isValue = event == Event::value || event == Event::array_start || event == Event::object_start;
+        if (isValue && ++values > maxValues)
+            throw std::runtime_error("the result holds more than " + std::to_string(maxValues) + " values");
+        if (isValue && deadline > 0 && values % 4096 == 0 && steadySeconds() > deadline)
+            throw std::runtime_error("reading the result took longer than the frame's time limit");
+        return true;
+    };
+    return nlohmann::json::parse(text, bounded);
+}
 
 void readScriptResults(const nlohmann::json& results, LayerOverridesMap& out) {
     if (!results.is_array()) return;

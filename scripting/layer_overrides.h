@@ -46,6 +46,18 @@ void applyLayerOverrides(Timeline& tl, int64_t frame, const LayerOverridesMap& m
 float scriptPropertyValue(const Timeline& tl, const Clip& clip, const std::string& name, double localFrame,
                           const LayerOverridesMap* css, const LayerOverridesMap* js, bool* found);
 
+// The deepest nesting a script's result may have (the result form itself
+// needs four levels) and the most values a frame's result may hold.
+constexpr int kScriptResultDepth = 64;
+constexpr size_t kScriptResultValues = 1000000;
+
+// Parses the text a script returned, refusing with a runtime_error (whose
+// text says which bound was passed) a result nested deeper than
+// kScriptResultDepth, one of more than `maxValues` values, or one still being
+// read at `deadline` (steady seconds, steadySeconds(); 0 for no time bound).
+// Text that is not JSON throws the JSON library's parse error.
+nlohmann::json parseScriptResult(const std::string& text, size_t maxValues, double deadline);
+
 // Reads [{"id": n, "set": {path: number}, "add": {...}, "text": "..."}, ...]
 // into out, adding to the entries already there. Values that are not numbers
 // are skipped; an "id" of a kind that is no number throws the JSON library's

@@ -3,9 +3,11 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <exception>
+#include <limits>
 #include <thread>
 #include <vector>
 
@@ -71,6 +73,15 @@ bool pythonProgressOf(const std::string& errorOutput, float& progress) {
     return true;
 }
 
+std::vector<LayerOverridesMap> readPythonOutput(const std::string& text) {
+    // One map per element of the array; null and {} give none, other values
+    // throw the library's error on the first element.
+    const nlohmann::json output = parseScriptResult(text, std::numeric_limits<size_t>::max(), 0);
+    std::vector<LayerOverridesMap> results(std::min<size_t>(output.size(), size_t(kPythonMaxFrames)));
+    for (size_t i = 0; i < results.size(); ++i) readScriptResults(output[i], results[i]);
+    return results;
+}
+
 void runPythonScript(const PythonJob& job) {
     ScriptRunner& runner = *job.runner;
     const PythonRunFiles& files = job.files;
@@ -120,11 +131,7 @@ void runPythonScript(const PythonJob& job) {
     }
     std::vector<LayerOverridesMap> results;
     try {
-        // One map per element of the array; null and {} give none, other
-        // values throw the library's error on the first element.
-        const nlohmann::json output = nlohmann::json::parse(readPrivateFile(files.output));
-        results.resize(output.size());
-        for (size_t i = 0; i < output.size(); ++i) readScriptResults(output[i], results[i]);
+        results = readPythonOutput(readPrivateFile(files.output));
     } catch (const std::exception& e) {
         runner.appendLog(std::string("Python result: ") + e.what());
         end(kPythonFailed);

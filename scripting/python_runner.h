@@ -5,7 +5,9 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
+#include "scripting/layer_overrides.h"
 #include "timeline/timeline.h"
 
 class ScriptRunner;
@@ -54,6 +56,11 @@ const char* pythonMissingMessage();
 // the error file), reports progress, honours the runner's stop flag, reads
 // the result into the runner and deletes the five files however it ends.
 void runPythonScript(const PythonJob& job);
+
+// The runner script's output file: one map per frame, frame 0 first, for at
+// most kPythonMaxFrames frames. Throws the JSON library's errors, and
+// parseScriptResult's for a result nested too deep.
+std::vector<LayerOverridesMap> readPythonOutput(const std::string& text);
 
 // The error output without the runner's "PROGRESS " lines, each line followed by a newline.
 std::string pythonErrorText(const std::string& errorOutput);

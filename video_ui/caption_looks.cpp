@@ -1,12 +1,10 @@
 // The built-in caption looks and "caption_styles.json", the user's saved looks.
 #include "video_ui/caption_looks.h"
 
-#include <cstdio>
 #include <fstream>
 
 #include "platform/json_numbers.h"
 #include "platform/pref_file_path.h"
-#include "platform/safe_write.h"
 #include "video_ui/video_mode.h"
 
 namespace {
@@ -215,9 +213,4 @@ void VideoMode::loadSavedLooks() {
     savedLooks = readCaptionLooks(captionStylesPath());
 }
 
-void VideoMode::saveSavedLooks() {
-    std::string reason;
-    const std::string path = captionStylesPath();
-    if (writeFileReplacing(path, captionLooksText(savedLooks), &reason) != WriteResult::kWritten)
-        std::fprintf(stderr, "Could not write %s: %s\n", path.c_str(), reason.c_str());
-}
+void VideoMode::saveSavedLooks() { saveEditorFile(captionStylesPath(), captionLooksText(savedLooks)); }

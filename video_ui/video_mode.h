@@ -116,6 +116,9 @@ public:
     // export dialog first needs them and written after each change.
     void loadExportPresets();
     void saveExportPresets();
+    // Writes one of the editor's own files; a failed write keeps the old file
+    // and puts "Cannot write <path>: <reason>" on the status line.
+    bool saveEditorFile(const std::string& path, const std::string& text);
 
     // The composition store (the open timeline is `timeline`, id `currentComp`).
     Timeline* findComposition(int id);
@@ -275,6 +278,33 @@ public:
     // The nested sound of the open timeline as the export's extra inputs
     // (for the export run and the command the export dialog shows).
     std::vector<AudioMixItem> exportAudioItems();
+
+    // ---- the inspector (inspector/) ----
+    // The tabs drawn by the inspector's own files, each for the clip the
+    // selection holds: Effects (one clip, or several with a null clip), the
+    // graphics layer's tab, Composition, Clip / Layer, Speed, Mask, Info, and
+    // the Timeline tab of the timeline being edited.
+    void inspectorEffects(Clip* clip);
+    void inspectorGraphics(Clip& clip);
+    void inspectorComposition(Clip& clip);
+    void inspectorClip(Clip& clip);
+    void inspectorSpeed(Clip& clip);
+    void inspectorMask(Clip& clip);
+    void inspectorMediaInfo(Clip& clip);
+    void inspectorTimeline();
+
+    bool keyTrackTabShown = false;  // set by the Key & Track tab when it draws; cleared every frame
+    int rampDragIndex = -1;         // ramp point dragged in the Speed tab, -1 none
+    // The Speed slider keeps its own value while it is edited; the clip
+    // changes once, when the edit ends.
+    float speedEditValue = 1.0f;
+    int speedEditClip = 0;  // the clip the slider is being edited for, 0 none
+    // The Timeline tab's custom size pair: one for the whole run.
+    int customSize[2] = {0, 0};
+    // The Effects tab's grade before this frame's stack call, for the undo
+    // snapshot when the stack reports a change.
+    GradeState effectsGradeBefore;
+    FxStash effectsStashBefore;
 
     // ---- caption windows ----
     // The "Caption style" window (caption_style_window.cpp), drawn every frame;

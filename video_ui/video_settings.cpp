@@ -17,6 +17,13 @@ std::string videoSettingsPath() { return prefFilePath("video_settings.json"); }
 
 std::string exportPresetsPath() { return prefFilePath("export_presets.json"); }
 
+bool VideoMode::saveEditorFile(const std::string& path, const std::string& text) {
+    std::string reason;
+    if (writeFileReplacing(path, text, &reason) == WriteResult::kWritten) return true;
+    statusText = "Cannot write " + path + ": " + reason;
+    return false;
+}
+
 void VideoMode::loadSettings() {
     std::ifstream in(videoSettingsPath(), std::ios::binary);
     if (!in) return;
@@ -51,8 +58,8 @@ void VideoMode::saveSettings() {
                               {"audio_preview", audioPreview},
                               {"python", pythonPath()},
                               {"layout", writeGuideSettings(guides)}};
-    // A failed write keeps the old file; nothing is reported for this file.
-    writeFileReplacing(videoSettingsPath(), jsonFileText(j, 1));
+    // A failed write keeps the old file and says why on the status line.
+    saveEditorFile(videoSettingsPath(), jsonFileText(j, 1));
 }
 
 void VideoMode::loadExportPresets() {
@@ -81,6 +88,6 @@ void VideoMode::loadExportPresets() {
 void VideoMode::saveExportPresets() {
     nlohmann::json list = nlohmann::json::array();
     for (const ExportPreset& preset : userPresets) list.push_back({{"name", preset.name}, {"settings", preset.settings}});
-    // A failed write keeps the old file; nothing is reported for this file.
-    writeFileReplacing(exportPresetsPath(), jsonFileText(list, 1));
+    // A failed write keeps the old file and says why on the status line.
+    saveEditorFile(exportPresetsPath(), jsonFileText(list, 1));
 }

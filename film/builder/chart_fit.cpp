@@ -82,6 +82,18 @@ void fitToneCurves(const std::vector<std::array<float, 3>>& lin, const std::vect
     }
 }
 
+bool fitIsFinite(const ChartFit& fit) {
+    const auto finite = [](const std::vector<float>& values) {
+        return std::all_of(values.begin(), values.end(), [](float v) { return std::isfinite(v); });
+    };
+    for (int k = 0; k < 3; ++k) {
+        for (double m : fit.matrix[k])
+            if (!std::isfinite(m)) return false;
+        if (!finite(fit.toneX[k]) || !finite(fit.toneY[k])) return false;
+    }
+    return finite(fit.rbfWeights) && std::isfinite(fit.meanDeltaEModel) && std::isfinite(fit.maxDeltaEModel);
+}
+
 } // namespace
 
 float evalToneCurve(const std::vector<float>& xk, const std::vector<float>& yk, float v) {
@@ -94,7 +106,11 @@ float evalToneCurve(const std::vector<float>& xk, const std::vector<float>& yk, 
     };
     if (t <= xk[0]) return std::exp2(yk[0] + slope(0, 1, 0.2f, 3.0f) * (t - xk[0]));
     if (t >= xk[last]) return std::exp2(yk[last] + slope(last - 1, last, 0.05f, 3.0f) * (t - xk[last]));
-    const size_t k = static_cast<size_t>(std::upper_bound(xk.begin(), xk.begin() + count, t) - xk.begin());
+    // Knots that are not ascending (equal runs, or a value that is not a
+    // number) can send the search to either end: the segment stays between
+    // the first and the last knot.
+    const size_t found = static_cast<size_t>(std::upper_bound(xk.begin(), xk.begin() + count, t) - xk.begin());
+    const size_t k = std::clamp<size_t>(found, 1, last);
     const float span = xk[k] - xk[k - 1];
     const float f = span > 0 ? (t - xk[k - 1]) / span : 0.0f;
     return std::exp2(yk[k - 1] + f * (yk[k] - yk[k - 1]));
@@ -194,6 +210,13 @@ bool fitColourChart(const std::vector<PatchPair>& pairs, float smoothing, ChartF
     }
     next.meanDeltaEIdentity = static_cast<float>(identitySum / static_cast<double>(n));
     next.meanDeltaEModel = static_cast<float>(modelSum / static_cast<double>(n));
+    // Patches that barely move a channel can make the matrix and tone-curve
+    // rounds grow without bound; such a fit would bake a table of numbers that
+    // are not numbers, and a profile the film library cannot read.
+    if (!fitIsFinite(next)) {
+        error = "the patches give no usable fit";
+        return false;
+    }
     fit = std::move(next);
     return true;
 }

@@ -45,7 +45,8 @@ struct ChartFit {
 
 // Fits `fit` to the pairs; `smoothing` (at least 0.001) trades closeness to
 // the patches for smoothness. False with the reason, the fit unchanged, for
-// fewer than six pairs or when the kernel matrices do not fit in memory.
+// fewer than six pairs, when the kernel matrices do not fit in memory, or
+// when the fit ends with numbers that are not finite.
 bool fitColourChart(const std::vector<PatchPair>& pairs, float smoothing, ChartFit& fit, std::string& error);
 
 // The patch centres of a rows x columns chart in a quadrilateral, row-major.

@@ -33,7 +33,7 @@ def source(text):
     return {"document": text, "synthetic": True, "method": "hand-authored demonstration data"}
 
 def base(name, kind, category):
-    return {"format": "oxtaline-filmstock", "version": 1, "name": name, "manufacturer": "Oxtaline demo",
+    return {"format": "oxtaline-filmstock", "version": 1, "name": name, "manufacturer": "Oxtaline",
             "category": category, "type": kind, "wavelengths": {"start": 380, "step": 5, "count": 81}}
 
 def colour_negative():

@@ -83,6 +83,7 @@ struct GradePanelState {
     int editorShader = -1;
     int editorPass = 0;
     std::string editorText;
+    std::string editorSaveStatus;  // why the last "Save as..." failed; empty after a save that worked
     bool editorOpen = false;
     bool editorLive = false;
     int curveDragPoint = -1;  // curve point being dragged, -1 none

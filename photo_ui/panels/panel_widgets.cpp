@@ -84,6 +84,13 @@ void panelSeparator() {
     ruleAcrossWindow();
 }
 
+float capsLabelFontSize(float fontSize, float textWidth, float buttonWidth) {
+    // One pixel of room on either side, as a label that fits keeps.
+    const float room = buttonWidth - 2.0f;
+    if (textWidth <= room || textWidth <= 0) return fontSize;
+    return std::max(1.0f, fontSize * std::max(room, 0.0f) / textWidth);
+}
+
 bool capsButton(const char* label, ImVec2 size) {
     const char* end = std::strstr(label, "##");
     const std::string visible = end ? std::string(label, end) : std::string(label);
@@ -104,15 +111,17 @@ bool capsButton(const char* label, ImVec2 size) {
             bottom = std::max(bottom, g->Y1);
         }
         if (top > bottom) top = 0, bottom = font->FontSize;
-        top *= scale, bottom *= scale;
-        const ImVec2 textSize = ImGui::CalcTextSize(visible.c_str());
-        const float x = (r0.x + r1.x) * 0.5f - textSize.x * 0.5f;
+        // A text wider than its button is drawn at the largest size that fits.
+        const float fullWidth = ImGui::CalcTextSize(visible.c_str()).x;
+        const float size = capsLabelFontSize(ImGui::GetFontSize(), fullWidth, r1.x - r0.x);
+        const float shrink = size / ImGui::GetFontSize();
+        top *= scale * shrink, bottom *= scale * shrink;
+        const float x = (r0.x + r1.x) * 0.5f - fullWidth * shrink * 0.5f;
         const float y = (r0.y + r1.y) * 0.5f - (top + bottom) * 0.5f;
-        // A text wider than its button stays inside it.
         ImDrawList* dl = ImGui::GetWindowDrawList();
         dl->PushClipRect(r0, r1, true);
-        dl->AddText(ImVec2(std::floor(std::max(x, r0.x + 1.0f)), std::floor(y)), ImGui::GetColorU32(ImGuiCol_Text),
-                    visible.c_str());
+        dl->AddText(font, size, ImVec2(std::floor(std::max(x, r0.x + 1.0f)), std::floor(y)),
+                    ImGui::GetColorU32(ImGuiCol_Text), visible.c_str());
         dl->PopClipRect();
     }
     return pressed;

@@ -24,6 +24,9 @@ bool panelSlider(const char* id, float* v, float min, float max);
 void panelSeparator();
 // A button whose visible text (up to "##") is centred on the ink of its letters.
 bool capsButton(const char* label, ImVec2 size);
+// The size a button label is drawn at: the font size, or, for a label wider
+// than the button, the largest size at which it fits (never cut).
+float capsLabelFontSize(float fontSize, float textWidth, float buttonWidth);
 bool toggleButton(const char* label, float width, bool selected);
 bool choiceButton(const char* label, float width, bool selected);
 // Full-width muted button, the RESET buttons of panels.

@@ -59,7 +59,12 @@ std::string shaderSaveName(const std::string& effectName, int pass) {
 void GradePanelState::drawShaderEditor(GradeState& grade, Pipeline& pipeline, bool& changed) {
     std::vector<ShaderEffect>& list = grade.effects.shaders;
     if (std::string path = takeAnswer(*this, "editor.load"); !path.empty()) readWholeFile(path, editorText);
-    if (std::string path = takeAnswer(*this, "editor.save"); !path.empty()) writeFileReplacing(path, editorText);
+    if (std::string path = takeAnswer(*this, "editor.save"); !path.empty()) {
+        std::string reason;
+        editorSaveStatus = writeFileReplacing(path, editorText, &reason) == WriteResult::kWritten
+                               ? std::string()
+                               : "Could not write " + path + ": " + reason;
+    }
     if (!editorOpen) return;
     if (editorShader < 0 || editorShader >= static_cast<int>(list.size())) {
         editorOpen = false;
@@ -163,6 +168,7 @@ void GradePanelState::drawShaderEditor(GradeState& grade, Pipeline& pipeline, bo
         }
     }
 
+    if (!editorSaveStatus.empty()) ImGui::TextColored(ImVec4(1.0f, 0.45f, 0.35f, 1.0f), "%s", editorSaveStatus.c_str());
     ImGui::TextDisabled(
         "mainImage(out vec4 fragColor, in vec2 fragCoord)  |  iChannel0 = picture so far (mipmapped), iChannel1 = "
         "original");

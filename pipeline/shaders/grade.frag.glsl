@@ -576,8 +576,10 @@ vec3 gradeBeforeFilm(vec2 uv) {
             float start = mix(0.3, 1.5, A.y);
             float width = max(A.z, 0.01) * 1.2;
             float m = smoothstep(start - width * 0.5, start + width * 0.5, r);
-            float keep = A.x < 0.0 ? A.x * (1.0 - B.x * smoothstep(0.4, 1.0, dot(lin, kLuma))) : A.x;
-            lin *= exp2(2.0 * keep * m);
+            // A positive strength darkens, a negative one lightens; while
+            // darkening, "highlights" keeps bright parts from being pulled down.
+            float keep = A.x > 0.0 ? A.x * (1.0 - B.x * smoothstep(0.4, 1.0, dot(lin, kLuma))) : A.x;
+            lin *= exp2(-2.0 * keep * m);
         }
     }
 

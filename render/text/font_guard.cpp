@@ -468,8 +468,10 @@ bool cffFits(Span cff, uint32_t numGlyphs) {
     if (!cffDictInts(top, 17, 1, &charStringsAt) || !cffDictInts(top, 0x100 | 6, 1, &charStringType) ||
         !cffDictInts(top, 0x100 | 36, 1, &fdArrayAt) || !cffDictInts(top, 0x100 | 37, 1, &fdSelectAt))
         return false;
-    if (charStringType != 2 || charStringsAt == 0) return true;  // the library refuses these itself
+    // The library reads the Private DICT before it looks at the charstring
+    // type and offset, so it is checked even when those make it refuse.
     if (!cffPrivateFits(cff, top)) return false;
+    if (charStringType != 2 || charStringsAt == 0) return true;  // the library refuses these itself
 
     uint64_t end = 0;
     const CffIndex charStrings = readCffIndex(cff, charStringsAt, end);

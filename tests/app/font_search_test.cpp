@@ -69,3 +69,18 @@ TEST(FontSearch, DamagedFontFilesAreSkippedLikeMissingOnes) {
         EXPECT_EQ(findFontFile(folders, kUiFontFile), (t.path() / "cwd/fonts" / kUiFontFile).string()) << what;
     }
 }
+
+// Names in other European letters: the interface font's atlas holds them.
+TEST(FontSearch, TheInterfaceAtlasHoldsLatinExtendedGreekAndCyrillic) {
+    const fs::path realFont = fs::path(OXTALINE_FONTS_DIR) / kUiFontFile;
+    ASSERT_TRUE(fs::exists(realFont)) << realFont;
+    ImFontAtlas atlas;
+    ImFont* font = atlas.AddFontFromFileTTF(realFont.c_str(), 16, nullptr, interfaceGlyphRanges());
+    ASSERT_NE(font, nullptr);
+    ASSERT_TRUE(atlas.Build());
+    // "photo à l'œil", Polish, Czech, Turkish, Romanian, Greek, Cyrillic, punctuation.
+    for (const ImWchar c : {ImWchar(0xE0), ImWchar(0x153), ImWchar(0x142), ImWchar(0x159), ImWchar(0x11F),
+                            ImWchar(0x219), ImWchar(0x3BB), ImWchar(0x3A9), ImWchar(0x436), ImWchar(0x416),
+                            ImWchar(0x2013), ImWchar(0x2026), ImWchar(0x20AC)})
+        EXPECT_NE(font->FindGlyphNoFallback(c), nullptr) << std::hex << static_cast<int>(c);
+}

@@ -16,6 +16,8 @@
 #include <set>
 #include <thread>
 
+
+#include "tests/support/child_process.h"
 #include "tests/support/temp_folder.h"
 
 namespace fs = std::filesystem;
@@ -25,6 +27,7 @@ namespace {
 const fs::path kCorpus = OXTALINE_FUZZ_CORPUS;
 const fs::path kHostileCopies = fs::path(OXTALINE_TEST_FIXTURES) / "hostile";
 const fs::path kHostileShared = OXTALINE_HOSTILE_INPUTS;
+const fs::path kHostileSharedNew = OXTALINE_HOSTILE_INPUTS_NEW;
 
 // Readers whose hostile files another part of the program answers for.
 const std::set<std::string> kCheckedElsewhere = {"font_file"};
@@ -65,8 +68,26 @@ Run runInChild(const FuzzTarget& target, const std::vector<uint8_t>& bytes) {
     return result;
 }
 
+// The unpacked bytes of a gzip file, by python3's gzip module (the stb
+// inflater refuses the single-code Huffman tables a very repetitive file
+// packs into). Empty when the file is not one.
+std::vector<uint8_t> gunzip(const fs::path& file) {
+    const test_support::ChildResult run = test_support::runChild(
+        {"python3", "-c", "import gzip, sys; sys.stdout.buffer.write(gzip.open(sys.argv[1]).read())", file.string()});
+    if (run.exitCode != 0) return {};
+    return std::vector<uint8_t>(run.out.begin(), run.out.end());
+}
+
+// A file's bytes as its reader sees them: ".gz" files unpacked first.
+std::vector<uint8_t> inputBytes(const fs::path& file) {
+    if (file.extension() != ".gz") return test_support::readFile(file);
+    std::vector<uint8_t> unpacked = gunzip(file);
+    EXPECT_FALSE(unpacked.empty()) << file << " does not unpack";
+    return unpacked;
+}
+
 void expectBounded(const FuzzTarget& target, const fs::path& file) {
-    const std::vector<uint8_t> bytes = test_support::readFile(file);
+    const std::vector<uint8_t> bytes = inputBytes(file);
     const Run run = runInChild(target, bytes);
     EXPECT_TRUE(run.endedNormally) << target.name << " on " << file << ": " << run.how;
     EXPECT_LT(run.seconds, 1.0) << target.name << " on " << file;
@@ -118,4 +139,19 @@ TEST(FuzzEntries, EverySharedHostileInputStaysFixed) {
     if (!fs::is_directory(kHostileShared))
         GTEST_SKIP() << "no hostile-inputs folder at " << kHostileShared << " (set OXTALINE_HOSTILE_INPUTS)";
     runHostileFolder(kHostileShared);
+}
+
+TEST(FuzzEntries, EveryNewSharedHostileInputStaysFixed) {
+    if (!fs::is_directory(kHostileSharedNew))
+        GTEST_SKIP() << "no hostile-inputs folder at " << kHostileSharedNew << " (set OXTALINE_HOSTILE_INPUTS_NEW)";
+    runHostileFolder(kHostileSharedNew);
+}
+
+TEST(FuzzEntries, PackedInputsAreUnpacked) {
+    const std::vector<uint8_t> xml = gunzip(kHostileCopies / "lens_database/deep-nesting-400000.xml.gz");
+    ASSERT_GT(xml.size(), 1000000u);
+    EXPECT_EQ(std::string(xml.begin(), xml.begin() + 14), "<lensdatabase>");
+    test_support::TempFolder folder;
+    test_support::writeTextFile(folder.file("cut.gz"), "\x1f\x8b\x08");
+    EXPECT_TRUE(gunzip(folder.file("cut.gz")).empty());
 }

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <numeric>
 
 #include "grade/depth_map.h"
 #include "grade/image_decode.h"
@@ -50,6 +51,7 @@ TEST(PictureCheck, HostileFilesAreRefusedQuicklyWithTheirMessage) {
         {"decode_stb/png-null-pointer-offset.png", "Damaged PNG file"},
         {"decode_stb/pnm-header-int-overflow.pnm", "Damaged PNM file"},
         {"decode_stb/tga-17-bytes-header-cut-short.tga", "Damaged TGA file"},
+        {"decode_stb/jpeg-dht-257-codes-10-bytes.jpg", "Damaged JPEG file"},
     };
     for (const Case& c : cases) {
         const auto start = std::chrono::steady_clock::now();
@@ -100,6 +102,22 @@ TEST(PictureCheck, CutOrInflatedPicturesAreRefused) {
     EXPECT_EQ(checkError(png), "Picture too large");
     const std::string pgm = "P5 16385 1 255\n" + std::string(16385, 'x');
     EXPECT_EQ(checkError(std::vector<uint8_t>(pgm.begin(), pgm.end())), "Picture too large");
+    // A JPEG whose Huffman table counts 257 codes, before or after the size.
+    const std::vector<uint8_t> jpeg = written(dir, 1, 300, 40);
+    size_t table = 0;
+    for (size_t i = 2; i + 1 < jpeg.size() && table == 0; ++i)
+        if (jpeg[i] == 0xff && jpeg[i + 1] == 0xc4) table = i + 4;  // the first table's class/id byte
+    ASSERT_NE(table, 0u);
+    std::vector<uint8_t> inflated = jpeg;
+    inflated[table + 16] = uint8_t(257 - (std::accumulate(jpeg.begin() + long(table) + 1, jpeg.begin() + long(table) + 16, 0)));
+    EXPECT_EQ(checkError(inflated), "Damaged JPEG file");
+    EXPECT_FALSE(decodePictureBytes(inflated, nullptr).ok);
+    std::vector<uint8_t> beforeSize = {0xff, 0xd8, 0xff, 0xc4, 0x00, 0x14, 0x00};
+    beforeSize.insert(beforeSize.end(), 16, 0);
+    beforeSize[7] = 0xff;
+    beforeSize[8] = 0x02;  // 257 codes of one and two bits
+    beforeSize.insert(beforeSize.end(), jpeg.begin() + 2, jpeg.end());
+    EXPECT_EQ(checkError(beforeSize), "Damaged JPEG file");
     const std::string shortPgm = "P5 4 4 255\nabc";
     EXPECT_EQ(checkError(std::vector<uint8_t>(shortPgm.begin(), shortPgm.end())), "Damaged PNM file");
 }

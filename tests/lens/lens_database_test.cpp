@@ -105,6 +105,24 @@ TEST(LensDatabaseLoad, NothingFound) {
     EXPECT_EQ(db.folder, "");
 }
 
+// A hand-made file nested 400,000 levels deep is read and released without
+// recursion; the good file beside it still gives its lens.
+TEST(LensDatabaseLoad, DeeplyNestedFileLeavesTheOthersLoading) {
+    TempFolder folder;
+    constexpr int kLevels = 400000;
+    std::string deep = "<lensdatabase>";
+    for (int i = 0; i < kLevels; ++i) deep += "<a>";
+    for (int i = 0; i < kLevels; ++i) deep += "</a>";
+    writeTextFile(folder.file("a-deep.xml"), deep + "</lensdatabase>");
+    writeTextFile(folder.file("b-good.xml"), R"(<lensdatabase><lens><maker>Zeta</maker><model>Prime 35mm</model>
+        <calibration><distortion model="poly3" focal="35" k1="-0.01"/></calibration></lens></lensdatabase>)");
+    LensDatabase db;
+    loadLensDatabaseFrom(db, {folder.path().string()});
+    ASSERT_EQ(db.lenses.size(), 1u);
+    EXPECT_EQ(db.lenses[0].model, "Prime 35mm");
+    EXPECT_EQ(db.folder, folder.path().string());
+}
+
 TEST(LensDatabaseLoad, RecordFieldsAndFiltering) {
     TempFolder folder;
     writeTextFile(folder.file("a.xml"), R"(<lensdatabase lang="xx"><lens><model>Translated db</model><type>fisheye</type></lens></lensdatabase>

@@ -413,6 +413,41 @@ TEST_F(PipelineTest, LensDistortionFollowsTheLensModel) {
     EXPECT_GT(checked, 40);
 }
 
+// On a flat grey picture a positive strength darkens the corners, a negative
+// one lightens them, and the centre keeps its value; "highlights" keeps bright
+// parts from a darkening vignette.
+TEST_F(GradePassTest, VignetteStrengthSignChoosesDarkeningOrLightening) {
+    const int w = 96, h = 64;
+    const auto grey = flat(w, h, 128, 128, 128);
+    pipeline.uploadImage(grey.data(), w, h);
+    struct Case {
+        float strength;
+        int cornerLo, cornerHi;
+    };
+    for (const Case c : {Case{0.8f, 0, 107}, Case{-0.8f, 149, 255}, Case{0.3f, 60, 127}, Case{-0.3f, 129, 200}}) {
+        GradeState g;
+        g.vignette.strength = c.strength;
+        const auto out = renderGrade(g, w, h);
+        for (const auto [x, y] : {std::pair{0, 0}, std::pair{w - 1, 0}, std::pair{0, h - 1}, std::pair{w - 1, h - 1}}) {
+            EXPECT_GE(at(out, w, x, y)[1], c.cornerLo) << c.strength << " at " << x << "," << y;
+            EXPECT_LE(at(out, w, x, y)[1], c.cornerHi) << c.strength << " at " << x << "," << y;
+        }
+        EXPECT_NEAR(at(out, w, w / 2, h / 2)[1], 128, 1) << c.strength;
+    }
+
+    const auto bright = flat(w, h, 235, 235, 235);
+    pipeline.uploadImage(bright.data(), w, h);
+    GradeState darkening;
+    darkening.vignette.strength = 0.8f;
+    GradeState keeping = darkening;
+    keeping.vignette.highlights = 1;
+    const int plainCorner = renderGrade(darkening, w, h)[1];
+    const int keptCorner = renderGrade(keeping, w, h)[1];
+    EXPECT_LT(plainCorner, 200);
+    EXPECT_GT(keptCorner, plainCorner + 20) << "the highlights were not kept";
+    pipeline.uploadImage(picture.data(), W, H);
+}
+
 TEST_F(GradePassTest, StageVariantsRenderLikeTheFullProgram) {
     std::vector<GradeState> grades(8);
     grades[1].temp = 20, grades[1].black = 10;

@@ -242,6 +242,35 @@ TEST(JsRunner, UnreadableResultsGiveAResultMessage) {
     EXPECT_EQ(error, "");
 }
 
+TEST(JsRunner, AResultTooDeepOrTooLargeIsRefusedWithinTheFrame) {
+    struct Case {
+        const char* run;
+        const char* line;
+    } cases[] = {
+        {"__run = function () { return '['.repeat(5000000) + ']'.repeat(5000000); };",
+         "JavaScript result: the result is nested deeper than 64 levels"},
+        {"__run = function () { return '[' + '0,'.repeat(2000000) + '0]'; };",
+         "JavaScript result: the result holds more than 1000000 values"},
+    };
+    for (const Case& c : cases) {
+        ScriptRunner r;
+        Timeline t = titleAndBox(c.run);
+        t.css = "shape { opacity: 0.25 }";
+        const float x = valueOf(t, "Title", "x");
+        Timeline out;
+        const double start = steadySeconds();
+        ASSERT_TRUE(r.evaluate(t, 0, out));
+        EXPECT_LT(steadySeconds() - start, kJsFrameSeconds + 0.5) << c.run;
+        EXPECT_EQ(linesStartingWith(r, c.line), 1) << r.logText();
+        EXPECT_FLOAT_EQ(valueOf(out, "Title", "x"), x);            // the layer keeps its own value
+        EXPECT_FLOAT_EQ(valueOf(out, "Box", "opacity"), 0.25f);    // CSS still applied
+        // The next script, a sound one, works.
+        t.js = "function update(t) { layer('Title').x = 9; }";
+        ASSERT_TRUE(r.evaluate(t, 1, out));
+        EXPECT_FLOAT_EQ(valueOf(out, "Title", "x"), 9.0f) << r.logText();
+    }
+}
+
 TEST(JsLayerJson, ActiveLayersLastTrackFirstWithValuesAfterCss) {
     Clip title = textLayer("My Title");
     title.start = 10;

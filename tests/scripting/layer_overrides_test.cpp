@@ -2,11 +2,14 @@
 // result form that JavaScript and Python share.
 #include <cmath>
 #include <limits>
+#include <stdexcept>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "scripting/js_engine.h"
 #include "scripting/layer_overrides.h"
+#include "scripting/python_runner.h"
 #include "script_fixtures.h"
 #include "timeline/clip_properties.h"
 
@@ -187,3 +190,51 @@ TEST(LayerOverrides, ReadScriptResults) {
 }
 
 }  // namespace
+
+TEST(LayerOverrides, ScriptResultsAreReadWithinTheirBounds) {
+    const auto zeros = [](int count) {
+        std::string text = "[0";
+        for (int i = 1; i < count; ++i) text += ",0";
+        return text + "]";
+    };
+    // The result form reads as plain JSON.
+    const nlohmann::json plain = parseScriptResult(R"([{"id": 1, "set": {"x": 2}, "add": {}}])", 10, 0);
+    EXPECT_EQ(plain[0]["set"]["x"], 2);
+    EXPECT_EQ(parseScriptResult(zeros(10000), kScriptResultValues, steadySeconds() + 60).size(), 10000u);
+    struct Case {
+        std::string text;
+        size_t values;
+        double deadline;
+        const char* message;
+    };
+    const Case cases[] = {
+        {std::string(5000000, '[') + std::string(5000000, ']'), kScriptResultValues, 0,
+         "the result is nested deeper than 64 levels"},
+        {zeros(20), 10, 0, "the result holds more than 10 values"},
+        {zeros(10000), kScriptResultValues, steadySeconds() - 1,
+         "reading the result took longer than the frame's time limit"},
+    };
+    for (const Case& c : cases) {
+        try {
+            parseScriptResult(c.text, c.values, c.deadline);
+            ADD_FAILURE() << "read: " << c.message;
+        } catch (const std::runtime_error& e) {
+            EXPECT_STREQ(e.what(), c.message);
+        }
+    }
+}
+
+TEST(LayerOverrides, PythonOutputKeepsTheFramesARunCanHave) {
+    std::string text = "[{}";
+    for (int64_t i = 1; i < kPythonMaxFrames + 10; ++i) text += ",[]";
+    text += "]";
+    EXPECT_EQ(readPythonOutput(text).size(), size_t(kPythonMaxFrames));
+    EXPECT_EQ(readPythonOutput("null").size(), 0u);
+    const auto frames = readPythonOutput(R"([[], [{"id": 3, "set": {"x": 4}}]])");
+    ASSERT_EQ(frames.size(), 2u);
+    EXPECT_TRUE(frames[0].empty());
+    ASSERT_EQ(frames[1].at(3).props.size(), 1u);
+    EXPECT_FLOAT_EQ(frames[1].at(3).props[0].value, 4.0f);
+    EXPECT_THROW(readPythonOutput(std::string(100000, '[') + std::string(100000, ']')), std::runtime_error);
+    EXPECT_THROW(readPythonOutput("[{"), nlohmann::json::parse_error);
+}

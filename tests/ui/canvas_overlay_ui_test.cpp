@@ -332,14 +332,16 @@ TEST_F(CanvasOverlayUi, MaskHandles) {
     box.masks.push_back(gradient);
     const int id = add(box);
     const float k = pxPerCanvas();
+    // A drag lands on whole screen pixels: one of them in canvas units.
+    const float onePixel = std::max(0.7f, 1.0f / k);
     vm.selectedMask = 0;
     driver.step(2);
     const size_t undo = vm.history.undoStates.size();
 
     // The centre (the layer's own space is centred on its position here).
     drag(screen(320, 180), ImVec2(20 * k, 10 * k));
-    EXPECT_NEAR(clip(id).masks[0].posX.v, 20, 0.7);
-    EXPECT_NEAR(clip(id).masks[0].posY.v, 10, 0.7);
+    EXPECT_NEAR(clip(id).masks[0].posX.v, 20, onePixel);
+    EXPECT_NEAR(clip(id).masks[0].posY.v, 10, onePixel);
     EXPECT_EQ(clip(id).gfx->xf.posX.v, 320) << "the layer itself stays";
     // The size handle at the box corner; with Shift a circle of the larger side.
     const float mx = 320 + clip(id).masks[0].posX.v, my = 180 + clip(id).masks[0].posY.v;
@@ -362,8 +364,8 @@ TEST_F(CanvasOverlayUi, MaskHandles) {
     vm.selectedMask = 2;
     driver.step(2);
     drag(screen(320 + 100, 180), ImVec2(0, 40 * k));
-    EXPECT_NEAR(clip(id).masks[2].gx1.v, 100, 0.7);
-    EXPECT_NEAR(clip(id).masks[2].gy1.v, 40, 0.7);
+    EXPECT_NEAR(clip(id).masks[2].gx1.v, 100, onePixel);
+    EXPECT_NEAR(clip(id).masks[2].gy1.v, 40, onePixel);
     EXPECT_EQ(clip(id).masks[2].gx0.v, -100);
     EXPECT_TRUE(driver.saveScreenshot(reviewFile("canvas_overlay_gradient_mask.png")));
 }

@@ -361,6 +361,9 @@ TEST(SpectralSection, SwitchingOnTakesTheFirstCaptureStockAndKeepsAChosenOne) {
     for (const FilmStock& s : t.library.stocks)
         if (!first && s.type != FilmStockType::Print) first = &s;
     ASSERT_TRUE(first);
+    // The built-in pack starts with a colour negative, so a colour grade stays in colour.
+    EXPECT_EQ(first->id, "demo_colour_negative");
+    EXPECT_EQ(first->type, FilmStockType::Negative);
     ASSERT_TRUE(t.click("##Spectral OFF##spon")) << t.pic.ui.listItems();
     EXPECT_TRUE(t.spectral.enabled);
     EXPECT_TRUE(t.film.enabled);
@@ -413,7 +416,7 @@ TEST(SpectralSection, ListsFollowTheLibraryAndTheChosenStock) {
     }
     EXPECT_TRUE(t.text.shows("Uncategorised"));
     EXPECT_EQ(t.entry("mine"), "  Mine  (synthetic)##mine") << "the Synthetic maker is left out";
-    EXPECT_EQ(t.entry("demo_reversal"), "  Oxtaline demo Demo Reversal 100  (synthetic)##demo_reversal");
+    EXPECT_EQ(t.entry("demo_reversal"), "  Oxtaline Demo Reversal 100  (synthetic)##demo_reversal");
     ASSERT_TRUE(t.pic.clickItem("##specneg"));
     t.pic.ui.step(2);
 
@@ -451,7 +454,7 @@ TEST(SpectralSection, ListsFollowTheLibraryAndTheChosenStock) {
     }
     EXPECT_EQ(t.spectral.print, "demo_colour_print");
     t.pic.ui.step();
-    EXPECT_TRUE(t.text.shows("Oxtaline demo Demo Colour Print")) << t.text.text();
+    EXPECT_TRUE(t.text.shows("Oxtaline Demo Colour Print")) << t.text.text();
 
     // Printer lights stay whole numbers; the other sliders move freely.
     struct Slider {

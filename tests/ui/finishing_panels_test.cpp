@@ -9,6 +9,8 @@
 #include <functional>
 #include <string>
 
+#include "app/photo_render_math.h"
+#include "imgui_internal.h"
 #include "photo_ui/panels/panel_widgets.h"
 #include "photo_ui/panels/vignette_panel.h"
 #include "photo_ui/preview/canvas_tool_state.h"
@@ -114,9 +116,9 @@ TEST(FinishingPanels, EverySliderEditsItsFieldAndTheResetRestoresThePicture) {
         {nullptr, "##vigM", [](GradeState& g) -> float& { return g.vignette.midpoint; }, f2, "##RESET##vig", vigOn},
         {nullptr, "##vigF", [](GradeState& g) -> float& { return g.vignette.feather; }, f2, "##RESET##vig", vigOn},
         {nullptr, "##vigR", [](GradeState& g) -> float& { return g.vignette.roundness; }, f2, "##RESET##vig", vigOn, -45},
-        // Highlights hold back the lightening of bright parts.
+        // Highlights hold back the darkening of bright parts.
         {nullptr, "##vigH", [](GradeState& g) -> float& { return g.vignette.highlights; }, f2, "##RESET##vig",
-         [](GradeState& g) { g.vignette.strength = -0.8f; }},
+         [](GradeState& g) { g.vignette.strength = 0.8f; }},
         {nullptr, "##vigCx", [](GradeState& g) -> float& { return g.vignette.cx; }, f2, "##RESET##vig", vigOn},
         {nullptr, "##vigCy", [](GradeState& g) -> float& { return g.vignette.cy; }, f2, "##RESET##vig", vigOn},
         {nullptr, "##vigRX", [](GradeState& g) -> float& { return g.vignette.ratioX; }, f2, "##RESET##vig", vigOn},
@@ -202,6 +204,36 @@ TEST(FinishingPanels, HslBandsKeepTheirValuesAndResetOnlyTheBandShown) {
     EXPECT_GT(t.grade.hsl[7].hue, 0.0f);
     // The band shown travels with the grade but is never written.
     EXPECT_EQ(t.grade.hslBand, 7);
+
+    // Each tab is an eighth of the column, lined up with the colour strip's
+    // segments, and every name is drawn whole inside its tab.
+    const char* names[8] = {"Red", "Orange", "Yellow", "Green", "Cyan", "Blue", "Magenta", "Custom"};
+    const float tabWidth = ImGui::FindWindowByName("Controls")->Size.x / 8;
+    for (int b = 0; b < 8; ++b) {
+        const std::string label = std::string("##") + names[b] + "##hslb" + std::to_string(b);
+        const ui_log::Item* tab = t.pic.item(label.c_str());
+        ASSERT_NE(tab, nullptr) << label;
+        EXPECT_NEAR(tab->x1 - tab->x0, tabWidth, 1.0f) << names[b];
+        const float full = ImGui::CalcTextSize(names[b]).x;
+        const float size = capsLabelFontSize(ImGui::GetFontSize(), full, tab->x1 - tab->x0);
+        EXPECT_LE(full * size / ImGui::GetFontSize(), tab->x1 - tab->x0 - 2 + 0.01f) << names[b] << " is cut";
+    }
+}
+
+TEST(CapsLabelFontSize, ALabelThatDoesNotFitShrinksToTheLargestSizeThatFits) {
+    struct Case {
+        float fontSize, textWidth, buttonWidth, expected;
+    } cases[] = {
+        {13, 40, 60, 13},   // fits: the font's own size
+        {13, 58, 60, 13},   // fits with a pixel either side
+        {13, 59, 60, 13 * 58.0f / 59},
+        {13, 116, 60, 6.5f},  // twice too wide: half the size
+        {13, 0, 60, 13},
+        {13, 50, 1, 1},  // no room at all: the smallest size, never zero
+    };
+    for (const Case& c : cases)
+        EXPECT_FLOAT_EQ(capsLabelFontSize(c.fontSize, c.textWidth, c.buttonWidth), c.expected)
+            << c.textWidth << " in " << c.buttonWidth;
 }
 
 TEST(FinishingPanels, SharpeningWordsAndNoiseVerdictsAtTheirBoundaries) {
@@ -251,6 +283,56 @@ TEST(FinishingPanels, SharpeningWordsAndNoiseVerdictsAtTheirBoundaries) {
     EXPECT_GT(t.grade.noiseLumaSigma, 0.0f);
     EXPECT_GT(t.grade.noiseSnrDb, 0.0f);
     EXPECT_FALSE(t.text.shows("Analysing..."));
+}
+
+// With a multi-exposure stack, ANALYSE on a selected layer measures that
+// layer's own picture, the grade the panel shows.
+TEST(FinishingPanels, NoiseAnalysisOfAStackLayerMeasuresTheLayersPicture) {
+    Finishing t;
+    ASSERT_TRUE(t.pic.session.started);
+    // Two flat grey layers with noise of different strength.
+    const int w = 96, h = 64;
+    std::vector<std::string> paths;
+    std::vector<std::vector<uint8_t>> layers;
+    uint32_t seed = 12345;
+    for (int layer = 0; layer < 2; ++layer) {
+        std::vector<uint8_t> px(static_cast<size_t>(w) * h * 4);
+        const int spread = layer == 0 ? 4 : 24;
+        for (size_t i = 0; i < px.size(); i += 4) {
+            for (int c = 0; c < 3; ++c) {
+                seed = seed * 1664525u + 1013904223u;
+                px[i + c] = static_cast<uint8_t>(120 + static_cast<int>(seed >> 24) % (spread + 1) - spread / 2);
+            }
+            px[i + 3] = 255;
+        }
+        const auto file = t.pic.folder.file("layer" + std::to_string(layer) + ".png");
+        stbi_write_png(file.c_str(), w, h, 4, px.data(), w * 4);
+        paths.push_back(file.string());
+        layers.push_back(std::move(px));
+    }
+    t.app.addStackImages(paths);
+    ASSERT_EQ(t.app.stack.images.size(), 2u);
+    t.app.stack.selected = 1;
+    t.pic.ui.step(2);
+    ASSERT_EQ(t.app.gradeTarget(), &t.app.stack.images[1].grade);
+    ASSERT_TRUE(t.pic.openPanel("NOISE ANALYSIS"));
+    t.pic.ui.step(2);
+
+    GradeState& layerGrade = t.app.stack.images[1].grade;
+    layerGrade.noiseLumaSigma = layerGrade.noiseChromaSigma = layerGrade.noiseSnrDb = -1;
+    ASSERT_TRUE(t.pic.reveal("##ANALYSE"));
+    ASSERT_TRUE(t.pic.ui.hover("Controls", "##ANALYSE"));
+    t.pic.ui.mouseDown();
+    t.pic.ui.mouseUp();
+    for (int i = 0; i < 5 && !layerGrade.noiseMeasured; ++i) t.pic.ui.step();
+    ASSERT_TRUE(layerGrade.noiseMeasured) << "the layer's analysis never finished";
+    const NoiseEstimate expected = estimateNoiseOf(layers[1], w, h);
+    EXPECT_FLOAT_EQ(layerGrade.noiseLumaSigma, expected.lumaSigma);
+    EXPECT_FLOAT_EQ(layerGrade.noiseChromaSigma, expected.chromaSigma);
+    EXPECT_FLOAT_EQ(layerGrade.noiseSnrDb, expected.snrDb);
+    EXPECT_GT(expected.lumaSigma, estimateNoiseOf(layers[0], w, h).lumaSigma + 2) << "the layers differ in noise";
+    t.pic.ui.step(2);
+    EXPECT_FALSE(t.text.shows("Analysing...")) << t.text.text();
 }
 
 TEST(FinishingPanels, GrainResetAlsoRestoresTheHiddenStrengthsAndFilterSwitchesAct) {

@@ -157,6 +157,28 @@ TEST(FitColourChart, DarkFilmValuesStayFinite) {
     for (float v : out) EXPECT_TRUE(std::isfinite(v));
 }
 
+// Dark patches a chart scan can give: the inverse tone curve of the matrix
+// step was searched past its last knot, and the rounds grow the green row
+// without bound. The fit is refused and the previous one kept; a value that
+// is not a number stays inside the knots too.
+TEST(FitColourChart, DarkPatchPairsStayInsideTheToneCurve) {
+    const std::vector<PatchPair> pairs = {
+        {{0, 0, 0.25f}, {0, 0, 0}}, {{0, 0, 0.2f}, {0, 0.5f, 0}}, {{0, 0, 0}, {0, 0, 0.4f}},
+        {{0, 0, 0}, {0, 0, 0}},     {{0, 0, 0}, {0, 0.2f, 0}},    {{0.5f, 0.7f, 0}, {0, 0, 0}},
+    };
+    ChartFit fit;
+    fit.patchCount = 99;
+    std::string error;
+    EXPECT_FALSE(fitColourChart(pairs, 0.02f, fit, error));
+    EXPECT_EQ(error, "the patches give no usable fit");
+    EXPECT_EQ(fit.patchCount, 99);
+    EXPECT_TRUE(std::isnan(evalToneCurve({-4, -2, 0}, {-3, -1.5f, 0}, NAN)));
+    // Well-spread patches with the same dark corner still fit.
+    std::vector<PatchPair> spread = referencePatches(12);
+    spread.insert(spread.end(), pairs.begin(), pairs.end());
+    EXPECT_TRUE(fitColourChart(spread, 0.02f, fit, error)) << error;
+}
+
 TEST(ChartFitApply, ClampsAndBakesInTableOrder) {
     ChartFit fit;
     fit.matrix[0][0] = 6.0; // pushes red beyond 1

@@ -272,6 +272,18 @@ TEST(FontGuard, DamagedTablesTheGlyphLibraryReadsRefuseTheFont) {
     }
 }
 
+// The library reads the Private DICT named by the top DICT before it looks
+// at the charstrings: a top DICT without charstrings whose Private operands
+// start with a real number stopped the library on its own assertion.
+TEST(FontGuard, ThePrivateDictIsCheckedEvenWithoutCharstrings) {
+    const std::string path =
+        std::string(OXTALINE_TEST_FIXTURES) + "/hostile/font_face/cff-private-real-operand-without-charstrings.otf";
+    const std::vector<uint8_t> bytes = test_support::readFile(path);
+    ASSERT_FALSE(bytes.empty());
+    EXPECT_FALSE(glyphLibraryAccepts(bytes));
+    EXPECT_FALSE(tyv::loadFont(path));
+}
+
 TEST(FontGuard, OnlyRegularFilesUpTo256MiBAreRead) {
     TempFolder t;
     std::vector<uint8_t> bytes = {1, 2, 3};

@@ -1,0 +1,213 @@
+// The video editor in the real main loop under its own X server: the docked
+// scopes show the clip's graded frame, an editor with nothing to do goes to
+// sleep on a settled frame, and clicks given as real window events act in the
+// frames right after them.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+#include <glad/gl.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "photo_ui/scopes/scope_render.h"
+#include "tests/media/media_fixtures.h"
+#include "tests/ui/ui_driver.h"
+#include "tests/ui/x_connection.h"
+#include "tests/video_ui/import_fixtures.h"
+#include "video_ui/video_mode.h"
+
+using ui_test::AppSession;
+using ui_test::UiDriver;
+
+namespace {
+
+// A flat 64 x 48 clip of one colour, 1 s at 25 fps, lossless.
+std::string makeFlatClip(const test_support::TempFolder& folder, const char* colour) {
+    const std::string path = folder.file("flat.mkv").string();
+    media_test::makeMedia({"-f", "lavfi", "-i", std::string("color=c=") + colour + ":size=64x48:rate=25:duration=1",
+                           "-c:v", "ffv1", "-pix_fmt", "bgr0", path});
+    return path;
+}
+
+class VideoEditorLoopUi : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(session.started);
+        app.idleWait = [this](int ms) { lastWait = ms; };
+        driver.step(3);
+    }
+    // Imports one clip through the editor and steps until its frame is shown.
+    void openClip(const char* colour) {
+        app.openFile(makeFlatClip(media, colour));
+        ASSERT_TRUE(app.videoMode.active);
+        for (int i = 0; i < 3000 && !import_test::queueEmpty(app.videoMode); ++i) {
+            driver.step();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        ASSERT_TRUE(import_test::queueEmpty(app.videoMode));
+        for (int i = 0; i < 3000 && (app.videoMode.awaitingFrames || app.videoMode.previewMissing); ++i) {
+            driver.step();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        ASSERT_FALSE(app.videoMode.awaitingFrames);
+    }
+    // Runs iterations (sleeping a little between awake ones) until `done` or 20 s passed.
+    template <class Done> bool stepUntil(Done done) {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!done() && std::chrono::steady_clock::now() < limit) {
+            lastWait = 0;
+            app.runIteration();
+            if (lastWait == 0) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return done();
+    }
+
+    AppSession session;
+    App& app = session.app;
+    UiDriver driver{session.app};
+    test_support::TempFolder media;
+    int lastWait = 0;
+};
+
+TEST_F(VideoEditorLoopUi, TheDockedLumaScopeShowsTheClipsFrame) {
+    openClip("0x6080a0");
+    ScopePanel& docked = app.scopePanels.front();
+    ASSERT_EQ(docked.kind, kScopeLumaWaveform);
+    // The picture of the empty timeline comes first; the clip's frame follows.
+    const auto centreOfPicture = [&]() -> const uint8_t* {
+        return &(*app.scopePicture)[(static_cast<size_t>(app.scopePictureHeight / 2) * app.scopePictureWidth +
+                                     app.scopePictureWidth / 2) * 4];
+    };
+    ASSERT_TRUE(stepUntil([&] {
+        return app.scopePicture && centreOfPicture()[2] > 0 && docked.serial > 0 && !app.scopesAwaitingImages();
+    }))
+        << "posted " << docked.serial << ", shown " << docked.shownSerial;
+    ASSERT_NE(docked.texture, 0u);
+    EXPECT_EQ(docked.texKind, kScopeLumaWaveform);
+
+    // The scope's picture is the clip's frame, the flat colour all over (the
+    // timeline takes the size of its first clip; the grade is neutral).
+    const std::vector<uint8_t>& picture = *app.scopePicture;
+    const int pw = app.scopePictureWidth, ph = app.scopePictureHeight;
+    ASSERT_EQ(picture.size(), static_cast<size_t>(pw) * ph * 4);
+    size_t coloured = 0;
+    for (size_t i = 0; i < picture.size(); i += 4)
+        coloured += std::abs(picture[i] - 0x60) <= 3 && std::abs(picture[i + 1] - 0x80) <= 3 &&
+                    std::abs(picture[i + 2] - 0xa0) <= 3;
+    EXPECT_EQ(coloured, picture.size() / 4);
+
+    // The panel's texture, read back, is the waveform of that picture.
+    std::vector<uint8_t> shown(static_cast<size_t>(docked.texWidth) * docked.texHeight * 4);
+    glBindTexture(GL_TEXTURE_2D, docked.texture);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, shown.data());
+    glBindTexture(GL_TEXTURE_2D, 0);
+    const float zones[3] = {app.grade.shadThresh, app.grade.highThresh, app.grade.feather};
+    std::vector<uint8_t> expected;
+    renderScope(docked.postedKind, picture.data(), app.scopePictureWidth, app.scopePictureHeight, expected,
+                docked.postedWidth, docked.postedHeight, app.dpiScale, zones, docked.postedView, 0);
+    ASSERT_EQ(docked.texWidth, docked.postedWidth);
+    ASSERT_EQ(docked.texHeight, docked.postedHeight);
+    EXPECT_EQ(shown, expected);
+
+    // A flat picture is one bright line across the waveform, at its luma: the
+    // brightest row is where 0.2126 R + 0.7152 G + 0.0722 B falls.
+    const int w = docked.texWidth, h = docked.texHeight;
+    int brightestRow = -1, brightest = -1;
+    for (int y = 0; y < h; ++y) {
+        const int v = shown[(static_cast<size_t>(y) * w + w / 2) * 4 + 1];
+        if (v > brightest) brightest = v, brightestRow = y;
+    }
+    EXPECT_GT(brightest, 60) << "no trace in the waveform";
+    EXPECT_GT(brightestRow, 0);
+    EXPECT_LT(brightestRow, h - 1);
+}
+
+TEST_F(VideoEditorLoopUi, AnIdleEditorSleepsLongOnASettledFrame) {
+    openClip("0x6080a0");
+    // Once its work is done the editor goes quiet: the loop picks the long wait.
+    ASSERT_TRUE(stepUntil([&] { return lastWait == 250; }))
+        << "scope jobs waiting: " << app.scopesAwaitingImages() << ", playing: " << app.videoMode.playing
+        << ", awaiting frames: " << app.videoMode.awaitingFrames;
+    const int64_t presented = app.presentedFrames;
+    std::vector<int> waits;
+    for (int i = 0; i < 20; ++i) {
+        lastWait = 0;
+        app.runIteration();
+        waits.push_back(lastWait);
+    }
+    EXPECT_EQ(waits, std::vector<int>(20, 250));
+    EXPECT_EQ(app.presentedFrames, presented) << "an idle editor drew frames";
+}
+
+}  // namespace
+
+namespace {
+
+ImVec2 centreOf(const ui_log::Item& item) { return {(item.x0 + item.x1) * 0.5f, (item.y0 + item.y1) * 0.5f}; }
+
+// The X server moves the pointer and reports it as a motion event.
+void movePointer(App& app, ImVec2 p) {
+    SDL_WarpMouseInWindow(app.window, int(p.x), int(p.y));
+    for (int i = 0; i < 500; ++i) {
+        SDL_PumpEvents();
+        if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_MOUSEMOTION, SDL_MOUSEMOTION) > 0) return;
+        SDL_Delay(2);
+    }
+    ADD_FAILURE() << "no motion event for the moved pointer";
+}
+
+}  // namespace
+
+// Clicks that reach the window through the X server while the editor sleeps
+// act in the frames right after them: the Video menu opens within two frames
+// of the press, and an item clicked in it runs within two frames of the
+// release, the release itself taken in the very next frame.
+TEST_F(VideoEditorLoopUi, AClickOpensAMenuAndRunsAnItemInTheNextFrames) {
+    openClip("0x6080a0");
+    ui_test::XConnection x(app.window);
+    if (!x.onX11()) GTEST_SKIP() << "not on X11";
+    app.beforeInterfaceFrame = nullptr;  // real window events only
+    // Real waits, so every event comes in as it does for a user: while the loop sleeps.
+    app.idleWait = [this](int ms) {
+        lastWait = ms;
+        SDL_WaitEventTimeout(nullptr, ms);
+    };
+    ASSERT_TRUE(stepUntil([&] { return lastWait == 250; }));
+
+    const auto runFrames = [&](int frames) {
+        for (int i = 0; i < frames; ++i) app.runIteration();
+    };
+    // The loop is asleep when the press comes (it stays awake while a button is held).
+    const auto pressAt = [&](ImVec2 at) {
+        movePointer(app, at);
+        ASSERT_TRUE(stepUntil([&] { return lastWait > 0; }));
+        x.sendButton(true, int(at.x), int(at.y));
+    };
+    const auto release = [&](ImVec2 at) {
+        x.sendButton(false, int(at.x), int(at.y));
+        runFrames(1);
+        EXPECT_FALSE(ImGui::IsMouseDown(ImGuiMouseButton_Left)) << "the release was not taken in the next frame";
+    };
+
+    const ui_log::Item* video = driver.find("##MainMenuBar", "Video");
+    ASSERT_NE(video, nullptr) << driver.listItems();
+    const ImVec2 videoPoint = centreOf(*video);
+    pressAt(videoPoint);
+    runFrames(2);
+    const ui_log::Item* item = driver.find("", "Caption style editor...");
+    ASSERT_NE(item, nullptr) << "the Video menu did not open within two frames of the press";
+    const ImVec2 itemPoint = centreOf(*item);
+    release(videoPoint);
+
+    pressAt(itemPoint);
+    runFrames(1);
+    EXPECT_FALSE(app.videoMode.captionStyleOpen);
+    release(itemPoint);
+    runFrames(1);
+    EXPECT_TRUE(app.videoMode.captionStyleOpen) << "the menu item did not run within two frames of the release";
+}
