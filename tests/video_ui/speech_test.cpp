@@ -166,13 +166,13 @@ TEST(SpeechSettingsFile, IsWrittenSortedAndIndentedAndAFailedWriteKeepsTheOldFil
     bad.dir = "/opt/\xff\xfe";
     testing::internal::CaptureStderr();
     EXPECT_FALSE(writeSpeechSettings(path, bad));
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("speech settings not saved"), std::string::npos);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("Cannot write "), std::string::npos);
     EXPECT_EQ(readAll(path), written);
     // A folder that cannot be made: a file stands in its place.
     std::ofstream(folder.file("taken")) << "x";
     testing::internal::CaptureStderr();
     EXPECT_FALSE(writeSpeechSettings((folder.path() / "taken" / "speech_settings.json").string(), s));
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("speech settings not saved"), std::string::npos);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("Cannot write "), std::string::npos);
 }
 
 TEST(SpeechSettingsFile, LongFolderAndLanguageAreCutAtACharacterBoundary) {

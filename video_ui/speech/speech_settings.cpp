@@ -72,15 +72,16 @@ std::string speechSettingsText(const SpeechSettings& settings) {
 
 bool writeSpeechSettings(const std::string& path, const SpeechSettings& settings) {
     // The JSON writer throws on text that is not UTF-8 (a folder name may be
-    // any bytes on Linux); that must not end the program.
-    std::string reason;
+    // any bytes on Linux); that must not end the program. A failed write says
+    // why on standard error itself.
+    std::string text;
     try {
-        if (writeFileReplacing(path, speechSettingsText(settings), &reason) == WriteResult::kWritten) return true;
+        text = speechSettingsText(settings);
     } catch (const std::exception& error) {
-        reason = error.what();
+        std::fprintf(stderr, "Cannot write %s: %s\n", path.c_str(), error.what());
+        return false;
     }
-    std::fprintf(stderr, "speech settings not saved to %s: %s\n", path.c_str(), reason.c_str());
-    return false;
+    return writeFileReplacing(path, text) == WriteResult::kWritten;
 }
 
 bool speechSelectionUsed(const Timeline& timeline, const std::vector<int>& selection) {

@@ -30,8 +30,9 @@ bool readSpeechSettings(const std::string& text, SpeechSettings& settings);
 // The file's text: one object, keys in alphabetical order, indented by one.
 // Throws when a text is not valid UTF-8.
 std::string speechSettingsText(const SpeechSettings& settings);
-// Writes the file in place of the old one; a failure keeps the old file and
-// is told on standard error. True when written.
+// Writes the file in place of the old one; a failure (a text that is not
+// UTF-8 included) keeps the old file and is told on standard error. True
+// when written.
 bool writeSpeechSettings(const std::string& path, const SpeechSettings& settings);
 
 // Where a listened clip sat when its run started.
