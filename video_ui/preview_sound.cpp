@@ -95,6 +95,9 @@ PreviewSchedule buildPreviewSchedule(const Timeline& timeline, int64_t playhead,
                                      const std::vector<NestedAudioItem>& nested, const ClipSoundLookup& clipSound,
                                      const PathSoundLookup& pathSound) {
     PreviewSchedule out;
+    size_t clips = nested.size();
+    for (const Track& track : timeline.tracks) clips += track.clips.size();
+    out.entries.reserve(clips);
     const double fps = rateOf(timeline);
     const int64_t behind = static_cast<int64_t>(std::trunc(fps));
     const int64_t ahead = static_cast<int64_t>(std::trunc(20.0 * fps));
