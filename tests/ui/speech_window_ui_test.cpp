@@ -196,3 +196,13 @@ TEST_F(SpeechWindowUi, CancelStopsARunAndSaysSo) {
     EXPECT_TRUE(shown("Cancelled."));
     EXPECT_EQ(vm.timeline.trackOfKind(kTrackCaptions), -1);
 }
+
+TEST_F(SpeechWindowUi, TheMenuEntryWaitsForTheVideoMode) {
+    vm.setActive(false);
+    driver.step(2);
+    ASSERT_TRUE(driver.click("##MainMenuBar", "Video"));
+    driver.step();
+    ASSERT_TRUE(driver.click("", "Speech to text..."));
+    driver.step(3);
+    EXPECT_FALSE(vm.showTranscribe);
+}
