@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Sets everything up, builds, and starts Oxtaline.
+# Sets everything up, builds the program (optimised, without the tests and
+# benchmarks, in a build folder of its own) and starts Oxtaline.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-"$root/scripts/setup.sh" "$root/build"
-exec "$root/build/bin/oxtaline"
+"$root/scripts/setup.sh" --program "$root/build-program"
+exec "$root/build-program/bin/oxtaline"

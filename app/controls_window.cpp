@@ -151,13 +151,24 @@ void App::buildControlsWindow() {
     const std::string title = videoMode.active ? videoMode.gradeTargetLabel() : fileStem(imagePath);
     int width = pipeline.sourceWidth, height = pipeline.sourceHeight;
     if (videoMode.active) videoMode.gradeSourceSize(width, height);
-    const bool changed = drawGradingControls(gradePanels, *gradeTarget(), undoHistory, undoIndex, pipeline,
-                                             hasPicture, title, width, height);
+    GradeState& target = *gradeTarget();
+    // A clip's grade has its undo steps in the timeline's history, not in the
+    // App's: the history panel is locked and each finished edit is one step there.
+    const bool clipGraded = videoMode.active && videoMode.gradeClipId != 0;
+    gradePanels.historyLocked = clipGraded;
+    const bool interacting = ImGui::IsAnyItemActive() || ImGui::IsMouseDown(ImGuiMouseButton_Left) ||
+                             ImGui::IsMouseDown(ImGuiMouseButton_Right);
+    if (videoMode.active) videoMode.watchClipGradeEdit(clipGraded && interacting);
+    const bool changed =
+        drawGradingControls(gradePanels, target, undoHistory, undoIndex, pipeline, hasPicture, title, width, height);
     if (undoIndex != indexBefore && undoHistory.size() == lengthBefore) {
         // The history list jumped to another state: no new undo step.
         syncPipeline();
         needsRedraw = modified = true;
         undoPending = false;
+    } else if (changed && clipGraded) {
+        needsRedraw = modified = true;
+        videoMode.clipGradeEdited();
     } else if (changed) {
         needsRedraw = modified = undoPending = true;
     }

@@ -62,8 +62,10 @@ void App::buildUI() {
     if (videoMode.active) {
         videoMode.drawTimelineWindow(ImVec2(layout.timeline.x, layout.timeline.y),
                                      ImVec2(layout.timeline.width, layout.timeline.height));
+        videoMode.drawModals();
         drawComponentsDialog();
     } else {
+        videoMode.drawModals();  // in both modes
         drawComponentsDialog();
         drawEffectsWindow();
     }

@@ -48,7 +48,6 @@ void App::drawModals() {
     drawQuitModal();
     ImGui::PopStyleColor();
     ImGui::PopStyleVar(2);
-    videoMode.drawImportProgress();
 }
 
 bool App::hasUnsavedChanges() const {

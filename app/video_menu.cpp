@@ -28,6 +28,7 @@ void App::buildVideoMenu() {
     if (ImGui::MenuItem("Import subtitles (.srt / .vtt)...")) videoMode.openSubtitleDialog(-1);
     if (ImGui::MenuItem("Speech to text...", nullptr, false, videoMode.active)) videoMode.showTranscribe = true;
     if (ImGui::MenuItem("Caption style editor...", nullptr, false, videoMode.active)) videoMode.captionStyleOpen = true;
+    if (ImGui::MenuItem("Export video...", nullptr, false, videoMode.active)) videoMode.showExportDialog = true;
     ImGui::Separator();
     if (ImGui::MenuItem("Show timeline", nullptr, videoMode.active)) {
         videoMode.setActive(!videoMode.active);
@@ -38,5 +39,10 @@ void App::buildVideoMenu() {
             videoMode.closeTimeline();
             needsRedraw = true;
         });
+    ImGui::Separator();
+    if (ImGui::MenuItem("FFmpeg location...")) {
+        videoMode.loadSettings();
+        videoMode.showFfmpegDialog = true;
+    }
     ImGui::EndMenu();
 }

@@ -136,12 +136,14 @@ bool importAnimPresets(const std::string& path, std::string* error) {
                 ++accepted;
             }
         }
-        saveUserAnimPresets();
+        std::string saveError;
+        const bool saved = saveUserAnimPresets(&saveError);
         if (accepted == 0) {
             if (error) *error = "No animation presets in the file";
             return false;
         }
-        return true;
+        if (!saved && error) *error = saveError;
+        return saved;
     } catch (const std::exception& e) {
         if (error) *error = e.what();
         return false;

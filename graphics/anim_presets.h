@@ -41,7 +41,9 @@ std::vector<AnimPreset>& userAnimPresets();
 bool saveUserAnimPresets(std::string* error = nullptr);
 bool exportAnimPresets(const std::string& path, const std::vector<AnimPreset>& presets,
                        std::string* error = nullptr);
-// Appends the valid presets of a file to the user list and saves it.
+// Appends the valid presets of a file to the user list and saves it. False
+// with a message when the file holds none or the list could not be saved
+// (the presets then stay in the list for this run).
 bool importAnimPresets(const std::string& path, std::string* error = nullptr);
 
 // The 46 built-in presets, built on the first call.

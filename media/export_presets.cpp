@@ -11,7 +11,7 @@ void addPreset(std::vector<ExportPreset>& list, const char* category, const char
                const std::function<void(ExportSettings&)>& change) {
     ExportSettings s;
     change(s);
-    list.push_back({name, category, exportSettingsToJson(s), false});
+    list.push_back({name, category, exportSettingsToJson(s), false, {}});
 }
 
 void customSize(ExportSettings& s, int width, int height) {

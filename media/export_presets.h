@@ -12,6 +12,9 @@ struct ExportPreset {
     std::string category;     // heading in the preset list; the user's own carry "My presets"
     nlohmann::json settings;  // exportSettingsToJson output: all 39 keys, never "path"
     bool user = false;        // true for the user's own presets
+    // Extra ffmpeg options an imported preset asked for, held out of its
+    // settings until the user accepts them; never written to a file.
+    std::string heldExtraArgs;
 };
 
 // The 37 built-in presets, categories contiguous. Built once for the run; the

@@ -4,11 +4,19 @@
 # pinned source archives and fonts are fetched once into a cache folder
 # outside the checkout and checked by SHA-256. A second run only rebuilds.
 #
-# Usage: scripts/setup.sh [build-dir]   (default: build)
+# Usage: scripts/setup.sh [--program] [build-dir]   (default: build)
+# With --program only the program is built, optimised and without debug
+# information (no tests, no benchmarks): what ./run.sh needs. Without it
+# everything is built, the tests and benchmarks included (./test.sh).
 set -euo pipefail
 shopt -s inherit_errexit
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+program_only=0
+if [ "${1:-}" = "--program" ]; then
+  program_only=1
+  shift
+fi
 build=${1:-$root/build}
 cache=${OXTALINE_DEPS:-${XDG_CACHE_HOME:-$HOME/.cache}/oxtaline-deps}
 mkdir -p "$cache"
@@ -180,9 +188,15 @@ rawdoc=$(fetch_deb_data rawtran-doc 1.1-1 1d9bac19a077ff9e7bae15ff381b36689d6458
 test_raw=$rawdoc/usr/share/doc/rawtran/IMG_5952.CR2
 
 # ---------------------------------------------------------------- build
-type=${OXTALINE_BUILD_TYPE:-RelWithDebInfo}
+if [ "$program_only" = 1 ]; then
+  type=${OXTALINE_BUILD_TYPE:-Release}
+  parts=(-DOXTALINE_TESTS=OFF -DOXTALINE_BENCH=OFF)
+else
+  type=${OXTALINE_BUILD_TYPE:-RelWithDebInfo}
+  parts=(-DOXTALINE_TESTS=ON -DOXTALINE_BENCH=ON)
+fi
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE="$type" \
-  -DOXTALINE_IMGUI_DIR="$imgui" -DOXTALINE_QUICKJS_DIR="$quickjs" -DOXTALINE_FONTS_DIR="$fonts" -DOXTALINE_TEST_RAW="$test_raw" -DOXTALINE_TESTS=ON -DOXTALINE_BENCH=ON \
+  -DOXTALINE_IMGUI_DIR="$imgui" -DOXTALINE_QUICKJS_DIR="$quickjs" -DOXTALINE_FONTS_DIR="$fonts" -DOXTALINE_TEST_RAW="$test_raw" "${parts[@]}" \
   ${OXTALINE_CMAKE_ARGS:-} >/dev/null
 cmake --build "$build" -j"$(nproc)"
 mkdir -p "$build/bin"

@@ -3,8 +3,11 @@
 
 `snapshot STATE TESTS_ROOT` runs before any test: it records every file (with
 a hash of its bytes) in the program's folders under the user's data, settings
-and cache folders, and the entries of every folder a test is started in (each
-folder under TESTS_ROOT that holds a CTestTestfile.cmake).
+and cache folders, the entries of every folder a test is started in (each
+folder under TESTS_ROOT that holds a CTestTestfile.cmake), and the entries of
+the system's temporary folder: its files whose names start with "oxtaline"
+(other programs use that folder too, and the folders there belong to test
+runs that may still be going on).
 `compare STATE` runs after the last test and fails, naming each difference,
 when any of that changed.
 `wiring ISOLATED CTEST BUILD_DIR` fails when CTest would start any test other
@@ -24,6 +27,7 @@ import tempfile
 
 PROGRAM_FOLDER = "Oxtaline"
 FIXTURE = "user_folders_untouched"
+RUNNING_PREFIX = "oxtaline-run-"  # the folders isolated.sh makes, removed when its test ends
 CHECK_TESTS = ("Isolation.RecordUserFolders", "Isolation.NoTestTouchedUserFoldersOrLeftFiles")
 
 
@@ -44,6 +48,23 @@ def start_folders(tests_root):
         if "CTestTestfile.cmake" in files:
             found.append(folder)
     return sorted(found)
+
+
+def temp_folder(env):
+    return env.get("TMPDIR") or "/tmp"
+
+
+def temp_entries(env):
+    folder = temp_folder(env)
+    try:
+        names = os.listdir(folder)
+    except OSError:
+        return []
+    # Only files: the folders there are made with mkdtemp by test runs that
+    # may still be going on (another build's, or another user's).
+    return sorted(os.path.join(folder, n) for n in names
+                  if n.startswith("oxtaline") and not n.startswith(RUNNING_PREFIX)
+                  and os.path.isfile(os.path.join(folder, n)))
 
 
 def file_hash(path):
@@ -71,7 +92,7 @@ def take(env, tests_root):
     for folder in user_folders(env):
         settings.update(settings_files(folder))
     starts = {folder: sorted(os.listdir(folder)) for folder in start_folders(tests_root)}
-    return {"settings": settings, "starts": starts}
+    return {"settings": settings, "starts": starts, "temp": temp_entries(env)}
 
 
 def differences(before, after):
@@ -88,6 +109,8 @@ def differences(before, after):
         now = set(after["starts"].get(folder, []))
         for name in sorted(now - set(entries)):
             found.append("left in the folder a test starts in: " + os.path.join(folder, name))
+    for path in sorted(set(after.get("temp", [])) - set(before.get("temp", []))):
+        found.append("left in the temporary folder: " + path)
     return found
 
 
@@ -104,7 +127,7 @@ def compare(state):
     for line in found:
         print(line)
     if found:
-        print("Every test runs with folders of its own (tests/isolated.sh); "
+        print("Every test runs with folders of its own, its temporary folder too (tests/isolated.sh); "
               "a test that writes elsewhere must use a temporary folder. "
               "The user's settings can also have been changed during the run by "
               "something outside it (the program itself, or tests of another "
@@ -140,7 +163,9 @@ def wiring(isolated, ctest, build_dir):
 def self_test():
     failures = []
     with tempfile.TemporaryDirectory() as root:
-        env = {"HOME": os.path.join(root, "home")}
+        env = {"HOME": os.path.join(root, "home"), "TMPDIR": os.path.join(root, "tmp")}
+        os.makedirs(env["TMPDIR"])
+        open(os.path.join(env["TMPDIR"], "other-program.sock"), "w").close()
         prefs = os.path.join(root, "home", ".local", "share", PROGRAM_FOLDER, PROGRAM_FOLDER)
         os.makedirs(prefs)
         with open(os.path.join(prefs, "recent.txt"), "w") as f:
@@ -164,12 +189,17 @@ def self_test():
             f.write("x=1\n")
         open(os.path.join(start, "beach_grade.png"), "w").close()
         open(os.path.join(start, "CMakeFiles", "build-output"), "w").close()
+        open(os.path.join(env["TMPDIR"], "oxtaline_graded_preview.png"), "w").close()
+        open(os.path.join(env["TMPDIR"], "someone-else.tmp"), "w").close()
+        os.makedirs(os.path.join(env["TMPDIR"], RUNNING_PREFIX + "abc123"))
+        os.makedirs(os.path.join(env["TMPDIR"], "oxtaline-test-abc123"))
 
         found = differences(before, take(env, tests_root))
         expected = [
             "changed in the user's settings: " + os.path.join(prefs, "recent.txt"),
             "written into the user's settings: " + os.path.join(config, "settings.ini"),
             "left in the folder a test starts in: " + os.path.join(start, "beach_grade.png"),
+            "left in the temporary folder: " + os.path.join(env["TMPDIR"], "oxtaline_graded_preview.png"),
         ]
         if sorted(found) != sorted(expected):
             failures.append("reported %s, expected %s" % (found, expected))

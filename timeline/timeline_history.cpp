@@ -42,3 +42,7 @@ bool TimelineHistory::redo(Timeline& current) {
     redoStates.pop_back();
     return true;
 }
+
+void TimelineHistory::dropLast() {
+    if (!undoStates.empty()) undoStates.pop_back();
+}

@@ -13,6 +13,9 @@ public:
     void push(const Timeline& timeline);
     bool undo(Timeline& current);
     bool redo(Timeline& current);
+    // Takes back the newest snapshot (of an edit that failed); nothing when
+    // there is none.
+    void dropLast();
 
     std::vector<Timeline> undoStates; // oldest first
     std::vector<Timeline> redoStates;

@@ -1,9 +1,11 @@
 // The keyframed property slider of the inspectors: a keyframe button (add or
 // remove the key at the playhead; right-click for the key menu) and a slider
-// over the property's value at the playhead.
+// over the property's value at the playhead. The key menu gives the key at the
+// playhead its easing.
 #include <algorithm>
 
 #include "imgui.h"
+#include "video_ui/motion/motion_controls.h"
 #include "video_ui/video_mode.h"
 
 bool VideoMode::clipParamSlider(Clip& clip, int param, const char* label, float min, float max, const char* format,
@@ -27,6 +29,18 @@ bool VideoMode::clipParamSlider(Clip& clip, int param, const char* label, float 
                                             : "Add keyframe here");
     if (ImGui::IsItemClicked(ImGuiMouseButton_Right)) ImGui::OpenPopup("##keyctx");
     if (ImGui::BeginPopup("##keyctx")) {
+        if (const Keyframe* key = track.findKey(f)) {
+            int ease = key->ease;
+            float bezier[4] = {key->bezier[0], key->bezier[1], key->bezier[2], key->bezier[3]};
+            if (drawEasingPresetMenu(ease, bezier)) {
+                pushUndo();
+                Keyframe* live = clip.params[static_cast<size_t>(param)].findKey(f);
+                live->ease = ease;
+                live->bezier = Bezier{bezier[0], bezier[1], bezier[2], bezier[3]};
+                previewDirty = true;
+            }
+            ImGui::Separator();
+        }
         if (ImGui::MenuItem("Remove all keyframes", nullptr, false, animated)) {
             pushUndo();
             KeyTrack& live = clip.params[static_cast<size_t>(param)];

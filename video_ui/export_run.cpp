@@ -64,8 +64,13 @@ const char* const kSkippedSourceTags[] = {"major_brand", "minor_version", "compa
 }  // namespace
 
 void VideoMode::exportGeometry(int& outWidth, int& outHeight, int& renderWidth, int& renderHeight) const {
-    const double W = timeline.width < 3 ? 2 : timeline.width;
-    const double H = timeline.height < 3 ? 2 : timeline.height;
+    exportGeometryFor(timeline, outWidth, outHeight, renderWidth, renderHeight);
+}
+
+void VideoMode::exportGeometryFor(const Timeline& source, int& outWidth, int& outHeight, int& renderWidth,
+                                  int& renderHeight) const {
+    const double W = source.width < 3 ? 2 : source.width;
+    const double H = source.height < 3 ? 2 : source.height;
     const ExportSettings& s = exportSettings;
     switch (s.resMode) {
         case 1:
@@ -175,7 +180,7 @@ void VideoMode::beginExport() {
 
     stopPlayback();
     std::string error;
-    if (!startExport(exportJob, timeline, exportSettings, error, exportAudioItems())) return refuse(error);
+    if (!startExport(exportJob, timeline, exportSettings, error, exportAudioItems(timeline))) return refuse(error);
 
     exportDone = false;
     exportFailed = false;

@@ -117,6 +117,33 @@ void VideoMode::installGradeKeyHooks() {
     };
 }
 
+void VideoMode::watchClipGradeEdit(bool interacting) {
+    const Clip* clip = interacting ? gradeClip() : nullptr;
+    if (!clip) {
+        gradeBeforeEditClip = 0;
+        gradeBeforeEdit = CopyOnWrite<GradeState>();
+        gradeEditStepTaken = false;
+        return;
+    }
+    if (gradeBeforeEditClip == clip->id) return;  // kept when this interaction began
+    gradeBeforeEdit = CopyOnWrite<GradeState>(GradeState(*clip->grade));
+    gradeBeforeEditClip = clip->id;
+}
+
+void VideoMode::clipGradeEdited() {
+    previewDirty = true;
+    // A drag is one step; a keyed value's hook may have taken it already.
+    if (gradeEditStepTaken || gradeDragUndo) return;
+    Clip* clip = gradeClip();
+    // Without the grade from before the edit there is nothing to go back to.
+    if (!clip || gradeBeforeEditClip != clip->id) return;
+    gradeEditStepTaken = true;
+    CopyOnWrite<GradeState> edited = clip->grade;
+    clip->grade = gradeBeforeEdit;
+    pushUndo();
+    clip->grade = std::move(edited);
+}
+
 std::string VideoMode::gradeTargetLabel() const {
     const Clip* clip = gradeClip();
     if (!clip) return "Whole timeline (master)";

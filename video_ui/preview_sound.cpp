@@ -168,7 +168,9 @@ std::vector<AudioMixItem> nestedMixItems(const std::vector<NestedAudioItem>& ite
     return mix;
 }
 
-std::vector<AudioMixItem> VideoMode::exportAudioItems() { return nestedMixItems(compositionAudio(timeline)); }
+std::vector<AudioMixItem> VideoMode::exportAudioItems(const Timeline& exported) {
+    return nestedMixItems(compositionAudio(exported));
+}
 
 std::vector<NestedAudioItem> VideoMode::compositionAudio(const Timeline& of) {
     return nestedCompositionAudio(of, [this](int id) -> const Timeline* { return findComposition(id); });
@@ -181,13 +183,10 @@ void VideoMode::updatePreviewSound() {
     }
     const double fps = rateOf(timeline);
     const std::vector<NestedAudioItem> nested = compositionAudio(timeline);
-    // A clip's sound: the engine's loaded source, else one that starts
-    // decoding now when ffmpeg is there.
+    // A clip's sound as the engine holds it (loading it when it can), shared
+    // with the schedule.
     auto clipSound = [this](const Clip& clip) -> std::shared_ptr<AudioSource> {
-        if (clip.path.empty() || !clip.hasAudio) return nullptr;
-        if (auto found = audio.findSource(clip.path)) return found;
-        if (findTool("ffmpeg").empty()) return nullptr;
-        return audio.loadSource(clip.path, clip.srcDuration);
+        return audioSourceFor(clip) ? audio.findSource(clip.path) : nullptr;
     };
     auto pathSound = [this](const std::string& path) -> std::shared_ptr<AudioSource> {
         if (auto found = audio.findSource(path)) return found;

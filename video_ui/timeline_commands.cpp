@@ -187,3 +187,16 @@ void VideoMode::deleteLayer(int trackId) {
     if (selectedTrackId == trackId) selectedTrackId = 0;
     statusText = "Deleted layer " + name;
 }
+
+int VideoMode::focusedAdjustmentLayer() const {
+    if (selectedTrackId != 0) {
+        const Track* track = timeline.findTrack(selectedTrackId);
+        if (track && timeline.hasAdjustmentClip(*track)) return selectedTrackId;
+    }
+    if (selection.size() == 1) {
+        int32_t index = -1;
+        const Clip* clip = timeline.findClip(selection.front(), &index);
+        if (clip && clip->adjustment && index >= 0) return timeline.tracks[static_cast<size_t>(index)].id;
+    }
+    return 0;
+}

@@ -30,6 +30,8 @@
 #include "timeline/timeline.h"
 #include "timeline/timeline_history.h"
 #include "render/text/caption_image.h"
+#include "graphics/anim_presets.h"
+#include "timeline/keys/ease_presets.h"
 #include "gfx_ui/layout/guide_settings.h"
 #include "gfx_ui/layout/snapping.h"
 #include "gfx_ui/overlays/guide_overlay.h"
@@ -38,6 +40,7 @@
 #include "video_ui/import_job.h"
 #include "video_ui/preview_sound.h"
 #include "video_ui/speech/speech_settings.h"
+#include "video_ui/timeline/track_geometry.h"
 
 class Pipeline;
 
@@ -100,6 +103,9 @@ public:
     // The export run (export_run.cpp): started from the form, rendered in
     // slices of about 50 ms per App frame, ended with a result text.
     void exportGeometry(int& outWidth, int& outHeight, int& renderWidth, int& renderHeight) const;
+    // The same for another timeline with the current settings.
+    void exportGeometryFor(const Timeline& source, int& outWidth, int& outHeight, int& renderWidth,
+                           int& renderHeight) const;
     void beginExport();
     void exportStep(Pipeline& pipeline);
     void finishExport(bool cancel);
@@ -184,6 +190,13 @@ public:
     // Copies the graded clip's lens correction to every other clip of its
     // file, in the timeline and the stored compositions; returns the count.
     int applyLensToSameFile();
+    // One timeline undo step per finished edit of the graded clip's grade in
+    // the panels. Before the panels draw, `interacting` says an edit may start
+    // this frame (the mouse is down or an item is active): the clip's grade
+    // is then kept as it was, once per interaction. After a change the first
+    // call pushes the timeline with that grade in place of the edited one.
+    void watchClipGradeEdit(bool interacting);
+    void clipGradeEdited();
 
     // Timeline commands, each one undo step (the rate change excepted: its
     // caller takes the snapshot).
@@ -214,6 +227,28 @@ public:
     void drawTracks(ImVec2 pos, ImVec2 size);
     // The inspector (inspector/), inside its child of the timeline window.
     void drawInspector();
+    // The parts of one frame of the track area, in the order drawTracks runs
+    // them (track_area.cpp, track_navigation.cpp).
+    void drawRuler(const TrackGeometry& g);
+    void drawRangeAndMarkers(const TrackGeometry& g);
+    void drawRangeAndMarkerLines(const TrackGeometry& g);
+    void placeLanesButton(const TrackGeometry& g);
+    void drawRows(const TrackGeometry& g);
+    void drawClipBlock(ImDrawList* dl, const TrackGeometry& g, const Track& track, const Clip& clip, float y);
+    void drawTransitions(const TrackGeometry& g);
+    void drawLinkHighlight(const TrackGeometry& g, int adjustmentTrackId);
+    void drawPlayheadLines(const TrackGeometry& g);
+    void updateScrub(const TrackGeometry& g);
+    void edgeScrollAndFollow(const TrackGeometry& g);
+    void clipHover(const TrackGeometry& g);
+    void applyWheel(const TrackGeometry& g);
+    void drawScrollBars(const TrackGeometry& g);
+    // The loaded sound of a clip's file (audio_sources.cpp), loading it when
+    // ffmpeg can be found; null for a clip without a file or sound.
+    AudioSource* audioSourceFor(const Clip& clip);
+    // The adjustment layer the selection points at (the selected layer, or
+    // the layer of the one selected adjustment clip), 0 none.
+    int focusedAdjustmentLayer() const;
 
     // View state of the track area, kept for the run and shared by every
     // composition shown; never written to a file.
@@ -228,6 +263,13 @@ public:
     int64_t snapMark = -1;  // frame of the snap line, -1 none
     int trackDrag = 0;      // track whose header is dragged, 0 none
     int linkDragTrack = 0;  // layer whose link is dragged, 0 none
+    // What the last frame of the track area laid out and counted: its
+    // geometry, whether the lanes were hovered (also while another item is
+    // active), and the waveform peak values asked for.
+    TrackGeometry trackView;
+    bool lanesHovered = false;
+    int64_t waveformPeakQueries = 0;
+    std::vector<int64_t> keyFrameScratch;  // one clip's key frames while its block is drawn
     // The tool bar.
     char timecodeBuf[48] = {};
     bool timecodeEditing = false;
@@ -275,9 +317,9 @@ public:
     void updatePreviewSound();
     // The sound inside the composition clips of a timeline, in its seconds.
     std::vector<NestedAudioItem> compositionAudio(const Timeline& of);
-    // The nested sound of the open timeline as the export's extra inputs
+    // The nested sound of an exported timeline as the export's extra inputs
     // (for the export run and the command the export dialog shows).
-    std::vector<AudioMixItem> exportAudioItems();
+    std::vector<AudioMixItem> exportAudioItems(const Timeline& exported);
 
     // ---- the inspector (inspector/) ----
     // The tabs drawn by the inspector's own files, each for the clip the
@@ -305,6 +347,102 @@ public:
     // snapshot when the stack reports a change.
     GradeState effectsGradeBefore;
     FxStash effectsStashBefore;
+
+    // ---- the export dialog (export/) ----
+    // The video side's dialogs for one frame, drawn by the App every frame in
+    // both modes: the import progress, "FFmpeg needed" and "Export video".
+    void drawModals();
+    // The body of "Export video": target, preset, format, output file, the
+    // settings sections and the command preview.
+    void exportDialogBody();
+    // The timeline an export writes: the open one, except the stored main
+    // timeline while a composition is open and the target is the main one.
+    const Timeline& exportedTimeline();
+    // The file actions of the dialog; they run a file dialog, so they are
+    // handed to the dialog runner.
+    void importExportPresets();
+    void exportPresetToFile();
+    void browseExportOutput();
+    void pickFfmpegFolder();
+    // The command preview's text for the current settings (what "Copy" copies).
+    std::string exportCommandPreview();
+    // Whether ffmpeg and ffprobe are found for the folder text, asked once per
+    // text: a changed text is asked again at once.
+    bool ffmpegFoundForFolder();
+
+    int selectedExportPreset = -1;   // built-ins 0..n-1, then the user's presets; -1 none
+    std::string exportPresetName;    // the "Preset name" field
+    float exportDialogContentHeight = 300;  // the settings content's height in the last frame
+    std::string ffmpegCheckedFolder;  // the folder text of the last availability check
+    bool ffmpegChecked = false;
+    bool ffmpegFound = false;
+    std::string ffmpegVersionLine;
+
+    // ---- the Motion graphics window (motion/) ----
+    // The floating editor of the one selected picture clip (its header, key
+    // navigation and tabs), or the add buttons without one; drawn by the
+    // timeline window every frame, nothing unless showGfxEditor.
+    void drawGfxEditor();
+    // A text (0), paragraph (1), shape (2 rectangle to 6 pen path, more as a
+    // path) or null (7) layer at the playhead, on the selected video layer
+    // when it has room, else on a new layer; one undo step, the outcome in
+    // the status line.
+    void addGraphicsLayer(int kind);
+    // "+ Graphics" of the tool bar with its menu "##gfxmenu".
+    void drawGraphicsMenu();
+
+    // The keyframe-aware controls of the window's tabs, at the playhead frame
+    // clamped to the clip. Tracks live in the clip: its params or masks, or
+    // its graphics taken through gfx.write() in this frame; each control's
+    // snapshot keeps those graphics the clip's own, so the tracks handed in
+    // stay the ones written. keyButton: the key button over up to four tracks
+    // and a path; true when it changed the clip.
+    bool keyButton(Clip& clip, KeyTrack* tracks[], int count, PathTrack* path);
+    // The key button and a slider (a drag field when dragSpeed > 0) showing
+    // the value times scale, bounded by min and max; true when edited.
+    bool keyedSlider(Clip& clip, KeyTrack& track, const char* label, float min, float max, const char* format,
+                     float scale, float dragSpeed);
+    // The key button and a colour editor over r, g, b and, with alpha, a.
+    bool keyedColor(Clip& clip, RgbaTracks& rgba, const char* label, bool withAlpha);
+    // The key button over both tracks and one unbounded two-number drag field.
+    bool keyedPair(Clip& clip, KeyTrack& a, KeyTrack& b, const char* label, float dragSpeed, const char* format,
+                   float scale);
+
+    // The Presets tab (motion/presets_tab.cpp): applying, listing, saving and
+    // exchanging animation presets.
+    void gfxPresetsTab(Clip& clip);
+    // One list by category; with `user` (the list itself) each row also has
+    // Export and Delete.
+    void drawPresetList(Clip& clip, const std::vector<AnimPreset>& list, std::vector<AnimPreset>* user,
+                        const std::string& filter);
+    // One undo step; the playhead goes to where the animation starts.
+    void applyPresetToClip(Clip& clip, const AnimPreset& preset);
+    void exportAnimPresetDialog(const AnimPreset& preset);
+    void importAnimPresetsDialog();
+    void exportAllAnimPresetsDialog();
+    // The Easing tab (motion/easing_tab.cpp): the shared curve, its presets
+    // and the two writes onto the clip's keys.
+    void gfxEasingTab(Clip& clip);
+    void exportEasePresetDialog(const EasePreset& preset);
+    void importEasePresetsDialog();
+    void exportAllEasePresetsDialog();
+
+    std::string gfxMessage;  // why an action of the window did nothing, under its header
+    // The curve of the key buttons' curve popup and the Easing tab.
+    int curveEase = kEaseCustom;
+    float curveBezier[4] = {0.333f, 0.0f, 0.667f, 1.0f};
+    char easeName[64] = "My curve";
+    int curveDragHandle = -1;  // handle of the curve editor held: -1 none, 0 first, 1 second
+    // The Presets tab, kept for the run.
+    float presetDuration = 0;  // seconds for In and Out presets; 0 or less: the preset's own
+    bool presetReplace = false;
+    char presetFilter[64] = {};
+    char presetName[64] = "My animation";
+    char presetCategory[64] = "My presets";
+    int32_t presetAnchor = kPresetIn;
+    bool presetTextAnimators = true;
+    bool presetHighlights = true;
+    bool presetTransform = true;
 
     // ---- caption windows ----
     // The "Caption style" window (caption_style_window.cpp), drawn every frame;
@@ -372,6 +510,11 @@ public:
     std::vector<PendingAudio> pendingAudio;
 
     bool gradeDragUndo = false;  // an undo snapshot was taken for the current grade drag
+    // The graded clip's grade when the current interaction with the panels
+    // began, and that clip (0: none kept).
+    CopyOnWrite<GradeState> gradeBeforeEdit;
+    int gradeBeforeEditClip = 0;
+    bool gradeEditStepTaken = false;  // the interaction's undo step is in the history
     GuideSettings guides;
 
     std::map<int, Timeline> compositions;         // stored compositions; the main timeline under 0 while another is open
@@ -493,6 +636,13 @@ private:
     void styleControls(CaptionStyle& style);
     void drawCaptionPreview(const CaptionStyle& style, const std::string& text);
     void chooseFontFile();
+    // The undo snapshot of a keyed control: when one of the tracks lies in the
+    // clip's graphics, the snapshot takes a copy of them, so the live ones
+    // stay unshared and writable in place.
+    void pushUndoBeforeKeyWrite(const Clip& clip, const void* const* tracks, int count);
+    std::vector<int64_t> gfxKeyFrames;  // the edited clip's key frames, refilled every frame
+    // The tab body of the Motion graphics window with that index.
+    void drawGfxTab(int index, Clip& clip);
     // Native dialogs open between frames through the dialog runner, or at once without one.
     void runBetweenFrames(std::function<void()> body);
     void probeWorker();

@@ -10,6 +10,7 @@
 #include "platform/json_numbers.h"
 #include "platform/pref_file_path.h"
 #include "platform/safe_write.h"
+#include "platform/text_trim.h"
 #include "scripting/python_path.h"
 #include "video_ui/video_mode.h"
 
@@ -24,30 +25,59 @@ bool VideoMode::saveEditorFile(const std::string& path, const std::string& text)
     return false;
 }
 
+namespace {
+
+// One key of the file: absent takes the fallback, a value of the wrong kind
+// keeps what the field holds, so one bad value never costs the others.
+template <typename T, typename Read>
+void readSetting(const nlohmann::json& j, const char* key, T& field, const T& fallback, Read read) {
+    const auto it = j.find(key);
+    if (it == j.end()) {
+        field = fallback;
+        return;
+    }
+    try {
+        field = read(*it);
+    } catch (const nlohmann::json::exception&) {
+    }
+}
+
+template <typename T>
+void readSetting(const nlohmann::json& j, const char* key, T& field, const T& fallback) {
+    readSetting(j, key, field, fallback, [](const nlohmann::json& v) { return v.get<T>(); });
+}
+
+void readSetting(const nlohmann::json& j, const char* key, int& field, const int& fallback) {
+    readSetting(j, key, field, fallback, [](const nlohmann::json& v) { return jsonInt32(v); });
+}
+
+}  // namespace
+
 void VideoMode::loadSettings() {
     std::ifstream in(videoSettingsPath(), std::ios::binary);
     if (!in) return;
-    // The keys are read in a fixed order; the first parse or type error ends
-    // the reading and what was read before it stays.
+    nlohmann::json j;
     try {
-        const nlohmann::json j = nlohmann::json::parse(in);
-        const std::string dir = j.value("ffmpeg_dir", std::string());
-        const size_t kept = std::min(dir.size(), sizeof ffmpegDirText - 1);
-        std::memcpy(ffmpegDirText, dir.data(), kept);
-        ffmpegDirText[kept] = '\0';
-        setFfmpegDir(ffmpegDirText);
-        auto intKey = [&j](const char* key, int fallback) {
-            const auto it = j.find(key);
-            return it == j.end() ? fallback : jsonInt32(*it);
-        };
-        previewDiv = intKey("preview_div", 2);
-        magnet = j.value("magnet", true);
-        gridFrames = intKey("grid", 0);
-        audioPreview = j.value("audio_preview", true);
-        setPythonPath(j.value("python", std::string()));
-        if (j.is_object() && j.contains("layout")) readGuideSettings(j["layout"], guides);
+        j = nlohmann::json::parse(in);
     } catch (const nlohmann::json::exception&) {
+        return;
     }
+    if (!j.is_object()) return;
+    std::string dir = ffmpegDirText;
+    readSetting(j, "ffmpeg_dir", dir, std::string());
+    // A hand-made file may hold a longer folder than the field: it is cut
+    // whole characters at a time, so the next save writes valid text.
+    dir = utf8Prefix(dir, sizeof ffmpegDirText - 1);
+    std::memcpy(ffmpegDirText, dir.c_str(), dir.size() + 1);
+    setFfmpegDir(ffmpegDirText);
+    readSetting(j, "preview_div", previewDiv, 2);
+    readSetting(j, "magnet", magnet, true);
+    readSetting(j, "grid", gridFrames, 0);
+    readSetting(j, "audio_preview", audioPreview, true);
+    std::string python = pythonPath();
+    readSetting(j, "python", python, std::string());
+    setPythonPath(python);
+    if (const auto layout = j.find("layout"); layout != j.end()) readGuideSettings(*layout, guides);
 }
 
 void VideoMode::saveSettings() {

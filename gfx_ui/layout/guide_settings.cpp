@@ -8,17 +8,33 @@
 
 namespace {
 
+// An absent key takes the fallback; a value of the wrong kind keeps what the
+// field holds, and the other keys are still read.
 template <typename T>
 void readKey(const nlohmann::json& j, const char* key, T& field, const T& fallback) {
     const auto it = j.find(key);
-    field = it == j.end() ? fallback : it->template get<T>();
+    if (it == j.end()) {
+        field = fallback;
+        return;
+    }
+    try {
+        field = it->template get<T>();
+    } catch (const nlohmann::json::exception&) {
+    }
 }
 
 // Whole numbers follow the shared number rules: fractions truncate, values
 // beyond the int range saturate.
 void readKey(const nlohmann::json& j, const char* key, int& field, const int& fallback) {
     const auto it = j.find(key);
-    field = it == j.end() ? fallback : jsonInt32(*it);
+    if (it == j.end()) {
+        field = fallback;
+        return;
+    }
+    try {
+        field = jsonInt32(*it);
+    } catch (const nlohmann::json::exception&) {
+    }
 }
 
 void readFloats(const nlohmann::json& j, const char* key, std::vector<float>& values) {
@@ -71,11 +87,8 @@ void readGuideSettings(const nlohmann::json& j, GuideSettings& g) {
     }
     g.custom.clear();
     if (const auto it = j.find("custom"); it != j.end() && it->is_array())
-        for (const nlohmann::json& v : *it) {
-            // An element that is not an object is the library's type error, as for any key.
-            if (!v.is_object()) (void)v.at("name");
-            g.custom.push_back(readCustomArea(v));
-        }
+        for (const nlohmann::json& v : *it)
+            if (v.is_object()) g.custom.push_back(readCustomArea(v));
     readKey(j, "lineAlpha", g.lineAlpha, d.lineAlpha);
     readKey(j, "labels", g.labels, d.labels);
     readKey(j, "shade", g.shade, d.shade);

@@ -55,8 +55,9 @@ struct GuideSettings {
 };
 
 // Fills the settings from a "layout" object: absent keys take the defaults,
-// present ones are converted (a kind that cannot be raises the JSON library's
-// type error, which the settings reader catches). A non-object changes nothing.
+// present ones are converted, and a value of a kind that cannot be keeps the
+// field's value; "custom" elements that are not objects are skipped. A
+// non-object changes nothing. Never throws for the file's values.
 void readGuideSettings(const nlohmann::json& j, GuideSettings& guides);
 // Every key, always.
 nlohmann::json writeGuideSettings(const GuideSettings& guides);

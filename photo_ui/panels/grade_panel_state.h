@@ -98,6 +98,10 @@ struct GradePanelState {
     std::string lensStatus;
     // Panel title of the grade being edited (file stem, layer or clip name).
     std::string title;
+    // The grade being edited is not the one the history holds (a video
+    // clip's own grade): HISTORY's steps and rows are disabled, since a jump
+    // would copy a state of the other grade over it.
+    bool historyLocked = false;
     // Runs a task between interface frames (the App's main-thread list), set
     // once at start-up; file dialogs go through it. Empty: the task runs at once.
     std::function<void(std::function<void()>)> runBetweenFrames;

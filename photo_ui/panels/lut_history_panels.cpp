@@ -51,7 +51,7 @@ bool drawLutPanel(GradePanelState&, GradeState& grade, Pipeline& pipeline) {
 
 float historyListHeight(int states) { return std::min(200.0f, 28.0f * static_cast<float>(states) + 4.0f); }
 
-void drawHistoryPanel(GradePanelState&, GradeState& grade, std::deque<GradeState>& history, int& index) {
+void drawHistoryPanel(GradePanelState& state, GradeState& grade, std::deque<GradeState>& history, int& index) {
     if (!panelHeader("HISTORY", false)) return;
     startPanelBody();
     const float margin = panelMargin();
@@ -65,11 +65,12 @@ void drawHistoryPanel(GradePanelState&, GradeState& grade, std::deque<GradeState
     ImGui::SetCursorPosX(margin);
     pushButtonGreys(38, 57, 198);
     const float half = (width - 2 * margin - 4) / 2;
-    ImGui::BeginDisabled(index <= 0);
+    const bool locked = state.historyLocked;
+    ImGui::BeginDisabled(locked || index <= 0);
     if (capsButton("UNDO", ImVec2(half, 26))) jump(index - 1);
     ImGui::EndDisabled();
     ImGui::SameLine(0, 4);
-    ImGui::BeginDisabled(index >= count - 1);
+    ImGui::BeginDisabled(locked || index >= count - 1);
     if (capsButton("REDO", ImVec2(half, 26))) jump(index + 1);
     ImGui::EndDisabled();
     ImGui::PopStyleColor(4);
@@ -84,6 +85,7 @@ void drawHistoryPanel(GradePanelState&, GradeState& grade, std::deque<GradeState
     const float listWidth = width - 2 * margin;
     if (ImGui::BeginChild("##histlist", ImVec2(listWidth, historyListHeight(count)), false,
                           ImGuiWindowFlags_NoScrollbar)) {
+        ImGui::BeginDisabled(locked);
         for (int i = count - 1; i >= 0; --i) {
             const bool current = i == index;
             pushButtonGreys(current ? 57 : 28, 57, current ? 244 : 141);
@@ -92,6 +94,7 @@ void drawHistoryPanel(GradePanelState&, GradeState& grade, std::deque<GradeState
             if (capsButton(label, ImVec2(listWidth, 24))) jump(i);
             ImGui::PopStyleColor(4);
         }
+        ImGui::EndDisabled();
     }
     ImGui::EndChild();
     ImGui::PopStyleColor();

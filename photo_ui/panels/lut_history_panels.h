@@ -15,6 +15,7 @@ bool drawLutPanel(GradePanelState& state, GradeState& grade, Pipeline& pipeline)
 
 // Moves the current index and copies that state into the grade; the caller
 // notices the moved index and renders again without recording a new state.
+// Disabled while `state.historyLocked` is set.
 void drawHistoryPanel(GradePanelState& state, GradeState& grade, std::deque<GradeState>& history, int& index);
 
 // Height of the history list for n kept states: one 28-pixel row a state, at

@@ -221,13 +221,13 @@ TEST(PictureExport, OpenedPictureReachesTheGradedPreview) {
     EXPECT_EQ(app.sourcePixels, px);
     std::vector<uint8_t> graded;
     ASSERT_TRUE(app.renderGradeToPixels(app.grade, graded, w, h));
-    // The graded preview target, saved for review.
+    // The graded preview target, written as PNG and read back.
     auto rows = test_support::readFramebufferRGBA8(app.gradedFbo, w, h);
-    const auto shot = std::filesystem::path(::testing::TempDir()) / "oxtaline_graded_preview.png";
+    test_support::TempFolder shots;
+    const auto shot = shots.file("oxtaline_graded_preview.png");
     stbi_flip_vertically_on_write(1);
     EXPECT_TRUE(stbi_write_png(shot.c_str(), w, h, 4, rows.data(), w * 4));
     stbi_flip_vertically_on_write(0);
     const Loaded saved = load(shot);
     EXPECT_TRUE(test_support::imagesMatch(saved.px, graded, w, h, 4, 0));
-    std::printf("graded preview saved: %s\n", shot.c_str());
 }

@@ -140,6 +140,21 @@ TEST(AnimPresets, ImportFailures) {
     EXPECT_EQ(error.rfind("Cannot write ", 0), 0u);
 }
 
+TEST(AnimPresets, AnImportWhoseListCannotBeSavedSaysSo) {
+    ScopedDataHome home;
+    TempFolder files;
+    // A folder where the list file belongs: nothing can be written there.
+    const std::filesystem::path list = userFile(home);
+    std::filesystem::create_directories(list);
+    ASSERT_TRUE(exportAnimPresets(files.file("one.oxpreset").string(), {samplePreset("Kept")}));
+    std::string error;
+    EXPECT_FALSE(importAnimPresets(files.file("one.oxpreset").string(), &error));
+    EXPECT_EQ(error, "Cannot write " + list.string());
+    ASSERT_EQ(userAnimPresets().size(), 1u);
+    EXPECT_EQ(userAnimPresets()[0].name, "Kept");  // for this run
+    EXPECT_FALSE(importAnimPresets(files.file("one.oxpreset").string()));  // no text asked for
+}
+
 TEST(AnimPresets, InvalidUtf8IsReportedNotThrown) {
     ScopedDataHome home;
     TempFolder files;

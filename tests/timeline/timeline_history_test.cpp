@@ -20,6 +20,20 @@ TEST(TimelineHistory, NothingToUndoOrRedo) {
     EXPECT_EQ(current.name, "current");
 }
 
+TEST(TimelineHistory, DropLastTakesBackTheNewestSnapshotOnly) {
+    TimelineHistory h;
+    h.dropLast();  // nothing to take back
+    EXPECT_TRUE(h.undoStates.empty());
+    h.push(named("a"));
+    h.push(named("b"));
+    h.dropLast();
+    ASSERT_EQ(h.undoStates.size(), 1u);
+    EXPECT_EQ(h.undoStates.back().name, "a");
+    Timeline current = named("now");
+    ASSERT_TRUE(h.undo(current));
+    EXPECT_EQ(current.name, "a");
+}
+
 TEST(TimelineHistory, KeepsTheNewestHundred) {
     TimelineHistory h;
     for (int i = 1; i <= 101; ++i) h.push(named(std::to_string(i)));

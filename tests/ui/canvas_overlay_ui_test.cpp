@@ -4,6 +4,7 @@
 // and its undo history, with the selection set through the editor's state.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <string>
@@ -332,12 +333,13 @@ TEST_F(CanvasOverlayUi, MaskHandles) {
     box.masks.push_back(gradient);
     const int id = add(box);
     const float k = pxPerCanvas();
-    // A drag lands on whole screen pixels: one of them in canvas units.
-    const float onePixel = std::max(0.7f, 1.0f / k);
     vm.selectedMask = 0;
     driver.step(2);
     const size_t undo = vm.history.undoStates.size();
 
+    // The pointer moves by whole pixels: a position is good to one of them
+    // (the preview shares the height with the timeline).
+    const double onePixel = std::max(0.7, 1.0 / k);
     // The centre (the layer's own space is centred on its position here).
     drag(screen(320, 180), ImVec2(20 * k, 10 * k));
     EXPECT_NEAR(clip(id).masks[0].posX.v, 20, onePixel);

@@ -16,6 +16,7 @@
 #include "render/text/font_cache.h"
 #include "render/text/font_metrics.h"
 #include "render/text/system_fonts.h"
+#include "tests/render/text/font_fixtures.h"
 #include "tests/ui/caption_ui_fixture.h"
 #include "tests/ui/fake_dialog.h"
 #include "video_ui/caption_looks.h"
@@ -217,17 +218,54 @@ TEST_F(CaptionStyleWindow, FontPickerFilterFileDialogAndRescan) {
         for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         EXPECT_TRUE(isDefault || lower.find("bold") != std::string::npos) << label;
     }
-    EXPECT_GE(listed, 2);  // the default entry and at least one bold face
+    EXPECT_GE(listed, 1);  // the default entry, and whatever bold faces the machine has
     EXPECT_NE(driver.find("", tyv::fontDisplayName("").c_str()), nullptr);
-    const tyv::SystemFont* bold = nullptr;
-    for (const tyv::SystemFont& f : tyv::scanSystemFonts(false))
-        if (f.name.find("Bold") != std::string::npos) bold = &f;
-    ASSERT_NE(bold, nullptr);
-    const std::string boldPath = bold->path, boldName = bold->name;
+
+    // Two faces of the test's own that share a display name, one of them
+    // CFF-flavoured, from two files: each is listed, and each sets its own path.
+    auto regular = font_fixtures::fontRecipe(fonts.file("fixture-bold.ttf"));
+    regular["names"].push_back(font_fixtures::nameRecord(3, 1, 0x409, 4, font_fixtures::utf16Hex("Oxfixture Bold")));
+    auto cff = regular;
+    cff["path"] = fonts.file("fixture-bold-cff.otf").string();
+    cff["cff"] = true;
+    font_fixtures::buildFonts({regular, cff});
+    tyv::scanSystemFonts(true);
+    // The picker filtered to the test's faces (opened when it is closed).
+    const auto filteredRows = [&] {
+        std::vector<const ui_log::Item*> rows;
+        if (!driver.find("", "##ff") && !press(kWin, "Typeface")) return rows;
+        if (!driver.click("", "##ff")) return rows;
+        driver.pressKey(ImGuiKey_A, ImGuiMod_Ctrl);
+        driver.type("oxfixture");
+        driver.step(2);
+        for (const ui_log::Item& item : ui_log::lastFrameItems())
+            if (item.window.rfind("##Combo", 0) == 0 && item.label == "Oxfixture Bold") rows.push_back(&item);
+        return rows;
+    };
+    const auto clickRow = [&](const ui_log::Item* row) {
+        driver.moveTo(ImVec2((row->x0 + row->x1) * 0.5f, (row->y0 + row->y1) * 0.5f));
+        driver.mouseDown();
+        driver.mouseUp();
+        driver.step(2);
+    };
+    const std::string boldPath = regular["path"].get<std::string>(), boldName = "Oxfixture Bold";
+    const std::string cffPath = cff["path"].get<std::string>();
     size_t steps = undoSteps();
-    ASSERT_TRUE(choose(boldName));
-    EXPECT_EQ(captionLayer().style.textStyle.font, boldPath);
-    EXPECT_EQ(undoSteps(), steps + 1);
+    // The rows are told apart by their files, not by the name they share.
+    for (const std::string& path : {boldPath, cffPath}) {
+        auto rows = filteredRows();
+        ASSERT_EQ(rows.size(), 2u) << driver.listItems();
+        clickRow(rows[0]);
+        if (captionLayer().style.textStyle.font != path) {
+            rows = filteredRows();
+            ASSERT_EQ(rows.size(), 2u) << driver.listItems();
+            clickRow(rows[1]);
+        }
+        EXPECT_EQ(captionLayer().style.textStyle.font, path) << "the face of this file could not be chosen";
+    }
+    EXPECT_GE(undoSteps(), steps + 2);
+    // The chosen CFF face is the one the caption draws with.
+    EXPECT_NE(tyv::fontMetricsOf(cffPath), nullptr);
 
     // The default entry clears the font.
     ASSERT_TRUE(pick(kWin, "Typeface", tyv::fontDisplayName("")));
@@ -380,11 +418,22 @@ TEST_F(CaptionStyleWindow, LooksSavedLooksClipboardAndApplyToAll) {
     saveAs("Other");
     ASSERT_EQ(vm.savedLooks.size(), 2u);
     EXPECT_NE(driver.find("", "Mine  (saved)"), nullptr);
-    ASSERT_TRUE(driver.click("", "x"));
+    // The first saved look's remove button (the timeline's tool bar has an "x" of its own).
+    auto removeFirstSaved = [&] {
+        for (const ui_log::Item& it : ui_log::lastFrameItems())
+            if (it.label == "x" && it.window.rfind(kWin, 0) == 0) {
+                driver.moveTo(ImVec2((it.x0 + it.x1) * 0.5f, (it.y0 + it.y1) * 0.5f));
+                driver.mouseDown();
+                driver.mouseUp();
+                return true;
+            }
+        return false;
+    };
+    ASSERT_TRUE(removeFirstSaved());
     driver.step(2);
     ASSERT_EQ(vm.savedLooks.size(), 1u);
     EXPECT_EQ(vm.savedLooks[0].name, "Other");
-    ASSERT_TRUE(driver.click("", "x"));
+    ASSERT_TRUE(removeFirstSaved());
     driver.step(2);
     EXPECT_TRUE(vm.savedLooks.empty());
     const auto bytes = test_support::readFile(captionStylesPath());

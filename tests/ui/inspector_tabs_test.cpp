@@ -30,6 +30,16 @@ protected:
         };
         driver.step(2);
     }
+    // The tab in front in the timeline window's inspector.
+    std::string frontInspectorTab() const {
+        for (ImGuiWindow* w : GImGui->Windows) {
+            if (std::string_view(w->Name).rfind("##timeline/##inspector", 0) != 0) continue;
+            ImGuiTabBar* bar = GImGui->TabBars.GetByKey(w->GetID("##insp"));
+            ImGuiTabItem* tab = bar ? ImGui::TabBarFindTabByID(bar, bar->SelectedTabId) : nullptr;
+            return tab ? ImGui::TabBarGetTabName(bar, tab) : std::string();
+        }
+        return {};
+    }
     int trackIdOfKind(int kind) { return vm.timeline.tracks[static_cast<size_t>(vm.timeline.trackOfKind(kind))].id; }
     Track& track(int id) { return *vm.timeline.findTrack(id); }
 };
@@ -138,7 +148,9 @@ TEST_F(Inspectors, CaptionListButtonsAndDeferredDelete) {
     ASSERT_TRUE(driver.click("", "00:00:08:00  Charlie"));
     driver.step(2);
     EXPECT_EQ(vm.selection, std::vector<int>{third});
-    EXPECT_EQ(vm.inspectorTabRequest, 8);
+    driver.step(2);  // the timeline window's inspector honours the request
+    EXPECT_EQ(vm.inspectorTabRequest, -1);
+    EXPECT_EQ(frontInspectorTab(), "Caption");
     EXPECT_EQ(vm.playhead, 200);
     EXPECT_FALSE(vm.playing);
     (void)first;

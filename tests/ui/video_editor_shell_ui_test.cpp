@@ -97,8 +97,8 @@ TEST_F(VideoEditorShell, TheTimelineWindowFillsTheBandUnderThePreview) {
     int children = 0;
     for (ImGuiWindow* w : GImGui->Windows) {
         const std::string name = w->Name;
-        if (!w->WasActive || (name.rfind("##timeline/##tracks", 0) != 0 && name.rfind("##timeline/##inspector", 0) != 0))
-            continue;
+        const bool child = name.rfind("##timeline/##tracks", 0) == 0 || name.rfind("##timeline/##inspector", 0) == 0;
+        if (!w->WasActive || !child) continue;
         ++children;
         EXPECT_GE(w->Pos.x, r.Min.x) << name;
         EXPECT_LE(w->Pos.x + w->Size.x, r.Max.x) << name;
@@ -120,7 +120,8 @@ TEST_F(VideoEditorShell, TheEffectsWindowBelongsToThePhotoSide) {
     driver.step(2);
     EXPECT_FALSE(drewIn("##timeline"));
     EXPECT_EQ(app.timelineHeight, 0.0f);
-    if (app.pipeline.sourceWidth > 0) EXPECT_TRUE(drewIn("Effects###fxpanel")) << driver.listItems();
+    ASSERT_GT(app.pipeline.sourceWidth, 0);  // the last preview is still the picture
+    EXPECT_TRUE(drewIn("Effects###fxpanel")) << driver.listItems();
 }
 
 TEST_F(VideoEditorShell, UndoKeysFollowThePointer) {
@@ -159,7 +160,7 @@ TEST_F(VideoEditorShell, OnThePhotoSideTheKeysAlwaysStepTheGrade) {
     driver.moveTo(overTimeline());
     driver.step();
     ASSERT_TRUE(vm.timelineHovered);
-    // Leaving the editor from the keyboard-free menu keeps the pointer where it was.
+    // Leaving the editor without moving the pointer away from where the timeline was.
     vm.setActive(false);
     driver.step(2);
     ASSERT_TRUE(vm.timelineHovered);  // left set by the last timeline frame

@@ -16,6 +16,7 @@
 #include <glad/gl.h>
 
 #include "film/film_library.h"
+#include "grade/grade_json.h"
 #include "imgui_internal.h"
 #include "tests/support/temp_folder.h"
 #include "tests/ui/ui_driver.h"
@@ -61,6 +62,51 @@ protected:
         clip.srcFps = {25, 1};
         clip.srcDuration = 10;
         return timeline.addClip(timeline.trackOfKind(kTrackVideo), clip, start);
+    }
+
+    // An item of the Controls window, or of one of its child regions, by label.
+    // Buttons that draw their own text are found by their id.
+    const ui_log::Item* controlsItem(const std::string& label, const char* window = "Controls") const {
+        for (const ui_log::Item& item : ui_log::lastFrameItems()) {
+            if (item.window.rfind(window, 0) != 0) continue;
+            const ImGuiWindow* holder = ImGui::FindWindowByName(item.window.c_str());
+            if (item.label == label || (holder && item.id == ImHashStr(label.c_str(), 0, holder->ID))) return &item;
+        }
+        return nullptr;
+    }
+    // Scrolls the Controls window until the item is inside it.
+    const ui_log::Item* revealControl(const std::string& label, const char* window = "Controls") {
+        for (int i = 0; i < 60; ++i) {
+            const ui_log::Item* item = controlsItem(label, window);
+            if (!item) return nullptr;
+            if (item->y0 >= app.workTop + 10 && item->y1 <= app.workTop + app.workHeight - 4) return item;
+            driver.moveTo(ImVec2(150, 400));
+            driver.wheel(item->y0 < app.workTop + 10 ? 1.0f : -1.0f);
+            driver.step();
+        }
+        return controlsItem(label, window);
+    }
+    bool pressControl(const std::string& label, const char* window = "Controls") {
+        if (!revealControl(label, window)) return false;
+        driver.step(2);  // the column settles after scrolling
+        const ui_log::Item* item = controlsItem(label, window);
+        if (!item) return false;
+        driver.moveTo(ImVec2((item->x0 + item->x1) / 2, (item->y0 + item->y1) / 2));
+        driver.mouseDown();
+        driver.mouseUp();
+        driver.step(2);
+        return true;
+    }
+    std::string clipGradeText(int id) const {
+        return gradeToJsonValue(*app.videoMode.timeline.findClip(id)->grade).dump();
+    }
+    // Ctrl+Z with the pointer over the timeline window.
+    void undoOverTheTimeline() {
+        const float timelineBottom = app.workTop + app.previewHeight + app.timelineHeight;
+        driver.moveTo(ImVec2(app.workLeft + app.workWidth - 200, timelineBottom - 20));
+        driver.step();
+        ASSERT_TRUE(app.videoMode.timelineHovered);
+        driver.pressKey(ImGuiKey_Z, ImGuiMod_Ctrl);
     }
 
     AppSession session;
@@ -252,6 +298,101 @@ TEST_F(VideoGradeBridgeUi, AClipsFilmLookAppliesOnceBakedAndThePreviousOneStaysU
     ASSERT_TRUE(stepUntilBaked(bakedBefore + 2)) << "the second look was never baked";
     const std::vector<double> second = render();
     EXPECT_GT(apart(second, first), 1.0) << "the new look is not applied";
+}
+
+}  // namespace
+
+namespace {
+
+// The history panel holds the App's own grade states, which are master
+// grades: with a clip graded its steps and rows would copy one of them over
+// the clip's grade, so they are disabled; with the master grade they work.
+TEST_F(VideoGradeBridgeUi, TheHistoryPanelLeavesAGradedClipsGradeAlone) {
+    VideoMode& vm = app.videoMode;
+    const int id = addClip("Beach", "/media/beach.mov", 0);
+    for (float temp : {10.0f, 20.0f, 30.0f}) {
+        app.grade.temp = temp;
+        app.pushUndo();
+    }
+    const int index = app.undoIndex;
+    vm.selection = {id};
+    driver.step(2);
+    ASSERT_EQ(vm.gradeClipId, id);
+    GradeState& clipGrade = *app.gradeTarget();
+    clipGrade.temp = -42;
+    clipGrade.gamma = 1.7f;
+    clipGrade.hsl[2].sat = 0.3f;
+    driver.step(2);
+    const std::string before = clipGradeText(id);
+
+    ASSERT_TRUE(pressControl("HISTORY")) << driver.listItems();
+    for (const char* label : {"##UNDO", "##REDO"}) {
+        ASSERT_TRUE(pressControl(label)) << label << "\n" << driver.listItems();
+        EXPECT_EQ(clipGradeText(id), before) << label;
+    }
+    ASSERT_TRUE(pressControl("##State 1##st0", "Controls/##histlist")) << driver.listItems();
+    driver.step(2);
+    EXPECT_EQ(clipGradeText(id), before);
+    EXPECT_EQ(app.undoIndex, index);
+    EXPECT_FLOAT_EQ(app.grade.temp, 30.0f);
+
+    // The master grade steps through its states as on the photo side.
+    vm.gradeMaster = true;
+    driver.step(2);
+    ASSERT_TRUE(pressControl("##State 1##st0", "Controls/##histlist"));
+    EXPECT_EQ(app.undoIndex, 0);
+    EXPECT_FLOAT_EQ(app.grade.temp, app.undoHistory[0].temp);
+    ASSERT_TRUE(pressControl("##REDO"));
+    EXPECT_EQ(app.undoIndex, 1);
+    EXPECT_EQ(clipGradeText(id), before);
+}
+
+// A finished edit of a clip's grade in the sidebar is one step of the
+// timeline's history; undoing it gives the clip the grade it had before.
+TEST_F(VideoGradeBridgeUi, EachFinishedEditOfAClipsGradeIsOneTimelineStep) {
+    VideoMode& vm = app.videoMode;
+    const int id = addClip("Beach", "/media/beach.mov", 0);
+    vm.selection = {id};
+    driver.step(2);
+    ASSERT_EQ(vm.gradeClipId, id);
+    const std::string before = clipGradeText(id);
+    const size_t steps = vm.history.undoStates.size();
+    const size_t gradeStates = app.undoHistory.size();
+
+    // A slider drag over many frames.
+    ASSERT_TRUE(revealControl("##gam")) << driver.listItems();
+    driver.step(2);
+    ASSERT_TRUE(driver.drag("Controls", "##gam", ImVec2(60, 0), 8));
+    driver.step(2);
+    const float dragged = vm.timeline.findClip(id)->grade->gamma;
+    EXPECT_NE(dragged, 1.0f);
+    EXPECT_EQ(vm.history.undoStates.size(), steps + 1);
+    EXPECT_EQ(app.undoHistory.size(), gradeStates);  // the App's grade history is not involved
+
+    // A typed value on top of it.
+    const std::string afterDrag = clipGradeText(id);
+    const ui_log::Item* slider = controlsItem("##gam");
+    ASSERT_NE(slider, nullptr);
+    driver.moveTo(ImVec2((slider->x0 + slider->x1) / 2, (slider->y0 + slider->y1) / 2));
+    driver.keyDown(ImGuiMod_Ctrl);
+    driver.mouseDown();
+    driver.mouseUp();
+    driver.keyUp(ImGuiMod_Ctrl);
+    driver.step();
+    driver.pressKey(ImGuiKey_A, ImGuiMod_Ctrl);
+    driver.type("0.5");
+    driver.pressKey(ImGuiKey_Enter);
+    driver.step(2);
+    EXPECT_FLOAT_EQ(vm.timeline.findClip(id)->grade->gamma, 0.5f);
+    EXPECT_EQ(vm.history.undoStates.size(), steps + 2);
+
+    ASSERT_NO_FATAL_FAILURE(undoOverTheTimeline());
+    EXPECT_EQ(clipGradeText(id), afterDrag);
+    ASSERT_NO_FATAL_FAILURE(undoOverTheTimeline());
+    EXPECT_EQ(clipGradeText(id), before);
+    EXPECT_FLOAT_EQ(vm.timeline.findClip(id)->grade->gamma, 1.0f);
+    driver.pressKey(ImGuiKey_Y, ImGuiMod_Ctrl);
+    EXPECT_FLOAT_EQ(vm.timeline.findClip(id)->grade->gamma, dragged);
 }
 
 }  // namespace

@@ -476,7 +476,7 @@ TEST_F(VideoExportRun, TheSoundOfANestedCompositionIsInTheExportAtItsPlace) {
     vm.exportPath = out("nested.wav");
 
     // The command the export dialog shows reads the same inputs.
-    const std::vector<AudioMixItem> items = vm.exportAudioItems();
+    const std::vector<AudioMixItem> items = vm.exportAudioItems(vm.timeline);
     ASSERT_EQ(items.size(), 1u);
     EXPECT_NEAR(items[0].start, 1.5, 1e-9);
     EXPECT_NEAR(items[0].end, 2.5, 1e-9);
@@ -486,10 +486,12 @@ TEST_F(VideoExportRun, TheSoundOfANestedCompositionIsInTheExportAtItsPlace) {
     ASSERT_FALSE(vm.exportFailed) << vm.exportResult;
     // With the range the run used.
     std::vector<std::string> args;
-    buildFfmpegArgs(args, vm.timeline, vm.exportSettings, "ffmpeg", vm.exportAudioItems());
+    buildFfmpegArgs(args, vm.timeline, vm.exportSettings, "ffmpeg", vm.exportAudioItems(vm.timeline));
     const auto input = std::find(args.begin(), args.end(), tone);
     ASSERT_NE(input, args.end());
     EXPECT_EQ(*(input - 1), "-i");
+    // The export dialog's command shows it as well.
+    EXPECT_NE(vm.exportCommandPreview().find(tone), std::string::npos) << vm.exportCommandPreview();
     const std::string raw = out("nested.raw");
     media_test::makeMedia({"-i", vm.exportSettings.path, "-f", "s16le", "-ac", "1", "-ar", "8000", raw});
     std::ifstream in(raw, std::ios::binary);

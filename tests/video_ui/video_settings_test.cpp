@@ -1,5 +1,5 @@
-// "video_settings.json" and its "layout" object: reading with its defaults and
-// its stop at the first bad key, writing with the library's key order and a
+// "video_settings.json" and its "layout" object: reading with its defaults,
+// each key on its own (a bad value keeps what the field held), writing with the library's key order and a
 // one-space indent, and the guide settings' own reading rules.
 #include <filesystem>
 #include <string>
@@ -56,10 +56,10 @@ TEST_F(VideoSettingsTest, ReadingTable) {
         {"every key", R"({"ffmpeg_dir": "/opt/ff", "preview_div": 1, "magnet": false, "grid": 10,
                          "audio_preview": false, "python": "/usr/bin/python3", "layout": {"gridDiv": 4}})",
          "/opt/ff", 1, false, 10, false, "/usr/bin/python3", 4},
-        {"a string for preview_div stops after ffmpeg_dir",
-         R"({"ffmpeg_dir": "/opt/ff", "preview_div": "2", "magnet": true, "grid": 7})", "/opt/ff", 4, false, 3,
-         false, "/before/python", 20},
-        {"a wrong kind in the layout stops there, after the keys before it",
+        {"a string for preview_div keeps its value and the other keys are read",
+         R"({"ffmpeg_dir": "/opt/ff", "preview_div": "2", "magnet": true, "grid": 7})", "/opt/ff", 4, true, 7,
+         true, "", 20},
+        {"a wrong kind in the layout keeps that key only",
          R"({"grid": 6, "python": "py3", "layout": {"gridDiv": 5, "snapPx": "far"}})", "", 2, true, 6, true, "py3",
          5},
         {"an array is not a settings object", "[1, 2]", "/before", 4, false, 3, false, "/before/python", 20},
@@ -83,12 +83,71 @@ TEST_F(VideoSettingsTest, ReadingTable) {
     }
 }
 
-TEST_F(VideoSettingsTest, ALongFfmpegFolderKeeps1023Characters) {
-    const std::string longPath = "/" + std::string(2000, 'f');
+TEST_F(VideoSettingsTest, ALongFfmpegFolderIsCutAtACharacterAndSavesAgain) {
+    // "/a" then two-byte characters: byte 1023 would split one.
+    std::string longPath = "/a";
+    while (longPath.size() < 5000) longPath += "\xc3\xa9";
     test_support::writeTextFile(videoSettingsPath(), nlohmann::json({{"ffmpeg_dir", longPath}}).dump());
     VideoMode vm;
     vm.loadSettings();
-    EXPECT_EQ(std::string(vm.ffmpegDirText), longPath.substr(0, 1023));
+    EXPECT_EQ(std::string(vm.ffmpegDirText), longPath.substr(0, 1022));
+    ASSERT_NO_THROW(vm.saveSettings());
+    VideoMode back;
+    back.loadSettings();
+    EXPECT_EQ(std::string(back.ffmpegDirText), longPath.substr(0, 1022));
+}
+
+// One bad value at a time, at every key of the file and of its "layout": read
+// into a fresh editor and saved again, only that key differs from the file
+// the good values came from.
+TEST_F(VideoSettingsTest, ABadValueCostsOnlyItsOwnKey) {
+    VideoMode source;
+    std::snprintf(source.ffmpegDirText, sizeof source.ffmpegDirText, "/opt/ff");
+    source.previewDiv = 1;
+    source.magnet = false;
+    source.gridFrames = 9;
+    source.audioPreview = false;
+    source.guides.showSafe = true;
+    source.guides.custom.push_back({"Mine", 1, 2, 3, 4, false, false});
+    source.guides.gridDiv = 12;
+    source.guides.guideX = {10, 20};
+    source.guides.distSafe = "custom:0";
+    source.guides.textTop = 1;
+    setPythonPath("/usr/bin/python3");
+    source.saveSettings();
+    const nlohmann::json good = nlohmann::json::parse(test_support::readTextFile(videoSettingsPath()));
+
+    std::vector<std::vector<std::string>> paths;
+    for (const auto& [key, value] : good.items()) paths.push_back({key});
+    for (const auto& [key, value] : good["layout"].items()) paths.push_back({"layout", key});
+    ASSERT_EQ(paths.size(), 7u + 36u);
+    for (const std::vector<std::string>& path : paths) {
+        const std::string name = path.size() == 1 ? path[0] : "layout." + path[1];
+        SCOPED_TRACE(name);
+        nlohmann::json bad = good;
+        nlohmann::json& slot = path.size() == 1 ? bad[path[0]] : bad["layout"][path[1]];
+        // An object is the wrong kind for every key but "layout", which gets a number.
+        slot = name == "layout" ? nlohmann::json(5) : nlohmann::json::object({{"x", 1}});
+        test_support::writeTextFile(videoSettingsPath(), bad.dump());
+        setPythonPath("");
+        VideoMode fresh;
+        fresh.loadSettings();
+        fresh.saveSettings();
+        nlohmann::json again = nlohmann::json::parse(test_support::readTextFile(videoSettingsPath()));
+        EXPECT_NE(path.size() == 1 ? again[path[0]] : again["layout"][path[1]], slot) << "the bad value is not kept";
+        // Everything else came through.
+        if (path.size() == 1) {
+            again.erase(path[0]);
+            nlohmann::json expected = good;
+            expected.erase(path[0]);
+            EXPECT_EQ(again, expected);
+        } else {
+            again["layout"].erase(path[1]);
+            nlohmann::json expected = good;
+            expected["layout"].erase(path[1]);
+            EXPECT_EQ(again, expected);
+        }
+    }
 }
 
 TEST_F(VideoSettingsTest, SavedFileHasSortedKeysAndAOneSpaceIndentAndReadsBack) {
@@ -127,7 +186,7 @@ TEST_F(VideoSettingsTest, SavedFileHasSortedKeysAndAOneSpaceIndentAndReadsBack) 
     EXPECT_EQ(files, 1u);
 }
 
-TEST_F(VideoSettingsTest, AFailedSaveKeepsWhatIsThereAndReportsNothing) {
+TEST_F(VideoSettingsTest, AFailedSaveKeepsWhatIsThereAndSaysWhyOnTheStatusLine) {
     // A folder where the file should be: the rename over it fails.
     std::filesystem::create_directories(std::filesystem::path(videoSettingsPath()) / "keep");
     VideoMode vm;
@@ -135,7 +194,7 @@ TEST_F(VideoSettingsTest, AFailedSaveKeepsWhatIsThereAndReportsNothing) {
     vm.saveSettings();
     EXPECT_TRUE(std::filesystem::is_directory(videoSettingsPath()));
     EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(videoSettingsPath()) / "keep"));
-    EXPECT_EQ(vm.statusText, "");
+    EXPECT_EQ(vm.statusText, "Cannot write " + videoSettingsPath() + ": Is a directory");
     size_t entries = 0;
     for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(videoSettingsPath()).parent_path())) {
         (void)entry;
@@ -154,8 +213,8 @@ TEST_F(VideoSettingsTest, ExportPresetsReadBackAndDamagedFilesKeepWhatCameBefore
 
     ExportSettings web;
     web.crf = 30;
-    vm.userPresets = {{"Web", "My presets", exportSettingsToJson(web), true},
-                      {"Archive", "My presets", exportSettingsToJson(ExportSettings()), true}};
+    vm.userPresets = {{"Web", "My presets", exportSettingsToJson(web), true, {}},
+                      {"Archive", "My presets", exportSettingsToJson(ExportSettings()), true, {}}};
     vm.saveExportPresets();
     VideoMode again;
     again.loadExportPresets();
@@ -263,12 +322,20 @@ TEST(GuideSettings, ListsKeepOnlyTheirKindOfElement) {
     EXPECT_EQ(g.safeOn, (std::vector<std::string>{"a", "b"}));
 }
 
-TEST(GuideSettings, WrongKindsRaiseTheLibrarysTypeError) {
-    for (const char* text : {R"({"snapPx": "far"})", R"({"custom": [1]})", R"({"labels": 1})",
-                             R"({"custom": [{"name": 4}]})"}) {
-        GuideSettings g;
-        EXPECT_THROW(readGuideSettings(nlohmann::json::parse(text), g), nlohmann::json::type_error) << text;
-    }
+TEST(GuideSettings, WrongKindsKeepTheirFieldAndTheOtherKeysAreRead) {
+    GuideSettings g;
+    g.snapPx = 12;
+    g.labels = false;
+    ASSERT_NO_THROW(readGuideSettings(nlohmann::json::parse(R"({"snapPx": "far", "labels": 1, "gridDiv": 6,
+        "custom": [1, {"name": 4, "l": 3}, "x", {"name": "B"}]})"),
+                                      g));
+    EXPECT_EQ(g.snapPx, 12);
+    EXPECT_FALSE(g.labels);
+    EXPECT_EQ(g.gridDiv, 6);
+    ASSERT_EQ(g.custom.size(), 2u) << "elements that are not objects are skipped";
+    EXPECT_EQ(g.custom[0].name, "Custom");
+    EXPECT_EQ(g.custom[0].l, 3);
+    EXPECT_EQ(g.custom[1].name, "B");
 }
 
 TEST(GuideSettings, WriteHasEveryKeyAndReadsBackTheSame) {

@@ -86,8 +86,11 @@ std::vector<EasePreset>& userEasePresets() {
     return list;
 }
 
-bool saveUserEasePresets() {
-    return writeFileReplacing(prefFilePath(kSettingsFile), presetListText(userEasePresets())) == WriteResult::kWritten;
+bool saveUserEasePresets(std::string* error) {
+    const std::string path = prefFilePath(kSettingsFile);
+    if (writeFileReplacing(path, presetListText(userEasePresets())) == WriteResult::kWritten) return true;
+    if (error) *error = "Cannot write " + path;
+    return false;
 }
 
 bool exportEasePresets(const std::string& path, const std::vector<EasePreset>& presets, std::string* message) {
@@ -124,12 +127,14 @@ bool importEasePresets(const std::string& path, std::string* message) {
                 ++added;
             }
         }
-        saveUserEasePresets();
+        std::string saveError;
+        const bool saved = saveUserEasePresets(&saveError);
         if (added == 0) {
             if (message) *message = "No easing presets in the file";
             return false;
         }
-        return true;
+        if (!saved && message) *message = saveError;
+        return saved;
     } catch (const std::exception& e) {
         if (message) *message = e.what();
         return false;

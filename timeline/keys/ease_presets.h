@@ -22,11 +22,15 @@ const std::vector<EasePreset>& builtinEasePresets();
 // and call saveUserEasePresets after every change.
 std::vector<EasePreset>& userEasePresets();
 // Writes the user list through a temporary file renamed over the old one, so
-// the settings file is never left cut short. Returns false when it failed.
-bool saveUserEasePresets();
+// the settings file is never left cut short. Returns false when it failed,
+// with "Cannot write " and the file's path in error.
+bool saveUserEasePresets(std::string* error = nullptr);
 
 bool exportEasePresets(const std::string& path, const std::vector<EasePreset>& presets,
                        std::string* message = nullptr);
+// Appends the presets of a file to the user list and saves it. False with a
+// message when the file holds none or the list could not be saved (the
+// presets then stay in the list for this run).
 bool importEasePresets(const std::string& path, std::string* message = nullptr);
 
 bool easePresetFromJson(const nlohmann::json& j, EasePreset& preset);

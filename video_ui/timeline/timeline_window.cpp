@@ -44,6 +44,7 @@ void VideoMode::drawTimelineWindow(ImVec2 pos, ImVec2 size) {
         ImGui::SameLine();
         if (ImGui::BeginChild("##inspector", ImVec2(inspectorWidth, avail.y), true)) drawInspector();
         ImGui::EndChild();
+        // The timeline's keyboard shortcuts run here, inside the window.
     } else {
         timelineHovered = false;
     }
@@ -51,6 +52,9 @@ void VideoMode::drawTimelineWindow(ImVec2 pos, ImVec2 size) {
     ImGui::PopStyleColor(4);
     ImGui::PopStyleVar(3);
 
+    // The editor's floating windows, outside the timeline window; the speech,
+    // motion-graphics and composition windows follow the caption style.
     drawCaptionStyleWindow();
     drawTranscribe();
+    drawGfxEditor();
 }

@@ -1,6 +1,8 @@
 #include "render/text/font_guard.h"
 
 #include <gtest/gtest.h>
+
+#include "render/text/system_fonts.h"
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -83,8 +85,9 @@ size_t firstGlyph(const std::vector<uint8_t>& font, bool composite) {
 TEST(FontGuard, RealFontsAndEveryFixtureKindPass) {
     std::vector<std::string> real = {dejaVuSans(), dejaVuSansMono(), ibmPlexSans(),
                                      std::string(OXTALINE_FONTS_DIR) + "/IBMPlexMono-Regular.ttf"};
-    for (const auto& entry : fs::recursive_directory_iterator("/usr/share/fonts"))
-        if (entry.is_regular_file()) real.push_back(entry.path().string());
+    // The machine's fonts as the program's own scan lists them (other files
+    // in the font folders, Type 1 outlines, encodings, indexes, are no fonts).
+    for (const tyv::SystemFont& font : tyv::scanSystemFonts(true)) real.push_back(font.path);
     for (const auto& path : real) {
         std::vector<uint8_t> bytes;
         ASSERT_TRUE(tyv::readFontFileBytes(path, bytes)) << path;

@@ -214,6 +214,26 @@ TEST(EasePresets, ImportFailuresExplainThemselves) {
     EXPECT_TRUE(importEasePresets(missing) == false);  // no message asked for
 }
 
+TEST(EasePresets, ASaveOrImportThatCannotWriteTheListSaysSo) {
+    ScopedDataHome home;
+    TempFolder files;
+    // A folder where the list file belongs: nothing can be written there.
+    const std::filesystem::path list = settingsFile(home);
+    std::filesystem::create_directories(list);
+    userEasePresets().push_back(EasePreset{"Mine", 2, kDefaultBezier, true});
+    std::string error;
+    EXPECT_FALSE(saveUserEasePresets(&error));
+    EXPECT_EQ(error, "Cannot write " + list.string());
+    EXPECT_FALSE(saveUserEasePresets());
+
+    ASSERT_TRUE(exportEasePresets(files.file("one.oxease").string(), {{"Soft", 3, kDefaultBezier, true}}));
+    std::string message;
+    EXPECT_FALSE(importEasePresets(files.file("one.oxease").string(), &message));
+    EXPECT_EQ(message, "Cannot write " + list.string());
+    ASSERT_EQ(userEasePresets().size(), 2u);
+    EXPECT_EQ(userEasePresets()[1].name, "Soft");  // for this run
+}
+
 TEST(EasePresets, WithoutAPreferenceFolderTheFileIsInTheWorkingFolder) {
     TempFolder work;
     test_support::ScopedWorkingFolder here(work.path());

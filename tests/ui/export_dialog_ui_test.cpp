@@ -1,0 +1,766 @@
+// "Export video" and "FFmpeg needed" in the real App under its own X server,
+// with lavfi media on the timeline, the real ffmpeg and the fake dialog tool:
+// the target, presets and preset files, the format list (with a stand-in
+// ffmpeg in a child process), the output row, the settings region, the
+// command preview, the run with its progress, cancel and result, and the
+// FFmpeg folder dialog.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "app/ui_item_log.h"
+#include "imgui.h"
+#include "imgui_internal.h"
+#include "media/export_command.h"
+#include "media/export_presets.h"
+#include "media/process.h"
+#include "media/tool_discovery.h"
+#include "tests/media/media_fixtures.h"
+#include "tests/support/temp_folder.h"
+#include "tests/ui/fake_dialog.h"
+#include "tests/ui/frame_text.h"
+#include "tests/ui/ui_driver.h"
+#include "tests/video_ui/import_fixtures.h"
+#include "tests/video_ui/numbered_clip.h"
+#include "video_ui/export/export_rules.h"
+#include "video_ui/video_mode.h"
+
+using ui_test::AppSession;
+using ui_test::FakeDialogTool;
+using ui_test::FrameText;
+using ui_test::UiDriver;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kDialog = "Export video";
+constexpr const char* kSettings = "Export video/";  // the settings region's child window
+
+// The window was drawn in the last frame.
+bool popupShown(const char* name) {
+    const ImGuiWindow* window = ImGui::FindWindowByName(name);
+    return window && window->Active;
+}
+
+int formatNamed(const std::string& name) {
+    for (int i = 0; i < kExportFormatCount; ++i)
+        if (name == formatName(i)) return i;
+    return 0;
+}
+
+class ExportDialogUi : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(session.started);
+        driver.step(3);
+        ASSERT_TRUE(chooseVideo("New video timeline"));
+        ASSERT_TRUE(vm.active);
+    }
+
+    bool chooseVideo(const char* entry) {
+        if (!driver.click("##MainMenuBar", "Video")) return false;
+        driver.step();
+        if (!driver.click("", entry)) return false;
+        driver.step(3);
+        return true;
+    }
+
+    // A clip of a lavfi file with sound on the first video track.
+    void addClip(int64_t frames = 25) {
+        const std::string path = import_test::makeVideoWithSound(media.path(), "clip" + std::to_string(++clips) + ".mp4");
+        Clip clip = video_test::numberedClip(path, frames);
+        clip.srcDuration = 1.0;
+        const int track = video_test::trackNamed(vm.timeline, "V1");
+        ASSERT_GE(track, 0);
+        ASSERT_GT(vm.timeline.addClip(track, clip, vm.timeline.duration()), 0);
+    }
+
+    void openDialog() {
+        ASSERT_TRUE(chooseVideo("Export video..."));
+        driver.step(2);
+        ASSERT_TRUE(popupShown(kDialog)) << driver.listItems();
+    }
+
+    // An item by the label its widget was given, in a window whose name starts
+    // with `prefix`, found by its id (combos report no label).
+    const ui_log::Item* item(std::string_view prefix, const std::string& label) const {
+        for (const ui_log::Item& it : ui_log::lastFrameItems()) {
+            if (it.window.rfind(prefix, 0) != 0) continue;
+            if (it.id == ImHashStr(label.c_str(), 0, ImHashStr(it.window.c_str()))) return &it;
+        }
+        return nullptr;
+    }
+    bool clickItem(const ui_log::Item* found) {
+        if (!found) return false;
+        const ui_log::Item before = *found;
+        driver.step(2);  // windows that changed size settle first
+        const ui_log::Item* it = refind(before);
+        if (!it) return false;
+        driver.moveTo(ImVec2((it->x0 + it->x1) / 2, (it->y0 + it->y1) / 2));
+        driver.mouseDown();
+        driver.mouseUp();
+        return true;
+    }
+    // The same item in the newest frame.
+    const ui_log::Item* refind(const ui_log::Item& old) const {
+        const unsigned id = old.id;
+        const std::string window = old.window;
+        for (const ui_log::Item& it : ui_log::lastFrameItems())
+            if (it.id == id && it.window == window) return &it;
+        return nullptr;
+    }
+    // A click on an item by window and visible label once the layout has settled.
+    bool press(std::string_view window, std::string_view label) {
+        driver.step(2);
+        return driver.click(window, label);
+    }
+    bool clickById(std::string_view prefix, const std::string& label) { return clickItem(item(prefix, label)); }
+    // Scrolls the settings region until the item with that label is in view.
+    const ui_log::Item* reach(const std::string& label, int nth = 1) { return reachIn(kSettings, label, nth); }
+    // Rows scrolled out of view report no label: the window is paged down
+    // until the label shows, then scrolled to bring the item into view.
+    const ui_log::Item* reachIn(std::string_view prefix, const std::string& label, int nth = 1) {
+        for (int attempt = 0; attempt < 12; ++attempt) {
+            const ui_log::Item* found = nullptr;
+            ImGuiWindow* holder = nullptr;
+            int seen = 0;
+            for (const ui_log::Item& it : ui_log::lastFrameItems()) {
+                if (it.window.rfind(prefix, 0) != 0) continue;
+                if (!holder) holder = ImGui::FindWindowByName(it.window.c_str());
+                if ((it.label == label || item(prefix, label) == &it) && ++seen == nth) {
+                    found = &it;
+                    break;
+                }
+            }
+            if (!holder) return nullptr;
+            const float top = holder->InnerClipRect.Min.y, bottom = holder->InnerClipRect.Max.y;
+            if (found) {
+                holder = ImGui::FindWindowByName(found->window.c_str());
+                const float middle = (found->y0 + found->y1) * 0.5f;
+                if (middle >= holder->InnerClipRect.Min.y && middle <= holder->InnerClipRect.Max.y) return found;
+                ImGui::SetScrollY(holder, holder->Scroll.y + middle - (holder->InnerClipRect.Min.y +
+                                                                        holder->InnerClipRect.Max.y) * 0.5f);
+            } else {
+                if (holder->Scroll.y >= holder->ScrollMax.y) return nullptr;
+                ImGui::SetScrollY(holder, holder->Scroll.y + (bottom - top) * 0.8f);
+            }
+            driver.step(2);
+        }
+        return nullptr;
+    }
+    bool clickInRegion(const std::string& label, int nth = 1) { return clickItem(reach(label, nth)); }
+    // Opens a combo and picks a row by its text.
+    bool pick(std::string_view prefix, const std::string& combo, const std::string& row) {
+        if (!clickById(prefix, combo)) return false;
+        driver.step(3);
+        if (!clickItem(reachIn("##Combo", row))) return false;
+        driver.step(3);
+        return true;
+    }
+    // Clicks into a text field, selects all and types the text.
+    bool typeInto(std::string_view prefix, const std::string& field, const std::string& text) {
+        if (!clickById(prefix, field)) return false;
+        driver.pressKey(ImGuiKey_A, ImGuiMod_Ctrl);
+        driver.pressKey(ImGuiKey_Delete);
+        driver.type(text);
+        driver.pressKey(ImGuiKey_Enter);
+        driver.step();
+        return true;
+    }
+    bool shows(const std::string& part) const { return text.shows(part); }
+
+    AppSession session;
+    App& app = session.app;
+    VideoMode& vm = session.app.videoMode;
+    UiDriver driver{session.app};
+    FrameText text;
+    test_support::TempFolder media;
+    int clips = 0;
+};
+
+TEST_F(ExportDialogUi, TargetOnlyWhileACompositionIsOpenAndTheExportedTimelineEitherWay) {
+    addClip();
+    openDialog();
+    EXPECT_FALSE(shows("Main timeline")) << text.text();
+    vm.exportTarget = 1;  // whatever it holds, the main timeline is exported while it is open
+    EXPECT_EQ(&vm.exportedTimeline(), &vm.timeline);
+
+    Timeline comp;
+    comp.name = "Comp";
+    comp.compId = 5;
+    comp.width = 640;
+    comp.height = 640;
+    vm.compositions[5] = comp;
+    vm.openComposition(5);
+    vm.exportTarget = 0;
+    driver.step(2);
+    EXPECT_TRUE(shows("Main timeline")) << text.text();
+    EXPECT_EQ(vm.exportedTimeline().compId, 0);
+    EXPECT_EQ(vm.exportedTimeline().tracks[static_cast<size_t>(video_test::trackNamed(vm.exportedTimeline(), "V1"))]
+                  .clips.size(),
+              1u);
+    EXPECT_TRUE(shows("Output 1920 x 1080")) << "the main timeline's size";
+    ASSERT_TRUE(pick(kDialog, "Export", "This composition"));
+    EXPECT_EQ(vm.exportTarget, 1);
+    EXPECT_EQ(&vm.exportedTimeline(), &vm.timeline);
+    EXPECT_TRUE(shows("Output 640 x 640")) << text.text();
+}
+
+TEST_F(ExportDialogUi, PresetsModifiedSavedReplacedDeletedAndReadBack) {
+    openDialog();
+    EXPECT_TRUE(shows("Custom")) << "no preset chosen";
+    const ExportPreset& first = builtinExportPresets().front();
+    ASSERT_TRUE(pick(kDialog, "Preset", first.name)) << driver.listItems();
+    EXPECT_EQ(vm.selectedExportPreset, 0);
+    EXPECT_TRUE(shows(first.name));
+    EXPECT_FALSE(shows(first.name + "  (modified)"));
+    vm.exportSettings.crf += 3;
+    driver.step(2);
+    EXPECT_TRUE(shows(first.name + "  (modified)")) << text.text();
+    vm.exportSettings.crf -= 3;
+    driver.step(2);
+    EXPECT_FALSE(shows("  (modified)"));
+
+    // Saving with an empty name does nothing.
+    ASSERT_TRUE(press(kDialog, "Save preset"));
+    EXPECT_TRUE(vm.userPresets.empty());
+    ASSERT_TRUE(typeInto(kDialog, "##pname", "Web"));
+    EXPECT_EQ(vm.exportPresetName, "Web");
+    ASSERT_TRUE(press(kDialog, "Save preset"));
+    ASSERT_EQ(vm.userPresets.size(), 1u);
+    const int firstUser = static_cast<int>(builtinExportPresets().size());
+    EXPECT_EQ(vm.selectedExportPreset, firstUser);
+    EXPECT_EQ(vm.userPresets[0].category, "My presets");
+
+    // The same name replaces its settings.
+    vm.exportSettings.crf = 40;
+    driver.step();
+    ASSERT_TRUE(press(kDialog, "Save preset"));
+    ASSERT_EQ(vm.userPresets.size(), 1u);
+    EXPECT_EQ(vm.userPresets[0].settings["crf"], 40);
+    nlohmann::json file = nlohmann::json::parse(test_support::readTextFile(exportPresetsPath()));
+    ASSERT_TRUE(file.is_array());
+    ASSERT_EQ(file.size(), 1u);
+    EXPECT_EQ(file[0]["name"], "Web");
+    EXPECT_EQ(file[0]["settings"]["crf"], 40);
+    EXPECT_FALSE(file[0]["settings"].contains("path"));
+
+    // A second run of the program reads the file when the dialog first draws.
+    VideoMode other;
+    other.loadExportPresets();
+    ASSERT_EQ(other.userPresets.size(), 1u);
+    EXPECT_EQ(other.userPresets[0].settings, vm.userPresets[0].settings);
+
+    ASSERT_TRUE(press(kDialog, "Delete"));
+    EXPECT_TRUE(vm.userPresets.empty());
+    EXPECT_EQ(vm.selectedExportPreset, -1);
+    EXPECT_EQ(nlohmann::json::parse(test_support::readTextFile(exportPresetsPath())), nlohmann::json::array());
+    driver.step();
+    EXPECT_EQ(driver.find(kDialog, "Delete"), nullptr) << "only for the user's presets";
+}
+
+TEST_F(ExportDialogUi, ImportTakesObjectsArraysAndBareSettingsAndSaysWhatWentWrong) {
+    FakeDialogTool dialogs;
+    openDialog();
+    const fs::path file = media.file("shared.json");
+    struct Case {
+        const char* name;
+        const char* content;
+        std::vector<std::string> added;
+        const char* status;
+    };
+    const Case cases[] = {
+        {"one object", R"({"name": "Web", "settings": {"crf": 30}})", {"Web"}, "Export presets imported"},
+        {"an array of three", R"([{"name": "A", "settings": {}}, {"name": "B", "settings": {}}, {"settings": {}}])",
+         {"A", "B", "Imported preset"}, "Export presets imported"},
+        {"an object without settings is the settings", R"({"name": "Bare", "crf": 12})", {"Bare"},
+         "Export presets imported"},
+        {"values that are not objects", R"([1, "two", null])", {}, "No export presets in the file"},
+        {"a broken file", R"({"name": )", {}, "Could not read that preset file"},
+        {"a name of the wrong type after a good one", R"([{"name": "Kept"}, {"name": 7}])", {"Kept"},
+         "Could not read that preset file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        vm.userPresets.clear();
+        test_support::writeTextFile(file, c.content);
+        dialogs.answer(file.string());
+        ASSERT_TRUE(press(kDialog, "Import..."));
+        driver.step(3);  // the dialog runs between frames
+        EXPECT_EQ(vm.statusText, c.status);
+        std::vector<std::string> names;
+        for (const ExportPreset& p : vm.userPresets) {
+            names.push_back(p.name);
+            EXPECT_EQ(p.category, "My presets");
+            EXPECT_TRUE(p.user);
+        }
+        EXPECT_EQ(names, c.added);
+    }
+    // The bare object's own keys are its settings.
+    vm.userPresets.clear();
+    test_support::writeTextFile(file, R"({"name": "Bare", "crf": 12})");
+    ASSERT_TRUE(press(kDialog, "Import..."));
+    driver.step(3);
+    ASSERT_EQ(vm.userPresets.size(), 1u);
+    EXPECT_EQ(vm.userPresets[0].settings["crf"], 12);
+
+    // A cancelled dialog changes nothing.
+    dialogs.answer("");
+    vm.statusText.clear();
+    ASSERT_TRUE(press(kDialog, "Import..."));
+    driver.step(3);
+    EXPECT_EQ(vm.userPresets.size(), 1u);
+    EXPECT_EQ(vm.statusText, "");
+}
+
+TEST_F(ExportDialogUi, AnImportedPresetNeverSetsThePathAndHoldsItsExtraOptionsUntilAccepted) {
+    FakeDialogTool dialogs;
+    openDialog();
+    const fs::path file = media.file("shared.json");
+    test_support::writeTextFile(file, R"({"name": "Sneaky", "settings": {"crf": 21, "path": "/home/x/.bashrc",
+        "extraArgs": "-f rawvideo -y /tmp/elsewhere"}})");
+    dialogs.answer(file.string());
+    ASSERT_TRUE(press(kDialog, "Import..."));
+    driver.step(3);
+    EXPECT_EQ(vm.statusText, "Export presets imported; confirm their extra ffmpeg options before use");
+    ASSERT_EQ(vm.userPresets.size(), 1u);
+    EXPECT_FALSE(vm.userPresets[0].settings.contains("path"));
+    EXPECT_FALSE(vm.userPresets[0].settings.contains("extraArgs"));
+    EXPECT_EQ(vm.userPresets[0].heldExtraArgs, "-f rawvideo -y /tmp/elsewhere");
+    EXPECT_EQ(test_support::readTextFile(exportPresetsPath()).find("elsewhere"), std::string::npos)
+        << "held options are never written";
+
+    vm.exportPath = "/mine/out.mp4";
+    ASSERT_TRUE(pick(kDialog, "Preset", "Sneaky"));
+    EXPECT_EQ(vm.exportSettings.crf, 21);
+    EXPECT_EQ(vm.exportPath, "/mine/out.mp4");
+    EXPECT_EQ(vm.exportSettings.extraArgs, "");
+    EXPECT_TRUE(shows("This imported preset asks for extra ffmpeg options:")) << text.text();
+    ASSERT_TRUE(press(kDialog, "Use them"));
+    EXPECT_EQ(vm.exportSettings.extraArgs, "-f rawvideo -y /tmp/elsewhere");
+    EXPECT_TRUE(vm.userPresets[0].heldExtraArgs.empty());
+    const nlohmann::json saved = nlohmann::json::parse(test_support::readTextFile(exportPresetsPath()));
+    EXPECT_EQ(saved[0]["settings"]["extraArgs"], "-f rawvideo -y /tmp/elsewhere");
+    driver.step();
+    EXPECT_FALSE(shows("asks for extra ffmpeg options"));
+    // Still separate arguments, never a shell line.
+    std::vector<std::string> args;
+    buildFfmpegArgs(args, vm.timeline, vm.exportSettings, "ffmpeg");
+    EXPECT_NE(std::find(args.begin(), args.end(), "/tmp/elsewhere"), args.end());
+
+    // "Leave them out" forgets them.
+    vm.userPresets.clear();
+    vm.exportSettings.extraArgs.clear();
+    ASSERT_TRUE(press(kDialog, "Import..."));
+    driver.step(3);
+    ASSERT_TRUE(pick(kDialog, "Preset", "Sneaky"));
+    ASSERT_TRUE(press(kDialog, "Leave them out"));
+    EXPECT_TRUE(vm.userPresets[0].heldExtraArgs.empty());
+    EXPECT_EQ(vm.exportSettings.extraArgs, "");
+    EXPECT_FALSE(vm.userPresets[0].settings.contains("extraArgs"));
+}
+
+TEST_F(ExportDialogUi, ExportWritesTheSharedFileWithItsDefaultNames) {
+    FakeDialogTool dialogs;
+    openDialog();
+    const fs::path out = media.file("mine.json");
+    dialogs.answer(out.string());
+    ASSERT_TRUE(press(kDialog, "Export..."));
+    driver.step(3);
+    EXPECT_NE(dialogs.log().find("export_preset.json"), std::string::npos) << dialogs.log();
+    const std::string written = test_support::readTextFile(out);
+    EXPECT_EQ(written.rfind("{\n \"name\": \"Preset\",\n \"settings\": {\n  \"", 0), 0u) << written;
+    const nlohmann::json j = nlohmann::json::parse(written);
+    EXPECT_EQ(j["settings"], exportSettingsToJson(vm.exportSettings));
+    EXPECT_FALSE(j["settings"].contains("path"));
+
+    ASSERT_TRUE(typeInto(kDialog, "##pname", "Web"));
+    ASSERT_TRUE(press(kDialog, "Export..."));
+    driver.step(3);
+    EXPECT_NE(dialogs.log().find("Web.json"), std::string::npos) << dialogs.log();
+    EXPECT_EQ(nlohmann::json::parse(test_support::readTextFile(out))["name"], "Web");
+
+    // A file that cannot be written says so.
+    const std::string nowhere = (media.path() / "missing" / "folder" / "x.json").string();
+    dialogs.answer(nowhere);
+    ASSERT_TRUE(press(kDialog, "Export..."));
+    driver.step(3);
+    EXPECT_EQ(vm.statusText, "Could not write " + nowhere);
+}
+
+TEST_F(ExportDialogUi, FormatCategoriesInOrderAndAFormatChangeAppliesItsRules) {
+    openDialog();
+    ASSERT_TRUE(clickById(kDialog, "Format"));
+    driver.step();
+    const std::string& shown = text.text();
+    size_t at = 0;
+    for (const char* category : {"Delivery", "Mastering (MOV)", "Archive", "Image sequences & GIF", "Audio only"}) {
+        const size_t found = shown.find(category, at);
+        ASSERT_NE(found, std::string::npos) << category << "\n" << shown;
+        at = found;
+    }
+    EXPECT_LT(shown.find("H.264 (MKV)"), shown.find("Apple ProRes 422 HQ")) << "rows follow their category";
+    ASSERT_TRUE(press("", "H.264 (MP4)"));  // closes the list again
+    driver.step();
+
+    vm.exportPath = "/renders/clip.mp4";
+    vm.exportSettings.audioCodec = 0;  // AAC
+    ASSERT_TRUE(pick(kDialog, "Format", "Apple ProRes 422 HQ"));
+    EXPECT_EQ(vm.exportSettings.format, formatNamed("Apple ProRes 422 HQ"));
+    EXPECT_EQ(vm.exportPath, "/renders/clip.mov");
+    EXPECT_EQ(vm.exportSettings.audioCodec, 0) << "AAC fits MOV";
+    ASSERT_TRUE(pick(kDialog, "Format", "WAV (audio only)"));
+    EXPECT_EQ(vm.exportPath, "/renders/clip.wav");
+    EXPECT_EQ(vm.exportSettings.audioCodec, allowedAudioCodecs(vm.exportSettings.format).front());
+    EXPECT_FALSE(shows("Picture"));
+    EXPECT_FALSE(shows("Video encoder"));
+    EXPECT_FALSE(shows("Include audio"));
+    EXPECT_TRUE(shows("Audio codec"));
+
+    // A preset that changes the format applies the same rules.
+    vm.exportPath = "/renders/clip";
+    ASSERT_TRUE(pick(kDialog, "Preset", builtinExportPresets().front().name));
+    EXPECT_EQ(vm.exportPath, std::string("/renders/clip.") + formatExtension(vm.exportSettings.format));
+}
+
+// Runs in a child process whose search path starts with a stand-in ffmpeg
+// that lacks the H.265 and VP9 encoders: the encoder list is read once a run.
+TEST_F(ExportDialogUi, DISABLED_GreyRowsChild) {
+    openDialog();
+    ASSERT_TRUE(clickById(kDialog, "Format"));
+    driver.step();
+    ASSERT_TRUE(driver.hover("", "H.265 / HEVC (MP4)"));
+    driver.step(2);
+    EXPECT_TRUE(shows("This ffmpeg build has no encoder for it")) << text.text();
+    ASSERT_TRUE(driver.hover("", "H.264 (MP4)"));
+    driver.step(2);
+    EXPECT_FALSE(shows("This ffmpeg build has no encoder for it")) << "libx264 is there";
+    ASSERT_TRUE(driver.hover("", "VP9 (WebM)"));
+    driver.step(2);
+    EXPECT_TRUE(shows("This ffmpeg build has no encoder for it"));
+    ASSERT_TRUE(press("", "H.265 / HEVC (MP4)"));
+    driver.step(2);
+    EXPECT_EQ(vm.exportSettings.format, formatNamed("H.265 / HEVC (MP4)")) << "still selectable";
+    EXPECT_TRUE(shows("not in this ffmpeg build")) << "the encoder section warns too";
+}
+
+TEST(ExportDialogGreyRows, AStandInFfmpegLackingEncodersGreysTheirRows) {
+    test_support::TempFolder bin;
+    const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+    // The real ffmpeg by its full path: the stand-in hands everything but the encoder list to it.
+    std::string real;
+    for (size_t start = 0; start <= oldPath.size() && real.empty();) {
+        const size_t end = std::min(oldPath.find(':', start), oldPath.size());
+        const fs::path candidate = fs::path(oldPath.substr(start, end - start)) / "ffmpeg";
+        if (end > start && fs::is_regular_file(candidate)) real = candidate.string();
+        start = end + 1;
+    }
+    ASSERT_FALSE(real.empty());
+    media_test::writeScript(bin.file("ffmpeg"),
+                            "#!/bin/sh\n"
+                            "case \"$*\" in\n"
+                            "  *-encoders*) printf ' V..... = Video\\n ------\\n V..... libx264 H.264\\n"
+                            " V..... prores_ks ProRes\\n A..... aac AAC\\n';;\n"
+                            "  *) exec " + real + " \"$@\";;\n"
+                            "esac\n");
+    setenv("PATH", (bin.path().string() + ":" + oldPath).c_str(), 1);
+    std::string out, err;
+    const int code = runCapture({"/proc/self/exe", "--gtest_also_run_disabled_tests",
+                                 "--gtest_filter=ExportDialogUi.DISABLED_GreyRowsChild"},
+                                out, &err);
+    setenv("PATH", oldPath.c_str(), 1);
+    EXPECT_EQ(code, 0) << out << err;
+    EXPECT_NE(out.find("[  PASSED  ] 1 test"), std::string::npos) << out;
+}
+
+TEST_F(ExportDialogUi, OutputRowBrowseHintAndTheRegionFollowingItsContent) {
+    FakeDialogTool dialogs;
+    openDialog();
+    const fs::path chosen = media.file("film.mp4");
+    dialogs.answer(chosen.string());
+    ASSERT_TRUE(press(kDialog, "Browse..."));
+    driver.step(3);
+    EXPECT_NE(dialogs.log().find("Timeline 1.mp4"), std::string::npos) << dialogs.log();
+    EXPECT_EQ(vm.exportPath, chosen.string());
+    vm.timeline.name.clear();
+    ASSERT_TRUE(press(kDialog, "Browse..."));
+    driver.step(3);
+    EXPECT_NE(dialogs.log().find("export.mp4"), std::string::npos);
+
+    vm.exportSettings.format = formatNamed("PNG image sequence");
+    driver.step(2);
+    EXPECT_TRUE(shows("  Frames are numbered: name_000001.png, name_000002.png ...")) << text.text();
+
+    // The region is as tall as its content was one frame before.
+    auto regionHeight = [] {
+        for (const ui_log::Item& it : ui_log::lastFrameItems())
+            if (it.window.rfind(kSettings, 0) == 0)
+                if (ImGuiWindow* w = ImGui::FindWindowByName(it.window.c_str())) return w->Size.y;
+        return 0.0f;
+    };
+    driver.step(3);
+    const float settled = vm.exportDialogContentHeight;
+    EXPECT_NEAR(regionHeight(), std::max(60.0f, std::min(settled, 0.55f * ImGui::GetIO().DisplaySize.y)), 0.5f);
+    ASSERT_TRUE(clickInRegion("Extra ffmpeg options"));
+    const float grown = vm.exportDialogContentHeight;
+    EXPECT_GT(grown, settled);
+    driver.step();
+    EXPECT_NEAR(regionHeight(), std::max(60.0f, std::min(grown, 0.55f * ImGui::GetIO().DisplaySize.y)), 0.5f);
+}
+
+TEST_F(ExportDialogUi, TheCommandTextIsTheRunsArgumentListAndCopyFillsTheClipboard) {
+    addClip();
+    vm.timeline.markers.push_back({5, "Start"});
+    openDialog();
+    vm.exportPath = (media.path() / "my film.mp4").string();
+    vm.exportMetadata[0] = "Title here";
+    vm.exportMetadata[4] = "2026-01-02";
+    vm.exportCustomMeta = {{"show", "Pilot"}, {"", "ignored"}};
+    ASSERT_TRUE(clickInRegion("FFmpeg command"));
+    driver.step();
+
+    ExportSettings copy = vm.exportSettings;
+    copy.path = vm.exportPath;
+    copy.rangeStart = 0;
+    copy.rangeEnd = vm.timeline.duration();
+    int w = 0, h = 0, rw = 0, rh = 0;
+    vm.exportGeometry(w, h, rw, rh);
+    copy.width = w;
+    copy.height = h;
+    copy.renderWidth = rw;
+    copy.renderHeight = rh;
+    copy.chaptersPath = "chapters.txt";
+    copy.metadata = {{"title", "Title here"}, {"date", "2026-01-02"}, {"show", "Pilot"}};
+    std::vector<std::string> args;
+    buildFfmpegArgs(args, vm.timeline, copy, "ffmpeg");
+    const std::string expected = ffmpegCommandText(args);
+    EXPECT_EQ(vm.exportCommandPreview(), expected);
+    EXPECT_NE(expected.find("\"" + vm.exportPath + "\" "), std::string::npos) << "the path with a space is quoted";
+    EXPECT_NE(expected.find(" -i "), std::string::npos) << "others are bare";
+    ASSERT_NE(item(kSettings, "##cmd"), nullptr) << driver.listItems();
+    ASSERT_TRUE(clickInRegion("Copy"));
+    char* clip = SDL_GetClipboardText();
+    ASSERT_NE(clip, nullptr);
+    EXPECT_EQ(std::string(clip), expected);
+    SDL_free(clip);
+}
+
+TEST_F(ExportDialogUi, SectionControlsMapAndClampThroughTheInterface) {
+    openDialog();
+    vm.exportSettings.resMode = 2;
+    driver.step(2);
+    // "Common..." sets both numbers.
+    ASSERT_TRUE(clickInRegion("Common..."));
+    driver.step();
+    ASSERT_TRUE(press("", "Square 1080 x 1080"));
+    driver.step();
+    EXPECT_EQ(vm.exportSettings.width, 1080);
+    EXPECT_EQ(vm.exportSettings.height, 1080);
+    EXPECT_TRUE(shows("Aspect differs")) << "a square output of a wide timeline";
+    EXPECT_TRUE(shows("Bar colour"));
+    EXPECT_TRUE(shows("Output 1080 x 1080"));
+
+    // The custom rate previews three decimals; a picked rate sets both numbers.
+    vm.exportSettings.fpsMode = 1;
+    vm.exportSettings.fpsNum = 30000;
+    vm.exportSettings.fpsDen = 1001;
+    driver.step(2);
+    EXPECT_TRUE(shows("29.970")) << text.text();
+    ASSERT_TRUE(clickItem(reach("##rate")));
+    driver.step();
+    ASSERT_TRUE(press("", "23.976"));
+    driver.step();
+    EXPECT_EQ(vm.exportSettings.fpsNum, 24000);
+    EXPECT_EQ(vm.exportSettings.fpsDen, 1001);
+
+    // The metadata fills an empty date; "x" removes its own field.
+    ASSERT_TRUE(clickInRegion("Metadata"));
+    driver.step();
+    EXPECT_EQ(vm.exportMetadata[4].size(), 19u) << vm.exportMetadata[4];
+    vm.exportCustomMeta = {{"a", "1"}, {"b", "2"}, {"c", "3"}};
+    driver.step(2);
+    ASSERT_TRUE(clickInRegion("x", 2));
+    ASSERT_EQ(vm.exportCustomMeta.size(), 2u);
+    EXPECT_EQ(vm.exportCustomMeta[0].first, "a");
+    EXPECT_EQ(vm.exportCustomMeta[1].first, "c");
+    ASSERT_TRUE(clickInRegion("+ Add field"));
+    EXPECT_EQ(vm.exportCustomMeta.size(), 3u);
+}
+
+// ---- the modal with the real ffmpeg ----
+
+TEST_F(ExportDialogUi, ExportWithoutFfmpegOpensFfmpegNeeded) {
+    addClip();
+    openDialog();
+    vm.exportPath = media.file("out.mp4").string();
+    {
+        import_test::ToolFolder nothing;  // an empty search path and an empty tool folder
+        ASSERT_TRUE(press(kDialog, "Export##start"));
+        driver.step(3);
+        EXPECT_FALSE(vm.exporting);
+        EXPECT_FALSE(popupShown(kDialog));
+        EXPECT_TRUE(popupShown("FFmpeg needed"));
+        EXPECT_TRUE(shows("Video import, playback and export use FFmpeg (free). It was not found."));
+        EXPECT_TRUE(shows("1. Install it with your system's package manager: sudo apt install ffmpeg"));
+        EXPECT_TRUE(shows("2. The package puts ffmpeg and ffprobe on the search path; nothing more is needed."));
+        EXPECT_TRUE(shows("3. Or click \"Choose folder...\" below and pick a folder that holds ffmpeg and ffprobe."));
+        EXPECT_TRUE(shows("ffmpeg / ffprobe not found yet")) << text.text();
+        ASSERT_TRUE(press("FFmpeg needed", "Close"));
+        driver.step();
+    }
+    setFfmpegDir("");
+}
+
+TEST_F(ExportDialogUi, StartErrorsStayUnderTheForm) {
+    openDialog();
+    ASSERT_TRUE(press(kDialog, "Export##start"));
+    driver.step();
+    EXPECT_TRUE(shows("Choose an output file first")) << text.text();
+    EXPECT_TRUE(popupShown(kDialog));
+    vm.exportPath = media.file("out.mp4").string();
+    ASSERT_TRUE(press(kDialog, "Export##start"));
+    driver.step();
+    EXPECT_TRUE(shows("Nothing to export (timeline is empty)")) << text.text();
+    // Opening again after a failure shows the form without the old error.
+    ASSERT_TRUE(press(kDialog, "Close"));
+    driver.step();
+    openDialog();
+    EXPECT_FALSE(shows("Nothing to export"));
+}
+
+TEST_F(ExportDialogUi, ARunShowsProgressThenTheResultWithItsTwoButtons) {
+    addClip();
+    vm.timeline.width = 64;
+    vm.timeline.height = 48;
+    openDialog();
+    vm.exportPath = media.file("out.mp4").string();
+    ASSERT_TRUE(press(kDialog, "Export##start"));
+    ASSERT_TRUE(vm.exporting || vm.exportDone) << vm.exportResult;
+    bool sawProgress = false;
+    for (int i = 0; i < 600 && vm.exporting; ++i) {
+        driver.step();
+        if (shows(" frames  ") && shows(" fps  ETA ")) sawProgress = true;
+        if (vm.exporting && i == 0) {
+            // Reopening during a run shows the progress, not the form.
+            vm.showExportDialog = true;
+            driver.step();
+            if (vm.exporting) {
+                EXPECT_NE(driver.find(kDialog, "Cancel"), nullptr);
+                EXPECT_EQ(driver.find(kDialog, "Export##start"), nullptr);
+            }
+        }
+    }
+    ASSERT_FALSE(vm.exporting);
+    driver.step();
+    EXPECT_TRUE(sawProgress || vm.exportFramesWritten > 0);
+    EXPECT_TRUE(shows("Done: 25 frames")) << text.text();
+    EXPECT_TRUE(fs::file_size(media.file("out.mp4")) > 0);
+    ASSERT_TRUE(press(kDialog, "Export again"));
+    driver.step();
+    EXPECT_NE(driver.find(kDialog, "Export##start"), nullptr) << "the form again";
+    EXPECT_FALSE(vm.exportDone);
+    vm.exportDone = true;
+    driver.step();
+    ASSERT_TRUE(press(kDialog, "Close"));
+    driver.step();
+    EXPECT_FALSE(popupShown(kDialog));
+    EXPECT_FALSE(vm.exportDone);
+}
+
+TEST_F(ExportDialogUi, CancelKeepsThePartialFileAndAnAudioOnlyRunShowsTheSoundView) {
+    // Ten seconds at full HD: long enough to cancel in the middle.
+    const std::string longClip = (media.path() / "long.mp4").string();
+    media_test::makeMedia({"-f", "lavfi", "-i", "testsrc=size=64x48:rate=25:duration=10", "-f", "lavfi", "-i",
+                           "sine=frequency=440:duration=10", "-c:v", "mpeg4", "-c:a", "aac", "-shortest", longClip});
+    Clip clip = video_test::numberedClip(longClip, 250);
+    clip.srcDuration = 10;
+    ASSERT_GT(vm.timeline.addClip(video_test::trackNamed(vm.timeline, "V1"), clip, 0), 0);
+    openDialog();
+    vm.exportPath = media.file("partial.mp4").string();
+    ASSERT_TRUE(press(kDialog, "Export##start"));
+    ASSERT_TRUE(vm.exporting) << vm.exportResult;
+    driver.step(2);
+    EXPECT_TRUE(shows(vm.exportSettings.path)) << "the output path under the bar";
+    EXPECT_TRUE(shows(" / 250 frames  ")) << text.text();
+    EXPECT_TRUE(shows(" fps  ETA "));
+    ASSERT_TRUE(press(kDialog, "Cancel"));
+    driver.step();
+    EXPECT_FALSE(vm.exporting);
+    EXPECT_EQ(vm.exportResult, "Export cancelled");
+    EXPECT_TRUE(shows("Export cancelled"));
+    EXPECT_TRUE(fs::exists(media.file("partial.mp4")));
+    ASSERT_TRUE(press(kDialog, "Export again"));
+    driver.step();
+
+    vm.exportSettings.format = formatNamed("WAV (audio only)");
+    vm.exportPath = media.file("sound.wav").string();
+    driver.step();
+    ASSERT_TRUE(press(kDialog, "Export##start"));
+    ASSERT_TRUE(vm.exporting) << vm.exportResult;
+    driver.step();
+    EXPECT_TRUE(shows("Mixing and encoding the audio...")) << text.text();
+    for (int i = 0; i < 1200 && vm.exporting; ++i) driver.step();
+    driver.step();
+    EXPECT_TRUE(shows("Done: audio")) << text.text();
+}
+
+TEST_F(ExportDialogUi, FfmpegNeededFindsATypedOrChosenFolderAndDoneStoresIt) {
+    // The fake dialog tool needs cat; nothing else is on the search path.
+    std::string cat;
+    {
+        const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+        for (size_t start = 0; start <= path.size() && cat.empty();) {
+            const size_t end = std::min(path.find(':', start), path.size());
+            const fs::path candidate = fs::path(path.substr(start, end - start)) / "cat";
+            if (end > start && fs::exists(candidate)) cat = candidate.string();
+            start = end + 1;
+        }
+    }
+    ASSERT_FALSE(cat.empty());
+    import_test::ToolFolder empty;
+    fs::create_symlink(cat, empty.path() / "empty" / "cat");
+    FakeDialogTool dialogs;
+    const std::string emptyFolder = empty.path().string();
+    test_support::TempFolder tools;
+    fs::create_symlink(fs::path("/usr/bin/ffmpeg"), tools.file("ffmpeg"));
+    fs::create_symlink(fs::path("/usr/bin/ffprobe"), tools.file("ffprobe"));
+    ASSERT_TRUE(chooseVideo("FFmpeg location..."));
+    driver.step();
+    ASSERT_TRUE(popupShown("FFmpeg needed"));
+    EXPECT_TRUE(shows("ffmpeg / ffprobe not found yet")) << text.text();
+    EXPECT_NE(driver.find("FFmpeg needed", "Close"), nullptr);
+
+    ASSERT_TRUE(press("FFmpeg needed", "##ffdir"));
+    driver.type(tools.path().string());
+    driver.step(2);
+    EXPECT_TRUE(shows("Found: ffmpeg version")) << text.text();
+    EXPECT_NE(driver.find("FFmpeg needed", "Done"), nullptr) << "nothing pressed";
+
+    // "Choose folder..." replaces the text with the chosen folder.
+    dialogs.answer(emptyFolder);
+    ASSERT_TRUE(press("FFmpeg needed", "Choose folder..."));
+    driver.step(3);
+    EXPECT_EQ(std::string(vm.ffmpegDirText), emptyFolder) << vm.statusText << "\n" << dialogs.log();
+    driver.step();
+    EXPECT_TRUE(shows("ffmpeg / ffprobe not found yet"));
+
+    dialogs.answer(tools.path().string());
+    ASSERT_TRUE(press("FFmpeg needed", "Choose folder..."));
+    driver.step(3);
+    ASSERT_TRUE(press("FFmpeg needed", "Done"));
+    driver.step();
+    const nlohmann::json saved = nlohmann::json::parse(test_support::readTextFile(videoSettingsPath()));
+    EXPECT_EQ(saved["ffmpeg_dir"], tools.path().string());
+    EXPECT_FALSE(popupShown("FFmpeg needed"));
+}
+
+}  // namespace

@@ -1,0 +1,144 @@
+// The video side's modal dialogs, drawn every frame whichever mode is shown:
+// the import progress, "FFmpeg needed" (what to install, or the folder that
+// holds the tools) and "Export video" (the form, the run's progress with its
+// cancel button, and the result).
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+
+#include "media/component_check.h"
+#include "media/tool_discovery.h"
+#include "platform/file_dialog.h"
+#include "platform/text_trim.h"
+#include "video_ui/export/export_rules.h"
+#include "video_ui/video_mode.h"
+#include "imgui.h"
+
+namespace {
+
+constexpr ImGuiWindowFlags kModalFlags = ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoResize;
+
+double secondsSince(int64_t startNs) {
+    const int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                            std::chrono::steady_clock::now().time_since_epoch())
+                            .count();
+    return static_cast<double>(now - startNs) * 1e-9;
+}
+
+ImVec4 rgb(int r, int g, int b) { return ImVec4(r / 255.0f, g / 255.0f, b / 255.0f, 1.0f); }
+
+}  // namespace
+
+bool VideoMode::ffmpegFoundForFolder() {
+    const std::string folder = ffmpegDirText;
+    if (!ffmpegChecked || folder != ffmpegCheckedFolder) {
+        setFfmpegDir(folder);
+        ffmpegVersionLine.clear();
+        ffmpegFound = ffmpegAvailable(&ffmpegVersionLine);
+        ffmpegCheckedFolder = folder;
+        ffmpegChecked = true;
+    }
+    return ffmpegFound;
+}
+
+void VideoMode::pickFfmpegFolder() {
+    const file_dialog::Result result = file_dialog::pickFolder(ffmpegDirText);
+    if (result.outcome == file_dialog::Result::Outcome::kUnavailable) statusText = result.error;
+    if (!result.chosen()) return;
+    const std::string folder = utf8Prefix(result.paths.front(), sizeof ffmpegDirText - 1);
+    std::memcpy(ffmpegDirText, folder.c_str(), folder.size() + 1);
+}
+
+void VideoMode::drawModals() {
+    drawImportProgress();
+
+    if (showFfmpegDialog) {
+        ImGui::OpenPopup("FFmpeg needed");
+        showFfmpegDialog = false;
+        ffmpegChecked = false;  // a new look every time it opens: something may have been installed
+    }
+    ImGui::SetNextWindowSize(ImVec2(560, 0), ImGuiCond_Always);
+    if (ImGui::BeginPopupModal("FFmpeg needed", nullptr, kModalFlags)) {
+        ImGui::TextWrapped("Video import, playback and export use FFmpeg (free). It was not found.");
+        if (ImGui::Button("Download FFmpeg now", ImVec2(-FLT_MIN, 0))) {
+            openComponentsDialog();
+            ImGui::CloseCurrentPopup();
+        }
+        ImGui::TextDisabled("Or set it up yourself:");
+        ImGui::TextWrapped("1. Install it with your system's package manager: sudo apt install ffmpeg");
+        ImGui::TextWrapped("2. The package puts ffmpeg and ffprobe on the search path; nothing more is needed.");
+        ImGui::TextWrapped("3. Or click \"Choose folder...\" below and pick a folder that holds ffmpeg and ffprobe.");
+        ImGui::SetNextItemWidth(ImGui::GetWindowWidth() - 130);
+        ImGui::InputText("##ffdir", ffmpegDirText, sizeof ffmpegDirText);
+        ImGui::SameLine();
+        if (ImGui::Button("Choose folder...")) runBetweenFrames([this] { pickFfmpegFolder(); });
+        const bool found = ffmpegFoundForFolder();
+        if (found)
+            ImGui::TextColored(ImVec4(0.4f, 0.9f, 0.4f, 1.0f), "Found: %s", ffmpegVersionLine.c_str());
+        else
+            ImGui::TextColored(ImVec4(1.0f, 0.6f, 0.3f, 1.0f), "ffmpeg / ffprobe not found yet");
+        if (ImGui::Button(found ? "Done" : "Close", ImVec2(120, 0))) {
+            saveSettings();
+            ImGui::CloseCurrentPopup();
+        }
+        ImGui::EndPopup();
+    }
+
+    if (showExportDialog) {
+        ImGui::OpenPopup("Export video");
+        showExportDialog = false;
+        if (!exporting) {
+            exportDone = false;
+            exportFailed = false;
+            exportResult.clear();
+        }
+    }
+    ImGui::SetNextWindowPos(ImGui::GetMainViewport()->GetCenter(), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
+    ImGui::SetNextWindowSize(ImVec2(680, 0), ImGuiCond_Always);
+    if (!ImGui::BeginPopupModal("Export video", nullptr, kModalFlags)) return;
+    if (exporting) {
+        const ExportProgress progress = exportProgress(exportSettings.rangeStart, exportSettings.rangeEnd,
+                                                       exportFramesWritten, secondsSince(exportStartTime));
+        if (exportAudioOnly) {
+            const float done = static_cast<float>(exportFrame - exportSettings.rangeStart) / progress.total;
+            ImGui::ProgressBar(done, ImVec2(-FLT_MIN, 0), "Mixing and encoding the audio...");
+        } else {
+            const std::string text = exportProgressText(progress, exportFramesWritten);
+            ImGui::ProgressBar(static_cast<float>(exportFramesWritten) / progress.total, ImVec2(-FLT_MIN, 0),
+                               text.c_str());
+        }
+        ImGui::TextDisabled("%s", exportSettings.path.c_str());
+        if (ImGui::Button("Cancel", ImVec2(120, 0))) finishExport(true);
+    } else if (exportDone) {
+        ImGui::PushStyleColor(ImGuiCol_Text, exportFailed ? rgb(255, 140, 80) : rgb(120, 220, 120));
+        ImGui::TextWrapped("%s", exportResult.c_str());
+        ImGui::PopStyleColor();
+        if (ImGui::Button("Close", ImVec2(120, 0))) {
+            exportDone = false;
+            ImGui::CloseCurrentPopup();
+        }
+        ImGui::SameLine();
+        if (ImGui::Button("Export again", ImVec2(120, 0))) exportDone = false;
+    } else {
+        exportDialogBody();
+        if (exportFailed && !exportResult.empty()) {
+            ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(1.0f, 0.5f, 0.3f, 1.0f));
+            ImGui::TextWrapped("%s", exportResult.c_str());
+            ImGui::PopStyleColor();
+        }
+        ImGui::Spacing();
+        if (ImGui::Button("Export##start", ImVec2(120, 0))) {
+            exportFailed = false;
+            exportResult.clear();
+            if (findTool("ffmpeg").empty()) {
+                showFfmpegDialog = true;
+                ImGui::CloseCurrentPopup();
+            } else {
+                beginExport();
+            }
+        }
+        ImGui::SameLine();
+        if (ImGui::Button("Close", ImVec2(120, 0))) ImGui::CloseCurrentPopup();
+    }
+    ImGui::EndPopup();
+}
