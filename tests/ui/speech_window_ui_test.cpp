@@ -206,3 +206,12 @@ TEST_F(SpeechWindowUi, TheMenuEntryWaitsForTheVideoMode) {
     driver.step(3);
     EXPECT_FALSE(vm.showTranscribe);
 }
+
+TEST_F(SpeechWindowUi, TheToolBarsCaptionsMenuOpensTheWindow) {
+    ASSERT_TRUE(driver.click("", "Captions")) << driver.listItems();
+    driver.step(2);
+    ASSERT_TRUE(driver.click("", "Speech to text (recognise the spoken words)...")) << driver.listItems();
+    driver.step(3);
+    EXPECT_TRUE(vm.showTranscribe);
+    EXPECT_TRUE(driver.find("Speech to text", "Recognise speech"));
+}
