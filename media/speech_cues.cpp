@@ -1,14 +1,15 @@
 #include "media/speech_cues.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace {
 
 constexpr double kLinger = 0.12;  // seconds a caption stays after its last word
 
 // Code points: bytes that are not UTF-8 continuation bytes.
-int characterCount(const std::string& text) {
-    int count = 0;
+int64_t characterCount(const std::string& text) {
+    int64_t count = 0;
     for (unsigned char byte : text) count += (byte & 0xC0) != 0x80;
     return count;
 }
@@ -21,13 +22,14 @@ bool endsSentence(const std::string& text) {
 
 std::vector<SpeechCue> wordsToCues(const std::vector<TimedWord>& words, const TranscribeOptions& options) {
     std::vector<SpeechCue> cues;
-    const int capacity = std::max(options.maxChars, 8) * std::max(options.maxLines, 1);
-    const int half = capacity / 2;
+    // In 64 bits: limits near the int32 range must neither wrap nor overflow.
+    const int64_t capacity = int64_t(std::max(options.maxChars, 8)) * int64_t(std::max(options.maxLines, 1));
+    const int64_t half = capacity / 2;
     SpeechCue cue;
     bool open = false;
-    int n = 0;
+    int64_t n = 0;
     for (const TimedWord& word : words) {
-        const int k = characterCount(word.text);
+        const int64_t k = characterCount(word.text);
         if (open) {
             const bool pause = word.start - cue.end > options.maxPause;
             const bool size = n + 1 + k > capacity;

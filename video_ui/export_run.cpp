@@ -179,9 +179,8 @@ void VideoMode::beginExport() {
     metadata["encoder"] = "Korvane";
 
     stopPlayback();
-    // The sound of nested compositions joins as extra items once it is mixed.
     std::string error;
-    if (!startExport(exportJob, timeline, exportSettings, error)) return refuse(error);
+    if (!startExport(exportJob, timeline, exportSettings, error, exportAudioItems(timeline))) return refuse(error);
 
     exportDone = false;
     exportFailed = false;

@@ -162,6 +162,7 @@ void VideoMode::update() {
     }
 
     consumeImports();
+    updatePreviewSound();
 
     if (playing) prerollDecoders();
     for (auto& [key, entry] : decoders)

@@ -38,6 +38,8 @@
 #include "graphics/mat2d.h"
 #include "video_ui/canvas_overlay.h"
 #include "video_ui/import_job.h"
+#include "video_ui/preview_sound.h"
+#include "video_ui/speech/speech_settings.h"
 #include "video_ui/timeline/track_geometry.h"
 
 class Pipeline;
@@ -279,6 +281,45 @@ public:
     bool showScripts = false;
     bool showTranscribe = false;
     bool showExportDialog = false;
+
+    // ---- speech to text (speech/) ----
+    // The "Speech to text" window; before anything else it takes the words of
+    // a finished run, also while the window is closed.
+    void drawTranscribe();
+    // "Recognise speech": the clips to listen to go to the speech job, and
+    // the settings file is written when it starts.
+    void startSpeechRecognition();
+    // The finished run's words as timed captions on a new "Speech" layer.
+    void takeSpeechResults();
+    // The bodies of "Model file..." and "Choose folder...", run between frames.
+    void pickSpeechModel();
+    void pickWhisperFolder();
+    // "speech_settings.json", read once per run when the window first shows.
+    void loadSpeechSettings();
+    SpeechSettings speechSettings() const;
+    bool speechSettingsLoaded = false;
+    char whisperDir[1024] = {};        // folder with whisper-cli and the models
+    char speechLanguage[16] = "auto";  // language code as typed
+    bool speechWordStyle = true;       // word highlighting on the new layer
+    std::vector<SpeechClipRef> speechPending;  // where each listened clip sat when the run started
+    std::string speechMessage;                 // message line of the window
+    // The program and models found, refreshed every 1.5 s (interface clock).
+    void refreshSpeechTools();
+    std::string speechToolPath;
+    std::vector<std::string> speechModels;
+    double speechToolsRefreshedAt = 0;
+    bool speechToolsStale = true;  // refresh on the next frame
+
+    // ---- preview sound (preview_sound.cpp) ----
+    // Once per update: the schedule of the clips around the playhead, nested
+    // compositions included, handed to the sound engine, which is started,
+    // re-synchronised or paused; every 900 updates unused sources go.
+    void updatePreviewSound();
+    // The sound inside the composition clips of a timeline, in its seconds.
+    std::vector<NestedAudioItem> compositionAudio(const Timeline& of);
+    // The nested sound of an exported timeline as the export's extra inputs
+    // (for the export run and the command the export dialog shows).
+    std::vector<AudioMixItem> exportAudioItems(const Timeline& exported);
 
     // ---- the inspector (inspector/) ----
     // The tabs drawn by the inspector's own files, each for the clip the

@@ -102,3 +102,21 @@ TEST(WordsToCues, WordOffsetsAreMeasuredFromTheCueStart) {
 }
 
 }  // namespace
+
+TEST(WordsToCues, LimitsNearTheInt32RangeGroupAsTheRuleSays) {
+    const std::vector<TimedWord> sentence =
+        backToBack({"The", "quick", "brown", "fox", "jumps", "over", "the", "lazy", "dog"});
+    const std::vector<std::string> whole{"The quick brown fox jumps over the lazy dog"};
+    struct Case {
+        int chars, lines;
+        std::vector<std::string> cues;
+    } cases[] = {
+        {42, 2, whole},
+        {65536, 32768, whole},  // 2^31 characters: more than 32 bits hold
+        {100000, 100000, whole},
+        {2147483647, 2, whole},
+        {8, 1, {"The", "quick", "brown", "fox", "jumps", "over the", "lazy dog"}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(texts(wordsToCues(sentence, optionsWith(c.chars, c.lines))), c.cues) << c.chars << " x " << c.lines;
+}

@@ -1,11 +1,17 @@
 // The export run on a real GL context with the real ffmpeg, each output read
 // back with ffprobe: formats and fitted sizes, sound only, the forced
 // extension, the range, the metadata, the SubRip file beside the output, every
-// failure text, cancelling, and what every end frees.
+// failure text, cancelling, what every end frees, and the sound of nested
+// compositions.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
+#include "media/export_command.h"
 #include "media/media_probe.h"
+#include "tests/media/media_fixtures.h"
 #include "media/subtitle_file.h"
 #include "tests/video_ui/import_fixtures.h"
 #include "tests/video_ui/video_gl_fixture.h"
@@ -441,4 +447,65 @@ TEST_F(VideoExportRun, CaptionsAreBurntInOnlyWhenAsked) {
     EXPECT_LT(brightest("plain.mkv"), 40) << "a caption reached the file without being burnt in";
     vm.burnCaptions = true;
     EXPECT_GT(brightest("burnt.mkv"), 150) << "the burnt-in caption is missing";
+}
+
+TEST_F(VideoExportRun, TheSoundOfANestedCompositionIsInTheExportAtItsPlace) {
+    // A one-second 1 kHz tone inside composition 5, whose clip stands on V1
+    // from 1 s to 3 s with the composition's second 0.5 at its start.
+    const std::string tone = out("nested_tone.wav");
+    media_test::makeMedia({"-f", "lavfi", "-i", "sine=frequency=1000:sample_rate=48000:duration=2", tone});
+    Timeline comp;
+    comp.compId = 5;
+    comp.addTrack("A1", kTrackAudio);
+    Clip inner;
+    inner.path = tone;
+    inner.audio = true;
+    inner.hasAudio = true;
+    inner.srcDuration = 2.0;
+    inner.length = 25;
+    ASSERT_GT(comp.addClip(0, inner, 25), 0);  // composition seconds 1 to 2
+    vm.compositions[5] = comp;
+    Clip holder;
+    holder.comp = 5;
+    holder.name = "comp";
+    holder.srcIn = 0.5;
+    holder.length = 50;
+    ASSERT_GT(vm.timeline.addClip(track("V1"), holder, 25), 0);
+    vm.timeline.length = 100;
+    vm.exportSettings.format = 23;  // WAV
+    vm.exportPath = out("nested.wav");
+
+    // The command the export dialog shows reads the same inputs.
+    const std::vector<AudioMixItem> items = vm.exportAudioItems(vm.timeline);
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_NEAR(items[0].start, 1.5, 1e-9);
+    EXPECT_NEAR(items[0].end, 2.5, 1e-9);
+    EXPECT_NEAR(items[0].sourceOffset, 0.0, 1e-9);
+
+    runToEnd();
+    ASSERT_FALSE(vm.exportFailed) << vm.exportResult;
+    // With the range the run used.
+    std::vector<std::string> args;
+    buildFfmpegArgs(args, vm.timeline, vm.exportSettings, "ffmpeg", vm.exportAudioItems(vm.timeline));
+    const auto input = std::find(args.begin(), args.end(), tone);
+    ASSERT_NE(input, args.end());
+    EXPECT_EQ(*(input - 1), "-i");
+    // The export dialog's command shows it as well.
+    EXPECT_NE(vm.exportCommandPreview().find(tone), std::string::npos) << vm.exportCommandPreview();
+    const std::string raw = out("nested.raw");
+    media_test::makeMedia({"-i", vm.exportSettings.path, "-f", "s16le", "-ac", "1", "-ar", "8000", raw});
+    std::ifstream in(raw, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    std::vector<int16_t> samples(bytes.size() / 2);
+    std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+    ASSERT_GE(samples.size(), size_t(8000 * 39 / 10));
+    // Loudness of each tenth of a second: the tone from 1.5 s to 2.5 s only.
+    for (size_t tenth = 0; tenth + 1 < samples.size() / 800 && tenth < 40; ++tenth) {
+        double sum = 0;
+        for (size_t i = tenth * 800; i < tenth * 800 + 800; ++i) sum += double(samples[i]) * samples[i];
+        const double rms = std::sqrt(sum / 800) / 32768.0;
+        const double at = tenth / 10.0;
+        if (at >= 1.5 && at < 2.4) EXPECT_GT(rms, 0.04) << at;  // a sine at -18 dBFS
+        if (at < 1.4 || at >= 2.6) EXPECT_LT(rms, 0.01) << at;
+    }
 }

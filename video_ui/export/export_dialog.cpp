@@ -252,9 +252,8 @@ std::string VideoMode::exportCommandPreview() {
         if (!exportMetadata[i].empty()) copy.metadata[keys[i]] = exportMetadata[i];
     for (const auto& [key, value] : exportCustomMeta)
         if (!key.empty() && !value.empty()) copy.metadata[key] = value;
-    // The sound of nested compositions joins once it is mixed for the run too.
     std::vector<std::string> args;
-    buildFfmpegArgs(args, exported, copy, "ffmpeg", {});
+    buildFfmpegArgs(args, exported, copy, "ffmpeg", exportAudioItems(exported));
     return ffmpegCommandText(args);
 }
 

@@ -55,5 +55,6 @@ void VideoMode::drawTimelineWindow(ImVec2 pos, ImVec2 size) {
     // The editor's floating windows, outside the timeline window; the speech,
     // motion-graphics and composition windows follow the caption style.
     drawCaptionStyleWindow();
+    drawTranscribe();
     drawGfxEditor();
 }

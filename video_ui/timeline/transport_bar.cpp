@@ -172,6 +172,7 @@ void VideoMode::drawTransport() {
     if (button("Captions", "Subtitles: import .srt / .vtt, style editor, export .srt")) ImGui::OpenPopup("##capmenu");
     if (ImGui::BeginPopup("##capmenu")) {
         if (ImGui::MenuItem("Import subtitles (.srt / .vtt)...")) openSubtitleDialog(-1);
+        if (ImGui::MenuItem("Speech to text (recognise the spoken words)...")) showTranscribe = true;
         if (ImGui::MenuItem("Caption style editor...")) captionStyleOpen = true;
         const int32_t layer = captionExportTrack(timeline, selectedTrackId);
         if (ImGui::MenuItem("Export captions as .srt...", nullptr, false, layer >= 0)) exportSubtitles(layer);
