@@ -649,15 +649,6 @@ TEST_F(ExportDialogUi, ARunShowsProgressThenTheResultWithItsTwoButtons) {
     for (int i = 0; i < 600 && vm.exporting; ++i) {
         driver.step();
         if (shows(" frames  ") && shows(" fps  ETA ")) sawProgress = true;
-        if (vm.exporting && i == 0) {
-            // Reopening during a run shows the progress, not the form.
-            vm.showExportDialog = true;
-            driver.step();
-            if (vm.exporting) {
-                EXPECT_NE(driver.find(kDialog, "Cancel"), nullptr);
-                EXPECT_EQ(driver.find(kDialog, "Export##start"), nullptr);
-            }
-        }
     }
     ASSERT_FALSE(vm.exporting);
     driver.step();
@@ -692,6 +683,13 @@ TEST_F(ExportDialogUi, CancelKeepsThePartialFileAndAnAudioOnlyRunShowsTheSoundVi
     EXPECT_TRUE(shows(vm.exportSettings.path)) << "the output path under the bar";
     EXPECT_TRUE(shows(" / 250 frames  ")) << text.text();
     EXPECT_TRUE(shows(" fps  ETA "));
+    // Reopening during a run shows the progress, not the form (a run this
+    // long cannot end between the two frames).
+    vm.showExportDialog = true;
+    driver.step();
+    ASSERT_TRUE(vm.exporting);
+    EXPECT_NE(driver.find(kDialog, "Cancel"), nullptr);
+    EXPECT_EQ(driver.find(kDialog, "Export##start"), nullptr);
     ASSERT_TRUE(press(kDialog, "Cancel"));
     driver.step();
     EXPECT_FALSE(vm.exporting);

@@ -670,6 +670,9 @@ TEST_F(TransportBar, LevelMetersWhileTheSoundPlays) {
     vm.audio.meterLeft = 0.5f;
     vm.audio.meterRight = 0.99f;
     vm.audio.playing = true;
+    // The preview sound pauses the engine while the timeline stands.
+    vm.timeline.length = 100000;
+    vm.setPlaySpeed(1);
     driver.step(2);
     sound = control("Sound");
     import = control("Import...");
@@ -698,6 +701,7 @@ TEST_F(TransportBar, LevelMetersWhileTheSoundPlays) {
     vm.audioPreview = false;
     driver.step(2);
     EXPECT_FLOAT_EQ(control("Import...")->x0, importX);
+    vm.stopPlayback();
     vm.audioPreview = true;
     vm.audio.playing = false;
     driver.step(2);
