@@ -4,6 +4,7 @@
 #pragma once
 
 #include <algorithm>
+#include <string>
 #include <memory>
 #include <vector>
 
@@ -33,6 +34,23 @@ protected:
     }
     const ui_log::Item* inTab(std::string_view label, size_t n = 0) { return labelled(kTab, label, n); }
     bool pressInTab(std::string_view label, size_t n = 0) { return pressAt(reach(kTab, label, n)); }
+    // An item of the tab's windows by its id path (combos log no label).
+    const ui_log::Item* byId(const std::vector<std::string>& path) {
+        std::vector<std::string> windows;
+        for (const ui_log::Item& it : ui_log::lastFrameItems())
+            if (it.window.rfind(kTab, 0) == 0 && std::find(windows.begin(), windows.end(), it.window) == windows.end())
+                windows.push_back(it.window);
+        for (const std::string& w : windows)
+            if (const ui_log::Item* it = itemAt(w, path)) return it;
+        return nullptr;
+    }
+    // Opens the combo at the id path and picks the entry.
+    bool pick(const std::vector<std::string>& combo, std::string_view entry) {
+        if (!pressAt(byId(combo))) return false;
+        for (const ui_log::Item& it : ui_log::lastFrameItems())
+            if (it.window.rfind("##Combo", 0) == 0 && it.label == entry) return pressAt(&it);
+        return false;
+    }
     // The items on the row of the labelled item, left to right.
     std::vector<const ui_log::Item*> row(std::string_view label, size_t n = 0) {
         const ui_log::Item* anchor = reach(kTab, label, n);
