@@ -122,7 +122,9 @@ TEST_F(MasksTab, SwitchesPerClipKindAndRowsPerType) {
     for (const Case& c : cases) {
         clip(shape).masks.assign(1, makeClipMask(c.type, 0, 0, 100, 100));
         driver.step(2);
-        if (!inTab("Mask opacity")) ASSERT_TRUE(pressAt(header(0))) << c.type;
+        if (!inTab("Mask opacity")) {
+            ASSERT_TRUE(pressAt(header(0))) << c.type;
+        }
         EXPECT_NE(inTab("Mask opacity"), nullptr) << c.type;
         EXPECT_NE(inTab(c.has), nullptr) << c.type << " " << c.has;
         EXPECT_EQ(inTab(c.hasNot), nullptr) << c.type << " " << c.hasNot;
@@ -202,7 +204,9 @@ TEST_F(MasksTab, LongNamesEditWholeAndMasksCutTheFrame) {
     longName += "\xe2\x82\xac";
     clip(video).masks[0].name = longName;
     driver.step(2);
-    if (!inTab("##mn")) ASSERT_TRUE(pressAt(header(0)));
+    if (!inTab("##mn")) {
+        ASSERT_TRUE(pressAt(header(0)));
+    }
     ASSERT_TRUE(pressAt(reach(kTab, "##mn")));
     driver.pressKey(ImGuiKey_End);
     driver.type("!");
