@@ -1,6 +1,7 @@
 // The Shapes tab in the real App: the item list with its add, order,
 // duplicate and delete buttons, the item editor per type, the paint editor,
 // "Convert to editable path", and long names that edit whole.
+#include <cstdlib>
 #include <string>
 
 #include "graphics/factories.h"
@@ -196,6 +197,82 @@ TEST_F(ShapesTab, LongMultiByteNamesEditWholeAndSave) {
     ASSERT_TRUE(vm.loadProject(saved, error)) << error;
     ASSERT_NE(vm.timeline.findClip(id), nullptr);
     EXPECT_EQ(vm.timeline.findClip(id)->gfx->shapes[0].name, longName + "!");
+}
+
+}  // namespace
+
+namespace {
+
+using ShapesTabPicture = layer_tabs::LayerTabs;
+
+// Differing pixels between two frames.
+long differing(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+    long n = 0;
+    for (size_t i = 0; i + 3 < a.size() && i + 3 < b.size(); i += 4)
+        n += std::abs(a[i] - b[i]) + std::abs(a[i + 1] - b[i + 1]) + std::abs(a[i + 2] - b[i + 2]) > 24;
+    return n;
+}
+
+TEST_F(ShapesTabPicture, StrokeModifiersAndTheConversionShowInTheFrame) {
+    vm.timeline.width = 320;
+    vm.timeline.height = 180;
+    const int id = layer(2, 4);
+    GfxShape& s = gfx(id).shapes[0];
+    s.width.v = 120;
+    s.height.v = 80;
+    driver.step(2);
+    const std::vector<uint8_t> plain = composed(50, 320, 180);
+    ASSERT_GT(lit(plain), 5000);
+
+    // Each modifier switched on through its box changes the rendered shape.
+    for (const char* box : {"Round corners", "Wiggle paths", "Zig zag", "Repeater", "Trim paths"}) {
+        ASSERT_TRUE(pressInTab(box)) << box;
+        if (std::string(box) == "Trim paths") {
+            gfx(id).shapes[0].trimEnd.v = 40;
+            driver.step(2);
+        }
+        if (std::string(box) == "Round corners") {
+            gfx(id).shapes[0].cornerRadius.v = 30;
+            driver.step(2);
+        }
+        EXPECT_GT(differing(composed(50, 320, 180), plain), 100) << box;
+        ASSERT_TRUE(pressInTab(box)) << box;
+        EXPECT_EQ(differing(composed(50, 320, 180), plain), 0) << box << " off again";
+    }
+    // The stroke with dashes: dashed differs from solid.
+    ASSERT_TRUE(pressInTab("Stroke##on"));
+    gfx(id).shapes[0].stroke.width.v = 8;
+    driver.step(2);
+    const std::vector<uint8_t> stroked = composed(50, 320, 180);
+    EXPECT_GT(differing(stroked, plain), 100);
+    ASSERT_TRUE(pressInTab("Dashes"));
+    EXPECT_GT(differing(composed(50, 320, 180), stroked), 50);
+    ASSERT_TRUE(pressInTab("Dashes"));
+    ASSERT_TRUE(pressInTab("Stroke##on"));
+
+    // A gradient moves with the item: the shifted item gives the shifted picture.
+    ASSERT_TRUE(pick({"fill", "Type"}, "Linear gradient"));
+    const std::vector<uint8_t> graded = composed(50, 320, 180);
+    gfx(id).shapes[0].xf.posX.v += 20;
+    driver.step(2);
+    const std::vector<uint8_t> moved = composed(50, 320, 180);
+    long same = 0, total = 0;
+    for (int y = 0; y < 180; ++y)
+        for (int x = 0; x + 20 < 320; ++x) {
+            const size_t a = (static_cast<size_t>(y) * 320 + x) * 4, b = a + 20 * 4;
+            if (graded[a] + graded[a + 1] + graded[a + 2] < 30) continue;
+            ++total;
+            same += std::abs(graded[a] - moved[b]) + std::abs(graded[a + 2] - moved[b + 2]) <= 6;
+        }
+    ASSERT_GT(total, 1000);
+    EXPECT_GT(same, total * 95 / 100);
+    gfx(id).shapes[0].xf.posX.v -= 20;
+    ASSERT_TRUE(pick({"fill", "Type"}, "Solid colour"));
+
+    // An unrounded rectangle converted keeps its picture within a pixel.
+    ASSERT_TRUE(pressInTab("Convert to editable path"));
+    ASSERT_EQ(gfx(id).shapes[0].type, kShapePath);
+    EXPECT_LT(differing(composed(50, 320, 180), plain), 2 * (120 + 80));
 }
 
 }  // namespace
