@@ -3,7 +3,8 @@
 //   layer of 200 items against a layer of one, in the same run (target: at
 //   most 1.5 times in processor time; the list shows at most six rows):
 //   counters *_ms (wall), *_cpu_ms (process) and *_main_ms (main thread),
-//   cpu_ratio and main_ratio.
+//   cpu_ratio and main_ratio; items200_presets_* is the same layer with the
+//   Presets tab shown, the frame's cost outside the Shapes tab.
 // - ConvertToPath10k: "Convert to editable path" on a shape whose outline has
 //   about 10,000 points against shapeOutlines of it alone (target: at most 1.5
 //   times): convert_ms, outline_ms, ratio, points.
@@ -110,9 +111,11 @@ static void ShapesTab200(benchmark::State& state) {
     const int many = b.add(shapeLayer(200));
     const int one = b.add(shapeLayer(1));
     b.vm.gfxTabRequest = 4;
-    TabBench::Mean big, small;
+    TabBench::Mean big, small, bigOther;
     for (auto _ : state) {
         b.vm.selection = {many};
+        b.vm.gfxTabRequest = 7;
+        bigOther = b.frames(20);
         b.vm.gfxTabRequest = 4;
         big = b.frames(20);
         b.vm.selection = {one};
@@ -122,6 +125,7 @@ static void ShapesTab200(benchmark::State& state) {
     }
     report(state, "items200", big);
     report(state, "items1", small);
+    report(state, "items200_presets", bigOther);
     state.counters["cpu_ratio"] = big.cpu / std::max(small.cpu, 1e-9);
     state.counters["main_ratio"] = big.main / std::max(small.main, 1e-9);
     b.app.shutdown();
