@@ -276,3 +276,35 @@ TEST_F(ShapesTabPicture, StrokeModifiersAndTheConversionShowInTheFrame) {
 }
 
 }  // namespace
+
+namespace {
+
+using ShapesTabViewer = layer_tabs::LayerTabs;
+
+TEST_F(ShapesTabViewer, ThePenSwitchLetsAViewerClickAddAVertex) {
+    vm.timeline.width = 640;
+    vm.timeline.height = 360;
+    vm.guides.snapLayers = vm.guides.snapSpacing = false;
+    const int id = layer(6, 4);
+    const size_t before = gfx(id).shapes[0].path.value.v.size();
+    ASSERT_TRUE(pressInTab("Pen: click in the viewer adds points"));
+    ASSERT_TRUE(vm.penMode);
+    // The window out of the way, a click on empty canvas near a corner.
+    vm.showGfxEditor = false;
+    vm.previewDirty = true;
+    driver.step(4);
+    const PreviewState& p = app.previewState;
+    ASSERT_GT(p.picW, 0);
+    const float x = 600, y = 330;
+    const ImVec2 at((x / 640 - p.viewX0) / (p.viewX1 - p.viewX0) * p.picW + p.picX,
+                    (y / 360 - p.viewY0) / (p.viewY1 - p.viewY0) * p.picH + p.picY);
+    driver.moveTo(at);
+    driver.step();
+    driver.mouseDown();
+    driver.step();
+    driver.mouseUp();
+    driver.step(2);
+    EXPECT_EQ(clip(id).gfx->shapes[0].path.value.v.size(), before + 1);
+}
+
+}  // namespace
