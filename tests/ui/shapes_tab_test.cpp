@@ -110,7 +110,11 @@ TEST_F(ShapesTab, ItemEditorPerTypePathAndSwitches) {
 
     // Repeater's scale per copy shows a percentage.
     ASSERT_TRUE(pressInTab("Repeater"));
-    EXPECT_TRUE(hasText("100 %"));
+    gfx(id).shapes[0].repScale.v = 2.37f;
+    driver.step(2);
+    EXPECT_TRUE(hasText("237 %"));
+    ASSERT_TRUE(typeAt(reach(kTab, "Scale per copy"), "300"));
+    EXPECT_FLOAT_EQ(gfx(id).shapes[0].repScale.v, 3.0f);
 
     // A path: "Closed" writes the default path and every key; the pen switch
     // arms the viewer without an undo step.
