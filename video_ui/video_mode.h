@@ -426,6 +426,15 @@ public:
     void exportEasePresetDialog(const EasePreset& preset);
     void importEasePresetsDialog();
     void exportAllEasePresetsDialog();
+    // The Shapes, Transform and Masks tabs (motion/shapes_tab.cpp,
+    // paint_editor.cpp, transform_tab.cpp, masks_tab.cpp).
+    void gfxShapesTab(Clip& clip);
+    void shapeItemEditor(Clip& clip, GfxShape& shape);
+    // The paint's type, colours, gradient points and opacity under idScope.
+    void paintEditor(Clip& clip, GfxPaint& paint, const char* idScope);
+    void gfxTransformTab(Clip& clip);
+    void gfxMasksTab(Clip& clip);
+    bool scaleLinked = true;  // the Transform tab's two scale numbers move together
 
     std::string gfxMessage;  // why an action of the window did nothing, under its header
     // The curve of the key buttons' curve popup and the Easing tab.
@@ -640,6 +649,13 @@ private:
     // clip's graphics, the snapshot takes a copy of them, so the live ones
     // stay unshared and writable in place.
     void pushUndoBeforeKeyWrite(const Clip& clip, const void* const* tracks, int count);
+    // The same for an edit anywhere in the clip's graphics.
+    void pushUndoKeepingGraphics(const Clip& clip);
+    // A check box on a plain switch of the graphics: one undo step per click.
+    bool graphicsCheckbox(Clip& clip, const char* label, bool& value);
+    void linkedScaleRow(Clip& clip, GfxTransform& xf);
+    void maskRows(Clip& clip, ClipMask& mask);
+    void convertShapeToPath(Clip& clip, GfxShape& shape);
     std::vector<int64_t> gfxKeyFrames;  // the edited clip's key frames, refilled every frame
     // The tab body of the Motion graphics window with that index.
     void drawGfxTab(int index, Clip& clip);

@@ -48,6 +48,9 @@ bool hoveredEvenDisabled() { return ImGui::IsItemHovered(ImGuiHoveredFlags_Allow
 
 void VideoMode::drawGfxTab(int index, Clip& clip) {
     switch (index) {
+        case 4: gfxShapesTab(clip); break;
+        case 5: gfxTransformTab(clip); break;
+        case 6: gfxMasksTab(clip); break;
         case 7: gfxPresetsTab(clip); break;
         case 8: gfxEasingTab(clip); break;
         default: break;

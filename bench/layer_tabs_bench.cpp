@@ -1,0 +1,210 @@
+// The Shapes and Masks tabs and the conversion to a path:
+// - ShapesTab200: one interface frame of the real App with the Shapes tab on a
+//   layer of 200 items against a layer of one, in the same run (target: at
+//   most 1.5 times in processor time; the list shows at most six rows):
+//   counters *_ms (wall), *_cpu_ms (process) and *_main_ms (main thread),
+//   cpu_ratio and main_ratio; items200_presets_* is the same layer with the
+//   Presets tab shown, the frame's cost outside the Shapes tab.
+// - ConvertToPath10k: "Convert to editable path" on a shape whose outline has
+//   about 10,000 points against shapeOutlines of it alone (target: at most 1.5
+//   times): convert_ms, outline_ms, ratio, points.
+// - MasksTab100: the Masks tab with 100 masks, every header open against all
+//   closed: open_*, closed_* and ratio.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+#include <ctime>
+
+#include <glad/gl.h>
+
+#include "gfx_ui/editing/path_conversion.h"
+#include "graphics/clip_masks.h"
+#include "graphics/factories.h"
+#include "imgui.h"
+#include "imgui_internal.h"
+#include "tests/ui/ui_driver.h"
+#include "video_ui/video_mode.h"
+
+namespace {
+
+double processSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+double threadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+double wallSeconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+struct TabBench {
+    ui_test::AppSession session;
+    App& app = session.app;
+    VideoMode& vm = session.app.videoMode;
+    ui_test::UiDriver ui{session.app};
+
+    bool start() {
+        if (!session.started) return false;
+        ui.step(3);
+        ui.click("##MainMenuBar", "Video");
+        ui.step();
+        ui.click("", "New video timeline");
+        ui.step(3);
+        if (!vm.active) return false;
+        vm.showGfxEditor = true;
+        ui.step(3);
+        return true;
+    }
+    int add(Clip c) {
+        c.length = 100;
+        c.still = true;
+        return vm.timeline.addClip(vm.timeline.addTrack("", kTrackVideo), std::move(c), 0);
+    }
+    struct Mean {
+        double wall = 0, cpu = 0, main = 0;
+    };
+    Mean frames(int n) {
+        ui.step(3);
+        Mean m;
+        for (int i = 0; i < n; ++i) {
+            const double w0 = wallSeconds(), c0 = processSeconds(), t0 = threadSeconds();
+            ui.step();
+            glFinish();
+            m.wall += wallSeconds() - w0;
+            m.cpu += processSeconds() - c0;
+            m.main += threadSeconds() - t0;
+        }
+        m.wall *= 1e3 / n;
+        m.cpu *= 1e3 / n;
+        m.main *= 1e3 / n;
+        return m;
+    }
+};
+
+void report(benchmark::State& state, const char* name, const TabBench::Mean& m) {
+    state.counters[std::string(name) + "_ms"] = m.wall;
+    state.counters[std::string(name) + "_cpu_ms"] = m.cpu;
+    state.counters[std::string(name) + "_main_ms"] = m.main;
+}
+
+Clip shapeLayer(size_t items) {
+    Clip c;
+    c.gfx.write() = makeShapeGraphics(1920, 1080, kShapeRectangle);
+    Graphics& g = c.gfx.write();
+    while (g.shapes.size() < items) g.shapes.push_back(g.shapes.front());
+    return c;
+}
+
+}  // namespace
+
+static void ShapesTab200(benchmark::State& state) {
+    TabBench b;
+    if (!b.start()) {
+        state.SkipWithError("start-up failed");
+        return;
+    }
+    const int many = b.add(shapeLayer(200));
+    const int one = b.add(shapeLayer(1));
+    b.vm.gfxTabRequest = 4;
+    TabBench::Mean big, small, bigOther;
+    for (auto _ : state) {
+        b.vm.selection = {many};
+        b.vm.gfxTabRequest = 7;
+        bigOther = b.frames(20);
+        b.vm.gfxTabRequest = 4;
+        big = b.frames(20);
+        b.vm.selection = {one};
+        b.vm.gfxTabRequest = 4;
+        small = b.frames(20);
+        state.SetIterationTime(big.wall / 1e3);
+    }
+    report(state, "items200", big);
+    report(state, "items1", small);
+    report(state, "items200_presets", bigOther);
+    state.counters["cpu_ratio"] = big.cpu / std::max(small.cpu, 1e-9);
+    state.counters["main_ratio"] = big.main / std::max(small.main, 1e-9);
+    b.app.shutdown();
+}
+BENCHMARK(ShapesTab200)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+static void ConvertToPath10k(benchmark::State& state) {
+    // A path item of 10,000 straight vertices on a circle, rounded so that the
+    // conversion samples its outline.
+    GfxShape shape = makeShapeGraphics(1920, 1080, kShapeEllipse).shapes.front();
+    std::vector<OutlinePoints> outlines;
+    shapeOutlines(shape, 0, outlines);
+    double convert = 0, outline = 0;
+    int64_t n = 0;
+    size_t points = 0;
+    GfxShape big = shape;
+    big.type = kShapePath;
+    big.path.value.v.resize(10000);
+    for (size_t i = 0; i < big.path.value.v.size(); ++i) {
+        const float a = static_cast<float>(i) * 6.2831853f / 10000.0f;
+        big.path.value.v[i].x = 300.0f * std::cos(a);
+        big.path.value.v[i].y = 300.0f * std::sin(a);
+    }
+    for (auto _ : state) {
+        GfxShape s = big;
+        double w0 = wallSeconds();
+        outlines.clear();
+        shapeOutlines(s, 0, outlines);
+        outline += wallSeconds() - w0;
+        points = outlines.empty() ? 0 : outlines[0].size();
+        w0 = wallSeconds();
+        convertToEditablePath(s, 0);
+        convert += wallSeconds() - w0;
+        benchmark::DoNotOptimize(s.path.value.v.data());
+        ++n;
+        state.SetIterationTime(convert / static_cast<double>(n));
+    }
+    state.counters["convert_ms"] = convert * 1e3 / static_cast<double>(n);
+    state.counters["outline_ms"] = outline * 1e3 / static_cast<double>(n);
+    state.counters["ratio"] = convert / std::max(outline, 1e-12);
+    state.counters["points"] = static_cast<double>(points);
+}
+BENCHMARK(ConvertToPath10k)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(200);
+
+static void MasksTab100(benchmark::State& state) {
+    TabBench b;
+    if (!b.start()) {
+        state.SkipWithError("start-up failed");
+        return;
+    }
+    Clip c;
+    c.srcW = 1920;
+    c.srcH = 1080;
+    for (int i = 0; i < 100; ++i) c.masks.push_back(makeClipMask(i % 7, 960, 540, 400, 300));
+    const int id = b.add(c);
+    b.vm.selection = {id};
+    b.vm.gfxTabRequest = 6;
+    b.ui.step(3);
+    // Every header's open state, by the tab's id stack: "##t6" child, mask i, "###mask".
+    auto setOpen = [&](bool open) {
+        for (ImGuiWindow* w : GImGui->Windows) {
+            if (std::string(w->Name).find("/##t6") == std::string::npos) continue;
+            for (int i = 0; i < 100; ++i) {
+                const ImGuiID scope = ImHashData(&i, sizeof(int), w->ID);
+                w->StateStorage.SetInt(ImHashStr("###mask", 0, scope), open ? 1 : 0);
+            }
+        }
+    };
+    TabBench::Mean opened, closed;
+    for (auto _ : state) {
+        setOpen(true);
+        opened = b.frames(10);
+        setOpen(false);
+        closed = b.frames(10);
+        state.SetIterationTime(opened.wall / 1e3);
+    }
+    report(state, "open", opened);
+    report(state, "closed", closed);
+    state.counters["ratio"] = opened.cpu / std::max(closed.cpu, 1e-9);
+    b.app.shutdown();
+}
+BENCHMARK(MasksTab100)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -1,0 +1,221 @@
+// The Masks tab in the real App: where each add button puts its mask per clip
+// kind, the switches offered per kind, the rows per mask type, the viewer's
+// mask, the list buttons, long names, and the mask cutting the composed frame.
+#include <string>
+
+#include "graphics/clip_masks.h"
+#include "tests/ui/layer_tabs_fixture.h"
+
+using layer_tabs::kTab;
+using motion_ui::hasText;
+
+namespace {
+
+class MasksTab : public layer_tabs::LayerTabs {
+protected:
+    // The header of mask n.
+    const ui_log::Item* header(size_t n) {
+        size_t seen = 0;
+        for (const ui_log::Item& it : ui_log::lastFrameItems())
+            if (it.window.rfind(kTab, 0) == 0 && it.label.size() > 7 &&
+                it.label.compare(it.label.size() - 7, 7, "###mask") == 0 && seen++ == n)
+                return &it;
+        return nullptr;
+    }
+    int media(int32_t srcW, int32_t srcH, bool adjustment = false) {
+        return addClip(0, 100, [&](Clip& c) {
+            c.srcW = srcW;
+            c.srcH = srcH;
+            c.adjustment = adjustment;
+        });
+    }
+};
+
+TEST_F(MasksTab, AddButtonsPlaceMasksPerClipKind) {
+    const int video = media(1920, 1080);
+    const int unsized = media(0, 0);
+    const int adjustment = media(640, 480, true);
+    vm.playhead = 10;
+    struct Case {
+        const char* what;
+        int id;
+        float cx, cy, w, h;
+    };
+    const Case cases[] = {
+        {"video", video, 960, 540, 960, 540},
+        {"no source size", unsized, 960, 540, 960, 540},
+        {"adjustment", adjustment, 960, 540, 960, 540},
+    };
+    for (const Case& c : cases) {
+        show(c.id, 6);
+        ASSERT_EQ(selectedTab(), 6) << c.what;
+        ASSERT_TRUE(pressInTab("Rectangle")) << c.what;
+        ASSERT_EQ(clip(c.id).masks.size(), 1u) << c.what;
+        const ClipMask& m = clip(c.id).masks[0];
+        EXPECT_FLOAT_EQ(m.posX.v, c.cx) << c.what;
+        EXPECT_FLOAT_EQ(m.posY.v, c.cy) << c.what;
+        EXPECT_FLOAT_EQ(m.width.v, c.w) << c.what;
+        EXPECT_FLOAT_EQ(m.height.v, c.h) << c.what;
+        EXPECT_EQ(vm.selectedMask, 0) << c.what;
+    }
+    clip(video).srcW = 800;
+    clip(video).srcH = 600;
+    show(video, 6);
+    vm.penMode = true;
+    ASSERT_TRUE(pressInTab("Pen path"));
+    EXPECT_FLOAT_EQ(clip(video).masks[1].posX.v, 400);
+    EXPECT_FLOAT_EQ(clip(video).masks[1].width.v, 400);
+    EXPECT_EQ(vm.selectedMask, 1);
+    EXPECT_FALSE(vm.penMode);
+    EXPECT_EQ(clip(video).masks[1].type, 4);
+
+    // A shape layer: its content's middle and 0.8 of its size; an empty one
+    // the layer origin and 400 x 300.
+    const int shape = layer(2, 6);
+    const GfxShape& s = gfx(shape).shapes[0];
+    const float w = s.width.v, h = s.height.v;
+    ASSERT_TRUE(pressInTab("Ellipse"));
+    ASSERT_EQ(clip(shape).masks.size(), 1u);
+    EXPECT_NEAR(clip(shape).masks[0].posX.v, 0, 1e-3);
+    EXPECT_NEAR(clip(shape).masks[0].width.v, 0.8f * w, 1e-2);
+    EXPECT_NEAR(clip(shape).masks[0].height.v, 0.8f * h, 1e-2);
+    gfx(shape).shapes.clear();
+    driver.step(2);
+    ASSERT_TRUE(pressInTab("Radial gradient"));
+    EXPECT_EQ(clip(shape).masks[1].type, 6);
+    EXPECT_FLOAT_EQ(clip(shape).masks[1].width.v, 400);
+    EXPECT_FLOAT_EQ(clip(shape).masks[1].height.v, 300);
+    EXPECT_TRUE(hasText("Masks are drawn in the layer's own space and move with it."));
+}
+
+TEST_F(MasksTab, SwitchesPerClipKindAndRowsPerType) {
+    const int video = media(1920, 1080);
+    const int adjustment = media(1920, 1080, true);
+    show(video, 6);
+    EXPECT_TRUE(hasText("No masks yet."));
+    EXPECT_TRUE(hasText("Masks are drawn in the clip's own pixels"));
+    size_t steps = undoSteps();
+    ASSERT_TRUE(pressInTab("Masks limit the clip grade (instead of cutting out)"));
+    EXPECT_TRUE(clip(video).masksLimitGrade);
+    ASSERT_TRUE(pick({"Track matte"}, "Luma matte (layer above)"));
+    EXPECT_EQ(clip(video).matte, 3);
+    EXPECT_EQ(undoSteps(), steps + 2);
+    show(adjustment, 6);
+    EXPECT_TRUE(hasText("Masks limit where the adjustment layer applies (picture pixels)."));
+    EXPECT_EQ(inTab("Masks limit the clip grade (instead of cutting out)"), nullptr);
+    EXPECT_EQ(byId({"Track matte"}), nullptr);
+    const int shape = layer(2, 6);
+    EXPECT_EQ(inTab("Masks limit the clip grade (instead of cutting out)"), nullptr);
+    EXPECT_NE(byId({"Track matte"}), nullptr);
+
+    // Each type's rows, with the header open.
+    struct Case {
+        int type;
+        const char* has;
+        const char* hasNot;
+    };
+    const Case cases[] = {
+        {0, "Roundness", "Points"},        {1, "Rotation", "Roundness"},    {2, "Points", "Inner radius"},
+        {3, "Inner radius", "Midpoint"},   {4, "Closed##mp", "Points"},     {5, "Midpoint", "Feather"},
+        {6, "Centre opacity", "Expansion"},
+    };
+    for (const Case& c : cases) {
+        clip(shape).masks.assign(1, makeClipMask(c.type, 0, 0, 100, 100));
+        driver.step(2);
+        if (!inTab("Mask opacity")) {
+            ASSERT_TRUE(pressAt(header(0))) << c.type;
+        }
+        EXPECT_NE(inTab("Mask opacity"), nullptr) << c.type;
+        EXPECT_NE(inTab(c.has), nullptr) << c.type << " " << c.has;
+        EXPECT_EQ(inTab(c.hasNot), nullptr) << c.type << " " << c.hasNot;
+    }
+    // The pen path: "Closed" on the default path and every key.
+    clip(shape).masks.assign(1, makeClipMask(4, 0, 0, 100, 100));
+    clip(shape).masks[0].path.toggleKey(0);
+    clip(shape).masks[0].path.toggleKey(9);
+    driver.step(2);
+    EXPECT_TRUE(hasText("Mask path: 4 points"));
+    ASSERT_TRUE(pressInTab("Closed##mp"));
+    EXPECT_FALSE(clip(shape).masks[0].path.value.closed);
+    for (const PathKey& k : clip(shape).masks[0].path.keys) EXPECT_FALSE(k.path.closed);
+    steps = undoSteps();
+    ASSERT_TRUE(pressInTab("Pen: click in the viewer adds points"));
+    EXPECT_TRUE(vm.penMode);
+    EXPECT_EQ(undoSteps(), steps);
+}
+
+TEST_F(MasksTab, ListButtonsAndTheViewersMask) {
+    const int video = media(1920, 1080);
+    for (const char* name : {"A", "B", "C"}) {
+        ClipMask m = makeClipMask(0, 100, 100, 50, 50);
+        m.name = name;
+        clip(video).masks.push_back(m);
+    }
+    clip(video).masks[2].inverted = true;
+    clip(video).masks[2].enabled = false;
+    show(video, 6);
+    EXPECT_TRUE(hasText("C  [Add, inverted] (off)"));
+    ASSERT_TRUE(pressAt(header(1)));
+    EXPECT_EQ(vm.selectedMask, 1) << "a click on a header chooses the viewer's mask";
+    EXPECT_NE(inTab("Editing in viewer"), nullptr);
+    ASSERT_TRUE(pressAt(header(0)));
+    EXPECT_EQ(vm.selectedMask, 0);
+    // Mask B is open, showing "Edit in viewer".
+    ASSERT_TRUE(pressInTab("Edit in viewer"));
+    EXPECT_EQ(vm.selectedMask, 1);
+
+    // Up moves the second to the top and selects it.
+    ASSERT_TRUE(pressInTab("Up", 0));  // the first mask has none
+    ASSERT_EQ(clip(video).masks[0].name, "B");
+    EXPECT_EQ(vm.selectedMask, 0);
+    driver.step(2);
+    ASSERT_TRUE(pressInTab("Down", 0));
+    EXPECT_EQ(clip(video).masks[1].name, "B");
+    EXPECT_EQ(vm.selectedMask, 1);
+    driver.step(2);
+    ASSERT_TRUE(pressInTab("Duplicate", 1));
+    ASSERT_EQ(clip(video).masks.size(), 4u);
+    EXPECT_EQ(clip(video).masks[2].name, "B copy");
+    driver.step(2);
+    const size_t steps = undoSteps();
+    ASSERT_TRUE(pressInTab("Delete", 1));
+    EXPECT_EQ(clip(video).masks.size(), 3u);
+    EXPECT_EQ(vm.selectedMask, -1);
+    EXPECT_EQ(undoSteps(), steps + 1);
+}
+
+TEST_F(MasksTab, LongNamesEditWholeAndMasksCutTheFrame) {
+    vm.timeline.width = 320;
+    vm.timeline.height = 180;
+    const int video = media(320, 180);
+    show(video, 6);
+    const long whole = lit(composed(10, 320, 180));
+    ASSERT_GT(whole, 320 * 180 * 9 / 10);
+    ASSERT_TRUE(pressInTab("Rectangle"));
+    driver.step(2);
+    const long masked = lit(composed(10, 320, 180));
+    EXPECT_LT(masked, whole * 4 / 10) << "a half-size rectangle keeps about a quarter";
+    EXPECT_GT(masked, whole * 15 / 100);
+    ASSERT_TRUE(pressInTab("Masks limit the clip grade (instead of cutting out)"));
+    EXPECT_EQ(lit(composed(10, 320, 180)), whole) << "limiting the grade cuts nothing";
+
+    std::string longName;
+    while (longName.size() < 198) longName += "\xc3\xa9";
+    longName += "\xe2\x82\xac";
+    clip(video).masks[0].name = longName;
+    driver.step(2);
+    if (!inTab("##mn")) {
+        ASSERT_TRUE(pressAt(header(0)));
+    }
+    ASSERT_TRUE(pressAt(reach(kTab, "##mn")));
+    driver.pressKey(ImGuiKey_End);
+    driver.type("!");
+    driver.pressKey(ImGuiKey_Enter);
+    driver.step(2);
+    EXPECT_EQ(clip(video).masks[0].name, longName + "!");
+    std::string error;
+    ASSERT_TRUE(vm.loadProject(vm.projectJson(), error)) << error;
+    EXPECT_EQ(vm.timeline.findClip(video)->masks[0].name, longName + "!");
+}
+
+}  // namespace
