@@ -2,6 +2,7 @@
 #include "gfx_ui/layout/align.h"
 
 #include <cmath>
+#include <unordered_map>
 
 #include "gfx_ui/layout/clip_placement.h"
 #include "gfx_ui/layout/guide_presets.h"
@@ -14,11 +15,14 @@ std::vector<Clip*> layersAtPlayhead(Timeline& timeline, int64_t playhead, const 
         forEachLayerAtPlayhead(timeline, playhead, [&](Clip& c) { out.push_back(&c); });
         return out;
     }
-    // Order of the selection: each kept clip paired with its place there.
+    // Order of the selection: each kept clip paired with its first place there.
+    std::unordered_map<int, size_t> place;
+    place.reserve(selection.size());
+    for (size_t i = 0; i < selection.size(); ++i) place.emplace(selection[i], i);
     std::vector<std::pair<size_t, Clip*>> ranked;
     forEachLayerAtPlayhead(timeline, playhead, [&](Clip& c) {
-        const auto it = std::find(selection.begin(), selection.end(), c.id);
-        if (it != selection.end()) ranked.emplace_back(static_cast<size_t>(it - selection.begin()), &c);
+        const auto it = place.find(c.id);
+        if (it != place.end()) ranked.emplace_back(it->second, &c);
     });
     std::stable_sort(ranked.begin(), ranked.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });

@@ -250,4 +250,58 @@ TEST_F(LayoutTab, TypedEdgeDistancesMoveTheSelectionAsOneBlock) {
     EXPECT_NEAR(box(b).x0, 700, 1e-3);
 }
 
+TEST_F(LayoutTab, MagnetTextEdgesCompositionGuidesAndDistanceSettings) {
+    ASSERT_TRUE(pressIn("Snap while dragging"));
+    EXPECT_FALSE(saved().snap);
+    ASSERT_TRUE(pressIn("Thirds"));
+    ASSERT_TRUE(pressIn("Equal spacing"));
+    GuideSettings g = saved();
+    EXPECT_TRUE(g.snapThirds);
+    EXPECT_FALSE(g.snapSpacing);
+    EXPECT_TRUE(g.snapLayers);
+
+    ASSERT_TRUE(pressIn("Text edges (what counts as the edge of text)"));
+    ASSERT_TRUE(pressIn("Ink box"));
+    g = saved();
+    EXPECT_EQ(std::vector<int>({g.textH, g.textTop, g.textBottom}), std::vector<int>({2, 5, 4}));
+    ASSERT_TRUE(pressIn("Text box"));
+    g = saved();
+    EXPECT_EQ(std::vector<int>({g.textH, g.textTop, g.textBottom}), std::vector<int>({0, 0, 0}));
+    ASSERT_TRUE(pick(kPanel, "Top", "x-height"));
+    EXPECT_EQ(saved().textTop, 4);
+
+    // The five guide boxes share one line, wider than the test's window.
+    hosted = [this] {
+        ImGui::SetWindowFontScale(0.7f);
+        vm.drawGuidesPanel();
+    };
+    driver.step(2);
+    ASSERT_TRUE(pressPath({"Composition guides"}));
+    EXPECT_EQ(itemAt(kPanel, {"Composition guides", "##div"}), nullptr) << "no grid, no slider";
+    ASSERT_TRUE(pressPath({"Composition guides", "Grid"}));
+    ASSERT_TRUE(pressPath({"Composition guides", "Diagonals"}));
+    EXPECT_EQ(saved().compGuides, 16 | 8);
+    const ui_log::Item* div = reachAt(kPanel, {"Composition guides", "##div"});
+    ASSERT_NE(div, nullptr);
+    ASSERT_TRUE(typeAt(div, "60"));
+    EXPECT_EQ(saved().gridDiv, 32) << "the slider stops at 32";
+
+    ASSERT_TRUE(pressIn("%##dp"));
+    EXPECT_TRUE(saved().distPct);
+    ASSERT_TRUE(pick(kPanel, "Measured from", "Safe area"));
+    EXPECT_EQ(saved().distRef, 2);
+    driver.step(2);
+    EXPECT_TRUE(caption_ui::hasText("Broadcast HD / UHD: Title / graphics safe 90%")) << ui_log::lastFrameText();
+    ASSERT_TRUE(pick(kPanel, "##dsafe", "Action safe 93%"));
+    EXPECT_EQ(saved().distSafe, "st2046_action");
+    vm.guides.custom.resize(1);
+    vm.guides.custom[0].name = "Lower band";
+    vm.guides.distSafe = "custom:0";
+    driver.step(2);
+    EXPECT_TRUE(caption_ui::hasText("Lower band"));
+    vm.guides.distSafe = "custom:4";
+    driver.step(2);
+    EXPECT_TRUE(caption_ui::hasText("(choose)")) << "a removed custom area";
+}
+
 }  // namespace
