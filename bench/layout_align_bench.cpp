@@ -107,3 +107,78 @@ static void DistributeLayers(benchmark::State& state) { command(state, false); }
 BENCHMARK(AlignBaseline)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(AlignLayers)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(DistributeLayers)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+// - LayoutTabFrame: one interface frame of the real App with the inspector's
+//   Layout tab in front and 1,000 vertical guide lines, with the section
+//   "Margins & guide lines" open against the same frame with it closed, in
+//   the same run (counters open_ms, closed_ms and ratio of wall-clock time,
+//   which the display's swap interval can hold equal, and open_cpu_ms,
+//   closed_cpu_ms and cpu_ratio of processor time).
+#include <ctime>
+
+#include <glad/gl.h>
+
+#include "tests/ui/ui_driver.h"
+#include "video_ui/video_mode.h"
+
+static void LayoutTabFrame(benchmark::State& state) {
+    ui_test::AppSession session;
+    if (!session.started) {
+        state.SkipWithError("start-up failed");
+        return;
+    }
+    App& app = session.app;
+    ui_test::UiDriver ui(app);
+    ui.step(3);
+    ui.click("##MainMenuBar", "Video");
+    ui.step();
+    ui.click("", "New video timeline");
+    ui.step(3);
+    VideoMode& vm = app.videoMode;
+    for (int i = 0; i < 1000; ++i) vm.guides.guideX.push_back(static_cast<float>(i));
+    vm.inspectorTabRequest = 12;
+    ui.step(4);
+    if (!ui.find("", "Margins & guide lines")) {
+        state.SkipWithError("the Layout tab is not shown");
+        return;
+    }
+    ui.click("", "Safe areas & frame guides");  // closed, so the guide lines come into view
+    ui.step(3);
+    double cpu = 0;
+    const auto frame = [&] {
+        const auto t0 = std::chrono::steady_clock::now();
+        const std::clock_t c0 = std::clock();
+        ui.step();
+        glFinish();
+        cpu = static_cast<double>(std::clock() - c0) / CLOCKS_PER_SEC;
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    };
+    double open = 0, closed = 0, openCpu = 0, closedCpu = 0;
+    int64_t n = 0;
+    bool isOpen = false;
+    for (auto _ : state) {
+        for (int side = 0; side < 2; ++side) {
+            ui.click("", "Margins & guide lines");  // toggles the section
+            isOpen = !isOpen;
+            frame();
+            const double t = frame();
+            (isOpen ? open : closed) += t;
+            (isOpen ? openCpu : closedCpu) += cpu;
+            if (isOpen != (ui.find("", "Show margins") != nullptr)) {
+                state.SkipWithError("the section did not toggle");
+                return;
+            }
+        }
+        ++n;
+        state.SetIterationTime(open / static_cast<double>(n));
+    }
+    const double k = 1e3 / static_cast<double>(std::max<int64_t>(n, 1));
+    state.counters["open_ms"] = open * k;
+    state.counters["closed_ms"] = closed * k;
+    state.counters["ratio"] = open / std::max(closed, 1e-9);
+    state.counters["open_cpu_ms"] = openCpu * k;
+    state.counters["closed_cpu_ms"] = closedCpu * k;
+    state.counters["cpu_ratio"] = openCpu / std::max(closedCpu, 1e-9);
+    state.counters["guide_fields_drawn"] = static_cast<double>(vm.guides.guideX.size());
+}
+BENCHMARK(LayoutTabFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
