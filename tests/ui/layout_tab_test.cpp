@@ -248,6 +248,18 @@ TEST_F(LayoutTab, TypedEdgeDistancesMoveTheSelectionAsOneBlock) {
     ASSERT_TRUE(vm.undo());
     EXPECT_NEAR(box(a).x0, 300, 1e-3);
     EXPECT_NEAR(box(b).x0, 700, 1e-3);
+
+    // In percent of the frame: the right edge typed 50 % from the right.
+    vm.guides.distPct = true;
+    driver.step(2);
+    const ImGuiID rbBase = ImHashStr("Right, bottom", 0, ImHashStr(kPanel));
+    const ui_log::Item* right = nullptr;
+    for (const ui_log::Item& it : ui_log::lastFrameItems())
+        if (it.window == kPanel && it.id == ImHashData(&n, sizeof n, rbBase)) right = &it;
+    ASSERT_NE(right, nullptr);
+    ASSERT_TRUE(typeAt(right, "50"));
+    EXPECT_NEAR(box(b).x1, 960, 1e-2);
+    EXPECT_NEAR(box(a).x0, 460, 1e-2) << "the block keeps its shape";
 }
 
 TEST_F(LayoutTab, MagnetTextEdgesCompositionGuidesAndDistanceSettings) {
