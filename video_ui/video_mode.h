@@ -605,6 +605,24 @@ public:
     TranscribeJob transcribe;
     TranscribeOptions speechOptions;
 
+    // ---- the Layout tab ----
+    // The inspector's Layout tab (inspector/layout_tab.cpp): the guide
+    // settings, saved on every change, and the commands that move the
+    // selected layers showing at the playhead (layout_commands.cpp).
+    void drawGuidesPanel();
+    // The picker of a safe area used as a reference; true when id changed.
+    bool safeAreaCombo(const char* label, std::string& id);
+    void drawEdgeDistances();  // the selection's distances from the reference, typed in
+    std::vector<Clip*> layersAtPlayhead(bool onlySelected);
+    CanvasRect alignReference(const std::vector<Clip*>& layers) const;
+    void alignLayers(int mode);       // 0 left .. 5 bottom
+    void distributeLayers(int mode);  // 0 H centres .. 5 space vertically
+    // Pushes no undo snapshot: its callers do.
+    void moveLayerBy(Clip& clip, float dx, float dy);
+    int alignTo = 0;  // 0 frame, 1 margins, 2 safe area, 3 selection, 4 key object; not saved
+    std::string alignSafe = "st2046_title";
+    float spaceGap = 40;  // canvas pixels
+
     // ---- The canvas over the preview (canvas_*.cpp): the guides, the gizmo
     // of the one selected layer, mask and path handles, the layout geometry at
     // the playhead and the two coordinate services of the photo tools. ----

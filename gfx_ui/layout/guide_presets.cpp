@@ -89,6 +89,12 @@ long long customIndex(const std::string& text, size_t at) {
 
 }  // namespace
 
+long long customSafeAreaIndex(const std::string& safeId) {
+    static const std::string prefix = "custom:";
+    if (safeId.compare(0, prefix.size(), prefix) != 0) return -1;
+    return std::max(customIndex(safeId, prefix.size()), -1LL);
+}
+
 const std::vector<GuidePreset>& guidePresets() {
     static const std::vector<GuidePreset> presets = buildPresets();
     return presets;
@@ -120,9 +126,8 @@ CanvasRect referenceRect(const GuideSettings& guides, float W, float H, int kind
     const CanvasRect frame{0, 0, W, H};
     if (kind == 1) return guides.marginRect(W, H);
     if (kind != 2) return frame;
-    static const std::string prefix = "custom:";
-    if (safeId.size() >= prefix.size() && safeId.compare(0, prefix.size(), prefix) == 0) {
-        const long long i = customIndex(safeId, prefix.size());
+    if (safeId.compare(0, 7, "custom:") == 0) {
+        const long long i = customSafeAreaIndex(safeId);
         if (i >= 0 && i < static_cast<long long>(guides.custom.size()))
             return guides.custom[static_cast<size_t>(i)].rect(W, H);
         return frame;

@@ -39,4 +39,7 @@ CanvasRect guidePresetRect(const GuidePreset& preset, float W, float H);
 // What distances and align measure from: kind 0 the frame, 1 the margins,
 // 2 a safe area (a preset id, or "custom:" and the index of a custom area);
 // the whole frame for anything that names nothing.
+// The custom area an id "custom:" and an index names, or -1 for any other id
+// (the index may still lie outside the list).
+long long customSafeAreaIndex(const std::string& safeId);
 CanvasRect referenceRect(const GuideSettings& guides, float W, float H, int kind, const std::string& safeId);

@@ -161,3 +161,13 @@ nlohmann::json writeGuideSettings(const GuideSettings& g) {
             {"distPct", g.distPct},         {"textH", g.textH},
             {"textTop", g.textTop},         {"textBottom", g.textBottom}};
 }
+
+bool safeOnContains(const std::vector<std::string>& ids, const std::string& id) {
+    return std::find(ids.begin(), ids.end(), id) != ids.end();
+}
+
+void setSafeOn(std::vector<std::string>& ids, const std::string& id, bool on) {
+    const auto it = std::find(ids.begin(), ids.end(), id);
+    if (on && it == ids.end()) ids.push_back(id);
+    if (!on && it != ids.end()) ids.erase(it);
+}

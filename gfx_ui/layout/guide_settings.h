@@ -54,6 +54,11 @@ struct GuideSettings {
     CanvasRect marginRect(float W, float H) const;
 };
 
+// The shown preset ids: whether the list holds id; with on, appends id when
+// absent, without, removes its first occurrence.
+bool safeOnContains(const std::vector<std::string>& ids, const std::string& id);
+void setSafeOn(std::vector<std::string>& ids, const std::string& id, bool on);
+
 // Fills the settings from a "layout" object: absent keys take the defaults,
 // present ones are converted, and a value of a kind that cannot be keeps the
 // field's value; "custom" elements that are not objects are skipped. A

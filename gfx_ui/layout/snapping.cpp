@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "gfx_ui/layout/align.h"
 #include "gfx_ui/layout/clip_placement.h"
 #include "gfx_ui/layout/guide_presets.h"
 
@@ -47,23 +48,19 @@ void computeSnapCandidates(const Timeline& timeline, const GuideSettings& g, int
         for (float y : g.guideY) addSnapLine(lines, 0, y, kSnapGuide, "guide");
     }
     if (!g.snapLayers && !g.snapSpacing) return;
-    for (const Track& track : timeline.tracks) {
-        if (track.kind != kTrackVideo || !track.visible) continue;
-        for (const Clip& c : track.clips) {
-            if (c.id == moving.id || c.adjustment || c.gfx->kind == kGraphicsNull) continue;
-            if (!(c.start <= playhead && playhead < c.start + c.length)) continue;
-            const CanvasRect r = layerBounds(timeline, c, playhead, g);
-            if (r.empty()) continue;
-            if (g.snapSpacing) out.rects.push_back(r);
-            if (!g.snapLayers) continue;
-            addSnapLine(lines, 1, r.x0, kSnapLayer, c.name, r.y0, r.y1);
-            addSnapLine(lines, 1, (r.x0 + r.x1) / 2, kSnapLayer, c.name, r.y0, r.y1);
-            addSnapLine(lines, 1, r.x1, kSnapLayer, c.name, r.y0, r.y1);
-            addSnapLine(lines, 0, r.y0, kSnapLayer, c.name, r.x0, r.x1);
-            addSnapLine(lines, 0, (r.y0 + r.y1) / 2, kSnapLayer, c.name, r.x0, r.x1);
-            addSnapLine(lines, 0, r.y1, kSnapLayer, c.name, r.x0, r.x1);
-        }
-    }
+    forEachLayerAtPlayhead(timeline, playhead, [&](const Clip& c) {
+        if (c.id == moving.id) return;
+        const CanvasRect r = layerBounds(timeline, c, playhead, g);
+        if (r.empty()) return;
+        if (g.snapSpacing) out.rects.push_back(r);
+        if (!g.snapLayers) return;
+        addSnapLine(lines, 1, r.x0, kSnapLayer, c.name, r.y0, r.y1);
+        addSnapLine(lines, 1, (r.x0 + r.x1) / 2, kSnapLayer, c.name, r.y0, r.y1);
+        addSnapLine(lines, 1, r.x1, kSnapLayer, c.name, r.y0, r.y1);
+        addSnapLine(lines, 0, r.y0, kSnapLayer, c.name, r.x0, r.x1);
+        addSnapLine(lines, 0, (r.y0 + r.y1) / 2, kSnapLayer, c.name, r.x0, r.x1);
+        addSnapLine(lines, 0, r.y1, kSnapLayer, c.name, r.x0, r.x1);
+    });
 }
 
 namespace {

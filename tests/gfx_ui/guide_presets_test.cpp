@@ -126,3 +126,26 @@ TEST(GuideRects, ReferenceRectangles) {
 }
 
 }  // namespace
+
+TEST(SafeOnList, TickingAppendsOnceAndUntickingRemovesTheFirst) {
+    std::vector<std::string> ids{"a", "b", "a"};
+    EXPECT_TRUE(safeOnContains(ids, "b"));
+    EXPECT_FALSE(safeOnContains(ids, "c"));
+    setSafeOn(ids, "a", true);
+    EXPECT_EQ(ids, (std::vector<std::string>{"a", "b", "a"})) << "present: nothing appended";
+    setSafeOn(ids, "c", true);
+    EXPECT_EQ(ids, (std::vector<std::string>{"a", "b", "a", "c"}));
+    setSafeOn(ids, "a", false);
+    EXPECT_EQ(ids, (std::vector<std::string>{"b", "a", "c"})) << "the first occurrence goes, the others move up";
+    setSafeOn(ids, "x", false);
+    EXPECT_EQ(ids.size(), 3u);
+}
+
+TEST(CustomSafeAreaIndex, OnlyCustomIdsHaveOne) {
+    const struct {
+        const char* id;
+        long long index;
+    } cases[] = {{"custom:0", 0}, {"custom:12", 12}, {"custom:", 0}, {"custom:3x", 3}, {"custom:-2", -1},
+                 {"st2046_title", -1}, {"", -1}, {"custom", -1}, {"Custom:1", -1}};
+    for (const auto& c : cases) EXPECT_EQ(customSafeAreaIndex(c.id), c.index) << c.id;
+}
