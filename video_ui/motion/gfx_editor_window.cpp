@@ -48,6 +48,8 @@ bool hoveredEvenDisabled() { return ImGui::IsItemHovered(ImGuiHoveredFlags_Allow
 
 void VideoMode::drawGfxTab(int index, Clip& clip) {
     switch (index) {
+        case 0: gfxTextTab(clip); break;
+        case 1: gfxTextBoxTab(clip); break;
         case 7: gfxPresetsTab(clip); break;
         case 8: gfxEasingTab(clip); break;
         default: break;

@@ -1,0 +1,215 @@
+// The Text and Text box tabs of a text layer in the real App: the text field
+// with the name rule and its undo steps, the weight steps, the fixed line
+// height, the first line indent, the box modes and the layer origin keeping
+// the text in place.
+#include <cmath>
+
+#include "render/text_layer/text_layer.h"
+#include "render/vector/graphics_renderer.h"
+#include "tests/ui/motion_ui_fixture.h"
+
+using motion_ui::hasText;
+using motion_ui::kEditor;
+
+namespace {
+
+class TextTabs : public motion_ui::MotionWindow {
+protected:
+    void SetUp() override {
+        MotionWindow::SetUp();
+        vm.showGfxEditor = true;
+        vm.addGraphicsLayer(0);
+        id = vm.selection[0];
+        vm.playhead = clip(id).start + 2;
+        driver.step(3);
+    }
+    void openTab(int tab) {
+        vm.gfxTabRequest = tab;
+        driver.step(3);
+        ASSERT_EQ(selectedTab(), tab);
+    }
+    const Graphics& gfx() { return *clip(id).gfx; }
+    const ui_log::Item* textField() { return labelled(kEditor, "##gtext"); }
+    // Clicks into the text field, selects all and types.
+    void typeText(const std::string& text) {
+        ASSERT_TRUE(pressAt(textField()));
+        driver.pressKey(ImGuiKey_A, ImGuiMod_Ctrl);
+        driver.type(text);
+        driver.step(2);
+    }
+    void leaveField() {
+        park();
+        driver.mouseDown();
+        driver.mouseUp();
+        driver.step(2);
+    }
+    bool layerBounds(float b[4]) {
+        return graphicsBounds(gfx(), static_cast<double>(vm.playhead - clip(id).start), b[0], b[1], b[2], b[3],
+                              textLayerHooks());
+    }
+    // An entry of the open combo's list by its label.
+    const ui_log::Item* comboEntry(std::string_view label) {
+        for (const ui_log::Item& it : ui_log::lastFrameItems())
+            if (it.window.find("##Combo") != std::string::npos && it.label == label) return &it;
+        return nullptr;
+    }
+    int id = 0;
+};
+
+TEST_F(TextTabs, TextFieldNamesTheClipAndKeepsTyping) {
+    openTab(0);
+    const size_t steps = undoSteps();
+    typeText("Hello");
+    driver.pressKey(ImGuiKey_Enter);
+    driver.type("World");
+    driver.step(2);
+    EXPECT_EQ(gfx().text.text, "Hello\nWorld");
+    EXPECT_EQ(clip(id).name, "Hello");
+    EXPECT_EQ(undoSteps(), steps + 1) << "one undo step per activation";
+    leaveField();
+
+    // An undo while the field is idle shows the restored text at once.
+    vm.undo();
+    driver.step(2);
+    EXPECT_EQ(gfx().text.text, "Your text");
+    EXPECT_EQ(vm.gfxTextBuffer, "Your text");
+
+    // An empty text names the clip "Text"; a long multi-byte first line is
+    // cut at a character boundary.
+    typeText("");
+    driver.pressKey(ImGuiKey_Backspace);
+    driver.step(2);
+    EXPECT_EQ(clip(id).name, "Text");
+    std::string long_;
+    for (int i = 0; i < 40; ++i) long_ += "\xC3\xA9";
+    typeText("a" + long_);
+    EXPECT_EQ(clip(id).name.size(), 59u);
+    leaveField();
+
+    // While the field is active the buffer is left alone.
+    ASSERT_TRUE(pressAt(textField()));
+    clip(id).gfx.write().text.text = "from elsewhere";
+    driver.step(2);
+    EXPECT_NE(vm.gfxTextBuffer, "from elsewhere");
+    leaveField();
+    EXPECT_EQ(vm.gfxTextBuffer, "from elsewhere");
+
+    // Another clip's text is loaded.
+    vm.addGraphicsLayer(0);
+    const int other = vm.selection[0];
+    clip(other).gfx.write().text.text = "Second";
+    vm.showGfxEditor = true;
+    driver.step(3);
+    openTab(0);
+    EXPECT_EQ(vm.gfxTextBuffer, "Second");
+}
+
+TEST_F(TextTabs, LongTextIsEditedWhole) {
+    std::string big(100000, 'x');
+    big[0] = 'A';
+    clip(id).gfx.write().text.text = big;
+    openTab(0);
+    ASSERT_TRUE(pressAt(textField()));
+    driver.pressKey(ImGuiKey_End, ImGuiMod_Ctrl);
+    driver.type("!");
+    driver.step(2);
+    EXPECT_EQ(gfx().text.text.size(), 100001u);
+    EXPECT_EQ(gfx().text.text.back(), '!');
+}
+
+TEST_F(TextTabs, WeightFixedLineHeightAndIndent) {
+    openTab(0);
+    const size_t steps = undoSteps();
+    ASSERT_TRUE(typeAt(reach(kEditor, "Weight"), "437"));
+    EXPECT_EQ(gfx().text.style.weight, 450);
+    ASSERT_TRUE(typeAt(reach(kEditor, "Weight"), "425"));
+    EXPECT_EQ(gfx().text.style.weight, 450);
+    EXPECT_EQ(undoSteps(), steps + 2);
+
+    {
+        TextStyle& s = clip(id).gfx.write().text.style;
+        s.font = "/nonexistent/font.ttf";  // no metrics: the size stands for the em
+        s.size = 96;
+        s.heightReference = kHeightEm;
+        s.lineSpacing = 1.5f;
+        s.leading = 0;
+    }
+    driver.step(2);
+    ASSERT_TRUE(pressAt(reach(kEditor, "Fixed line height (px)")));
+    EXPECT_FLOAT_EQ(gfx().text.style.leading, 144.0f);
+    EXPECT_NE(labelled(kEditor, "Line height"), nullptr);
+    EXPECT_EQ(labelled(kEditor, "Line spacing"), nullptr);
+    ASSERT_TRUE(pressAt(reach(kEditor, "Fixed line height (px)")));
+    EXPECT_EQ(gfx().text.style.leading, 0.0f);
+    EXPECT_NE(labelled(kEditor, "Line spacing"), nullptr);
+
+    for (int alignment = 0; alignment < 4; ++alignment) {
+        clip(id).gfx.write().text.style.alignment = alignment;
+        driver.step(2);
+        EXPECT_EQ(labelled(kEditor, "First line indent") != nullptr, alignment == 0) << alignment;
+    }
+    // A check box: one step before its change, which undo takes back.
+    const size_t before = undoSteps();
+    ASSERT_TRUE(pressAt(reach(kEditor, "Italic (slanted)")));
+    EXPECT_TRUE(gfx().text.style.italic);
+    EXPECT_EQ(undoSteps(), before + 1);
+    vm.undo();
+    driver.step(2);
+    EXPECT_FALSE(gfx().text.style.italic);
+}
+
+TEST_F(TextTabs, BoxModesAndBottomEdge) {
+    openTab(1);
+    const char* modes[4] = {"Point text", "Paragraph", "Fixed box", "Fit to box"};
+    for (int m : {0, 0, 2, 3, 1}) {
+        const size_t steps = undoSteps();
+        ASSERT_TRUE(pressAt(labelled(kEditor, modes[m])));
+        EXPECT_EQ(gfx().text.boxMode, m);
+        EXPECT_EQ(undoSteps(), steps + 1) << modes[m];
+        EXPECT_EQ(labelled(kEditor, "Box width") != nullptr, m != 0);
+        EXPECT_EQ(labelled(kEditor, "Box height") != nullptr, m == 2 || m == 3);
+        EXPECT_EQ(labelled(kEditor, "Smallest text") != nullptr, m == 3);
+    }
+    clip(id).gfx.write().text.style.boxBottomRef = 2;
+    driver.step(2);
+    // To the bottom of the tab, whose last rows the window does not show.
+    scrollWindow = labelled(kEditor, "Point text")->window;
+    scrollBy = 4000;
+    driver.step(3);
+    // Combos are logged without their label: the one right above "Border width".
+    const ui_log::Item* border = labelled(kEditor, "Border width");
+    ASSERT_NE(border, nullptr);
+    const ui_log::Item* bottomEdge = nullptr;
+    for (const ui_log::Item& it : ui_log::lastFrameItems())
+        if (it.window == border->window && std::abs(it.y1 - border->y0) < 1 && it.x0 == border->x0) bottomEdge = &it;
+    ASSERT_TRUE(pressAt(bottomEdge));
+    EXPECT_NE(comboEntry("Em box bottom"), nullptr);
+    ASSERT_TRUE(pressAt(comboEntry("Baseline")));
+    EXPECT_EQ(gfx().text.style.boxBottomRef, 4);
+}
+
+TEST_F(TextTabs, LayerOriginKeepsTheTextInPlace) {
+    openTab(1);
+    for (int vAlign : {0, 1, 2, 3}) {
+        clip(id).gfx.write().text.vAlign = vAlign;
+        clip(id).gfx.write().text.boxAnchor = 4;
+        driver.step(2);
+        float b[4];
+        ASSERT_TRUE(layerBounds(b));
+        const float x = gfx().xf.posX.v, y = gfx().xf.posY.v;
+        const auto cells = itemsLabelled(kEditor, "##org");
+        ASSERT_EQ(cells.size(), 9u);
+        const size_t steps = undoSteps();
+        ASSERT_TRUE(pressAt(cells[0]));
+        EXPECT_EQ(gfx().text.boxAnchor, 0);
+        EXPECT_EQ(undoSteps(), steps + 1);
+        EXPECT_NEAR(gfx().xf.posX.v - x, -(b[2] - b[0]) * 0.5f, 0.01f) << vAlign;
+        // Under First baseline the rows do not move the text.
+        EXPECT_NEAR(gfx().xf.posY.v - y, vAlign == 3 ? 0.0f : -(b[3] - b[1]) * 0.5f, 0.01f) << vAlign;
+        EXPECT_TRUE(hasText("Top left"));
+        vm.undo();
+        driver.step(2);
+    }
+}
+
+}  // namespace
