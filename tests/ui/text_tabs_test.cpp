@@ -6,6 +6,8 @@
 
 #include "render/text_layer/text_layer.h"
 #include "render/vector/graphics_renderer.h"
+#include "tests/support/temp_folder.h"
+#include "tests/ui/fake_dialog.h"
 #include "tests/ui/motion_ui_fixture.h"
 
 using motion_ui::hasText;
@@ -156,6 +158,44 @@ TEST_F(TextTabs, WeightFixedLineHeightAndIndent) {
     vm.undo();
     driver.step(2);
     EXPECT_FALSE(gfx().text.style.italic);
+}
+
+TEST_F(TextTabs, FontFileThroughTheDialogUnlessTheClipWentMeanwhile) {
+    test_support::TempFolder folder;
+    const std::string chosen = folder.file("face.ttf").string();
+    test_support::writeTextFile(folder.file("face.ttf"), "not read here");
+    ui_test::FakeDialogTool dialog;
+    openTab(0);
+    // Cancelled: nothing changes.
+    dialog.answer("");
+    size_t steps = undoSteps();
+    ASSERT_TRUE(pressAt(labelled(kEditor, "Font file...")));
+    driver.step(3);
+    EXPECT_TRUE(gfx().text.style.font.empty());
+    EXPECT_EQ(undoSteps(), steps);
+    EXPECT_NE(dialog.log().find("Fonts"), std::string::npos) << dialog.log();
+    // Chosen: one undo step, the path in the clip.
+    dialog.answer(chosen);
+    ASSERT_TRUE(pressAt(labelled(kEditor, "Font file...")));
+    driver.step(3);
+    EXPECT_EQ(gfx().text.style.font, chosen);
+    EXPECT_EQ(undoSteps(), steps + 1);
+    vm.undo();
+    driver.step(2);
+    EXPECT_TRUE(gfx().text.style.font.empty());
+
+    // The clip deleted while the dialog is open: the choice is ignored.
+    std::function<void()> pending;
+    const VideoMode::DialogRunner appRunner = vm.dialogRunner;
+    vm.dialogRunner = [&](std::function<void()> body) { pending = std::move(body); };
+    ASSERT_TRUE(pressAt(labelled(kEditor, "Font file...")));
+    ASSERT_TRUE(pending);
+    vm.timeline.removeClip(id, false);
+    steps = undoSteps();
+    pending();
+    EXPECT_EQ(undoSteps(), steps);
+    EXPECT_EQ(vm.timeline.findClip(id), nullptr);
+    vm.dialogRunner = appRunner;
 }
 
 TEST_F(TextTabs, BoxModesAndBottomEdge) {
