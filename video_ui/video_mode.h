@@ -406,6 +406,11 @@ public:
     // the default font first; true when an entry other than `font` was
     // chosen, its path (empty: the default) in `chosen`.
     bool typefaceCombo(const std::string& font, std::string& chosen);
+    // The Animate tab (motion/animate_tab.cpp): the text animators with their
+    // property groups and selectors. gfxSelAnimator: the animator whose
+    // header opens the first time it is shown (the newest).
+    void gfxAnimateTab(Clip& clip);
+    int32_t gfxSelAnimator = -1;
     std::string gfxTextBuffer;
     int gfxTextClip = 0;
     bool gfxTextActive = false;

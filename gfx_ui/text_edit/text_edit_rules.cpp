@@ -18,6 +18,8 @@ std::string textLayerName(const std::string& text) {
     return name.empty() ? std::string("Text") : name;
 }
 
+std::string numberedName(const std::string& base, size_t count) { return base + " " + std::to_string(count + 1); }
+
 int32_t roundedWeight(float value) { return static_cast<int32_t>(std::lround(value / 50.0f)) * 50; }
 
 float fixedLineHeight(const TextStyle& style, const tyv::FontFileMetrics* metrics) {

@@ -11,6 +11,9 @@
 // The layer's name for its text: the first line, cut at a character boundary
 // to at most 60 bytes; "Text" when that is empty.
 std::string textLayerName(const std::string& text);
+// The name of a new numbered item: base, a space and count + 1 ("Animator 4"
+// with three present, whatever their names).
+std::string numberedName(const std::string& base, size_t count);
 // A weight in steps of 50, halves away from zero (425 and 437 give 450).
 int32_t roundedWeight(float value);
 // The fixed line height that keeps the current spacing: the em size in

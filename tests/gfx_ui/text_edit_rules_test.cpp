@@ -28,6 +28,12 @@ TEST(TextLayerName, FirstLineCutAtACharacterBoundary) {
     for (const Case& c : cases) EXPECT_EQ(textLayerName(c.text), c.expected) << c.name;
 }
 
+TEST(NumberedName, CountsWhatIsPresent) {
+    EXPECT_EQ(numberedName("Animator", 0), "Animator 1");
+    EXPECT_EQ(numberedName("Animator", 3), "Animator 4");
+    EXPECT_EQ(numberedName("Highlight", 1), "Highlight 2");
+}
+
 TEST(RoundedWeight, StepsOfFiftyHalvesAwayFromZero) {
     const std::pair<float, int> cases[] = {{437, 450}, {425, 450}, {424.9f, 400}, {100, 100}, {899, 900}, {474, 450}};
     for (const auto& [value, expected] : cases) EXPECT_EQ(roundedWeight(value), expected) << value;

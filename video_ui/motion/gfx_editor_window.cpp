@@ -50,6 +50,7 @@ void VideoMode::drawGfxTab(int index, Clip& clip) {
     switch (index) {
         case 0: gfxTextTab(clip); break;
         case 1: gfxTextBoxTab(clip); break;
+        case 2: gfxAnimateTab(clip); break;
         case 7: gfxPresetsTab(clip); break;
         case 8: gfxEasingTab(clip); break;
         default: break;
