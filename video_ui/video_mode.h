@@ -411,6 +411,10 @@ public:
     // header opens the first time it is shown (the newest).
     void gfxAnimateTab(Clip& clip);
     int32_t gfxSelAnimator = -1;
+    // The Highlights tab (motion/highlights_tab.cpp): the animated highlight
+    // bands; gfxSelHighlight opens the newest the first time it is shown.
+    void gfxHighlightsTab(Clip& clip);
+    int32_t gfxSelHighlight = -1;
     std::string gfxTextBuffer;
     int gfxTextClip = 0;
     bool gfxTextActive = false;

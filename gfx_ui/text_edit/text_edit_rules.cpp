@@ -20,6 +20,15 @@ std::string textLayerName(const std::string& text) {
 
 std::string numberedName(const std::string& base, size_t count) { return base + " " + std::to_string(count + 1); }
 
+void addDrawOnKeys(KeyTrack& progress, int64_t f, int64_t length, double fps) {
+    constexpr EaseKind kCubicInOut = 11;
+    const int64_t last = std::max<int64_t>(length - 1, 0);
+    const int64_t from = std::clamp<int64_t>(f, 0, last);
+    const int64_t to = std::min<int64_t>(from + std::lround(fps * 1.2), last);
+    progress.setKey(from, 0.0f, kCubicInOut);
+    progress.setKey(to, 1.0f, kCubicInOut);
+}
+
 int32_t roundedWeight(float value) { return static_cast<int32_t>(std::lround(value / 50.0f)) * 50; }
 
 float fixedLineHeight(const TextStyle& style, const tyv::FontFileMetrics* metrics) {

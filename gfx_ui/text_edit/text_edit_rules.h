@@ -14,6 +14,11 @@ std::string textLayerName(const std::string& text);
 // The name of a new numbered item: base, a space and count + 1 ("Animator 4"
 // with three present, whatever their names).
 std::string numberedName(const std::string& base, size_t count);
+// The keys that make a new highlight draw itself on over 1.2 seconds from
+// clip frame f: 0 at f and 1 at f + 1.2 s, kept on the clip's last frame
+// (on a one-frame clip both fall on frame 0, which then holds 1); cubic
+// in-out.
+void addDrawOnKeys(KeyTrack& progress, int64_t f, int64_t length, double fps);
 // A weight in steps of 50, halves away from zero (425 and 437 give 450).
 int32_t roundedWeight(float value);
 // The fixed line height that keeps the current spacing: the em size in

@@ -34,6 +34,37 @@ TEST(NumberedName, CountsWhatIsPresent) {
     EXPECT_EQ(numberedName("Highlight", 1), "Highlight 2");
 }
 
+TEST(AddDrawOnKeys, FromThePlayheadForOnePointTwoSecondsWithinTheClip) {
+    struct Case {
+        const char* name;
+        int64_t f, length;
+        double fps;
+        int64_t first, second;
+    };
+    const Case cases[] = {
+        {"inside", 10, 100, 25, 10, 40},
+        {"near the end", 95, 100, 25, 95, 99},
+        {"30 fps", 0, 100, 30, 0, 36},
+        {"before the clip", -5, 100, 25, 0, 30},
+    };
+    for (const Case& c : cases) {
+        KeyTrack progress{1.0f};
+        addDrawOnKeys(progress, c.f, c.length, c.fps);
+        ASSERT_EQ(progress.keys.size(), 2u) << c.name;
+        EXPECT_EQ(progress.keys[0].frame, c.first) << c.name;
+        EXPECT_EQ(progress.keys[0].value, 0.0f) << c.name;
+        EXPECT_EQ(progress.keys[1].frame, c.second) << c.name;
+        EXPECT_EQ(progress.keys[1].value, 1.0f) << c.name;
+        EXPECT_EQ(progress.keys[0].ease, 11) << c.name;
+    }
+    // One frame long: both on frame 0, which holds 1.
+    KeyTrack progress{1.0f};
+    addDrawOnKeys(progress, 0, 1, 25);
+    ASSERT_EQ(progress.keys.size(), 1u);
+    EXPECT_EQ(progress.keys[0].frame, 0);
+    EXPECT_EQ(progress.keys[0].value, 1.0f);
+}
+
 TEST(RoundedWeight, StepsOfFiftyHalvesAwayFromZero) {
     const std::pair<float, int> cases[] = {{437, 450}, {425, 450}, {424.9f, 400}, {100, 100}, {899, 900}, {474, 450}};
     for (const auto& [value, expected] : cases) EXPECT_EQ(roundedWeight(value), expected) << value;

@@ -51,6 +51,7 @@ void VideoMode::drawGfxTab(int index, Clip& clip) {
         case 0: gfxTextTab(clip); break;
         case 1: gfxTextBoxTab(clip); break;
         case 2: gfxAnimateTab(clip); break;
+        case 3: gfxHighlightsTab(clip); break;
         case 7: gfxPresetsTab(clip); break;
         case 8: gfxEasingTab(clip); break;
         default: break;
