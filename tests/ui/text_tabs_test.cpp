@@ -252,4 +252,55 @@ TEST_F(TextTabs, LayerOriginKeepsTheTextInPlace) {
     }
 }
 
+// The text's box on the canvas, through the layer's transform, must not move
+// when the origin moves: for each vertical alignment (First baseline too),
+// unrotated and rotated, with a still and with a keyed position.
+TEST_F(TextTabs, LayerOriginLeavesTheTextWhereItIsOnTheCanvas) {
+    openTab(1);
+    const double fps = vm.timeline.frameRate.den == 0 ? 25.0 : vm.timeline.fps();
+    const auto canvasBox = [&](float out[8]) {
+        const int64_t f = vm.playhead - clip(id).start;
+        float b[4];
+        if (!layerBounds(b)) return false;
+        const Mat2D m = graphicsTransformAt(gfx(), static_cast<double>(f), fps);
+        const float xs[4] = {b[0], b[2], b[2], b[0]}, ys[4] = {b[1], b[1], b[3], b[3]};
+        for (int i = 0; i < 4; ++i) {
+            out[2 * i] = m.a * xs[i] + m.c * ys[i] + m.tx;
+            out[2 * i + 1] = m.b * xs[i] + m.d * ys[i] + m.ty;
+        }
+        return true;
+    };
+    for (int vAlign : {0, 1, 2, 3})
+        for (float rotation : {0.0f, 30.0f})
+            for (bool keyed : {false, true}) {
+                {
+                    Graphics& g = clip(id).gfx.write();
+                    g.text.text = "Hello\nWorld";
+                    g.text.vAlign = vAlign;
+                    g.text.boxAnchor = 4;
+                    g.xf.rotation.v = rotation;
+                    g.xf.posX = KeyTrack{0.0f};
+                    g.xf.posY = KeyTrack{0.0f};
+                    if (keyed) {
+                        g.xf.posX.setKey(0, -100, kEaseLinear);
+                        g.xf.posX.setKey(40, 300, kEaseLinear);
+                    }
+                }
+                driver.step(2);
+                float before[8], after[8];
+                ASSERT_TRUE(canvasBox(before));
+                for (int cell : {0, 8, 3, 7}) {
+                    const auto cells = itemsLabelled(kEditor, "##org");
+                    ASSERT_EQ(cells.size(), 9u);
+                    ASSERT_TRUE(pressAt(cells[static_cast<size_t>(cell)]));
+                    ASSERT_EQ(gfx().text.boxAnchor, cell);
+                    ASSERT_TRUE(canvasBox(after));
+                    for (int i = 0; i < 8; ++i)
+                        EXPECT_NEAR(after[i], before[i], 0.05f)
+                            << "vAlign " << vAlign << " rotation " << rotation << " keyed " << keyed << " cell " << cell;
+                }
+                if (keyed) EXPECT_TRUE(gfx().xf.posX.hasKeyAt(vm.playhead - clip(id).start));
+            }
+}
+
 }  // namespace
