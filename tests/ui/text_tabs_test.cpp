@@ -2,9 +2,14 @@
 // with the name rule and its undo steps, the weight steps, the fixed line
 // height, the first line indent, the box modes and the layer origin keeping
 // the text in place.
+#include <cctype>
 #include <cmath>
+#include <filesystem>
 
+#include "render/text/font_cache.h"
+#include "render/text/system_fonts.h"
 #include "render/text_layer/text_layer.h"
+#include "tests/render/text/font_fixtures.h"
 #include "render/vector/graphics_renderer.h"
 #include "tests/support/temp_folder.h"
 #include "tests/ui/fake_dialog.h"
@@ -196,6 +201,74 @@ TEST_F(TextTabs, FontFileThroughTheDialogUnlessTheClipWentMeanwhile) {
     EXPECT_EQ(undoSteps(), steps);
     EXPECT_EQ(vm.timeline.findClip(id), nullptr);
     vm.dialogRunner = appRunner;
+}
+
+// The Typeface list over the test's own faces: the default entry first, the
+// filter in any case, two faces of one name told apart by their files, and a
+// face copied in meanwhile found by "Rescan fonts".
+TEST_F(TextTabs, TypefaceListFilterSelectionByPathAndRescan) {
+    test_support::TempFolder fonts;
+    tyv::addFontFolder(fonts.path().string());
+    auto one = font_fixtures::fontRecipe(fonts.file("fixture-one.ttf"));
+    one["names"].push_back(font_fixtures::nameRecord(3, 1, 0x409, 4, font_fixtures::utf16Hex("Oxtabface Bold")));
+    auto two = one;
+    two["path"] = fonts.file("fixture-two.ttf").string();
+    font_fixtures::buildFonts({one, two});
+    tyv::scanSystemFonts(true);
+    openTab(0);
+    const std::string onePath = one["path"].get<std::string>(), twoPath = two["path"].get<std::string>();
+
+    // Combos are logged without their label: Typeface is the first item
+    // under the "Character" header.
+    const auto typeface = [&]() -> const ui_log::Item* {
+        bool next = false;
+        for (const ui_log::Item& it : ui_log::lastFrameItems()) {
+            if (next) return &it;
+            next = it.window.rfind(kEditor, 0) == 0 && it.label == "Character";
+        }
+        return nullptr;
+    };
+    const auto rows = [&](const char* filter) {
+        std::vector<const ui_log::Item*> out;
+        if (!driver.find("", "##ff") && !pressAt(typeface())) return out;
+        if (!driver.click("", "##ff")) return out;
+        driver.pressKey(ImGuiKey_A, ImGuiMod_Ctrl);
+        driver.type(filter);
+        driver.step(2);
+        for (const ui_log::Item& it : ui_log::lastFrameItems())
+            if (it.window.rfind("##Combo", 0) == 0 && it.label == "Oxtabface Bold") out.push_back(&it);
+        return out;
+    };
+    for (const std::string& path : {onePath, twoPath}) {
+        auto found = rows("OXTABFACE");
+        ASSERT_EQ(found.size(), 2u) << driver.listItems();
+        const size_t steps = undoSteps();
+        ASSERT_TRUE(pressAt(found[0]));
+        if (gfx().text.style.font != path) {
+            found = rows("oxtabface");
+            ASSERT_EQ(found.size(), 2u);
+            ASSERT_TRUE(pressAt(found[1]));
+        }
+        EXPECT_EQ(gfx().text.style.font, path);
+        EXPECT_GE(undoSteps(), steps + 1);
+    }
+    // A filter that none holds leaves the default entry alone.
+    EXPECT_TRUE(rows("no such face here").empty());
+    EXPECT_NE(driver.find("", tyv::fontDisplayName("").c_str()), nullptr);
+    ASSERT_TRUE(pressAt(driver.find("", tyv::fontDisplayName("").c_str())));
+    EXPECT_TRUE(gfx().text.style.font.empty());
+    closePopups();
+
+    const auto added = fonts.file("added-face.ttf");
+    std::filesystem::copy_file(onePath, added);
+    const auto known = [&] {
+        for (const tyv::SystemFont& f : tyv::scanSystemFonts(false))
+            if (f.path == added.string()) return true;
+        return false;
+    };
+    EXPECT_FALSE(known());
+    ASSERT_TRUE(pressAt(reach(kEditor, "Rescan fonts")));
+    EXPECT_TRUE(known());
 }
 
 TEST_F(TextTabs, BoxModesAndBottomEdge) {
