@@ -27,11 +27,6 @@ void tip(const char* text) {
 
 void controlWidth() { ImGui::SetNextItemWidth(std::max(60.0f, ImGui::GetContentRegionAvail().x - 150.0f)); }
 
-std::string lowerAscii(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
-
 // One edit of the working style: undo snapshots and the two flags.
 struct StyleEdits {
     VideoMode& mode;
@@ -167,34 +162,10 @@ void VideoMode::styleControls(CaptionStyle& style) {
 
     if (ImGui::CollapsingHeader("Font", ImGuiTreeNodeFlags_DefaultOpen)) {
         controlWidth();
-        if (ImGui::BeginCombo("Typeface", tyv::fontDisplayName(t.font).c_str(), ImGuiComboFlags_HeightLarge)) {
-            ImGui::SetNextItemWidth(-1);
-            ImGui::InputTextWithHint("##ff", "type to filter", fontFilter, sizeof fontFilter);
-            if (ImGui::Selectable(tyv::fontDisplayName("").c_str(), t.font.empty()) && !t.font.empty()) {
-                edit.chosen(true);
-                t.font.clear();
-            }
-            const std::string filter = lowerAscii(fontFilter);
-            const std::vector<tyv::SystemFont>& fonts = tyv::scanSystemFonts(false);
-            std::vector<const tyv::SystemFont*> shown;
-            shown.reserve(fonts.size());
-            for (const tyv::SystemFont& font : fonts)
-                if (filter.empty() || lowerAscii(font.name).find(filter) != std::string::npos) shown.push_back(&font);
-            // Only the visible rows are built: the list may hold thousands.
-            ImGuiListClipper clipper;
-            clipper.Begin(static_cast<int>(shown.size()));
-            while (clipper.Step()) {
-                for (int i = clipper.DisplayStart; i < clipper.DisplayEnd; ++i) {
-                    const tyv::SystemFont& font = *shown[static_cast<size_t>(i)];
-                    ImGui::PushID(font.path.c_str());
-                    if (ImGui::Selectable(font.name.c_str(), t.font == font.path) && t.font != font.path) {
-                        edit.chosen(true);
-                        t.font = font.path;
-                    }
-                    ImGui::PopID();
-                }
-            }
-            ImGui::EndCombo();
+        std::string chosen;
+        if (typefaceCombo(t.font, chosen)) {
+            edit.chosen(true);
+            t.font = chosen;
         }
         if (ImGui::Button("Font file...")) runBetweenFrames([this] { chooseFontFile(); });
         tip("Any .ttf / .otf / .ttc file");

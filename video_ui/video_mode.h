@@ -436,6 +436,40 @@ public:
     void gfxMasksTab(Clip& clip);
     bool scaleLinked = true;  // the Transform tab's two scale numbers move together
 
+    // The Text and Text box tabs of text layers (motion/text_tab.cpp,
+    // motion/text_box_tab.cpp). The text field edits gfxTextBuffer, which
+    // grows with the text; it holds gfxTextClip's text and is refreshed from
+    // the clip only while the field is idle (gfxTextActive: active in the
+    // previous frame).
+    void gfxTextTab(Clip& clip);
+    void gfxTextBoxTab(Clip& clip);
+    // The open dialog of "Font file..." for the clip gfxFontClip; the chosen
+    // file is ignored when that clip has gone meanwhile.
+    void chooseGfxFontFile();
+    // A new layer origin cell with the position moved so the text stays put
+    // on the canvas; one undo step.
+    void moveLayerOrigin(Clip& clip, int32_t anchor);
+    // An undo snapshot before a write into the clip's graphics taken through
+    // gfx.write() in this frame: the snapshot gets its own copy.
+    void pushUndoBeforeGfxWrite(const Clip& clip);
+    // The Typeface combo over the fonts found, filtered by fontFilter, with
+    // the default font first; true when an entry other than `font` was
+    // chosen, its path (empty: the default) in `chosen`.
+    bool typefaceCombo(const std::string& font, std::string& chosen);
+    // The Animate tab (motion/animate_tab.cpp): the text animators with their
+    // property groups and selectors. gfxSelAnimator: the animator whose
+    // header opens the first time it is shown (the newest).
+    void gfxAnimateTab(Clip& clip);
+    int32_t gfxSelAnimator = -1;
+    // The Highlights tab (motion/highlights_tab.cpp): the animated highlight
+    // bands; gfxSelHighlight opens the newest the first time it is shown.
+    void gfxHighlightsTab(Clip& clip);
+    int32_t gfxSelHighlight = -1;
+    std::string gfxTextBuffer;
+    int gfxTextClip = 0;
+    bool gfxTextActive = false;
+    int gfxFontClip = 0;
+
     std::string gfxMessage;  // why an action of the window did nothing, under its header
     // The curve of the key buttons' curve popup and the Easing tab.
     int curveEase = kEaseCustom;

@@ -48,6 +48,10 @@ bool hoveredEvenDisabled() { return ImGui::IsItemHovered(ImGuiHoveredFlags_Allow
 
 void VideoMode::drawGfxTab(int index, Clip& clip) {
     switch (index) {
+        case 0: gfxTextTab(clip); break;
+        case 1: gfxTextBoxTab(clip); break;
+        case 2: gfxAnimateTab(clip); break;
+        case 3: gfxHighlightsTab(clip); break;
         case 4: gfxShapesTab(clip); break;
         case 5: gfxTransformTab(clip); break;
         case 6: gfxMasksTab(clip); break;
