@@ -35,6 +35,7 @@
 #include "gfx_ui/layout/guide_settings.h"
 #include "gfx_ui/layout/snapping.h"
 #include "gfx_ui/overlays/guide_overlay.h"
+#include "gfx_ui/tracking/tracker_state.h"
 #include "graphics/mat2d.h"
 #include "video_ui/canvas_overlay.h"
 #include "video_ui/import_job.h"
@@ -306,6 +307,14 @@ public:
     // snapshot when the stack reports a change.
     GradeState effectsGradeBefore;
     FxStash effectsStashBefore;
+
+    // ---- tracking and keying (key_track/) ----
+    // A tracking run from the playhead, +1 forward or -1 backward; reports
+    // through the tracker's status.
+    void startTracking(Clip& clip, int direction);
+    // One slice of the run in progress, first in every update.
+    void trackStep();
+    TrackerState tracker;
 
     // ---- the export dialog (export/) ----
     // The video side's dialogs for one frame, drawn by the App every frame in
