@@ -314,6 +314,10 @@ public:
     void startTracking(Clip& clip, int direction);
     // One slice of the run in progress, first in every update.
     void trackStep();
+    // Writes the clip's track as Linear keys into the target (0 grade masks,
+    // 1 quick shape mask, 2 the clip's masks, 3 lens flare source, 4 the
+    // layer followerClipId); the number of keys counted, 0 when refused.
+    int applyTrack(Clip& clip, int target, int followerClipId);
     TrackerState tracker;
 
     // ---- the export dialog (export/) ----
