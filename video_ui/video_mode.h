@@ -319,6 +319,11 @@ public:
     // layer followerClipId); the number of keys counted, 0 when refused.
     int applyTrack(Clip& clip, int target, int followerClipId);
     TrackerState tracker;
+    // The inspector's Key & Track tab body for the clip.
+    void drawKeyTrackTab(Clip& clip);
+    bool pickingKeyColour = false;  // the next viewer click picks the key colour
+    int32_t trackApplyTarget = 0;   // index of the apply target
+    int32_t trackFollowLayer = 0;   // clip id of the layer that follows, 0 none
 
     // ---- the export dialog (export/) ----
     // The video side's dialogs for one frame, drawn by the App every frame in

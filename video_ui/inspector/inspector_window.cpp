@@ -37,6 +37,7 @@ void VideoMode::drawInspector() {
             case kTabComposition: inspectorComposition(*clip); break;
             case kTabInfo: inspectorMediaInfo(*clip); break;
             case kTabTimeline: inspectorTimeline(); break;
+            case kTabKeyTrack: drawKeyTrackTab(*clip); break;
             // The Key & Track, Transitions, Transition and Layout tabs draw
             // their bodies here once their windows exist.
             default: break;
