@@ -324,6 +324,12 @@ public:
     bool pickingKeyColour = false;  // the next viewer click picks the key colour
     int32_t trackApplyTarget = 0;   // index of the apply target
     int32_t trackFollowLayer = 0;   // clip id of the layer that follows, 0 none
+    // The corner pin, tracker boxes and key colour pick over the viewer; true
+    // when it used the mouse.
+    bool trackOverlay(ImDrawList* dl, Clip& clip, const Mat2D& pictureToCanvas, const CanvasToScreen& canvasToScreen,
+                      float mouseX, float mouseY, bool hovered, bool clicked);
+    int32_t trackHandleDrag = 0;          // 1 to 4 tracker point, 10 to 13 corner, 0 none
+    std::array<float, 2> trackGrab{};     // handle minus mouse at the press
 
     // ---- the export dialog (export/) ----
     // The video side's dialogs for one frame, drawn by the App every frame in
