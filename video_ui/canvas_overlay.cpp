@@ -285,6 +285,7 @@ bool VideoMode::canvasOverlay(ImDrawList* dl, ImVec2 pos, ImVec2 size, ImVec2 uv
         }
     }
 
+    if (trackOverlay(dl, *clip, clipCanvasTransform(*clip, static_cast<double>(frame.f)), frame.toScreen, frame.mc.x, frame.mc.y, frame.hovered, frame.clicked)) return true;
     // The edit target: the mask chosen for the viewer, else the chosen item
     // of a shape layer when it is a path.
     const ClipMask* mask = selectedMask >= 0 ? &clip->masks[static_cast<size_t>(selectedMask)] : nullptr;

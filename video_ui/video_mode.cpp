@@ -131,6 +131,7 @@ void VideoMode::shutdown() {
 }
 
 void VideoMode::update() {
+    trackStep();
     if ((SDL_GetMouseState(nullptr, nullptr) & SDL_BUTTON_LMASK) == 0) gradeDragUndo = false;
 
     ++updateCount;

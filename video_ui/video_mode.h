@@ -35,6 +35,7 @@
 #include "gfx_ui/layout/guide_settings.h"
 #include "gfx_ui/layout/snapping.h"
 #include "gfx_ui/overlays/guide_overlay.h"
+#include "gfx_ui/tracking/tracker_state.h"
 #include "graphics/mat2d.h"
 #include "video_ui/canvas_overlay.h"
 #include "video_ui/import_job.h"
@@ -347,6 +348,29 @@ public:
     // snapshot when the stack reports a change.
     GradeState effectsGradeBefore;
     FxStash effectsStashBefore;
+
+    // ---- tracking and keying (key_track/) ----
+    // A tracking run from the playhead, +1 forward or -1 backward; reports
+    // through the tracker's status.
+    void startTracking(Clip& clip, int direction);
+    // One slice of the run in progress, first in every update.
+    void trackStep();
+    // Writes the clip's track as Linear keys into the target (0 grade masks,
+    // 1 quick shape mask, 2 the clip's masks, 3 lens flare source, 4 the
+    // layer followerClipId); the number of keys counted, 0 when refused.
+    int applyTrack(Clip& clip, int target, int followerClipId);
+    TrackerState tracker;
+    // The inspector's Key & Track tab body for the clip.
+    void drawKeyTrackTab(Clip& clip);
+    bool pickingKeyColour = false;  // the next viewer click picks the key colour
+    int32_t trackApplyTarget = 0;   // index of the apply target
+    int32_t trackFollowLayer = 0;   // clip id of the layer that follows, 0 none
+    // The corner pin, tracker boxes and key colour pick over the viewer; true
+    // when it used the mouse.
+    bool trackOverlay(ImDrawList* dl, Clip& clip, const Mat2D& pictureToCanvas, const CanvasToScreen& canvasToScreen,
+                      float mouseX, float mouseY, bool hovered, bool clicked);
+    int32_t trackHandleDrag = 0;          // 1 to 4 tracker point, 10 to 13 corner, 0 none
+    std::array<float, 2> trackGrab{};     // handle minus mouse at the press
 
     // ---- the export dialog (export/) ----
     // The video side's dialogs for one frame, drawn by the App every frame in

@@ -38,6 +38,7 @@ void VideoMode::drawInspector() {
             case kTabInfo: inspectorMediaInfo(*clip); break;
             case kTabTimeline: inspectorTimeline(); break;
             case kTabLayout: drawGuidesPanel(); break;
+            case kTabKeyTrack: drawKeyTrackTab(*clip); break;
             // The Key & Track, Transitions, Transition and Layout tabs draw
             // their bodies here once their windows exist.
             default: break;
