@@ -29,6 +29,7 @@
 #include "timeline/param_path.h"
 #include "timeline/timeline.h"
 #include "timeline/timeline_history.h"
+#include "video_ui/timeline/clip_drag.h"
 #include "render/text/caption_image.h"
 #include "graphics/anim_presets.h"
 #include "timeline/keys/ease_presets.h"
@@ -236,7 +237,14 @@ public:
     void drawTransitions(const TrackGeometry& g);
     void drawLinkHighlight(const TrackGeometry& g, int adjustmentTrackId);
     void drawPlayheadLines(const TrackGeometry& g);
-    void updateScrub(const TrackGeometry& g);
+    // Clip editing in the lanes (clip_drag.cpp): the left press and the
+    // running drag on the frame's mouse record, and their interface
+    // (clip_drag_ui.cpp) that fills the record and draws the reorder preview.
+    void lanePress(const TrackGeometry& g, const LaneInput& in);
+    void updateClipDrag(const TrackGeometry& g, const LaneInput& in);
+    LaneInput laneInput() const;
+    void runLanePress(const TrackGeometry& g);
+    void runClipDrag(const TrackGeometry& g);
     void edgeScrollAndFollow(const TrackGeometry& g);
     void clipHover(const TrackGeometry& g);
     void applyWheel(const TrackGeometry& g);
@@ -259,6 +267,12 @@ public:
     int dragClip = 0;
     bool dragMoved = false;
     int64_t snapMark = -1;  // frame of the snap line, -1 none
+    int dragStartTrack = -1;  // track index under the mouse at the press
+    int64_t dragGrab = 0;     // frame under the mouse at the press minus the clip start
+    int64_t dragOrigStart = 0;
+    Timeline dragSnapshot;    // the timeline as it was at the press
+    int ctrlClickClip = 0;    // selected clip Ctrl-pressed: deselected by a release without a drag
+    ReorderPreview reorderPreview;
     int trackDrag = 0;      // track whose header is dragged, 0 none
     int linkDragTrack = 0;  // layer whose link is dragged, 0 none
     // What the last frame of the track area laid out and counted: its
