@@ -243,6 +243,15 @@ public:
     void lanePress(const TrackGeometry& g, const LaneInput& in);
     void updateClipDrag(const TrackGeometry& g, const LaneInput& in);
     LaneInput laneInput() const;
+    // The clip edit commands (timeline/clip_commands.cpp) on the selection
+    // and the clip clipboard.
+    void copyClips(bool cut);
+    void pasteClips(int64_t frame, int trackIndex);
+    void duplicateClips();
+    void deleteSelection(bool ripple);
+    void detachAudio(int clipId);
+    // The keyboard shortcuts of the timeline window (timeline_shortcuts.cpp).
+    void timelineShortcuts();
     void runLanePress(const TrackGeometry& g);
     void runClipDrag(const TrackGeometry& g);
     void edgeScrollAndFollow(const TrackGeometry& g);
@@ -273,6 +282,11 @@ public:
     Timeline dragSnapshot;    // the timeline as it was at the press
     int ctrlClickClip = 0;    // selected clip Ctrl-pressed: deselected by a release without a drag
     ReorderPreview reorderPreview;
+    // The clip clipboard: kept for the run across compositions, emptied by a
+    // new project, never saved.
+    std::vector<ClipboardClip> clipClipboard;
+    std::vector<Transition> clipboardTransitions;  // those between two copied clips
+    int64_t clipboardStart = 0;                     // earliest start of the copied clips
     int trackDrag = 0;      // track whose header is dragged, 0 none
     int linkDragTrack = 0;  // layer whose link is dragged, 0 none
     // What the last frame of the track area laid out and counted: its

@@ -1,9 +1,11 @@
-// The mouse as the track area's clip editing reads it: one record the
+// The clip editing of the track area's lanes. The mouse as it reads it: one record the
 // interface fills every frame, so the press and drag rules run the same with
 // a window or from a table without one.
 #pragma once
 
 #include <cstdint>
+
+#include "timeline/timeline.h"
 
 struct LaneInput {
     float x = 0, y = 0;        // mouse position on screen
@@ -20,4 +22,12 @@ struct ReorderPreview {
     bool shown = false;
     int target = -1;    // track index
     int64_t frame = 0;  // insertion frame
+};
+
+// One copied clip: a whole copy, the layer it came from and the kind of layer
+// it needs (1 audio for a sound-only clip, 2 captions, else 0 video).
+struct ClipboardClip {
+    Clip clip;
+    int32_t sourceTrack = 0;
+    int32_t kind = 0;
 };
