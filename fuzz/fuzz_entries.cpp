@@ -298,25 +298,16 @@ void ffprobeJson(const uint8_t* data, size_t size) {
     (void)mediaInfoFromReport("fuzz.mov", std::string(reinterpret_cast<const char*>(data), size));
 }
 
-bool hasVisibleText(const std::string& text) {
-    return std::any_of(text.begin(), text.end(), [](char c) { return c != ' ' && c != '\t' && c != '\n' && c != '\r'; });
-}
-
-// SubRip and WebVTT: read, written as SubRip and read again (no cue with
-// visible text may be lost), then imported as captions.
+// SubRip and WebVTT: read, written as SubRip and read again (the reader
+// keeps only cues that a save can carry, so none may be lost), then imported
+// as captions.
 void subtitleFile(const uint8_t* data, size_t size) {
     std::vector<SubtitleCue> cues;
     std::string error;
     if (!parseSubtitleText(textOf(data, size), cues, &error)) return;
-    // Cues with visible text at times SubRip's "HH:MM:SS,mmm" can hold (the
-    // reading rules decide white-space cues; later times the writer's form).
-    const auto writable = [](double seconds) { return seconds >= 0 && seconds < 1e12; };
-    const size_t visible = static_cast<size_t>(std::count_if(cues.begin(), cues.end(), [&](const SubtitleCue& c) {
-        return hasVisibleText(c.text) && writable(c.start) && writable(c.end);
-    }));
     std::vector<SubtitleCue> back;
     const bool readsAgain = parseSubtitleText(buildSrtText(cues), back, &error);
-    if (visible > 0 && (!readsAgain || back.size() < visible))
+    if (!cues.empty() && (!readsAgain || back.size() < cues.size()))
         savedDocumentDoesNotOpen("subtitles", readsAgain ? "cues lost" : error);
 
     ScratchFolder scratch(true);

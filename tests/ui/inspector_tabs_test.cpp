@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "media/subtitle_file.h"
+#include "tests/ui/inspector_front_tab.h"
 #include "tests/ui/caption_ui_fixture.h"
 #include "tests/ui/fake_dialog.h"
 
@@ -29,16 +30,6 @@ protected:
             if (Clip* clip = vm.timeline.findClip(clipId)) vm.inspectorCaption(*clip);
         };
         driver.step(2);
-    }
-    // The tab in front in the timeline window's inspector.
-    std::string frontInspectorTab() const {
-        for (ImGuiWindow* w : GImGui->Windows) {
-            if (std::string_view(w->Name).rfind("##timeline/##inspector", 0) != 0) continue;
-            ImGuiTabBar* bar = GImGui->TabBars.GetByKey(w->GetID("##insp"));
-            ImGuiTabItem* tab = bar ? ImGui::TabBarFindTabByID(bar, bar->SelectedTabId) : nullptr;
-            return tab ? ImGui::TabBarGetTabName(bar, tab) : std::string();
-        }
-        return {};
     }
     int trackIdOfKind(int kind) { return vm.timeline.tracks[static_cast<size_t>(vm.timeline.trackOfKind(kind))].id; }
     Track& track(int id) { return *vm.timeline.findTrack(id); }

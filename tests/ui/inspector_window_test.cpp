@@ -14,6 +14,7 @@
 #include "photo_ui/effects/effect_clipboard.h"
 #include "tests/media/media_fixtures.h"
 #include "tests/ui/caption_ui_fixture.h"
+#include "tests/ui/motion_front_tab.h"
 #include "tests/video_ui/import_fixtures.h"
 #include "timeline/keys/timecode.h"
 
@@ -403,7 +404,8 @@ TEST_F(InspectorWindow, ClipTabOfSoundAdjustmentAndGraphicsClips) {
     EXPECT_EQ(clip(t).blend, 3);
     ASSERT_TRUE(pressAt(labelled("Transform, animation... (G)")));
     EXPECT_TRUE(vm.showGfxEditor);
-    EXPECT_EQ(vm.gfxTabRequest, 5);
+    driver.step();
+    EXPECT_EQ(frontMotionTab(), 5);
 }
 
 TEST_F(InspectorWindow, GraphicsAndCompositionTabs) {
@@ -415,9 +417,16 @@ TEST_F(InspectorWindow, GraphicsAndCompositionTabs) {
     EXPECT_EQ(front(), "Shape###gfxi");
     EXPECT_TRUE(seen("Shape layer: shapes with fill, stroke and modifiers."));
     ASSERT_TRUE(pressAt(labelled("Open the motion graphics editor (G)")));
-    EXPECT_EQ(vm.gfxTabRequest, 4);
+    driver.step();
+    EXPECT_EQ(frontMotionTab(), 4);
+    // The window that opened may lie over the inspector: close it again.
+    vm.showGfxEditor = false;
+    driver.step(2);
     ASSERT_TRUE(pressAt(labelled("Animation presets")));
-    EXPECT_EQ(vm.gfxTabRequest, 7);
+    driver.step();
+    EXPECT_EQ(frontMotionTab(), 7);
+    vm.showGfxEditor = false;
+    driver.step(2);
 
     Timeline comp;
     comp.name = "Titles";
@@ -665,7 +674,8 @@ TEST_F(InspectorWindow, MaskShapesModesAndSliders) {
     EXPECT_TRUE(seen("1 mask(s) on this clip"));
     ASSERT_TRUE(pressAt(labelled("Edit masks...")));
     EXPECT_TRUE(vm.showGfxEditor);
-    EXPECT_EQ(vm.gfxTabRequest, 6);
+    driver.step();
+    EXPECT_EQ(frontMotionTab(), 6);
 }
 
 // ---- Info ----

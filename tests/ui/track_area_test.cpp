@@ -244,6 +244,8 @@ TEST_F(TrackArea, InOutRangeAndMarkersWithTooltipAndRightClickRemoval) {
 }
 
 TEST_F(TrackArea, TransitionsSelectedAndNot) {
+    // Two rows only, so each is tall enough for the label's second line.
+    vm.timeline.removeTrack(vm.timeline.trackOfKind(kTrackAudio));
     const int a = addClip("V1", 0, 100);
     const int b = addClip("V1", 100, 100);
     const int id = vm.timeline.addTransition(a, b, kTransitionDissolve, 12);

@@ -24,6 +24,7 @@
 #include "imgui_internal.h"
 #include "tests/support/temp_folder.h"
 #include "tests/ui/fake_dialog.h"
+#include "tests/ui/inspector_front_tab.h"
 #include "tests/ui/frame_text.h"
 #include "tests/ui/ui_driver.h"
 #include "tests/video_ui/import_fixtures.h"
@@ -431,10 +432,15 @@ TEST_F(TransportBar, CommandsToolsMarkersAndRequests) {
 
     // The inspector tab requests, and the sidebar's target.
     vm.inspectorTabRequest = -1;
+    // The inspector honours a request in the frame it is made.
     ASSERT_TRUE(press("Transitions"));
-    EXPECT_EQ(vm.inspectorTabRequest, 4);
+    driver.step();
+    EXPECT_EQ(frontInspectorTab(), "Transitions");
+    EXPECT_EQ(vm.inspectorTabRequest, -1);
     ASSERT_TRUE(press("Layout"));
-    EXPECT_EQ(vm.inspectorTabRequest, 12);
+    driver.step();
+    EXPECT_EQ(frontInspectorTab(), "Layout");
+    EXPECT_EQ(vm.inspectorTabRequest, -1);
     ASSERT_TRUE(press("Whole timeline"));
     EXPECT_TRUE(vm.gradeMaster);
     const Track& v1 = vm.timeline.tracks[static_cast<size_t>(vm.timeline.trackOfKind(kTrackVideo))];
@@ -457,6 +463,11 @@ TEST_F(TransportBar, TheCaptionsMenu) {
     ASSERT_TRUE(choose("Export captions as .srt..."));
     driver.step(3);
     EXPECT_EQ(dialog.log(), "");
+    // A disabled entry leaves the menu open: a click beside it closes it.
+    driver.moveTo(ImVec2(1590, 600));
+    driver.mouseDown();
+    driver.mouseUp();
+    driver.step(2);
 
     const auto srt = media->file("words.srt");
     test_support::writeTextFile(srt, "1\n00:00:01,000 --> 00:00:02,000\nHello\n");
@@ -706,12 +717,13 @@ TEST_F(TransportBar, TheBarWrapsAtItsWidthsInNarrowWindows) {
         {"Stop", ">", 0},        {">", ">>", 0},       {">>", ">|", 0},           {">|", "##tc", 0},
         {"Loop", "In/Out", 0},   {"In/Out", "I", 0},   {"I", "O", 0},             {"O", "x##clrio", 0},
         {"x##clrio", "Select", 0}, {"Select", "Blade", 0}, {"Blade", "Cut", 0},   {"Cut", "+ Adjustment", 0},
-        {"+ Adjustment", "Transitions", 0}, {"Transitions", "+ Caption", 0}, {"+ Caption", "Captions", 0},
+        {"+ Adjustment", "Transitions", 0}, {"Transitions", "+ Graphics", 0}, {"+ Graphics", "+ Caption", 0}, {"+ Caption", "Captions", 0},
         {"Captions", "Marker", 0}, {"Marker", "Magnet", 70}, {"Magnet", "##grid", 0}, {"##grid", "Safe areas", 150},
         {"Safe areas", "Snap", 0}, {"Snap", "Layout", 0}, {"Layout", "##zoom", 90}, {"##zoom", "Fit", 0},
         {"Fit", "##prev", 90},   {"##prev", "Sound", 70}, {"Sound", "Import...", 80},
+        {"Import...", "Export...", 80},
         // "Sidebar edits:" (260) stands between these two and is never wrapped after.
-        {"Import...", "Selected clip", 260}, {"Selected clip", "Whole timeline", 0},
+        {"Export...", "Selected clip", 260}, {"Selected clip", "Whole timeline", 0},
     };
     int wraps = 0;
     for (int width = 620; width <= 2000; width += 23) {
