@@ -127,6 +127,8 @@ public:
 
     // The composition store (the open timeline is `timeline`, id `currentComp`).
     Timeline* findComposition(int id);
+    // Whether composition id shows target, at any depth (callers pass 0).
+    bool compositionContains(int id, int target, int depth);
     std::function<const Timeline*(int compId, int64_t frame)> compFn();
     const Timeline* resolveComposition(int compId, int64_t frame);
     const Timeline* evaluatedComposition(int compId, int64_t frame);

@@ -229,3 +229,90 @@ TEST_F(ClipCommands, ANewProjectEmptiesTheClipboard) {
 }
 
 }  // namespace
+
+namespace {
+
+// A composition under id whose layers show the given compositions.
+void storeComposition(VideoMode& vm, int id, const std::vector<int>& shown) {
+    Timeline t;
+    const int track = t.addTrack("V1", kTrackVideo);
+    int64_t at = 0;
+    for (const int comp : shown) {
+        Clip c;
+        c.length = 10;
+        c.comp = comp;
+        t.addClip(track, c, at);
+        at += 10;
+    }
+    vm.compositions[id] = t;
+}
+
+TEST(CompositionContains, ChainsTreesCyclesAndTheDepthLimit) {
+    test_support::ScopedDataHome home;
+    VideoMode vm;
+    vm.currentComp = 0;
+    vm.timeline = Timeline{};
+    // Chain 1 -> 2 -> 3; tree 4 -> {5, 6 -> 7}; cycle 8 -> 9 -> 8.
+    storeComposition(vm, 1, {2});
+    storeComposition(vm, 2, {3});
+    storeComposition(vm, 3, {});
+    storeComposition(vm, 4, {5, 6});
+    storeComposition(vm, 5, {});
+    storeComposition(vm, 6, {7});
+    storeComposition(vm, 7, {});
+    storeComposition(vm, 8, {9});
+    storeComposition(vm, 9, {8});
+    EXPECT_TRUE(vm.compositionContains(1, 3, 0));
+    EXPECT_FALSE(vm.compositionContains(3, 1, 0));
+    EXPECT_TRUE(vm.compositionContains(4, 7, 0));
+    EXPECT_FALSE(vm.compositionContains(5, 7, 0));
+    EXPECT_FALSE(vm.compositionContains(4, 1, 0));
+    EXPECT_TRUE(vm.compositionContains(8, 100, 0)) << "a cycle runs into the depth limit";
+    EXPECT_FALSE(vm.compositionContains(42, 1, 0)) << "no such composition";
+    // A chain of 40: deeper than 32 counts as containing.
+    for (int i = 100; i < 140; ++i) storeComposition(vm, i, {i + 1});
+    storeComposition(vm, 140, {});
+    EXPECT_TRUE(vm.compositionContains(100, 5, 0));
+    EXPECT_TRUE(vm.compositionContains(130, 140, 0));
+    EXPECT_FALSE(vm.compositionContains(130, 5, 0));
+}
+
+TEST(CompositionPaste, LayersShowingTheOpenCompositionAreLeftOut) {
+    test_support::ScopedDataHome home;
+    VideoMode vm;
+    vm.timeline = Timeline{};
+    vm.history = TimelineHistory{};
+    vm.currentComp = 0;
+    const int track = vm.timeline.addTrack("V1", kTrackVideo);
+    storeComposition(vm, 5, {});
+    storeComposition(vm, 6, {5});
+    Clip showsFive;
+    showsFive.length = 10;
+    showsFive.comp = 5;
+    Clip plain;
+    plain.length = 10;
+    const int a = vm.timeline.addClip(track, showsFive, 0);
+    const int b = vm.timeline.addClip(track, plain, 10);
+    Clip showsSix = showsFive;
+    showsSix.comp = 6;
+    const int c = vm.timeline.addClip(track, showsSix, 20);
+    vm.selection = {a, b, c};
+    vm.copyClips(false);
+    // Open composition 5: the layer showing 5 and the one showing 6 (which
+    // shows 5) would make it show itself.
+    vm.compositions[0] = vm.timeline;
+    vm.timeline = vm.compositions[5];
+    vm.compositions.erase(5);
+    vm.currentComp = 5;
+    vm.pasteClips(100, -1);
+    EXPECT_EQ(vm.selection.size(), 1u);
+    EXPECT_EQ(vm.statusText, "Pasted 1 clip at " + formatTimecode(100, vm.timeline.fps()) +
+                                 " (2 composition layers left out: a composition cannot contain itself)");
+    vm.selection = {};
+    vm.clipClipboard.erase(vm.clipClipboard.begin() + 1);
+    vm.pasteClips(200, -1);
+    EXPECT_EQ(vm.statusText, "A composition cannot contain itself");
+    EXPECT_TRUE(vm.selection.empty());
+}
+
+}  // namespace

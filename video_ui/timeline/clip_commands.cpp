@@ -60,7 +60,15 @@ void VideoMode::pasteClips(int64_t frame, int trackIndex) {
     };
     std::map<int32_t, int32_t> newIds;
     std::vector<int> pasted;
+    // The clipboard outlives a switch of composition: a layer showing the
+    // open composition, or one that shows it, would make it show itself.
+    size_t leftOut = 0;
     for (const ClipboardClip& entry : clipClipboard) {
+        const int comp = entry.clip.comp;
+        if (comp != 0 && (comp == currentComp || compositionContains(comp, currentComp, 0))) {
+            ++leftOut;
+            continue;
+        }
         const int64_t p = std::max<int64_t>(frame + (entry.clip.start - clipboardStart), 0);
         int first = -1;
         if (oneLayer && usable(trackIndex, entry.kind))
@@ -92,8 +100,14 @@ void VideoMode::pasteClips(int64_t frame, int trackIndex) {
     selection = pasted;
     selectedTrackId = 0;
     selectedTransition = 0;
+    if (leftOut == clipClipboard.size()) {
+        statusText = "A composition cannot contain itself";
+        return;
+    }
     statusText = "Pasted " + std::to_string(pasted.size()) + (pasted.size() == 1 ? " clip at " : " clips at ") +
                  formatTimecode(frame, timeline.fps());
+    if (leftOut > 0)
+        statusText += " (" + std::to_string(leftOut) + " composition layers left out: a composition cannot contain itself)";
 }
 
 void VideoMode::duplicateClips() {
