@@ -112,6 +112,7 @@ void VideoMode::newProject() {
     clipClipboard.clear();
     clipboardTransitions.clear();
     clipboardStart = 0;
+    clipboardComp = 0;
     if (wasActive) enterMode();
 }
 

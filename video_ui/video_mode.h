@@ -289,6 +289,7 @@ public:
     std::vector<ClipboardClip> clipClipboard;
     std::vector<Transition> clipboardTransitions;  // those between two copied clips
     int64_t clipboardStart = 0;                     // earliest start of the copied clips
+    int clipboardComp = 0;                          // the composition they were copied from
     int trackDrag = 0;      // track whose header is dragged, 0 none
     int linkDragTrack = 0;  // layer whose link is dragged, 0 none
     // What the last frame of the track area laid out and counted: its

@@ -316,3 +316,60 @@ TEST(CompositionPaste, LayersShowingTheOpenCompositionAreLeftOut) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ParentPaste, AParentIsKeptOnlyWhereItExists) {
+    test_support::ScopedDataHome home;
+    VideoMode vm;
+    vm.timeline = Timeline{};
+    vm.history = TimelineHistory{};
+    vm.currentComp = 0;
+    const int track = vm.timeline.addTrack("V1", kTrackVideo);
+    Clip c;
+    c.length = 10;
+    const int parent = vm.timeline.addClip(track, c, 0);
+    const int child = vm.timeline.addClip(track, c, 10);
+    const int orphan = vm.timeline.addClip(track, c, 20);
+    const auto link = [&](int id, int to) {
+        Clip* clip = vm.timeline.findClip(id);
+        clip->parent = to;
+        clip->parentBind.tx = 7;
+    };
+    link(child, parent);
+    link(orphan, parent);
+
+    // Same timeline: the copied parent stays while it exists.
+    vm.selection = {orphan};
+    vm.copyClips(false);
+    vm.pasteClips(100, -1);
+    EXPECT_EQ(vm.timeline.findClip(vm.selection[0])->parent, parent);
+    vm.timeline.removeClip(parent, false);
+    vm.pasteClips(200, -1);
+    EXPECT_EQ(vm.timeline.findClip(vm.selection[0])->parent, 0);
+    EXPECT_FLOAT_EQ(vm.timeline.findClip(vm.selection[0])->parentBind.tx, 0) << "the binding goes with it";
+
+    // Another composition: a parent pasted along follows to its new id, any
+    // other is dropped (ids there name unrelated clips).
+    vm.timeline = Timeline{};
+    const int t2 = vm.timeline.addTrack("V1", kTrackVideo);
+    const int p2 = vm.timeline.addClip(t2, c, 0);
+    const int c2 = vm.timeline.addClip(t2, c, 10);
+    const int o2 = vm.timeline.addClip(t2, c, 20);
+    vm.timeline.findClip(c2)->parent = p2;
+    vm.timeline.findClip(o2)->parent = 999;
+    vm.selection = {p2, c2, o2};
+    vm.copyClips(false);
+    vm.compositions[0] = vm.timeline;
+    Timeline other;
+    const int ot = other.addTrack("V1", kTrackVideo);
+    for (int i = 0; i < 5; ++i) other.addClip(ot, c, i * 10);  // ids that clash with the copied ones
+    vm.timeline = other;
+    vm.currentComp = 3;
+    vm.pasteClips(100, -1);
+    ASSERT_EQ(vm.selection.size(), 3u);
+    EXPECT_EQ(vm.timeline.findClip(vm.selection[1])->parent, vm.selection[0]);
+    EXPECT_EQ(vm.timeline.findClip(vm.selection[2])->parent, 0);
+}
+
+}  // namespace

@@ -27,6 +27,7 @@ void VideoMode::copyClips(bool cut) {
     clipClipboard.clear();
     clipboardTransitions.clear();
     clipboardStart = int64_t{1} << 40;
+    clipboardComp = currentComp;
     for (const Track& track : timeline.tracks)
         for (const Clip& clip : track.clips)
             if (contains(selection, clip.id)) {
@@ -100,6 +101,24 @@ void VideoMode::pasteClips(int64_t frame, int trackIndex) {
     selection = pasted;
     selectedTrackId = 0;
     selectedTransition = 0;
+    // Clip ids restart in every composition: pasted elsewhere, a parent
+    // pasted along is followed to its new id and any other is dropped; pasted
+    // where they were copied, the parent stays while that clip exists.
+    for (const auto& [oldId, newId] : newIds) {
+        Clip* clip = timeline.findClip(newId);
+        if (!clip || clip->parent == 0) continue;
+        if (clipboardComp != currentComp) {
+            const auto moved = newIds.find(clip->parent);
+            if (moved != newIds.end()) {
+                clip->parent = moved->second;
+                continue;
+            }
+        } else if (timeline.findClip(clip->parent)) {
+            continue;
+        }
+        clip->parent = 0;
+        clip->parentBind = Mat2D{};
+    }
     if (leftOut == clipClipboard.size()) {
         statusText = "A composition cannot contain itself";
         return;
