@@ -109,6 +109,10 @@ void VideoMode::newProject() {
     exportCustomMeta.clear();
     exportRange = 0;
     statusText.clear();
+    clipClipboard.clear();
+    clipboardTransitions.clear();
+    clipboardStart = 0;
+    clipboardComp = 0;
     if (wasActive) enterMode();
 }
 

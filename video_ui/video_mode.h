@@ -29,6 +29,7 @@
 #include "timeline/param_path.h"
 #include "timeline/timeline.h"
 #include "timeline/timeline_history.h"
+#include "video_ui/timeline/clip_drag.h"
 #include "render/text/caption_image.h"
 #include "graphics/anim_presets.h"
 #include "timeline/keys/ease_presets.h"
@@ -129,6 +130,8 @@ public:
 
     // The composition store (the open timeline is `timeline`, id `currentComp`).
     Timeline* findComposition(int id);
+    // Whether composition id shows target, at any depth (callers pass 0).
+    bool compositionContains(int id, int target, int depth);
     std::function<const Timeline*(int compId, int64_t frame)> compFn();
     const Timeline* resolveComposition(int compId, int64_t frame);
     const Timeline* evaluatedComposition(int compId, int64_t frame);
@@ -239,7 +242,23 @@ public:
     void drawTransitions(const TrackGeometry& g);
     void drawLinkHighlight(const TrackGeometry& g, int adjustmentTrackId);
     void drawPlayheadLines(const TrackGeometry& g);
-    void updateScrub(const TrackGeometry& g);
+    // Clip editing in the lanes (clip_drag.cpp): the left press and the
+    // running drag on the frame's mouse record, and their interface
+    // (clip_drag_ui.cpp) that fills the record and draws the reorder preview.
+    void lanePress(const TrackGeometry& g, const LaneInput& in);
+    void updateClipDrag(const TrackGeometry& g, const LaneInput& in);
+    LaneInput laneInput() const;
+    // The clip edit commands (timeline/clip_commands.cpp) on the selection
+    // and the clip clipboard.
+    void copyClips(bool cut);
+    void pasteClips(int64_t frame, int trackIndex);
+    void duplicateClips();
+    void deleteSelection(bool ripple);
+    void detachAudio(int clipId);
+    // The keyboard shortcuts of the timeline window (timeline_shortcuts.cpp).
+    void timelineShortcuts();
+    void runLanePress(const TrackGeometry& g);
+    void runClipDrag(const TrackGeometry& g);
     void edgeScrollAndFollow(const TrackGeometry& g);
     void clipHover(const TrackGeometry& g);
     void applyWheel(const TrackGeometry& g);
@@ -262,6 +281,18 @@ public:
     int dragClip = 0;
     bool dragMoved = false;
     int64_t snapMark = -1;  // frame of the snap line, -1 none
+    int dragStartTrack = -1;  // track index under the mouse at the press
+    int64_t dragGrab = 0;     // frame under the mouse at the press minus the clip start
+    int64_t dragOrigStart = 0;
+    Timeline dragSnapshot;    // the timeline as it was at the press
+    int ctrlClickClip = 0;    // selected clip Ctrl-pressed: deselected by a release without a drag
+    ReorderPreview reorderPreview;
+    // The clip clipboard: kept for the run across compositions, emptied by a
+    // new project, never saved.
+    std::vector<ClipboardClip> clipClipboard;
+    std::vector<Transition> clipboardTransitions;  // those between two copied clips
+    int64_t clipboardStart = 0;                     // earliest start of the copied clips
+    int clipboardComp = 0;                          // the composition they were copied from
     int trackDrag = 0;      // track whose header is dragged, 0 none
     int linkDragTrack = 0;  // layer whose link is dragged, 0 none
     // What the last frame of the track area laid out and counted: its

@@ -107,6 +107,9 @@ TEST_F(TrackArea, ClipFillsWithBrightnessAndSelectionFactors) {
          {100, 80, 60}},
         {"being reordered", "V1", kClipColour,
          [this](int id) {
+             // Held down away from the lanes, so the reorder runs on.
+             driver.moveTo(ImVec2(g().x0 + 5, g().y0 + g().h + 40));
+             driver.mouseDown();
              vm.dragMode = 7;
              vm.dragMoved = true;
              vm.dragClip = id;
@@ -123,6 +126,7 @@ TEST_F(TrackArea, ClipFillsWithBrightnessAndSelectionFactors) {
         EXPECT_LE(distance(f.at(p.x, p.y), c.want), 1) << c.what << ": " << f.at(p.x, p.y) << " want " << c.want;
         vm.dragMode = 0;
         vm.dragMoved = false;
+        driver.mouseUp();
         vm.selection.clear();
     }
 }

@@ -210,9 +210,11 @@ TEST_F(TrackArea, EdgeAutoScrollWhileSomethingIsDragged) {
     driver.moveTo(nearRight);
     show();
     EXPECT_FLOAT_EQ(vm.scroll, 400) << "nothing dragged: no scrolling";
-    // A running move (as the clip drags set it): 30 px into the band, 14 px a frame.
-    vm.dragMode = 2;
+    // A running drag (a scrub pressed on the empty lane): 30 px into the
+    // band, 14 px a frame.
+    driver.mouseDown();
     show(1);
+    ASSERT_EQ(vm.dragMode, 1);
     const float before = vm.scroll;
     show(1);
     EXPECT_FLOAT_EQ(vm.scroll - before, 30 * 0.4f + 2);
@@ -220,6 +222,7 @@ TEST_F(TrackArea, EdgeAutoScrollWhileSomethingIsDragged) {
     driver.moveTo(ImVec2(g().headerRight + 5, at(0, 1).y));
     for (int i = 0; i < 40; ++i) show(1);
     EXPECT_FLOAT_EQ(vm.scroll, 0);
-    vm.dragMode = 0;
+    driver.mouseUp();
     show();
+    EXPECT_EQ(vm.dragMode, 0);
 }

@@ -44,7 +44,7 @@ void VideoMode::drawTimelineWindow(ImVec2 pos, ImVec2 size) {
         ImGui::SameLine();
         if (ImGui::BeginChild("##inspector", ImVec2(inspectorWidth, avail.y), true)) drawInspector();
         ImGui::EndChild();
-        // The timeline's keyboard shortcuts run here, inside the window.
+        timelineShortcuts();  // inside the window, after the inspector
     } else {
         timelineHovered = false;
     }

@@ -55,10 +55,11 @@ void VideoMode::drawTracks(ImVec2 pos, ImVec2 size) {
     drawRangeAndMarkerLines(g);
     drawPlayheadLines(g);    // 9
 
-    // 10, 11. Presses in the lanes and the clip-area context menu belong here.
+    runLanePress(g);  // 10, then the clip-area context menu
+    // 11. The clip-area context menu belongs here.
 
     // 12. The running drag, then the edge auto-scroll and the playhead follow.
-    updateScrub(g);
+    runClipDrag(g);
     edgeScrollAndFollow(g);
     clipHover(g);        // 13
     applyWheel(g);       // 14

@@ -1,6 +1,5 @@
-// Moving about the track area: the playhead scrub started on the ruler, the
-// edge auto-scroll while something is dragged, the playhead follow when
-// stopped and while playing, the hover tooltip and resize cursor of clips,
+// Moving about the track area: the edge auto-scroll while something is
+// dragged, the playhead follow when stopped and while playing, the hover tooltip and resize cursor of clips,
 // the wheel (zoom about the mouse, Shift scrolls, over the headers or with
 // Alt the rows scroll) and the two scroll bars. Only view fields change here.
 #include <algorithm>
@@ -25,19 +24,6 @@ TrackGeometry current(const TrackGeometry& g, float scroll, float scrollY, float
 bool inside(ImVec2 p, float x0, float y0, float x1, float y1) { return p.x >= x0 && p.x < x1 && p.y >= y0 && p.y < y1; }
 
 }  // namespace
-
-void VideoMode::updateScrub(const TrackGeometry& g) {
-    if (dragMode != 1) return;
-    if (!ImGui::IsMouseDown(ImGuiMouseButton_Left)) {
-        dragMode = 0;
-    } else {
-        const TrackGeometry now = current(g, scroll, scrollY, zoomPxPerFrame);
-        const int64_t mf = now.frameAt(ImGui::GetIO().MousePos.x);
-        const int64_t f = magnet ? snapTimelineFrame(mf, 0, nullptr) : mf;
-        seek(std::max<int64_t>(f, 0), false);
-    }
-    snapMark = -1;
-}
 
 void VideoMode::edgeScrollAndFollow(const TrackGeometry& g) {
     const ImVec2 mouse = ImGui::GetIO().MousePos;

@@ -155,6 +155,10 @@ void VideoMode::drawTransport() {
         if (!timeline.splitClipsAt(playhead, -1, !selection.empty(), selection))
             statusText = "Nothing under the playhead to cut";
     }
+    nextButton("Delete");
+    if (button("Delete", "Delete selected clips, leave a gap (Delete)")) deleteSelection(false);
+    nextButton("Ripple");
+    if (button("Ripple", "Delete selected clips and close the gap (Shift+Delete)")) deleteSelection(true);
     nextButton("+ Adjustment");
     if (button("+ Adjustment", "Add an adjustment layer: its grade affects all tracks below it,\n"
                                "or only the tracks you link to it (drag a track's link node onto it)"))
