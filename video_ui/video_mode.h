@@ -293,6 +293,10 @@ public:
     void inspectorMask(Clip& clip);
     void inspectorMediaInfo(Clip& clip);
     void inspectorTimeline();
+    // The transition library, always offered, and the tab of the selected
+    // transition.
+    void transitionLibrary();
+    void inspectorTransition(Transition& t);
 
     bool keyTrackTabShown = false;  // set by the Key & Track tab when it draws; cleared every frame
     int rampDragIndex = -1;         // ramp point dragged in the Speed tab, -1 none

@@ -37,7 +37,9 @@ void VideoMode::drawInspector() {
             case kTabComposition: inspectorComposition(*clip); break;
             case kTabInfo: inspectorMediaInfo(*clip); break;
             case kTabTimeline: inspectorTimeline(); break;
-            // The Key & Track, Transitions, Transition and Layout tabs draw
+            case kTabTransitions: transitionLibrary(); break;
+            case kTabTransition: inspectorTransition(*s.transition); break;
+            // The Key & Track and Layout tabs draw
             // their bodies here once their windows exist.
             default: break;
             }
