@@ -51,11 +51,14 @@ void VideoMode::drawTracks(ImVec2 pos, ImVec2 size) {
     drawRuler(g);            // 5
     drawRangeAndMarkers(g);  // 6
     placeLanesButton(g);     // 7, followed by the transition drop target
+    transitionDropTarget(g);
     drawRows(g);             // 8
     drawRangeAndMarkerLines(g);
     drawPlayheadLines(g);    // 9
 
     // 10, 11. Presses in the lanes and the clip-area context menu belong here.
+    clipAreaRightPress(g);  // 10
+    clipAreaMenu();         // 11
 
     // 12. The running drag, then the edge auto-scroll and the playhead follow.
     updateScrub(g);
@@ -171,7 +174,7 @@ void VideoMode::drawRows(const TrackGeometry& g) {
         }
     }
     drawTransitions(g);
-    // The transition drop preview is drawn here.
+    drawTransitionDropPreview(g);
     dl->PopClipRect();
     drawLinkHighlight(g, adjustment);
 }
