@@ -278,6 +278,11 @@ public:
     int linkDragTrack = 0;  // layer whose link is dragged, 0 none
     // The rope of the link drag (link_rope.cpp): advanced once a frame, and
     // drawn with an alpha that fades a released rope.
+    // The links of the header column for one frame (link_pins.cpp), and the
+    // running link drag it calls.
+    void drawLinkPins(ImVec2 origin, float headerRight, float lanesRight, float top, float rowHeight, int rowCount);
+    void linkDrag(ImVec2 origin, float headerRight, float lanesRight, float top, float rowHeight, float dt);
+    int menuTrack = 0;  // layer the pin or socket menu is about
     void stepRope(ImVec2 anchor, ImVec2 end, bool freeEnd, float dt);
     void drawRope(ImDrawList* list, float alpha);
     int linkDragFrom = 0;             // the adjustment layer the dragged link came from, 0 none

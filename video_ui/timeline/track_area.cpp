@@ -47,6 +47,9 @@ void VideoMode::drawTracks(ImVec2 pos, ImVec2 size) {
     // 3, 4. The track headers with the link pins, clipped to the header
     // column, and the header reorder drag, track menu and "+ Track" belong
     // here.
+    ImGui::PushClipRect(ImVec2(g.x0, g.top), ImVec2(g.headerRight, g.bottom), true);
+    drawLinkPins(ImVec2(g.x0, g.y0), g.headerRight, g.lanesRight, g.top, g.rowH, g.rows);
+    ImGui::PopClipRect();
 
     drawRuler(g);            // 5
     drawRangeAndMarkers(g);  // 6
