@@ -269,6 +269,21 @@ public:
     // The adjustment layer the selection points at (the selected layer, or
     // the layer of the one selected adjustment clip), 0 none.
     int focusedAdjustmentLayer() const;
+    // The right press of the lanes and the menu it opens (clip_menus.cpp),
+    // and the transition drops with their preview (transition_drops.cpp).
+    void clipAreaRightPress(const TrackGeometry& g);
+    void clipAreaMenu();
+    void clipMenuBody();
+    void emptySpaceMenuBody();
+    void speedSubmenu(int clipId);
+    void transitionDropTarget(const TrackGeometry& g);
+    void drawTransitionDropPreview(const TrackGeometry& g);
+    // What the right press found: the clip under the mouse, the seam
+    // "Add transition here" offers, the frame (at least 0) and track index.
+    int menuClip = 0;
+    int menuTransA = 0, menuTransB = 0;
+    int64_t menuFrame = 0;
+    int menuTrackIndex = -1;
 
     // View state of the track area, kept for the run and shared by every
     // composition shown; never written to a file.
@@ -295,6 +310,23 @@ public:
     int clipboardComp = 0;                          // the composition they were copied from
     int trackDrag = 0;      // track whose header is dragged, 0 none
     int linkDragTrack = 0;  // layer whose link is dragged, 0 none
+    // The rope of the link drag (link_rope.cpp): advanced once a frame, and
+    // drawn with an alpha that fades a released rope.
+    // The links of the header column for one frame (link_pins.cpp), and the
+    // running link drag it calls.
+    void drawLinkPins(ImVec2 origin, float headerRight, float lanesRight, float top, float rowHeight, int rowCount);
+    void linkDrag(ImVec2 origin, float headerRight, float lanesRight, float top, float rowHeight, float dt);
+    int menuTrack = 0;  // layer the pin or socket menu is about
+    void stepRope(ImVec2 anchor, ImVec2 end, bool freeEnd, float dt);
+    void drawRope(ImDrawList* list, float alpha);
+    int linkDragFrom = 0;             // the adjustment layer the dragged link came from, 0 none
+    std::vector<ImVec2> ropePoints;   // screen pixels; 23 while a rope is live
+    std::vector<ImVec2> ropePrev;     // the points one step earlier
+    float ropeLength = 0;             // rest length of the whole rope, pixels
+    float ropeRelease = 0;            // fade of a released rope, 1 down to 0
+    uint32_t ropeColour = 0xFF50C8FF;
+    int linkFlashTrack = 0;           // layer whose link plays the flash ring
+    float linkFlash = 0;              // flash amount, 1 down to 0
     // What the last frame of the track area laid out and counted: its
     // geometry, whether the lanes were hovered (also while another item is
     // active), and the waveform peak values asked for.
@@ -366,6 +398,10 @@ public:
     void inspectorMask(Clip& clip);
     void inspectorMediaInfo(Clip& clip);
     void inspectorTimeline();
+    // The transition library, always offered, and the tab of the selected
+    // transition.
+    void transitionLibrary();
+    void inspectorTransition(Transition& t);
 
     bool keyTrackTabShown = false;  // set by the Key & Track tab when it draws; cleared every frame
     int rampDragIndex = -1;         // ramp point dragged in the Speed tab, -1 none

@@ -909,4 +909,272 @@ TEST_F(InspectorWindow, TimelineSnappingMarkersAndClose) {
     EXPECT_EQ(undoSteps(), 0u);
 }
 
+// ---- Transitions and Transition ----
+
+// An item of the row of transition kind `kind` in the Transitions tab.
+const ui_log::Item* kindRowItem(const std::string& window, int kind, const std::string& label) {
+    ImGuiID id = ImHashStr(window.c_str());
+    for (const char* part : {"##insp", "Transitions"}) id = ImHashStr(part, 0, id);
+    id = ImHashData(&kind, sizeof kind, id);
+    id = ImHashStr(label.c_str(), 0, id);
+    for (const ui_log::Item& it : ui_log::lastFrameItems())
+        if (it.window == window && it.id == id) return &it;
+    return nullptr;
+}
+
+TEST_F(InspectorWindow, TransitionsLibraryLengthButtonsAndList) {
+    vm.timeline.frameRate = {30000, 1001};
+    vm.defaultTransitionFrames = 0;
+    show(4);
+    EXPECT_TRUE(seen("30 frames")) << frameText();
+    EXPECT_TRUE(seen("Select a clip for start / end buttons."));
+    EXPECT_TRUE(seen("No transitions yet"));
+    EXPECT_EQ(labelled("start"), nullptr);
+    // The length is stored as dragged, a whole number of frames within 2 ... 600.
+    ASSERT_TRUE(dragAt(labelled("Length"), ImVec2(40, 0)));
+    EXPECT_GT(vm.defaultTransitionFrames, 30);
+    EXPECT_LE(vm.defaultTransitionFrames, 600);
+    ASSERT_TRUE(typeAt(labelled("Length"), "48"));
+    EXPECT_EQ(vm.defaultTransitionFrames, 48);
+    EXPECT_TRUE(seen("48 frames"));
+
+    // Captions and adjustment clips get no start / end buttons.
+    caption(0, "Alpha");
+    select(vm.timeline.tracks[static_cast<size_t>(vm.timeline.trackOfKind(kTrackCaptions))].clips[0].id);
+    show(4);
+    EXPECT_TRUE(seen("Select a clip for start / end buttons.")) << frameText();
+    vm.addAdjustmentLayer();
+    show(4);
+    EXPECT_EQ(vm.selection.size(), 1u);
+    EXPECT_TRUE(seen("Select a clip for start / end buttons."));
+
+    Clip media;
+    media.name = "left";
+    const int a = place(media, 0, 100);
+    media.name = "right";
+    const int b = place(media, 100, 100);
+    select(a);
+    show(4);
+    EXPECT_FALSE(seen("Select a clip for start / end buttons."));
+    size_t steps = undoSteps();
+    // At the end of "left" lies the cut with "right": a wipe of the set length.
+    ASSERT_TRUE(pressAt(kindRowItem(win(), 2, "end")));
+    ASSERT_EQ(vm.timeline.transitions.size(), 1u);
+    const Transition made = vm.timeline.transitions[0];
+    EXPECT_EQ(made.type, kTransitionWipe);
+    EXPECT_EQ(made.a, a);
+    EXPECT_EQ(made.b, b);
+    EXPECT_EQ(made.duration, 48);
+    EXPECT_EQ(undoSteps(), steps + 1);
+    EXPECT_EQ(vm.selectedTransition, made.id);
+    driver.step(2);
+    EXPECT_EQ(front(), "Transition");
+
+    // At its start there is no clip: a fade in of the length instead.
+    select(a);
+    show(4);
+    ASSERT_TRUE(pressAt(kindRowItem(win(), 0, "start")));
+    EXPECT_EQ(clip(a).fadeIn, 48);
+    EXPECT_EQ(vm.statusText, "No clip before it: added a fade in instead");
+    EXPECT_EQ(undoSteps(), steps + 2);
+    // The buttons' tooltips name the clip.
+    driver.moveTo(ImVec2(0, 0));
+    driver.step(2);
+    const ui_log::Item* end = kindRowItem(win(), 3, "end");
+    ASSERT_NE(end, nullptr);
+    driver.moveTo(ImVec2((end->x0 + end->x1) * 0.5f, (end->y0 + end->y1) * 0.5f));
+    driver.step(3);
+    EXPECT_TRUE(caption_ui::hasText("Add at the end of left")) << frameText();
+
+    // The rows are drag sources carrying their kind, with their preview text.
+    const ui_log::Item* row = labelled("Zoom");
+    ASSERT_NE(row, nullptr);
+    driver.moveTo(ImVec2((row->x0 + row->x1) * 0.5f, (row->y0 + row->y1) * 0.5f));
+    driver.step();
+    driver.mouseDown();
+    driver.moveTo(ImVec2(row->x0 + 30, row->y0 + 40));
+    driver.step(2);
+    const ImGuiPayload* payload = ImGui::GetDragDropPayload();
+    ASSERT_NE(payload, nullptr);
+    EXPECT_TRUE(payload->IsDataType("OX_TRANS"));
+    ASSERT_EQ(payload->DataSize, 4);
+    EXPECT_EQ(*static_cast<const int32_t*>(payload->Data), kTransitionZoom);
+    EXPECT_TRUE(caption_ui::hasText("drop on a cut or an overlap")) << frameText();
+    driver.mouseUp();
+    driver.step(2);
+    EXPECT_EQ(vm.timeline.transitions.size(), 1u);
+
+    // The list names both clips, "?" for one that is gone; a click selects
+    // the transition, empties the clip selection, seeks to the incoming clip
+    // and brings the Transition tab on the next frame.
+    const std::string rowLabel = "Wipe: left > right##tr" + std::to_string(made.id);
+    EXPECT_NE(labelled(rowLabel), nullptr);
+    // A transition whose outgoing clip has gone (as a damaged document holds).
+    vm.timeline.transitions[0].a = 9999;
+    vm.selectedTransition = 0;
+    vm.selection = {b};
+    vm.playhead = 0;
+    show(4);
+    const ui_log::Item* listed = labelled("Wipe: ? > right##tr" + std::to_string(made.id));
+    ASSERT_NE(listed, nullptr) << frameText();
+    ASSERT_TRUE(pressAt(listed));
+    EXPECT_EQ(vm.selectedTransition, made.id);
+    EXPECT_TRUE(vm.selection.empty());
+    EXPECT_EQ(vm.playhead, 100);
+    driver.step(2);
+    EXPECT_EQ(front(), "Transition");
+}
+
+TEST_F(InspectorWindow, TransitionTabControlsPerKindAndTheirUndoSteps) {
+    Clip media;
+    media.name = "A";
+    const int a = place(media, 0, 100);
+    media.name = "B";
+    const int b = place(media, 100, 60);
+    const int id = vm.timeline.addTransition(a, b, kTransitionDissolve, 12);
+    ASSERT_NE(id, 0);
+    vm.selectedTransition = id;
+    driver.step(2);
+    show(5);
+    ASSERT_EQ(front(), "Transition");
+    EXPECT_TRUE(seen("A  ->  B")) << frameText();
+    EXPECT_FALSE(seen("between layers"));
+    auto t = [&]() -> Transition& { return *vm.timeline.findTransition(id); };
+
+    // The controls each kind shows.
+    const char* controls[] = {"Colour", "Direction", "Left", "Softness", "Centre", "Closing iris"};
+    const bool shown[7][6] = {
+        {0, 0, 0, 0, 0, 0}, {1, 0, 0, 0, 0, 0}, {0, 1, 1, 1, 0, 0}, {0, 0, 0, 1, 1, 1},
+        {0, 1, 1, 0, 0, 0}, {0, 1, 1, 0, 0, 0}, {0, 0, 0, 0, 1, 0},
+    };
+    for (int kind = 0; kind < 7; ++kind) {
+        t().type = kind;
+        driver.step(2);
+        // The colour editor and the centre pair are found by their first component.
+        const ui_log::Item* found[6] = {
+            itemAt(win(), {"##insp", "Transition", "Colour", "##X"}), inTab("Transition", "Direction"),
+            inTab("Transition", "Left"), inTab("Transition", "Softness"), component("Transition", "Centre", 0),
+            inTab("Transition", "Closing iris")};
+        for (int c = 0; c < 6; ++c) EXPECT_EQ(found[c] != nullptr, shown[kind][c]) << kind << " " << controls[c];
+        EXPECT_NE(inTab("Transition", "Duration"), nullptr);
+        EXPECT_NE(inTab("Transition", "Easing"), nullptr);
+    }
+    t().type = kTransitionDissolve;
+    driver.step(2);
+
+    size_t steps = undoSteps();
+    ASSERT_TRUE(pickIn("Transition", "Type", "Wipe"));
+    EXPECT_EQ(t().type, kTransitionWipe);
+    EXPECT_EQ(undoSteps(), ++steps);
+    ASSERT_TRUE(dragAt(labelled("Direction"), ImVec2(60, 0)));
+    EXPECT_NE(t().angle, 0.0f);
+    EXPECT_EQ(undoSteps(), ++steps);
+    // Undo gives back the angle from before the press.
+    ASSERT_TRUE(undoOnce());
+    EXPECT_EQ(t().angle, 0.0f);
+    steps = undoSteps();
+    for (const auto& [label, angle] : std::vector<std::pair<std::string, float>>{
+             {"Up", -90.0f}, {"Left", 180.0f}, {"Down", 90.0f}, {"Right", 0.0f}}) {
+        ASSERT_TRUE(pressAt(labelled(label)));
+        EXPECT_EQ(t().angle, angle) << label;
+    }
+    EXPECT_EQ(undoSteps(), steps);
+    ASSERT_TRUE(dragAt(labelled("Softness"), ImVec2(40, 0)));
+    EXPECT_NE(t().softness, 0.1f);
+    EXPECT_EQ(undoSteps(), ++steps);
+
+    ASSERT_TRUE(pickIn("Transition", "Type", "Iris"));
+    EXPECT_EQ(undoSteps(), ++steps);
+    ASSERT_TRUE(pressAt(labelled("Closing iris")));
+    EXPECT_TRUE(t().reverse);
+    EXPECT_EQ(undoSteps(), steps);
+    ASSERT_TRUE(dragAt(component("Transition", "Centre", 0), ImVec2(30, 0)));
+    EXPECT_NE(t().cx, 0.5f);
+    EXPECT_EQ(undoSteps(), ++steps);
+
+    ASSERT_TRUE(pickIn("Transition", "Easing", "Linear"));
+    EXPECT_EQ(t().ease, kEaseLinear);
+    EXPECT_EQ(undoSteps(), ++steps);
+
+    ASSERT_TRUE(pickIn("Transition", "Type", "Dip to colour"));
+    EXPECT_EQ(undoSteps(), ++steps);
+    ASSERT_TRUE(dragAt(reachAt(win(), {"##insp", "Transition", "Colour", "##X"}), ImVec2(40, 0)));
+    EXPECT_GT(t().color[0], 0.0f);
+    EXPECT_EQ(undoSteps(), ++steps);
+
+    // Touching clips: the duration is editable between 2 and the shorter clip.
+    ASSERT_TRUE(dragAt(labelled("Duration"), ImVec2(30, 0)));
+    EXPECT_GT(t().duration, 12);
+    EXPECT_EQ(undoSteps(), ++steps);
+    ASSERT_TRUE(typeAt(labelled("Duration"), "9999"));
+    EXPECT_EQ(t().duration, 60);
+    ASSERT_TRUE(typeAt(labelled("Duration"), "1"));
+    EXPECT_EQ(t().duration, 2);
+    EXPECT_FALSE(seen("Runs while the two clips overlap"));
+
+    // The preview starts 10 frames before the span, at speed 1 over the
+    // whole timeline: a cut of 20 frames at 100 spans 90 ... 110.
+    t().duration = 20;
+    vm.playInOut = true;
+    driver.step(2);
+    ASSERT_TRUE(pressAt(labelled("Preview transition")));
+    EXPECT_TRUE(vm.playing);
+    EXPECT_EQ(vm.playSpeed, 1);
+    EXPECT_FALSE(vm.playInOut);
+    EXPECT_GE(vm.playhead, 80);
+    EXPECT_LE(vm.playhead, 82);  // the clock may have moved on a frame or two
+    vm.stopPlayback();
+
+    // Without the outgoing clip the span starts at the incoming one.
+    t().a = 9999;
+    driver.step(2);
+    EXPECT_TRUE(seen("?  ->  B"));
+    ASSERT_TRUE(pressAt(labelled("Preview transition")));
+    EXPECT_GE(vm.playhead, 90);
+    EXPECT_LE(vm.playhead, 92);
+    vm.stopPlayback();
+
+    steps = undoSteps();
+    ASSERT_TRUE(pressAt(labelled("Delete transition")));
+    EXPECT_EQ(vm.timeline.findTransition(id), nullptr);
+    EXPECT_EQ(vm.selectedTransition, 0);
+    EXPECT_EQ(undoSteps(), steps + 1);
+    driver.step(2);
+    const std::vector<std::string> offered = tabs();
+    EXPECT_EQ(std::find(offered.begin(), offered.end(), "Transition"), offered.end());
+}
+
+TEST_F(InspectorWindow, TransitionTabOfTwoOverlappingLayers) {
+    Clip media;
+    media.name = "low";
+    const int a = place(media, 0, 100);
+    const int upper = vm.timeline.addTrack("Upper", kTrackVideo);
+    Clip high;
+    high.name = "high";
+    high.length = 60;
+    const int b = vm.timeline.addClip(upper, high, 88);
+    const int id = vm.timeline.addTransition(a, b, kTransitionPush, 12);
+    ASSERT_NE(id, 0);
+    vm.selectedTransition = id;
+    driver.step(2);
+    show(5);
+    EXPECT_TRUE(seen("low  ->  high")) << frameText();
+    int32_t trackA = -1;
+    vm.timeline.findClip(a, &trackA);
+    EXPECT_TRUE(seen("between layers " + vm.timeline.tracks[static_cast<size_t>(trackA)].name + " and Upper"));
+    EXPECT_TRUE(seen("Runs while the two clips overlap: move or trim them to change it"));
+    // Disabled: neither a drag nor typing changes it, and no step is taken.
+    const int64_t before = vm.timeline.findTransition(id)->duration;
+    const size_t steps = undoSteps();
+    ASSERT_TRUE(dragAt(labelled("Duration"), ImVec2(40, 0)));
+    ASSERT_TRUE(typeAt(labelled("Duration"), "30"));
+    EXPECT_EQ(vm.timeline.findTransition(id)->duration, before);
+    EXPECT_EQ(undoSteps(), steps);
+    // At an overlap the span starts at the incoming clip.
+    ASSERT_TRUE(pressAt(labelled("Preview transition")));
+    EXPECT_GE(vm.playhead, 78);
+    EXPECT_LE(vm.playhead, 80);
+    vm.stopPlayback();
+}
+
 }  // namespace

@@ -39,8 +39,8 @@ void VideoMode::drawInspector() {
             case kTabTimeline: inspectorTimeline(); break;
             case kTabLayout: drawGuidesPanel(); break;
             case kTabKeyTrack: drawKeyTrackTab(*clip); break;
-            // The Key & Track, Transitions, Transition and Layout tabs draw
-            // their bodies here once their windows exist.
+            case kTabTransitions: transitionLibrary(); break;
+            case kTabTransition: inspectorTransition(*s.transition); break;
             default: break;
             }
             ImGui::EndTabItem();

@@ -47,16 +47,22 @@ void VideoMode::drawTracks(ImVec2 pos, ImVec2 size) {
     // 3, 4. The track headers with the link pins, clipped to the header
     // column, and the header reorder drag, track menu and "+ Track" belong
     // here.
+    ImGui::PushClipRect(ImVec2(g.x0, g.top), ImVec2(g.headerRight, g.bottom), true);
+    drawLinkPins(ImVec2(g.x0, g.y0), g.headerRight, g.lanesRight, g.top, g.rowH, g.rows);
+    ImGui::PopClipRect();
 
     drawRuler(g);            // 5
     drawRangeAndMarkers(g);  // 6
     placeLanesButton(g);     // 7, followed by the transition drop target
+    transitionDropTarget(g);
     drawRows(g);             // 8
     drawRangeAndMarkerLines(g);
     drawPlayheadLines(g);    // 9
 
-    runLanePress(g);  // 10, then the clip-area context menu
-    // 11. The clip-area context menu belongs here.
+    // 10 and 11: the presses in the lanes, then the clip-area context menu.
+    runLanePress(g);
+    clipAreaRightPress(g);
+    clipAreaMenu();
 
     // 12. The running drag, then the edge auto-scroll and the playhead follow.
     runClipDrag(g);
@@ -172,7 +178,7 @@ void VideoMode::drawRows(const TrackGeometry& g) {
         }
     }
     drawTransitions(g);
-    // The transition drop preview is drawn here.
+    drawTransitionDropPreview(g);
     dl->PopClipRect();
     drawLinkHighlight(g, adjustment);
 }
