@@ -215,6 +215,20 @@ public:
     // defaultTransitionFrames, or one second.
     int64_t defaultTransitionLength() const;
 
+    // ---- compositions and scripts (compositions/) ----
+    // Whether composition id shows target at any depth (true past 32 levels).
+    bool compositionContains(int id, int target, int depth);
+    // A stored composition with tracks "V1" and "V2"; nothing opened, no undo step.
+    int newComposition(const std::string& name, int width, int height, int fpsNum, int fpsDen, int64_t length);
+    void duplicateComposition(int id);
+    // Removes the composition with every layer showing it (one undo step of
+    // the open timeline).
+    void deleteComposition(int id);
+    // A layer of the composition at frame on the selected video layer, else on a new one.
+    void addCompositionToCurrent(int id, int64_t frame);
+    // The selected picture clips move into a new composition that takes their place.
+    void precompose();
+
     // ---- the timeline window (timeline/) ----
     // The whole window for one frame, filling the App's rectangle: tool bar,
     // track area and inspector, then the editor's floating windows.
@@ -623,6 +637,9 @@ std::string captionName(const std::string& text);
 // The characters of a caption that count for its reading speed: code points
 // outside markup tags, without spaces and newlines.
 int captionReadingCharacters(const std::string& text);
+
+// Removes every clip of t that shows composition id (no ripple).
+void removeCompositionLayers(int id, Timeline& t);
 
 // The two preference files of the video editor.
 std::string videoSettingsPath();
