@@ -229,6 +229,27 @@ public:
     // The selected picture clips move into a new composition that takes their place.
     void precompose();
 
+    // The composition bar at the top of the timeline window; it carries out
+    // a pending open request first.
+    void drawCompositionBar();
+    // "+ New comp" and "+ New composition": a ten-second composition like the
+    // open timeline, its settings window shown; returns its id.
+    int newCompositionAction();
+    // The Compositions and Composition settings windows, while they are open.
+    void drawCompositionWindows();
+    void drawCompositionsList();
+    void drawCompositionSettings();
+    // "Apply" of the settings window on the edited timeline.
+    void applyCompositionSettings(Timeline& t);
+
+    bool showCompSettings = false;
+    int32_t compSettingsId = 0;  // composition the settings window edits
+    char compSettingsName[128] = {};
+    int32_t compSettingsSize[2] = {1920, 1080};
+    int32_t compSettingsFps = 2;  // index into kCompositionRates
+    float compSettingsSeconds = 10;  // 0 or less: up to the last clip
+    float compSettingsBackground[4] = {0, 0, 0, 0};
+
     // ---- the timeline window (timeline/) ----
     // The whole window for one frame, filling the App's rectangle: tool bar,
     // track area and inspector, then the editor's floating windows.
@@ -637,6 +658,23 @@ std::string captionName(const std::string& text);
 // The characters of a caption that count for its reading speed: code points
 // outside markup tags, without spaces and newlines.
 int captionReadingCharacters(const std::string& text);
+
+// The frame rates and size presets of the Composition settings window.
+struct CompositionRate {
+    const char* label;
+    int32_t num, den;
+};
+struct CompositionSize {
+    const char* label;
+    int32_t width, height;
+};
+constexpr int kCompositionRateCount = 8;
+constexpr int kCompositionSizeCount = 6;
+extern const CompositionRate kCompositionRates[kCompositionRateCount];
+extern const CompositionSize kCompositionSizes[kCompositionSizeCount];
+// The composition whose values the settings fields hold; -1 once the window
+// closes, so that the next opening loads them again.
+extern int compSettingsLoadedId;
 
 // Removes every clip of t that shows composition id (no ripple).
 void removeCompositionLayers(int id, Timeline& t);
