@@ -242,6 +242,13 @@ public:
     // "Apply" of the settings window on the edited timeline.
     void applyCompositionSettings(Timeline& t);
 
+    // A null layer at the playhead that the selected picture layers follow.
+    void addNullParent();
+    // The entries of "+ Graphics" that reach compositions, parents and scripts.
+    void drawCompositionMenuEntries();
+    // The Motion graphics window's section "Layer: parent and script names".
+    void drawParentPicker(Clip& clip);
+
     bool showCompSettings = false;
     int32_t compSettingsId = 0;  // composition the settings window edits
     char compSettingsName[128] = {};
