@@ -239,6 +239,11 @@ public:
     void drawCompositionWindows();
     void drawCompositionsList();
     void drawCompositionSettings();
+    // "Delete" of the list asks first, naming the composition and counting
+    // the layers that show it in the open timeline and every stored one.
+    void drawDeleteCompositionModal();
+    int compositionLayerCount(int id) const;
+    int32_t compDeleteId = 0;  // composition the delete confirmation names
     // "Apply" of the settings window on the edited timeline.
     void applyCompositionSettings(Timeline& t);
 

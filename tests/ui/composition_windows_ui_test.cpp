@@ -188,7 +188,9 @@ TEST_F(CompositionWindows, TheListsRowsDisabledButtonsAndActions) {
     EXPECT_EQ(vm.timeline.tracks[0].clips.size() + vm.timeline.tracks[1].clips.size(), layersBefore);
     EXPECT_TRUE(vm.history.undoStates.empty());
     ASSERT_TRUE(press(nth(kList, "Open", 2)));
-    ASSERT_TRUE(press(nth(kList, "Delete", 1)));
+    ASSERT_TRUE(press(nth(kList, "Delete", 1)));  // disabled for the open one
+    driver.step();
+    EXPECT_EQ(driver.find("Delete composition", "Cancel"), nullptr);
     EXPECT_EQ(vm.currentComp, 2);
     EXPECT_EQ(vm.compositions.count(2), 0u);
 
@@ -202,6 +204,20 @@ TEST_F(CompositionWindows, TheListsRowsDisabledButtonsAndActions) {
     ASSERT_TRUE(press(nth(kList, "Add to current", 1)));  // Titles into main
     EXPECT_EQ(vm.statusText, "Added composition Titles (double-click it to edit inside)");
     ASSERT_TRUE(press(nth(kList, "Delete", 0)));  // Titles, with the layer just made
+    driver.step();
+    // Asked first: one layer in the open timeline.
+    EXPECT_TRUE(text.shows("Delete \"Titles\"? 1 layer(s) that show it are removed too. This cannot be undone."))
+        << text.text();
+    ASSERT_TRUE(press(driver.find("Delete composition", "Cancel")));
+    EXPECT_EQ(vm.compositions.count(1), 1u);
+    // Intro is shown by Titles and its copy: two layers.
+    ASSERT_TRUE(press(nth(kList, "Delete", 1)));
+    driver.step();
+    EXPECT_TRUE(text.shows("Delete \"Intro\"? 2 layer(s) that show it are removed too."));
+    ASSERT_TRUE(press(driver.find("Delete composition", "Cancel")));
+    ASSERT_TRUE(press(nth(kList, "Delete", 0)));
+    driver.step();
+    ASSERT_TRUE(press(driver.find("Delete composition", "Delete")));
     EXPECT_EQ(vm.compositions.count(1), 0u);
     for (const Track& track : vm.timeline.tracks)
         for (const Clip& c : track.clips) EXPECT_NE(c.comp, 1);

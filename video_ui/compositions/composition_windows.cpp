@@ -114,8 +114,44 @@ void VideoMode::drawCompositionsList() {
     }
     // Carried out after the table, which walks the store.
     if (duplicateId >= 0) duplicateComposition(duplicateId);
-    if (deleteId >= 0) deleteComposition(deleteId);
+    // Deleting cannot be undone for the stored compositions: it asks first.
+    if (deleteId >= 0) {
+        compDeleteId = deleteId;
+        ImGui::OpenPopup("Delete composition");
+    }
+    drawDeleteCompositionModal();
     ImGui::End();
+}
+
+int VideoMode::compositionLayerCount(int id) const {
+    int count = 0;
+    const auto countIn = [&](const Timeline& t) {
+        for (const Track& track : t.tracks)
+            for (const Clip& clip : track.clips) count += clip.comp == id ? 1 : 0;
+    };
+    countIn(timeline);
+    for (const auto& [storedId, stored] : compositions)
+        if (storedId != id) countIn(stored);
+    return count;
+}
+
+void VideoMode::drawDeleteCompositionModal() {
+    if (!ImGui::BeginPopupModal("Delete composition", nullptr, ImGuiWindowFlags_AlwaysAutoResize)) return;
+    const auto stored = compositions.find(compDeleteId);
+    if (stored == compositions.end() || compDeleteId == 0 || compDeleteId == currentComp) {
+        ImGui::CloseCurrentPopup();
+        ImGui::EndPopup();
+        return;
+    }
+    ImGui::Text("Delete \"%s\"? %d layer(s) that show it are removed too. This cannot be undone.",
+                stored->second.name.c_str(), compositionLayerCount(compDeleteId));
+    if (ImGui::Button("Delete", ImVec2(100, 0))) {
+        deleteComposition(compDeleteId);
+        ImGui::CloseCurrentPopup();
+    }
+    ImGui::SameLine();
+    if (ImGui::Button("Cancel", ImVec2(100, 0))) ImGui::CloseCurrentPopup();
+    ImGui::EndPopup();
 }
 
 void VideoMode::drawCompositionSettings() {
