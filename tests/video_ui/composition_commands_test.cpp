@@ -341,6 +341,23 @@ TEST(DuplicateComposition, CopiesStoredAndOpenCompositionsButNeverTheMain) {
     EXPECT_TRUE(vm.history.undoStates.empty());
 }
 
+TEST(DuplicateComposition, TheCopyOfHeldPythonIsHeldToo) {
+    VideoMode vm;
+    vm.compositions[4] = composition(4, "Held");
+    vm.compositions[4].py = "def update(t):\n    pass\n";
+    vm.compositions[5] = composition(5, "Free");
+    vm.compositions[5].py = "def update(t):\n    pass\n";
+    vm.nextCompId = 6;
+    vm.scriptRunnerFor(4)->holdPython(vm.compositions[4].py);
+    vm.duplicateComposition(4);
+    vm.duplicateComposition(5);
+    ASSERT_EQ(vm.scriptRunners.count(6), 1u);
+    EXPECT_NE(vm.scriptRunners[6]->pyHeldHash, 0u);
+    EXPECT_EQ(vm.scriptRunners.count(7), 0u);
+    vm.allowProjectPython();
+    EXPECT_FALSE(vm.pythonAwaitingPermission());
+}
+
 TEST(DeleteComposition, RemovesEveryLayerAndUndoBringsBackOnlyTheOpenTimelines) {
     VideoMode vm;
     vm.timeline.addTrack("V1", kTrackVideo);

@@ -78,6 +78,11 @@ void VideoMode::duplicateComposition(int id) {
     const int newId = nextCompId++;
     copy.compId = newId;
     copy.name += " copy";
+    // The copy of an opened project's Python that still waits for the
+    // user's permission waits too.
+    const auto runner = scriptRunners.find(id);
+    if (runner != scriptRunners.end() && runner->second && runner->second->pyHeldHash != 0)
+        scriptRunnerFor(newId)->holdPython(copy.py);
     compositions[newId] = std::move(copy);
 }
 
