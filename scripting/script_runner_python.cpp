@@ -70,13 +70,12 @@ void ScriptRunner::allowPython() {
 }
 
 void ScriptRunner::applyPython(const Timeline& tl, int64_t frame, Timeline& out, std::string& frameLog) {
+    // Held until the user allows it: an edit of a held script is still the
+    // opened project's code, so it does not lift the hold.
     if (pyHeldHash != 0) {
-        if (scriptTextHash(tl.py) == pyHeldHash) {
-            if (!pyHeldLogged) appendLog(pythonHeldMessage());
-            pyHeldLogged = true;
-            return;
-        }
-        pyHeldHash = 0;  // the user wrote a script of their own in its place
+        if (!pyHeldLogged) appendLog(pythonHeldMessage());
+        pyHeldLogged = true;
+        return;
     }
     const uint64_t hash = pythonInputHash(tl);
     if (hash != pyStartedHash) {

@@ -221,6 +221,51 @@ public:
     // defaultTransitionFrames, or one second.
     int64_t defaultTransitionLength() const;
 
+    // ---- compositions and scripts (compositions/) ----
+    // A stored composition with tracks "V1" and "V2"; nothing opened, no undo step.
+    int newComposition(const std::string& name, int width, int height, int fpsNum, int fpsDen, int64_t length);
+    void duplicateComposition(int id);
+    // Removes the composition with every layer showing it (one undo step of
+    // the open timeline).
+    void deleteComposition(int id);
+    // A layer of the composition at frame on the selected video layer, else on a new one.
+    void addCompositionToCurrent(int id, int64_t frame);
+    // The selected picture clips move into a new composition that takes their place.
+    void precompose();
+
+    // The composition bar at the top of the timeline window; it carries out
+    // a pending open request first.
+    void drawCompositionBar();
+    // "+ New comp" and "+ New composition": a ten-second composition like the
+    // open timeline, its settings window shown; returns its id.
+    int newCompositionAction();
+    // The Compositions and Composition settings windows, while they are open.
+    void drawCompositionWindows();
+    void drawCompositionsList();
+    void drawCompositionSettings();
+    // "Delete" of the list asks first, naming the composition and counting
+    // the layers that show it in the open timeline and every stored one.
+    void drawDeleteCompositionModal();
+    int compositionLayerCount(int id) const;
+    int32_t compDeleteId = 0;  // composition the delete confirmation names
+    // "Apply" of the settings window on the edited timeline.
+    void applyCompositionSettings(Timeline& t);
+
+    // A null layer at the playhead that the selected picture layers follow.
+    void addNullParent();
+    // The entries of "+ Graphics" that reach compositions, parents and scripts.
+    void drawCompositionMenuEntries();
+    // The Motion graphics window's section "Layer: parent and script names".
+    void drawParentPicker(Clip& clip);
+
+    bool showCompSettings = false;
+    int32_t compSettingsId = 0;  // composition the settings window edits
+    char compSettingsName[128] = {};
+    int32_t compSettingsSize[2] = {1920, 1080};
+    int32_t compSettingsFps = 2;  // index into kCompositionRates
+    float compSettingsSeconds = 10;  // 0 or less: up to the last clip
+    float compSettingsBackground[4] = {0, 0, 0, 0};
+
     // ---- the timeline window (timeline/) ----
     // The whole window for one frame, filling the App's rectangle: tool bar,
     // track area and inspector, then the editor's floating windows.
@@ -823,6 +868,26 @@ std::string captionName(const std::string& text);
 // The characters of a caption that count for its reading speed: code points
 // outside markup tags, without spaces and newlines.
 int captionReadingCharacters(const std::string& text);
+
+// The frame rates and size presets of the Composition settings window.
+struct CompositionRate {
+    const char* label;
+    int32_t num, den;
+};
+struct CompositionSize {
+    const char* label;
+    int32_t width, height;
+};
+constexpr int kCompositionRateCount = 8;
+constexpr int kCompositionSizeCount = 6;
+extern const CompositionRate kCompositionRates[kCompositionRateCount];
+extern const CompositionSize kCompositionSizes[kCompositionSizeCount];
+// The composition whose values the settings fields hold; -1 once the window
+// closes, so that the next opening loads them again.
+extern int compSettingsLoadedId;
+
+// Removes every clip of t that shows composition id (no ripple).
+void removeCompositionLayers(int id, Timeline& t);
 
 // The two preference files of the video editor.
 std::string videoSettingsPath();

@@ -340,10 +340,19 @@ TEST(PythonJob, PythonOfAnOpenedProjectWaitsForPermission) {
     r.evaluate(t, 0, out);
     EXPECT_FLOAT_EQ(valueOf(out, "Title", "x"), 77.0f);
 
-    // A script the user types in place of the held one runs without asking.
-    ScriptRunner typed;
-    typed.holdPython(t.py);
+    // An edit of the held script keeps it held; allowing then runs the edit.
+    ScriptRunner edited;
+    edited.holdPython(t.py);
     t.py = "def update(t):\n    layer('Title').x = 78\n";
+    EXPECT_EQ(runToEnd(edited, t), kPythonIdle);
+    EXPECT_NE(edited.pyHeldHash, 0u);
+    edited.allowPython();
+    ASSERT_EQ(runToEnd(edited, t), kPythonDone) << edited.logText();
+    edited.evaluate(t, 0, out);
+    EXPECT_FLOAT_EQ(valueOf(out, "Title", "x"), 78.0f);
+
+    // A runner that held nothing runs what is typed at once.
+    ScriptRunner typed;
     ASSERT_EQ(runToEnd(typed, t), kPythonDone);
 }
 

@@ -190,7 +190,8 @@ protected:
 TEST_F(ExportDialogUi, TargetOnlyWhileACompositionIsOpenAndTheExportedTimelineEitherWay) {
     addClip();
     openDialog();
-    EXPECT_FALSE(shows("Main timeline")) << text.text();
+    // The only "Main timeline" of the frame is the composition bar's preview.
+    EXPECT_EQ(text.text().find("Main timeline"), text.text().rfind("Main timeline")) << text.text();
     vm.exportTarget = 1;  // whatever it holds, the main timeline is exported while it is open
     EXPECT_EQ(&vm.exportedTimeline(), &vm.timeline);
 

@@ -129,6 +129,7 @@ void VideoMode::drawGfxEditor() {
 
     if (clip->comp != 0 && ImGui::Button("Open this composition", ImVec2(-FLT_MIN, 0))) openCompRequest = clip->comp;
 
+    drawParentPicker(*clip);
     const int request = gfxTabRequest;
     if (ImGui::BeginTabBar("##gfxtabs", ImGuiTabBarFlags_FittingPolicyScroll)) {
         for (int i = 0; i < 9; ++i) {

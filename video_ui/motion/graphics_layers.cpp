@@ -108,6 +108,7 @@ void VideoMode::drawGraphicsMenu() {
         if (!e.label) ImGui::Separator();
         else if (ImGui::MenuItem(e.label)) addGraphicsLayer(e.kind);
     }
+    drawCompositionMenuEntries();
     ImGui::Separator();
     struct Opener {
         const char* label;

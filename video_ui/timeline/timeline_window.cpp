@@ -26,13 +26,7 @@ void VideoMode::drawTimelineWindow(ImVec2 pos, ImVec2 size) {
         // A clip or transition selection replaces a layer selection.
         if (!selection.empty() || selectedTransition != 0) selectedTrackId = 0;
 
-        // The composition bar's first step: a requested composition opens
-        // before anything of this frame is drawn from the timeline.
-        if (openCompRequest >= 0) {
-            const int id = openCompRequest;
-            openCompRequest = -1;
-            openComposition(id);
-        }
+        drawCompositionBar();
         drawTransport();
 
         const float inspectorWidth = std::min(size.x * 0.32f, 360.0f);
@@ -57,4 +51,5 @@ void VideoMode::drawTimelineWindow(ImVec2 pos, ImVec2 size) {
     drawCaptionStyleWindow();
     drawTranscribe();
     drawGfxEditor();
+    drawCompositionWindows();
 }

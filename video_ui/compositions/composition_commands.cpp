@@ -1,0 +1,218 @@
+// The commands on the composition store: making, duplicating, deleting,
+// nesting and precomposing compositions. Plain operations on the model; the
+// bar and windows that call them draw nothing here.
+#include <algorithm>
+#include <cmath>
+
+#include "video_ui/video_mode.h"
+
+namespace {
+
+constexpr uint32_t kCompositionLayerColor = 0xFF8A4AA0;
+
+// Seconds a composition runs: at least one frame at its rate.
+double compositionSeconds(const Timeline& comp) {
+    return static_cast<double>(std::max<int64_t>(1, comp.duration())) / comp.fps();
+}
+
+// A layer showing the composition at its own size, rate and duration.
+Clip compositionLayer(const Timeline& comp) {
+    Clip layer;
+    layer.comp = comp.compId;
+    layer.name = comp.name;
+    layer.srcW = comp.width;
+    layer.srcH = comp.height;
+    layer.srcFps = comp.frameRate;
+    layer.srcDuration = compositionSeconds(comp);
+    layer.fit = kFitOriginal;
+    layer.color = kCompositionLayerColor;
+    return layer;
+}
+
+bool contains(const std::vector<int>& ids, int id) {
+    return std::find(ids.begin(), ids.end(), id) != ids.end();
+}
+
+}  // namespace
+
+void removeCompositionLayers(int id, Timeline& t) {
+    std::vector<int32_t> doomed;
+    for (const Track& track : t.tracks)
+        for (const Clip& clip : track.clips)
+            if (clip.comp == id) doomed.push_back(clip.id);
+    for (int32_t clipId : doomed) t.removeClip(clipId, false);
+}
+
+int VideoMode::newComposition(const std::string& name, int width, int height, int fpsNum, int fpsDen,
+                              int64_t length) {
+    Timeline t;
+    const int id = nextCompId++;
+    t.compId = id;
+    t.name = name;
+    t.width = std::max(16, width & ~1);
+    t.height = std::max(16, height & ~1);
+    t.frameRate = {fpsNum, fpsDen};
+    t.length = length;
+    t.addTrack("V1", kTrackVideo);
+    t.addTrack("V2", kTrackVideo);
+    compositions[id] = std::move(t);
+    return id;
+}
+
+void VideoMode::duplicateComposition(int id) {
+    if (id == 0) return;
+    const Timeline* source = findComposition(id);
+    if (!source) return;
+    Timeline copy = *source;
+    const int newId = nextCompId++;
+    copy.compId = newId;
+    copy.name += " copy";
+    // The copy of an opened project's Python that still waits for the
+    // user's permission waits too.
+    const auto runner = scriptRunners.find(id);
+    if (runner != scriptRunners.end() && runner->second && runner->second->pyHeldHash != 0)
+        scriptRunnerFor(newId)->holdPython(copy.py);
+    compositions[newId] = std::move(copy);
+}
+
+void VideoMode::deleteComposition(int id) {
+    if (id == 0 || id == currentComp || compositions.find(id) == compositions.end()) return;
+    pushUndo();
+    removeCompositionLayers(id, timeline);
+    for (auto& [storedId, stored] : compositions)
+        if (storedId != id) removeCompositionLayers(id, stored);
+    compositions.erase(id);
+    compHistories.erase(id);
+    scriptRunners.erase(id);
+    evaluatedComps.erase(id);
+}
+
+void VideoMode::addCompositionToCurrent(int id, int64_t frame) {
+    const Timeline* source = findComposition(id);
+    if (!source) return;
+    if (id == currentComp || compositionContains(id, currentComp, 0)) {
+        statusText = "A composition cannot contain itself";
+        return;
+    }
+    pushUndo();
+    Clip layer = compositionLayer(*source);
+    layer.length = std::max<int64_t>(1, std::llround(timeline.fps() * layer.srcDuration));
+    const std::string name = source->name;
+
+    int32_t placed = 0;
+    const int trackIndex = timeline.trackIndex(selectedTrackId);
+    if (trackIndex >= 0) {
+        const Track& track = timeline.tracks[static_cast<size_t>(trackIndex)];
+        if (track.kind == kTrackVideo && !timeline.hasAdjustmentClip(track))
+            placed = timeline.addClip(trackIndex, layer, frame);
+    }
+    if (placed == 0) {
+        const int32_t added = timeline.addTrack(name, kTrackVideo);
+        placed = timeline.addClip(added, layer, frame);
+    }
+    if (placed != 0) {
+        selection = {placed};
+        selectedTrackId = 0;
+        statusText = "Added composition " + name + " (double-click it to edit inside)";
+    } else {
+        history.dropLast();
+        statusText = "Could not add the composition";
+    }
+}
+
+void VideoMode::precompose() {
+    struct Moved {
+        Clip clip;
+        int32_t track;
+    };
+    std::vector<Moved> collected;
+    for (int id : selection) {
+        int32_t trackIndex = -1;
+        const Clip* clip = timeline.findClip(id, &trackIndex);
+        if (!clip || trackIndex < 0 || clip->audio || clip->caption) continue;
+        collected.push_back({*clip, trackIndex});
+    }
+    if (collected.empty()) {
+        statusText = "Select the clips to precompose (picture layers)";
+        return;
+    }
+    pushUndo();
+    int64_t first = collected.front().clip.start;
+    int64_t last = first;
+    for (const Moved& m : collected) {
+        first = std::min(first, m.clip.start);
+        last = std::max(last, m.clip.start + m.clip.length);
+    }
+
+    Timeline c;
+    const int compId = nextCompId++;
+    c.compId = compId;
+    c.name = "Precomp " + std::to_string(compId);
+    c.width = timeline.width;
+    c.height = timeline.height;
+    c.frameRate = timeline.frameRate;
+    c.nextId = timeline.nextId;
+
+    std::vector<int32_t> sourceTracks;
+    for (const Moved& m : collected) sourceTracks.push_back(m.track);
+    std::sort(sourceTracks.begin(), sourceTracks.end());
+    sourceTracks.erase(std::unique(sourceTracks.begin(), sourceTracks.end()), sourceTracks.end());
+    std::vector<int32_t> innerTracks;  // c's track index for each entry of sourceTracks
+    for (int32_t index : sourceTracks) {
+        const Track& source = timeline.tracks[static_cast<size_t>(index)];
+        const int32_t inner = c.addTrack(source.name, kTrackVideo);
+        c.tracks[static_cast<size_t>(inner)].opacity = source.opacity;
+        innerTracks.push_back(inner);
+    }
+    // Video tracks are appended above one another, so the indexes found
+    // above stay valid as more are added.
+    std::vector<int> movedIds;
+    for (Moved& m : collected) {
+        const size_t k = static_cast<size_t>(
+            std::lower_bound(sourceTracks.begin(), sourceTracks.end(), m.track) - sourceTracks.begin());
+        m.clip.start -= first;
+        movedIds.push_back(m.clip.id);
+        c.tracks[static_cast<size_t>(innerTracks[k])].clips.push_back(m.clip);
+    }
+    for (Track& track : c.tracks) track.sortClips();
+
+    std::vector<Transition> boundary;
+    for (const Transition& t : timeline.transitions) {
+        const bool inA = contains(movedIds, t.a), inB = contains(movedIds, t.b);
+        if (inA && inB) c.transitions.push_back(t);
+        else if (inA != inB) boundary.push_back(t);
+    }
+    c.fixTransitions();
+    c.claimPresentIds();
+
+    for (int id : movedIds) timeline.removeClip(id, false);
+    Clip layer = compositionLayer(c);
+    layer.length = std::max<int64_t>(1, last - first);
+    const std::string name = c.name;
+    compositions[compId] = std::move(c);
+
+    int32_t placed = timeline.addClip(sourceTracks.front(), layer, first);
+    if (placed == 0) placed = timeline.addClip(timeline.addTrack(name, kTrackVideo), layer, first);
+
+    int kept = 0;
+    if (placed != 0) {
+        for (const Transition& old : boundary) {
+            const int32_t a = contains(movedIds, old.a) ? placed : old.a;
+            const int32_t b = contains(movedIds, old.b) ? placed : old.b;
+            if (!timeline.canTransition(a, b)) continue;
+            const int32_t made = timeline.addTransition(a, b, old.type, old.duration);
+            Transition* fresh = made ? timeline.findTransition(made) : nullptr;
+            if (!fresh) continue;
+            *fresh = old;
+            fresh->id = made;
+            fresh->a = a;
+            fresh->b = b;
+            ++kept;
+        }
+    }
+    timeline.fixTransitions();
+    selection.clear();
+    if (placed != 0) selection.push_back(placed);
+    statusText = "Precomposed " + std::to_string(movedIds.size()) + " clip(s) into " + name +
+                 " (double-click it to edit inside)" + (kept > 0 ? ", transitions kept" : "");
+}

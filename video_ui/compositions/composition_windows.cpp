@@ -1,0 +1,237 @@
+// The "Compositions" window listing every composition with its actions, and
+// the "Composition settings" window editing name, size, rate, duration and
+// background of one of them; the Scripts window follows them.
+#include <imgui.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include "timeline/keys/timecode.h"
+#include "video_ui/video_mode.h"
+
+int compSettingsLoadedId = -1;
+
+const CompositionRate kCompositionRates[kCompositionRateCount] = {
+    {"23.976", 24000, 1001}, {"24", 24, 1}, {"25", 25, 1},    {"29.97", 30000, 1001},
+    {"30", 30, 1},           {"50", 50, 1}, {"59.94", 60000, 1001}, {"60", 60, 1},
+};
+
+const CompositionSize kCompositionSizes[kCompositionSizeCount] = {
+    {"3840 x 2160", 3840, 2160}, {"1920 x 1080", 1920, 1080},            {"1280 x 720", 1280, 720},
+    {"1080 x 1920 (vertical)", 1080, 1920}, {"1080 x 1080", 1080, 1080}, {"1080 x 1350", 1080, 1350},
+};
+
+namespace {
+
+void tooltip(const char* text) {
+    if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", text);
+}
+
+int evenSize(int value) { return std::clamp(value & ~1, 16, 8192); }
+
+}  // namespace
+
+void VideoMode::drawCompositionWindows() {
+    if (showCompositions) drawCompositionsList();
+    if (showCompSettings) drawCompositionSettings();
+}
+
+void VideoMode::drawCompositionsList() {
+    ImGui::SetNextWindowSize(ImVec2(620, 360), ImGuiCond_FirstUseEver);
+    if (!ImGui::Begin("Compositions###comps", &showCompositions)) {
+        ImGui::End();
+        return;
+    }
+    ImGui::TextWrapped(
+        "Every composition is a timeline of its own. Put one into another with \"Add to current\": it becomes a "
+        "layer that can be moved, scaled, masked, graded and timed like a clip. Double-click such a layer to edit "
+        "inside it.");
+    if (ImGui::Button("+ New composition")) newCompositionAction();
+
+    std::vector<int> ids{0};
+    for (const auto& [id, comp] : compositions)
+        if (id != 0) ids.push_back(id);
+    if (currentComp != 0) ids.push_back(currentComp);
+    std::sort(ids.begin(), ids.end());
+
+    int duplicateId = -1, deleteId = -1;
+    if (ImGui::BeginTable("##ct", 5, ImGuiTableFlags_RowBg | ImGuiTableFlags_BordersInnerH)) {
+        ImGui::TableSetupColumn("Name", ImGuiTableColumnFlags_WidthStretch);
+        ImGui::TableSetupColumn("Size", ImGuiTableColumnFlags_WidthStretch);
+        ImGui::TableSetupColumn("Frame rate", ImGuiTableColumnFlags_WidthStretch);
+        ImGui::TableSetupColumn("Duration", ImGuiTableColumnFlags_WidthStretch);
+        // 300 wide, or as wide as a row's buttons in a wider font, so that
+        // "Delete" is never cut off.
+        float buttons = ImGui::GetStyle().ItemSpacing.x * 4;
+        for (const char* label : {"Open", "Add to current", "Settings", "Duplicate", "Delete"})
+            buttons += ImGui::CalcTextSize(label).x + ImGui::GetStyle().FramePadding.x * 2;
+        ImGui::TableSetupColumn("", ImGuiTableColumnFlags_WidthFixed, std::max(300.0f, buttons));
+        ImGui::TableHeadersRow();
+        for (int id : ids) {
+            const Timeline* t = findComposition(id);
+            if (!t) continue;
+            const bool open = id == currentComp;
+            ImGui::PushID(id);
+            ImGui::TableNextRow();
+            ImGui::TableNextColumn();
+            ImGui::Text("%s%s", id == 0 ? "Main timeline" : t->name.c_str(), open ? "  (open)" : "");
+            ImGui::TableNextColumn();
+            ImGui::Text("%d x %d", t->width, t->height);
+            ImGui::TableNextColumn();
+            ImGui::Text("%.3g", t->fps());
+            ImGui::TableNextColumn();
+            ImGui::Text("%s%s", formatTimecode(t->duration(), t->fps()).c_str(), t->length <= 0 ? " (auto)" : "");
+            ImGui::TableNextColumn();
+
+            ImGui::BeginDisabled(open);
+            if (ImGui::SmallButton("Open")) openCompRequest = id;
+            ImGui::EndDisabled();
+            ImGui::SameLine();
+            ImGui::BeginDisabled(id == 0 || open || compositionContains(id, currentComp, 0));
+            if (ImGui::SmallButton("Add to current")) addCompositionToCurrent(id, playhead);
+            tooltip("Put it into the open composition at the playhead (as a layer)");
+            ImGui::EndDisabled();
+            ImGui::SameLine();
+            if (ImGui::SmallButton("Settings")) {
+                compSettingsId = id;
+                showCompSettings = true;
+                std::snprintf(compSettingsName, sizeof compSettingsName, "%s", t->name.c_str());
+            }
+            if (id != 0) {
+                ImGui::SameLine();
+                if (ImGui::SmallButton("Duplicate")) duplicateId = id;
+                ImGui::SameLine();
+                ImGui::BeginDisabled(open);
+                if (ImGui::SmallButton("Delete")) deleteId = id;
+                tooltip("Deletes the composition and every layer that shows it");
+                ImGui::EndDisabled();
+            }
+            ImGui::PopID();
+        }
+        ImGui::EndTable();
+    }
+    // Carried out after the table, which walks the store.
+    if (duplicateId >= 0) duplicateComposition(duplicateId);
+    // Deleting cannot be undone for the stored compositions: it asks first.
+    if (deleteId >= 0) {
+        compDeleteId = deleteId;
+        ImGui::OpenPopup("Delete composition");
+    }
+    drawDeleteCompositionModal();
+    ImGui::End();
+}
+
+int VideoMode::compositionLayerCount(int id) const {
+    int count = 0;
+    const auto countIn = [&](const Timeline& t) {
+        for (const Track& track : t.tracks)
+            for (const Clip& clip : track.clips) count += clip.comp == id ? 1 : 0;
+    };
+    countIn(timeline);
+    for (const auto& [storedId, stored] : compositions)
+        if (storedId != id) countIn(stored);
+    return count;
+}
+
+void VideoMode::drawDeleteCompositionModal() {
+    if (!ImGui::BeginPopupModal("Delete composition", nullptr, ImGuiWindowFlags_AlwaysAutoResize)) return;
+    const auto stored = compositions.find(compDeleteId);
+    if (stored == compositions.end() || compDeleteId == 0 || compDeleteId == currentComp) {
+        ImGui::CloseCurrentPopup();
+        ImGui::EndPopup();
+        return;
+    }
+    ImGui::Text("Delete \"%s\"? %d layer(s) that show it are removed too. This cannot be undone.",
+                stored->second.name.c_str(), compositionLayerCount(compDeleteId));
+    if (ImGui::Button("Delete", ImVec2(100, 0))) {
+        deleteComposition(compDeleteId);
+        ImGui::CloseCurrentPopup();
+    }
+    ImGui::SameLine();
+    if (ImGui::Button("Cancel", ImVec2(100, 0))) ImGui::CloseCurrentPopup();
+    ImGui::EndPopup();
+}
+
+void VideoMode::drawCompositionSettings() {
+    Timeline* t = findComposition(compSettingsId);
+    if (!t) {
+        showCompSettings = false;
+        compSettingsLoadedId = -1;
+        return;
+    }
+    if (compSettingsLoadedId != compSettingsId) {
+        compSettingsLoadedId = compSettingsId;
+        compSettingsSize[0] = t->width;
+        compSettingsSize[1] = t->height;
+        compSettingsSeconds = t->length > 0 ? static_cast<float>(t->length / t->fps()) : 0.0f;
+        compSettingsFps = 2;
+        for (int i = 0; i < kCompositionRateCount; ++i)
+            if (kCompositionRates[i].num == t->frameRate.num && kCompositionRates[i].den == t->frameRate.den)
+                compSettingsFps = i;
+        for (int i = 0; i < 4; ++i) compSettingsBackground[i] = t->background[static_cast<size_t>(i)];
+        std::snprintf(compSettingsName, sizeof compSettingsName, "%s", t->name.c_str());
+    }
+
+    ImGui::SetNextWindowSize(ImVec2(420, 0), ImGuiCond_Appearing);
+    bool open = true;
+    bool closed = false;
+    if (ImGui::Begin("Composition settings###compset", &open, ImGuiWindowFlags_NoSavedSettings)) {
+        ImGui::PushItemWidth(-120);
+        ImGui::InputText("Name", compSettingsName, sizeof compSettingsName);
+        if (ImGui::BeginCombo("Preset", "choose...")) {
+            for (const CompositionSize& size : kCompositionSizes)
+                if (ImGui::Selectable(size.label)) {
+                    compSettingsSize[0] = size.width;
+                    compSettingsSize[1] = size.height;
+                }
+            ImGui::EndCombo();
+        }
+        ImGui::InputInt2("Size (px)", compSettingsSize);
+        if (ImGui::BeginCombo("Frame rate", kCompositionRates[compSettingsFps].label)) {
+            for (int i = 0; i < kCompositionRateCount; ++i)
+                if (ImGui::Selectable(kCompositionRates[i].label, i == compSettingsFps)) compSettingsFps = i;
+            ImGui::EndCombo();
+        }
+        ImGui::DragFloat("Duration", &compSettingsSeconds, 0.05f, 0.0f, 36000.0f,
+                         compSettingsSeconds <= 0 ? "up to the last clip" : "%.2f s");
+        if (compSettingsId != 0) {
+            ImGui::ColorEdit4("Background", compSettingsBackground, ImGuiColorEditFlags_AlphaBar);
+            tooltip("Alpha 0: transparent, the layers below show through where it is empty");
+        } else {
+            ImGui::TextDisabled("The main timeline is always on black.");
+        }
+        ImGui::PopItemWidth();
+
+        if (ImGui::Button("Apply", ImVec2(100, 0))) {
+            applyCompositionSettings(*t);
+            closed = true;
+        }
+        ImGui::SameLine();
+        if (ImGui::Button("Close", ImVec2(100, 0))) closed = true;
+    }
+    ImGui::End();
+    if (closed || !open) {
+        showCompSettings = false;
+        compSettingsLoadedId = -1;
+    }
+}
+
+void VideoMode::applyCompositionSettings(Timeline& t) {
+    const bool isOpen = &t == &timeline;
+    if (isOpen) pushUndo();
+    t.name = compSettingsName;
+    t.width = evenSize(compSettingsSize[0]);
+    t.height = evenSize(compSettingsSize[1]);
+    const CompositionRate& rate = kCompositionRates[compSettingsFps];
+    if (std::fabs(static_cast<double>(rate.num) / rate.den - t.fps()) > 0.000001) {
+        if (isOpen) rescaleFps(rate.num, rate.den);
+        else t.frameRate = {rate.num, rate.den};
+    }
+    t.length = compSettingsSeconds <= 0 ? 0
+                                        : std::max<int64_t>(1, std::lround(t.fps() * compSettingsSeconds));
+    for (int i = 0; i < 4; ++i) t.background[static_cast<size_t>(i)] = compSettingsBackground[i];
+    syncCompositionLayers(compSettingsId);
+    previewDirty = true;
+}
