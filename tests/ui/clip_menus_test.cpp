@@ -3,6 +3,7 @@
 // entries acting on the clip or the selection, the empty-space entries, and
 // transitions carried from the inspector's library onto seams, lone clips
 // and empty space with the preview drawn while carrying.
+#include <SDL.h>
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -315,6 +316,11 @@ protected:
 };
 
 TEST_F(TransitionDrops, OntoSeamsLoneClipsAndEmptySpaceWithThePreview) {
+    // A taller window: the composition bar takes a line of the timeline
+    // window, and this test needs the rows (or the inspector) as tall as
+    // they are without it.
+    SDL_SetWindowSize(app.window, 1600, 1000);
+    driver.step(3);
     vm.timeline.addTrack("V2", kTrackVideo);
     const int a = addClip("V1", 0, 100);
     const int b = addClip("V1", 100, 100);

@@ -4,6 +4,7 @@
 // Clip tab of every clip kind, the Speed tab with the ramp graph, the Mask
 // tab, the Info tab with the real ffprobe, and the Timeline tab. Each edit is
 // checked in the timeline and in its undo list.
+#include <SDL.h>
 #include <algorithm>
 #include <filesystem>
 #include <functional>
@@ -707,6 +708,11 @@ protected:
 };
 
 TEST_F(InspectorInfo, VideoWithSoundOneProbeAtTheFirstShowing) {
+    // A taller window: the composition bar takes a line of the timeline
+    // window, and this test needs the rows (or the inspector) as tall as
+    // they are without it.
+    SDL_SetWindowSize(app.window, 1600, 1000);
+    driver.step(3);
     // Picture and sound in Matroska, with tags in the container and in both streams.
     const std::string path = files.file("tagged.mkv").string();
     media_test::makeMedia({"-f", "lavfi", "-i", "testsrc=size=64x48:rate=25:duration=1", "-f", "lavfi", "-i",

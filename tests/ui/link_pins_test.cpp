@@ -3,6 +3,7 @@
 // parent again records nothing, elsewhere detaches or says why not; a click
 // lists the parents; sound and caption layers have no handle; seven pins at
 // most; a layer deleted during the drag ends it without a falling rope.
+#include <SDL.h>
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -41,6 +42,11 @@ protected:
 };
 
 TEST_F(LinkPins, DragOntoAnAdjustmentRowLinksOnceAndElsewhereDetaches) {
+    // A taller window: the composition bar takes a line of the timeline
+    // window, and this test needs the rows (or the inspector) as tall as
+    // they are without it.
+    SDL_SetWindowSize(app.window, 1600, 1000);
+    driver.step(3);
     const int v1 = track("V1").id;
     const ImVec2 onRow(g().lanesRight - 4, g().rowTop(indexOf(adjustment)) + g().rowH * 0.6f);
     size_t steps = undoSteps();
