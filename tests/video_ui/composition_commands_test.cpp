@@ -185,7 +185,7 @@ TEST_F(Nesting, NothingTakesTheLayerTheSnapshotIsDroppedAndTheNewTrackStays) {
     EXPECT_EQ(vm.timeline.tracks.size(), tracks + 1);
 }
 
-// Tracks V1 (index 0), V2 (1), V3 (2); the spec's classic layout.
+// Tracks V1 (index 0), V2 (1), V3 (2); the usual layout of three video layers.
 class Precompose : public ::testing::Test {
 protected:
     void SetUp() override {
