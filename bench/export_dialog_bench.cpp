@@ -20,6 +20,7 @@
 
 #include <glad/gl.h>
 
+#include "bench/cpu_clocks.h"
 #include "app/app.h"
 #include "imgui_internal.h"
 #include "media/export_command.h"
@@ -37,12 +38,6 @@ namespace fs = std::filesystem;
 void writeScript(const fs::path& path, const std::string& body) {
     std::ofstream(path) << body;
     fs::permissions(path, fs::perms::owner_all);
-}
-
-double cpuMs() {
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return t.tv_sec * 1e3 + t.tv_nsec * 1e-6;
 }
 
 double wallMs() {
@@ -70,12 +65,12 @@ struct DialogBench {
     }
     // Mean of one App iteration over n frames.
     Timing frames(int n) {
-        const double w0 = wallMs(), c0 = cpuMs();
+        const double w0 = wallMs(), c0 = (processCpuSeconds() * 1e3);
         for (int i = 0; i < n; ++i) {
             ui.step();
             glFinish();
         }
-        return {(wallMs() - w0) / n, (cpuMs() - c0) / n};
+        return {(wallMs() - w0) / n, ((processCpuSeconds() * 1e3) - c0) / n};
     }
 };
 
@@ -125,7 +120,7 @@ void ExportDialogCommandFrame(benchmark::State& state) {
         region->StateStorage.SetInt(header, 0);
         b.ui.step(2);
         const Timing c = b.frames(10);
-        const double w0 = wallMs(), c0 = cpuMs();
+        const double w0 = wallMs(), c0 = (processCpuSeconds() * 1e3);
         size_t length = 0;
         for (int i = 0; i < 10; ++i) {
             ExportSettings copy = b.vm.exportSettings;
@@ -145,7 +140,7 @@ void ExportDialogCommandFrame(benchmark::State& state) {
         closed.wall += c.wall;
         closed.cpu += c.cpu;
         build.wall += (wallMs() - w0) / 10;
-        build.cpu += (cpuMs() - c0) / 10;
+        build.cpu += ((processCpuSeconds() * 1e3) - c0) / 10;
         ++rounds;
     }
     if (rounds == 0) return;

@@ -26,6 +26,7 @@
 
 #include <glad/gl.h>
 
+#include "bench/cpu_clocks.h"
 #include "app/app.h"
 #include "imgui.h"
 #include "media/media_probe.h"
@@ -35,12 +36,6 @@
 #include "tests/ui/ui_driver.h"
 
 namespace {
-
-double threadCpuMs() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_nsec) / 1e6;
-}
 
 struct FrameCost {
     double wallMs = 0;       // one App iteration
@@ -88,9 +83,9 @@ struct InspectorBench {
             // The window's own tab bar is brought to the same tab; the request
             // is honoured there and cleared, so the timeline window never sees it.
             vm.inspectorTabRequest = shownTab;
-            const double t0 = threadCpuMs();
+            const double t0 = (threadCpuSeconds() * 1e3);
             vm.drawInspector();
-            inspectorCpu += threadCpuMs() - t0;
+            inspectorCpu += (threadCpuSeconds() * 1e3) - t0;
             ImGui::End();
         };
         ui.step(5);
@@ -106,10 +101,10 @@ struct InspectorBench {
         FrameCost cost;
         for (int i = 0; i < n; ++i) {
             const auto t0 = std::chrono::steady_clock::now();
-            const double c0 = threadCpuMs();
+            const double c0 = (threadCpuSeconds() * 1e3);
             ui.step();
             glFinish();
-            cost.cpuMs += threadCpuMs() - c0;
+            cost.cpuMs += (threadCpuSeconds() * 1e3) - c0;
             cost.wallMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
         }
         cost.wallMs /= n;
@@ -253,10 +248,10 @@ void InspectorRampGraphFrame(benchmark::State& state) {
     // The media-use line asks the model for the media span every frame: its
     // cost alone, for the same clip.
     const Clip* clip = b.vm.timeline.findClip(id);
-    const double s0 = threadCpuMs();
+    const double s0 = (threadCpuSeconds() * 1e3);
     double span = 0;
     for (int i = 0; i < 60; ++i) span += clip->sourceSpan(b.vm.timeline.fps());
-    state.counters["source_span_ms"] = (threadCpuMs() - s0) / 60;
+    state.counters["source_span_ms"] = ((threadCpuSeconds() * 1e3) - s0) / 60;
     benchmark::DoNotOptimize(span);
     report(state, "ramp_100", ramp);
     report(state, "constant", constant);

@@ -18,6 +18,7 @@
 
 #include <glad/gl.h>
 
+#include "bench/cpu_clocks.h"
 #include "gfx_ui/editing/path_conversion.h"
 #include "graphics/clip_masks.h"
 #include "graphics/factories.h"
@@ -27,20 +28,6 @@
 #include "video_ui/video_mode.h"
 
 namespace {
-
-double processSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-double threadSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-double wallSeconds() {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
 
 struct TabBench {
     ui_test::AppSession session;
@@ -72,12 +59,12 @@ struct TabBench {
         ui.step(3);
         Mean m;
         for (int i = 0; i < n; ++i) {
-            const double w0 = wallSeconds(), c0 = processSeconds(), t0 = threadSeconds();
+            const double w0 = wallSeconds(), c0 = processCpuSeconds(), t0 = threadCpuSeconds();
             ui.step();
             glFinish();
             m.wall += wallSeconds() - w0;
-            m.cpu += processSeconds() - c0;
-            m.main += threadSeconds() - t0;
+            m.cpu += processCpuSeconds() - c0;
+            m.main += threadCpuSeconds() - t0;
         }
         m.wall *= 1e3 / n;
         m.cpu *= 1e3 / n;

@@ -21,27 +21,12 @@
 
 #include <glad/gl.h>
 
+#include "bench/cpu_clocks.h"
 #include "tests/ui/ui_driver.h"
 #include "timeline/clip_key_tracks.h"
 #include "video_ui/video_mode.h"
 
 namespace {
-
-double processSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
-double threadSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
-double wallSeconds() {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
 
 // A text layer with `animators` animators, every one of their tracks and the
 // clip's other tracks keyed `perTrack` times, until `totalKeys` keys (0: no
@@ -71,17 +56,17 @@ static void EaseAllKeys100k(benchmark::State& state) {
     int64_t n = 0, keys = 0;
     double sum = 0;
     for (auto _ : state) {
-        double w0 = wallSeconds(), c0 = threadSeconds();
+        double w0 = wallSeconds(), c0 = threadCpuSeconds();
         keys = easeAllKeys(clip, (n & 1) ? kEaseInOut : kEaseCustom, bezier);
         ease += wallSeconds() - w0;
-        easeCpu += threadSeconds() - c0;
+        easeCpu += threadCpuSeconds() - c0;
         w0 = wallSeconds();
-        c0 = threadSeconds();
+        c0 = threadCpuSeconds();
         forEachClipKeyTrack(clip, [&](const std::string&, KeyTrack& t) {
             for (const Keyframe& k : t.keys) sum += k.value;
         });
         walk += wallSeconds() - w0;
-        walkCpu += threadSeconds() - c0;
+        walkCpu += threadCpuSeconds() - c0;
         benchmark::DoNotOptimize(sum);
         ++n;
         state.SetIterationTime(ease / static_cast<double>(n));
@@ -130,12 +115,12 @@ struct EditorBench {
         ui.step(2);
         Mean m;
         for (int i = 0; i < n; ++i) {
-            const double w0 = wallSeconds(), c0 = processSeconds(), t0 = threadSeconds();
+            const double w0 = wallSeconds(), c0 = processCpuSeconds(), t0 = threadCpuSeconds();
             ui.step();
             glFinish();
             m.wall += wallSeconds() - w0;
-            m.cpu += processSeconds() - c0;
-            m.main += threadSeconds() - t0;
+            m.cpu += processCpuSeconds() - c0;
+            m.main += threadCpuSeconds() - t0;
         }
         m.wall *= 1e3 / n;
         m.cpu *= 1e3 / n;

@@ -21,6 +21,7 @@
 
 #include <glad/gl.h>
 
+#include "bench/cpu_clocks.h"
 #include "app/app.h"
 #include "bench/child_run.h"
 #include "media/tool_discovery.h"
@@ -29,12 +30,6 @@
 #include "video_ui/video_mode.h"
 
 namespace {
-
-double cpuNow() {
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
 
 double wallNow() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -123,10 +118,10 @@ void PreviewSoundUpdate(benchmark::State& state) {
     double wall = 0, cpu = 0;
     int64_t n = 0;
     for (auto _ : state) {
-        const double w0 = wallNow(), c0 = cpuNow();
+        const double w0 = wallNow(), c0 = processCpuSeconds();
         t.vm.updatePreviewSound();
         wall += wallNow() - w0;
-        cpu += cpuNow() - c0;
+        cpu += processCpuSeconds() - c0;
         ++n;
     }
     // The engine's lock per update: setSchedule holds it while it takes the list.
@@ -167,10 +162,10 @@ void PreviewSoundSetScheduleOnly(benchmark::State& state) {
     int64_t n = 0;
     for (auto _ : state) {
         auto copy = prebuilt;  // the list is handed over by value, as the update hands its own
-        const double w0 = wallNow(), c0 = cpuNow();
+        const double w0 = wallNow(), c0 = processCpuSeconds();
         t.vm.audio.setSchedule(std::move(copy));
         wall += wallNow() - w0;
-        cpu += cpuNow() - c0;
+        cpu += processCpuSeconds() - c0;
         ++n;
     }
     state.counters["entries"] = double(prebuilt.size());
@@ -202,11 +197,11 @@ void SpeechWindowFrame(benchmark::State& state) {
             // Between refreshes: the cache was just filled.
             vm.speechToolsStale = false;
             vm.speechToolsRefreshedAt = 1e300;
-            const double w0 = wallNow(), c0 = cpuNow();
+            const double w0 = wallNow(), c0 = processCpuSeconds();
             ui.step();
             glFinish();
             wall += wallNow() - w0;
-            cpu += cpuNow() - c0;
+            cpu += processCpuSeconds() - c0;
         }
         wall = wall / n * 1e3;
         cpu = cpu / n * 1e3;

@@ -18,6 +18,7 @@
 
 #include <glad/gl.h>
 
+#include "bench/cpu_clocks.h"
 #include "app/app.h"
 #include "imgui_internal.h"
 #include "media/process.h"
@@ -29,12 +30,6 @@ namespace {
 
 constexpr int kLayers = 50;
 constexpr int64_t kClipFrames = 25;
-
-double threadCpuMs() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
-}
 
 struct FrameCost {
     double wallMs = 0, cpuMs = 0;
@@ -147,12 +142,12 @@ struct TimelineBench {
     FrameCost frames(int n) {
         FrameCost cost;
         for (int i = 0; i < n; ++i) {
-            const double c0 = threadCpuMs();
+            const double c0 = (threadCpuSeconds() * 1e3);
             const auto t0 = std::chrono::steady_clock::now();
             ui.step();
             glFinish();
             cost.wallMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-            cost.cpuMs += threadCpuMs() - c0;
+            cost.cpuMs += (threadCpuSeconds() * 1e3) - c0;
         }
         cost.wallMs /= n;
         cost.cpuMs /= n;
