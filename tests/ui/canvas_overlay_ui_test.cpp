@@ -52,10 +52,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(session.started);
         driver.step(3);
-        ASSERT_TRUE(driver.click("##MainMenuBar", "Video")) << driver.listItems();
-        driver.step();
-        ASSERT_TRUE(driver.click("", "New video timeline"));
-        driver.step(3);
+        ASSERT_TRUE(driver.chooseMenuEntry("Video", "New video timeline")) << driver.listItems();
         ASSERT_TRUE(vm.active);
         vm.timeline.width = 640;
         vm.timeline.height = 360;

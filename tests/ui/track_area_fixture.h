@@ -65,10 +65,7 @@ protected:
         ASSERT_TRUE(session.started);
         app.idleWait = [](int) {};
         driver.step(3);
-        ASSERT_TRUE(driver.click("##MainMenuBar", "Video"));
-        driver.step();
-        ASSERT_TRUE(driver.click("", "New video timeline"));
-        driver.step(3);
+        ASSERT_TRUE(driver.chooseMenuEntry("Video", "New video timeline")) << driver.listItems();
         ASSERT_TRUE(vm.active);
         ui_log::captureText(true);
         const ImGuiWindow* window = ImGui::FindWindowByName("##timeline");

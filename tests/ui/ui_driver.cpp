@@ -96,6 +96,14 @@ void UiDriver::wheel(float steps) {
     step(2);
 }
 
+bool UiDriver::chooseMenuEntry(std::string_view menu, std::string_view entry) {
+    if (!click("##MainMenuBar", menu)) return false;
+    step();
+    if (!click("", entry)) return false;
+    step(3);
+    return true;
+}
+
 bool UiDriver::click(std::string_view window, std::string_view label, int button) {
     if (!hover(window, label)) return false;
     mouseDown(button);

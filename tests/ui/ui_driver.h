@@ -37,6 +37,9 @@ public:
     void moveTo(ImVec2 point);
     bool hover(std::string_view window, std::string_view label);
     bool click(std::string_view window, std::string_view label, int button = 0);
+    // Opens a menu of the main menu bar and clicks one of its entries, then
+    // runs the frames that carry the entry out.
+    bool chooseMenuEntry(std::string_view menu, std::string_view entry);
     // Presses on the item's centre, moves by `delta` in `steps` frames, releases.
     bool drag(std::string_view window, std::string_view label, ImVec2 delta, int steps = 8);
     void mouseDown(int button = 0);
