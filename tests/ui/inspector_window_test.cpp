@@ -6,6 +6,8 @@
 // checked in the timeline and in its undo list.
 #include <SDL.h>
 #include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <fstream>
@@ -161,6 +163,15 @@ protected:
         driver.mouseUp(button);
         driver.step(2);
         return true;
+    }
+    // Presses "Preview transition" and gives how far the playhead may have run
+    // on since: the clock goes on while the press is delivered, so as many
+    // frames as the press took at 25 fps, and one more; -1 when not found.
+    int64_t pressPreviewTransition() {
+        const auto began = std::chrono::steady_clock::now();
+        if (!pressAt(labelled("Preview transition"))) return -1;
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+        return static_cast<int64_t>(std::ceil(seconds * 25.0)) + 1;
     }
     bool dragAt(const ui_log::Item* it, ImVec2 delta) {
         if (!it) return false;
@@ -1123,21 +1134,23 @@ TEST_F(InspectorWindow, TransitionTabControlsPerKindAndTheirUndoSteps) {
     t().duration = 20;
     vm.playInOut = true;
     driver.step(2);
-    ASSERT_TRUE(pressAt(labelled("Preview transition")));
+    int64_t slack = pressPreviewTransition();
+    ASSERT_GE(slack, 0);
     EXPECT_TRUE(vm.playing);
     EXPECT_EQ(vm.playSpeed, 1);
     EXPECT_FALSE(vm.playInOut);
     EXPECT_GE(vm.playhead, 80);
-    EXPECT_LE(vm.playhead, 82);  // the clock may have moved on a frame or two
+    EXPECT_LE(vm.playhead, 80 + slack);
     vm.stopPlayback();
 
     // Without the outgoing clip the span starts at the incoming one.
     t().a = 9999;
     driver.step(2);
     EXPECT_TRUE(seen("?  ->  B"));
-    ASSERT_TRUE(pressAt(labelled("Preview transition")));
+    slack = pressPreviewTransition();
+    ASSERT_GE(slack, 0);
     EXPECT_GE(vm.playhead, 90);
-    EXPECT_LE(vm.playhead, 92);
+    EXPECT_LE(vm.playhead, 90 + slack);
     vm.stopPlayback();
 
     steps = undoSteps();
@@ -1177,9 +1190,10 @@ TEST_F(InspectorWindow, TransitionTabOfTwoOverlappingLayers) {
     EXPECT_EQ(vm.timeline.findTransition(id)->duration, before);
     EXPECT_EQ(undoSteps(), steps);
     // At an overlap the span starts at the incoming clip.
-    ASSERT_TRUE(pressAt(labelled("Preview transition")));
+    const int64_t slack = pressPreviewTransition();
+    ASSERT_GE(slack, 0);
     EXPECT_GE(vm.playhead, 78);
-    EXPECT_LE(vm.playhead, 80);
+    EXPECT_LE(vm.playhead, 78 + slack);
     vm.stopPlayback();
 }
 
