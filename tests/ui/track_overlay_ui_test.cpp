@@ -139,7 +139,8 @@ TEST_F(TrackOverlayUi, ARunShowsItsProgressRefusesTheButtonsAndBoxDragsAndStops)
     t.mode = 2;
     t.size = 0.2f;
     t.search = 0.05f;
-    t.px = {0.35f, 0.65f, 0.65f, 0.35f};
+    const std::array<float, 4> startX = {0.35f, 0.65f, 0.65f, 0.35f};
+    t.px = startX;
     t.py = {0.35f, 0.35f, 0.65f, 0.65f};
     vm.playhead = 0;
     driver.step(2);
@@ -183,7 +184,7 @@ TEST_F(TrackOverlayUi, ARunShowsItsProgressRefusesTheButtonsAndBoxDragsAndStops)
     EXPECT_EQ(control("Key & Track", "Stop"), nullptr);
     // Every sample followed the slide, in working pixels.
     for (const TrackSample& s : clip(id).tracker.pts)
-        for (size_t k = 0; k < 4; ++k) EXPECT_NEAR(s.x[k] * kW, t.px[k] * kW + 0.5 * s.frame, 0.5) << s.frame;
+        for (size_t k = 0; k < 4; ++k) EXPECT_NEAR(s.x[k] * kW, startX[k] * kW + 0.5 * s.frame, 0.5) << s.frame;
 }
 
 TEST_F(TrackOverlayUi, BoxDragsMoveTheSampleAtTheFrameOrElseTheReferencePoints) {
