@@ -1,9 +1,15 @@
 // The Masks tab in the real App: where each add button puts its mask per clip
 // kind, the switches offered per kind, the rows per mask type, the viewer's
-// mask, the list buttons, long names, and the mask cutting the composed frame.
+// mask, the list buttons, long names, the masks of a clip and of a graphics
+// layer in the composed frame against their CPU raster, and the tooltips of
+// the layer tabs' switches.
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
 #include <string>
 
 #include "graphics/clip_masks.h"
+#include "render/vector/clip_mask_raster.h"
 #include "tests/ui/layer_tabs_fixture.h"
 
 using layer_tabs::kTab;
@@ -22,6 +28,40 @@ protected:
                 return &it;
         return nullptr;
     }
+    // The combo of mask n (its id under the mask's scope in the tab body).
+    const ui_log::Item* maskCombo(int n, const char* label) {
+        for (const ui_log::Item& it : ui_log::lastFrameItems()) {
+            if (it.window.rfind(kTab, 0) != 0 || it.window.find("/##t6") == std::string::npos) continue;
+            const ImGuiID scope = ImHashData(&n, sizeof(int), ImHashStr(it.window.c_str()));
+            if (it.id == ImHashStr(label, 0, scope)) return &it;
+        }
+        return nullptr;
+    }
+    bool pickInCombo(const ui_log::Item* combo, std::string_view entry) {
+        if (!pressAt(combo)) return false;
+        for (const ui_log::Item& it : ui_log::lastFrameItems())
+            if (it.window.rfind("##Combo", 0) == 0 && it.label == entry) return pressAt(&it);
+        return false;
+    }
+    // Pixels of the composed frame that differ from the unmasked frame
+    // times the CPU raster of the clip's masks (m: mask space to canvas) by
+    // more than 8 levels in a channel.
+    long offReference(const std::vector<uint8_t>& frame, const std::vector<uint8_t>& unmasked, const Clip& c,
+                      const Mat2D& m, int w, int h) {
+        std::vector<uint8_t> mask;
+        renderClipMasks(c.masks, static_cast<double>(clipFrameOf(c)), w, h, m, mask);
+        long n = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const size_t i = (static_cast<size_t>(h - 1 - y) * w + x) * 4;  // read back bottom row first
+                const float k = mask[static_cast<size_t>(y) * w + x] / 255.0f;
+                bool off = false;
+                for (int ch = 0; ch < 3; ++ch) off |= std::abs(frame[i + ch] - unmasked[i + ch] * k) > 8;
+                n += off;
+            }
+        return n;
+    }
+    int64_t clipFrameOf(const Clip& c) const { return vm.clipFrameAtPlayhead(c); }
     int media(int32_t srcW, int32_t srcH, bool adjustment = false) {
         return addClip(0, 100, [&](Clip& c) {
             c.srcW = srcW;
@@ -216,6 +256,40 @@ TEST_F(MasksTab, LongNamesEditWholeAndMasksCutTheFrame) {
     std::string error;
     ASSERT_TRUE(vm.loadProject(vm.projectJson(), error)) << error;
     EXPECT_EQ(vm.timeline.findClip(video)->masks[0].name, longName + "!");
+}
+
+// A mask on a rotated shape layer, added by its button, cuts the layer in
+// the layer's own space: the composed frame is the unmasked one times the
+// CPU raster of the mask through the layer transform.
+TEST_F(MasksTab, AMaskOnAGraphicsLayerCutsItInItsOwnSpace) {
+    vm.timeline.width = 320;
+    vm.timeline.height = 180;
+    const int id = layer(2, 6);
+    GfxShape& s = gfx(id).shapes[0];
+    s.width.v = 240;
+    s.height.v = 130;
+    gfx(id).xf.rotation.v = 25;
+    driver.step(2);
+    const std::vector<uint8_t> unmasked = composed(50, 320, 180);
+    ASSERT_GT(lit(unmasked), 15000);
+    struct Case {
+        const char* button;
+        int type;
+    };
+    for (const Case& c : {Case{"Rectangle", 0}, Case{"Star", 3}, Case{"Linear gradient", 5}}) {
+        clip(id).masks.clear();
+        driver.step(2);
+        ASSERT_TRUE(pressInTab(c.button)) << c.button;
+        ASSERT_EQ(clip(id).masks.size(), 1u) << c.button;
+        EXPECT_EQ(clip(id).masks[0].type, c.type);
+        const std::vector<uint8_t> masked = composed(50, 320, 180);
+        EXPECT_LT(lit(masked), lit(unmasked) * 95 / 100) << c.button;
+        EXPECT_GT(lit(masked), lit(unmasked) * 15 / 100) << c.button;
+        const Mat2D layerToCanvas = graphicsTransformAt(*clip(id).gfx, 0, vm.timeline.fps());
+        EXPECT_EQ(offReference(masked, unmasked, clip(id), layerToCanvas, 320, 180), 0) << c.button;
+        // The same mask unrotated, about the canvas middle, would not match.
+        EXPECT_GT(offReference(masked, unmasked, clip(id), Mat2D::translation(160, 90), 320, 180), 500) << c.button;
+    }
 }
 
 }  // namespace
