@@ -292,4 +292,94 @@ TEST_F(MasksTab, AMaskOnAGraphicsLayerCutsItInItsOwnSpace) {
     }
 }
 
+// "On", "Inverted" and "Mode" through the mask rows, each one undo step,
+// each visible in the composed frame as the CPU raster of the masks says.
+TEST_F(MasksTab, OnInvertedAndModeShowInTheFrame) {
+    vm.timeline.width = 320;
+    vm.timeline.height = 180;
+    const int video = media(320, 180);
+    vm.playhead = 10;
+    show(video, 6);
+    const std::vector<uint8_t> unmasked = composed(10, 320, 180);
+    ASSERT_TRUE(pressInTab("Rectangle"));
+    ASSERT_TRUE(pressInTab("Ellipse"));
+    ASSERT_EQ(clip(video).masks.size(), 2u);
+    clip(video).masks[0].posX.v = 120;  // overlapping, side by side
+    clip(video).masks[1].posX.v = 200;
+    driver.step(2);
+    ASSERT_TRUE(pressAt(header(0)));
+    ASSERT_TRUE(pressAt(header(1)));
+    ASSERT_NE(inTab("Inverted", 1), nullptr) << "both masks open";
+    const Mat2D same = vm.clipCanvasTransform(clip(video), 10);  // the clip's pixels on the canvas
+    long before = lit(composed(10, 320, 180));
+    EXPECT_EQ(offReference(composed(10, 320, 180), unmasked, clip(video), same, 320, 180), 0);
+
+    struct Step {
+        const char* what;
+        std::function<bool()> act;
+        std::function<bool(const Clip&)> done;
+        const char* header;  // the second mask's header afterwards
+    };
+    const Step steps[] = {
+        {"inverted", [&] { return pressInTab("Inverted", 1); }, [](const Clip& c) { return c.masks[1].inverted; },
+         "Ellipse mask  [Add, inverted]"},
+        {"subtract", [&] { return pickInCombo(maskCombo(1, "Mode"), "Subtract"); },
+         [](const Clip& c) { return c.masks[1].mode == 1; }, "Ellipse mask  [Subtract, inverted]"},
+        {"upright", [&] { return pressInTab("Inverted", 1); }, [](const Clip& c) { return !c.masks[1].inverted; },
+         "Ellipse mask  [Subtract]"},
+        {"intersect", [&] { return pickInCombo(maskCombo(1, "Mode"), "Intersect"); },
+         [](const Clip& c) { return c.masks[1].mode == 2; }, "Ellipse mask  [Intersect]"},
+        {"first off", [&] { return pressInTab("On", 0); }, [](const Clip& c) { return !c.masks[0].enabled; },
+         "Ellipse mask  [Intersect]"},
+        {"second off", [&] { return pressInTab("On", 1); }, [](const Clip& c) { return !c.masks[1].enabled; },
+         "Ellipse mask  [Intersect] (off)"},
+    };
+    for (const Step& st : steps) {
+        const size_t undo = undoSteps();
+        ASSERT_TRUE(st.act()) << st.what;
+        ASSERT_TRUE(st.done(clip(video))) << st.what;
+        EXPECT_EQ(undoSteps(), undo + 1) << st.what;
+        EXPECT_TRUE(hasText(st.header)) << st.what;
+        const std::vector<uint8_t> frame = composed(10, 320, 180);
+        EXPECT_NE(lit(frame), before) << st.what << " changes the picture";
+        before = lit(frame);
+        EXPECT_EQ(offReference(frame, unmasked, clip(video), same, 320, 180), 0) << st.what;
+    }
+    EXPECT_EQ(before, lit(unmasked)) << "with both masks off nothing is cut";
+}
+
+// The tooltips of the three tabs' switches.
+TEST_F(MasksTab, SwitchesExplainThemselves) {
+    struct Case {
+        int tab;
+        const char* label;  // the last item so labelled; empty: the combo
+        const char* tip;
+    };
+    const Case cases[] = {
+        {4, "Even-odd rule", "Overlapping parts become holes"},
+        {4, "Trim paths", "Draw only part of the outline: keyframe End to draw it on"},
+        {5, "Anchor to the centre of the content",
+         "Rotation and scale then work around the middle of the text / shapes"},
+        {5, "Motion blur", "Moving parts are smeared over the shutter time (renders several times: slower)"},
+        {6, "", "this clip shows only where that one is opaque (alpha) or bright (luma)."},
+    };
+    const int id = layer(2, 4);
+    for (const Case& c : cases) {
+        show(id, c.tab);
+        park();
+        EXPECT_FALSE(hasText(c.tip)) << c.tip;
+        const ui_log::Item* it = nullptr;
+        if (*c.label) {
+            const auto all = itemsLabelled(kTab, c.label);
+            it = all.empty() ? nullptr : reach(kTab, c.label, all.size() - 1);
+        } else {
+            it = byId({"Track matte"});
+        }
+        ASSERT_NE(it, nullptr) << c.tip;
+        driver.moveTo(motion_ui::centre(*it));
+        driver.step(2);
+        EXPECT_TRUE(hasText(c.tip)) << c.tip << "\n" << ui_log::lastFrameText();
+    }
+}
+
 }  // namespace
