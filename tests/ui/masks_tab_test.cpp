@@ -349,7 +349,9 @@ TEST_F(MasksTab, OnInvertedAndModeShowInTheFrame) {
 }
 
 // The tooltips of the three tabs' switches.
-TEST_F(MasksTab, SwitchesExplainThemselves) {
+using LayerTabTooltips = layer_tabs::LayerTabs;
+
+TEST_F(LayerTabTooltips, SwitchesExplainThemselves) {
     struct Case {
         int tab;
         const char* label;  // the last item so labelled; empty: the combo
