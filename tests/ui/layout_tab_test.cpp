@@ -5,20 +5,16 @@
 // buttons, and align, distribute and the typed edge distances moving the
 // selected layers with one undo step each.
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
-#include "gfx_ui/layout/clip_placement.h"
-#include "gfx_ui/layout/guide_settings.h"
 #include "tests/gfx_ui/layout_fixture.h"
-#include "tests/ui/caption_ui_fixture.h"
+#include "tests/ui/layout_tab_fixture.h"
 
 namespace {
 
-constexpr const char* kPanel = "Inspector test";
+using layout_ui::LayoutTab;
+using layout_ui::kPanel;
 
 bool validUtf8(const std::string& s) {
     for (size_t i = 0; i < s.size();) {
@@ -31,59 +27,6 @@ bool validUtf8(const std::string& s) {
     }
     return true;
 }
-
-class LayoutTab : public caption_ui::CaptionWindows {
-protected:
-    void SetUp() override {
-        CaptionWindows::SetUp();
-        std::filesystem::remove(videoSettingsPath());
-        hosted = [this] { vm.drawGuidesPanel(); };
-        driver.step(3);
-    }
-
-    bool settingsWritten() const { return std::filesystem::exists(videoSettingsPath()); }
-    // The "layout" object of the settings file as the reader takes it.
-    GuideSettings saved() const {
-        GuideSettings g;
-        std::ifstream in(videoSettingsPath(), std::ios::binary);
-        const nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
-        if (j.is_object() && j.contains("layout")) readGuideSettings(j["layout"], g);
-        return g;
-    }
-    // A click on an item of the panel by its id path; false when not drawn.
-    bool pressPath(const std::vector<std::string>& path) {
-        const ui_log::Item* it = reachAt(kPanel, path);
-        if (!it) return false;
-        driver.moveTo(ImVec2((it->x0 + it->x1) * 0.5f, (it->y0 + it->y1) * 0.5f));
-        driver.mouseDown();
-        driver.mouseUp();
-        driver.step(2);
-        return true;
-    }
-    bool pressIn(const std::string& label) { return pressPath({label}); }
-    // An item under a pushed integer id, such as a custom area's row.
-    const ui_log::Item* rowItem(const std::string& node, int row, const std::string& label) const {
-        ImGuiID id = ImHashStr(kPanel);
-        id = ImHashStr(node.c_str(), 0, id);
-        id = ImHashData(&row, sizeof row, id);
-        id = ImHashStr(label.c_str(), 0, id);
-        for (const ui_log::Item& it : ui_log::lastFrameItems())
-            if (it.window == kPanel && it.id == id) return &it;
-        return nullptr;
-    }
-    void clickItem(const ui_log::Item* it) {
-        driver.moveTo(ImVec2((it->x0 + it->x1) * 0.5f, (it->y0 + it->y1) * 0.5f));
-        driver.mouseDown();
-        driver.mouseUp();
-        driver.step(2);
-    }
-    int place(Clip clip) {
-        const int track = vm.timeline.addTrack("", kTrackVideo);
-        return vm.timeline.addClip(track, std::move(clip), 0);
-    }
-    CanvasRect box(int id) { return vm.layerBounds(*vm.timeline.findClip(id)); }
-    size_t undoSteps() const { return vm.history.undoStates.size(); }
-};
 
 TEST_F(LayoutTab, IsTheBodyOfTheInspectorsLayoutTab) {
     hosted = nullptr;
