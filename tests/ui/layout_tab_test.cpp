@@ -143,7 +143,7 @@ TEST_F(LayoutTab, AlignAndDistributeOneUndoStepEachAndRefusals) {
     vm.selection.clear();
     driver.step(2);
     const size_t before = undoSteps();
-    ASSERT_TRUE(pressIn("Left"));
+    ASSERT_TRUE(pressPath({"align", "Left"}));
     EXPECT_EQ(vm.statusText, "Select the layers to align (they must show at the playhead)");
     EXPECT_EQ(undoSteps(), before) << "a refusal takes no undo step";
 
@@ -155,7 +155,7 @@ TEST_F(LayoutTab, AlignAndDistributeOneUndoStepEachAndRefusals) {
     EXPECT_EQ(vm.statusText, "Select at least 3 layers to distribute");
     EXPECT_EQ(undoSteps(), before);
 
-    ASSERT_TRUE(pressIn("Left"));
+    ASSERT_TRUE(pressPath({"align", "Left"}));
     EXPECT_EQ(undoSteps(), before + 1);
     EXPECT_NEAR(box(a).x0, 0, 1e-3);
     EXPECT_NEAR(box(b).x0, 0, 1e-3);
