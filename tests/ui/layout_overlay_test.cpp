@@ -2,12 +2,15 @@
 // from the viewer window's draw list in the frame after each change made in
 // the panel: safe areas with their labels, shades and line opacity, the
 // social zones and their interface sketch, custom areas, composition guides,
-// margins in percent and pixels, and guide lines.
+// margins in percent and pixels, guide lines, and the four edge distances of
+// the selected layer from each reference.
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "gfx_ui/layout/guide_presets.h"
 #include "tests/gfx_ui/draw_list_reader.h"
+#include "tests/gfx_ui/layout_fixture.h"
 #include "tests/ui/layout_tab_fixture.h"
 
 using namespace draw_test;
@@ -206,6 +209,63 @@ TEST_F(LayoutOverlay, MarginsInPercentAndPixelsAndGuideLines) {
     EXPECT_EQ(verticalLines(300, guide), 1);
     ASSERT_TRUE(pressIn("Show guide lines"));
     EXPECT_EQ(countColour(viewer(), guide), 0);
+}
+
+
+TEST_F(LayoutOverlay, TheFourDistancesFromEachReferenceInPixelsAndPercent) {
+    vm.guides.showSafe = false;
+    const int id = place(layout_test::boxLayer(300, 100, 500, 300, "a"));
+    vm.selection = {id};
+    driver.step(2);
+    ASSERT_TRUE(pick(kPanel, "Show", "Always (selected layer)"));
+    const ImU32 green = IM_COL32(120, 255, 170, 255);
+    const ImU32 referenceLine = IM_COL32(120, 255, 170, 110);
+    const CanvasRect b{300, 100, 500, 300};
+    // The label of a measure from p to q, beside its middle.
+    const auto labelled = [&](ImVec2 p, ImVec2 q, const std::string& text) {
+        const ImVec2 a = at(p.x, p.y), e = at(q.x, q.y);
+        const bool horizontal = std::fabs(e.x - a.x) >= std::fabs(e.y - a.y);
+        return countLines(viewer(), a, e, green) == 1 &&
+               hasText(viewer(), ImVec2((a.x + e.x) / 2 - 14, (a.y + e.y) / 2 - (horizontal ? 17.0f : 7.0f)), green,
+                       text);
+    };
+    struct Reference {
+        const char* entry;
+        CanvasRect r;
+        const char* l;
+        const char* t;
+        const char* rr;
+        const char* bb;
+        const char* percent[4];
+    };
+    const Reference references[] = {
+        {"Frame edges", {0, 0, 1920, 1080}, "L 300", "T 100", "R 1420", "B 780",
+         {"L 15.6%", "T 9.3%", "R 74.0%", "B 72.2%"}},
+        {"Margins", {96, 54, 1824, 1026}, "L 204", "T 46", "R 1324", "B 726",
+         {"L 10.6%", "T 4.3%", "R 69.0%", "B 67.2%"}},
+        {"Safe area", {67.2f, 37.8f, 1852.8f, 1042.2f}, "L 233", "T 62", "R 1353", "B 742",
+         {"L 12.1%", "T 5.8%", "R 70.5%", "B 68.7%"}},
+    };
+    for (const Reference& ref : references) {
+        SCOPED_TRACE(ref.entry);
+        ASSERT_TRUE(pick(kPanel, "Measured from", ref.entry));
+        if (std::string(ref.entry) == "Safe area") ASSERT_TRUE(pick(kPanel, "##dsafe", "Action safe 93%"));
+        if (vm.guides.distPct) ASSERT_TRUE(pressIn("%##dp"));
+        driver.step(2);
+        const CanvasRect& R = ref.r;
+        const char* const texts[2][4] = {{ref.l, ref.t, ref.rr, ref.bb},
+                                         {ref.percent[0], ref.percent[1], ref.percent[2], ref.percent[3]}};
+        for (int pct = 0; pct < 2; ++pct) {
+            if (pct) ASSERT_TRUE(pressIn("%##dp"));
+            EXPECT_TRUE(labelled(ImVec2(R.x0, b.y0), ImVec2(b.x0, b.y0), texts[pct][0]));
+            EXPECT_TRUE(labelled(ImVec2(b.x0, R.y0), ImVec2(b.x0, b.y0), texts[pct][1]));
+            EXPECT_TRUE(labelled(ImVec2(b.x1, b.y1), ImVec2(R.x1, b.y1), texts[pct][2]));
+            EXPECT_TRUE(labelled(ImVec2(b.x1, b.y1), ImVec2(b.x1, R.y1), texts[pct][3]));
+        }
+        EXPECT_EQ(countColour(viewer(), referenceLine) > 0, R.x0 > 0) << "a reference other than the frame is outlined";
+    }
+    ASSERT_TRUE(pick(kPanel, "Show", "Off"));
+    EXPECT_EQ(countColour(viewer(), green), 0);
 }
 
 }  // namespace

@@ -28,6 +28,32 @@ bool validUtf8(const std::string& s) {
     return true;
 }
 
+// An entry of the open combo list, which is taller than its popup: the list
+// scrolled with the wheel until the entry is in view, then clicked.
+bool chooseIn(ui_test::UiDriver& driver, const std::string& entry) {
+    for (int attempt = 0; attempt < 40; ++attempt) {
+        const ui_log::Item* found = nullptr;
+        for (const ui_log::Item& it : ui_log::lastFrameItems())
+            if (it.window.rfind("##Combo", 0) == 0 && it.label == entry) found = &it;
+        if (!found) return false;
+        const ImGuiWindow* popup = ImGui::FindWindowByName(found->window.c_str());
+        if (!popup) return false;
+        const float middle = (found->y0 + found->y1) * 0.5f;
+        const ImRect clip = popup->InnerClipRect;
+        if (middle > clip.Min.y + 2 && middle < clip.Max.y - 2) {
+            driver.moveTo(ImVec2((found->x0 + found->x1) * 0.5f, middle));
+            driver.mouseDown();
+            driver.mouseUp();
+            driver.step(2);
+            return true;
+        }
+        driver.moveTo(ImVec2((clip.Min.x + clip.Max.x) * 0.5f, (clip.Min.y + clip.Max.y) * 0.5f));
+        driver.wheel(middle > clip.Max.y ? -2.0f : 2.0f);
+        driver.step(2);
+    }
+    return false;
+}
+
 TEST_F(LayoutTab, IsTheBodyOfTheInspectorsLayoutTab) {
     hosted = nullptr;
     vm.inspectorTabRequest = 12;
@@ -257,6 +283,33 @@ TEST_F(LayoutTab, MagnetTextEdgesCompositionGuidesAndDistanceSettings) {
     vm.guides.distSafe = "custom:4";
     driver.step(2);
     EXPECT_TRUE(caption_ui::hasText("(choose)")) << "a removed custom area";
+}
+
+
+TEST_F(LayoutTab, TheSafeAreaListGroupsThePresetsAndListsTheCustomAreasLast) {
+    vm.guides.custom.resize(2);
+    vm.guides.custom[0].name = "Band";
+    vm.guides.custom[1].name = "Lower";
+    ASSERT_TRUE(pick(kPanel, "Measured from", "Safe area"));
+    ASSERT_TRUE(press(kPanel, "##dsafe"));
+    const std::string& text = ui_log::lastFrameText();
+    // The group separators in the table's order, then "Custom" and its entries.
+    size_t at = 0;
+    for (const char* line : {"--- Broadcast HD / UHD", "Action safe 93%", "--- Legacy SD (CRT era)",
+                             "--- Cinema / frame lines", "2.39:1 (scope)", "--- Social vertical video (approximate)",
+                             "TikTok", "--- Custom", "Band", "Lower"}) {
+        const size_t found = text.find(line, at);
+        ASSERT_NE(found, std::string::npos) << line << "\n" << text;
+        at = found;
+    }
+    ASSERT_TRUE(chooseIn(driver, "Lower##cs1")) << driver.listItems();
+    EXPECT_EQ(saved().distSafe, "custom:1");
+    EXPECT_TRUE(caption_ui::hasText("Lower"));
+    ASSERT_TRUE(press(kPanel, "##dsafe"));
+    ASSERT_TRUE(chooseIn(driver, "All apps (common safe zone)"));
+    EXPECT_EQ(saved().distSafe, "social_all");
+    EXPECT_TRUE(caption_ui::hasText("Social vertical video (approximate): All apps (common safe zone)"))
+        << "the preview names the group";
 }
 
 }  // namespace
