@@ -2,8 +2,9 @@
 // shows it, every edit is read back from "video_settings.json", a frame
 // without a change writes nothing, custom safe areas keep their names (long
 // multi-byte ones are never cut inside a character), the margin and guide
-// buttons, and align, distribute and the typed edge distances moving the
-// selected layers with one undo step each.
+// buttons, the safe-area list's groups, custom entries and choices, and
+// align, distribute and the typed edge distances moving the selected layers
+// with one undo step each.
 #include <filesystem>
 #include <string>
 #include <vector>
