@@ -364,6 +364,25 @@ TEST_F(ClipMenus, ClipboardDetachAndPrecomposeEntries) {
     EXPECT_EQ(layer.length, 500);
 }
 
+TEST_F(ClipMenus, SpeedOfAStillPictureChangesNothingAndSaysSo) {
+    const int still = addClip("V1", 0, 100, 0xFF3C5064, "photo");
+    vm.timeline.findClip(still)->still = true;
+    show();
+    const size_t steps = undoSteps();
+    for (const char* entry : {"2x", "0.25x", "Reverse"}) {
+        rightClick(at(50, v1()));
+        ASSERT_TRUE(pickIn("Speed", entry)) << entry << driver.listItems();
+        const Clip* clip = vm.timeline.findClip(still);
+        EXPECT_FLOAT_EQ(clip->speed, 1.0f) << entry;
+        EXPECT_EQ(clip->length, 100) << entry;
+        EXPECT_FALSE(clip->reverse) << entry;
+        EXPECT_EQ(undoSteps(), steps) << entry;
+        EXPECT_NE(vm.statusText, "Speed set; clip shortened to fit the gap") << entry;
+        if (menuOpen()) closeMenu();
+    }
+    EXPECT_EQ(vm.statusText, "A still picture has no speed to change");
+}
+
 TEST_F(ClipMenus, EmptySpaceEntriesMarkersAndAClipThatWent) {
     vm.timeline.addTrack("C1", kTrackCaptions);
     const int a = addClip("V1", 0, 100);

@@ -264,6 +264,12 @@ void VideoMode::speedSubmenu(int clipId) {
         char label[16];
         std::snprintf(label, sizeof label, "%gx", static_cast<double>(speed));
         if (ImGui::MenuItem(label, nullptr, menuSpeedTicked(*clip, speed))) {
+            // A still picture has no speed: the model leaves it as it is, so
+            // there is nothing to undo and nothing was shortened.
+            if (clip->still) {
+                statusText = "A still picture has no speed to change";
+                continue;
+            }
             pushUndo();
             if (!timeline.setClipSpeed(clipId, speed)) statusText = "Speed set; clip shortened to fit the gap";
         }
