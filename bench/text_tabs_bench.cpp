@@ -3,7 +3,7 @@
 // (*_cpu_ms; the software rasteriser's threads count) and the main thread's
 // (*_main_ms):
 // - GfxTypefaceListFrame: a frame of the Text tab with the Typeface list open
-//   over 4,000 installed fonts (hard links of the setup's IBM Plex Sans in a
+//   over 4,000 installed fonts (symbolic links to the setup's IBM Plex Sans in a
 //   registered folder) and a filter typed, against the same frame with the
 //   list closed; counter `ratio` (wall) and `cpu_ratio`.
 // - GfxTextKeystroke: the interface frame of one keystroke in a text of
@@ -19,7 +19,6 @@
 //   shows the animators open.
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -143,8 +142,8 @@ static void GfxTypefaceListFrame(benchmark::State& state) {
         return;
     }
     test_support::TempFolder fonts;
-    for (int i = 0; i < (std::getenv("H56N") ? 40 : 4000); ++i)
-        std::filesystem::create_hard_link(face, fonts.file("face-" + std::to_string(i) + ".ttf"));
+    for (int i = 0; i < 4000; ++i)
+        std::filesystem::create_symlink(face, fonts.file("face-" + std::to_string(i) + ".ttf"));
     TextTabsBench b;
     if (!b.start()) {
         state.SkipWithError("start-up failed");
@@ -160,7 +159,6 @@ static void GfxTypefaceListFrame(benchmark::State& state) {
         closed = b.frames(20);
         // The combo is logged without its label: the first item under "Character".
         if (!b.click(b.after("Character")) || !b.ui.click("", "##ff")) {
-            std::fprintf(stderr, "%s\n", b.ui.listItems().c_str());
             state.SkipWithError("Typeface list not found");
             return;
         }
