@@ -124,81 +124,84 @@ protected:
 
 // Size, fill colour and alignment, each typed or pressed in the Text tab:
 // one undo step for each activation and the ink changing as the value says,
-// in both faces.
-TEST_F(TextPreview, SizeFillAndAlignmentInTheInk) {
+// in each face.
+class TextPreviewInFace : public TextPreview, public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(TextPreviewInFace, SizeFillAndAlignmentInTheInk) {
     openTab(0);
-    for (const std::string& font : {kPlexSans, kPlexMono}) {
-        SCOPED_TRACE(font);
-        gfx().text.style.font = font;
-        gfx().text.boxMode = kBoxPoint;
-        gfx().text.style.alignment = 1;
-        driver.step(2);
+    const std::string& font = GetParam();
+    gfx().text.style.font = font;
+    gfx().text.boxMode = kBoxPoint;
+    gfx().text.style.alignment = 1;
+    driver.step(2);
 
-        // The ink of "HHHH" is as tall as the capitals: twice the size, twice
-        // the height (within 6 %, the edges' antialiasing).
-        size_t steps = undoSteps();
-        ASSERT_TRUE(typeAt(reach(kEditor, "Size"), "60"));
-        EXPECT_FLOAT_EQ(gfx().text.style.size, 60.0f);
-        const Ink small = ink();
-        ASSERT_TRUE(typeAt(reach(kEditor, "Size"), "120"));
-        const Ink large = ink();
-        EXPECT_EQ(undoSteps(), steps + 2);
-        ASSERT_GT(small.n, 0);
-        EXPECT_NEAR(large.height() / small.height(), 2.0f, 0.12f);
-        EXPECT_NEAR(large.width() / small.width(), 2.0f, 0.12f);
-        // The capitals' height against the face's own cap height (em
-        // fractions), within 2.5 preview pixels.
-        const tyv::FontFileMetrics* metrics = tyv::fontMetricsOf(font);
-        ASSERT_NE(metrics, nullptr);
-        EXPECT_NEAR(large.height(), 120.0f * metrics->capHeight * scale(), 2.5f);
+    // The ink of "HHHH" is as tall as the capitals: twice the size, twice
+    // the height (within 6 %, the edges' antialiasing).
+    size_t steps = undoSteps();
+    ASSERT_TRUE(typeAt(reach(kEditor, "Size"), "60"));
+    EXPECT_FLOAT_EQ(gfx().text.style.size, 60.0f);
+    const Ink small = ink();
+    ASSERT_TRUE(typeAt(reach(kEditor, "Size"), "120"));
+    const Ink large = ink();
+    EXPECT_EQ(undoSteps(), steps + 2);
+    ASSERT_GT(small.n, 0);
+    EXPECT_NEAR(large.height() / small.height(), 2.0f, 0.12f);
+    EXPECT_NEAR(large.width() / small.width(), 2.0f, 0.12f);
+    // The capitals' height against the face's own cap height (em
+    // fractions), within 2.5 preview pixels.
+    const tyv::FontFileMetrics* metrics = tyv::fontMetricsOf(font);
+    ASSERT_NE(metrics, nullptr);
+    EXPECT_NEAR(large.height(), 120.0f * metrics->capHeight * scale(), 2.5f);
 
-        // Fill: red, green and blue typed into the colour's fields, one step
-        // each; the solid inside of the letters (green above 190 of 200)
-        // takes that colour within 4 levels (all but 1 % of its pixels,
-        // where two antialiased edges meet).
+    // Fill: red, green and blue typed into the colour's fields, one step
+    // each; the solid inside of the letters (green above 190 of 200)
+    // takes that colour within 4 levels (all but 1 % of its pixels,
+    // where two antialiased edges meet).
+    steps = undoSteps();
+    const char* fields[3] = {"##X", "##Y", "##Z"};
+    const char* values[3] = {"40", "200", "90"};
+    for (int c = 0; c < 3; ++c) {
+        const ui_log::Item* field = after("Fill and stroke (animatable)", fields[c]);
+        ASSERT_TRUE(typeAt(field, values[c])) << fields[c];
+    }
+    EXPECT_EQ(undoSteps(), steps + 3);
+    EXPECT_NEAR(gfx().text.fill.g.valueAt(2), 200.0f / 255.0f, 1e-3);
+    const Picture filled = preview();
+    long solid = 0, off = 0;
+    for (size_t i = 0; i < filled.rgba.size(); i += 4) {
+        const uint8_t* px = &filled.rgba[i];
+        if (px[1] < 190) continue;  // the edges, where the ink fades
+        ++solid;
+        off += std::abs(px[0] - 40) > 4 || std::abs(px[1] - 200) > 4 || std::abs(px[2] - 90) > 4;
+    }
+    EXPECT_LE(off, solid / 100) << "of " << solid;
+    EXPECT_GT(solid, 200);
+    const PixelTest green = [](const uint8_t* px) { return px[1] > 100; };
+
+    // Alignment in a paragraph box 1200 wide around the origin: the ink
+    // starts at the box's left edge, ends at its right edge, or is
+    // centred, within a side bearing (0.1 em).
+    gfx().text.boxMode = kBoxParagraph;
+    gfx().text.boxW = KeyTrack{1200.0f};
+    driver.step(2);
+    const float left = (gfx().xf.posX.v - 600.0f) * scale(), right = (gfx().xf.posX.v + 600.0f) * scale();
+    const float bearing = 0.1f * 120.0f * scale();
+    const char* names[3] = {"Left", "Centre", "Right"};
+    for (int a = 0; a < 3; ++a) {
         steps = undoSteps();
-        const char* fields[3] = {"##X", "##Y", "##Z"};
-        const char* values[3] = {"40", "200", "90"};
-        for (int c = 0; c < 3; ++c) {
-            const ui_log::Item* field = after("Fill and stroke (animatable)", fields[c]);
-            ASSERT_TRUE(typeAt(field, values[c])) << fields[c];
-        }
-        EXPECT_EQ(undoSteps(), steps + 3);
-        EXPECT_NEAR(gfx().text.fill.g.valueAt(2), 200.0f / 255.0f, 1e-3);
-        const Picture filled = preview();
-        long solid = 0, off = 0;
-        for (size_t i = 0; i < filled.rgba.size(); i += 4) {
-            const uint8_t* px = &filled.rgba[i];
-            if (px[1] < 190) continue;  // the edges, where the ink fades
-            ++solid;
-            off += std::abs(px[0] - 40) > 4 || std::abs(px[1] - 200) > 4 || std::abs(px[2] - 90) > 4;
-        }
-        EXPECT_LE(off, solid / 100) << "of " << solid;
-        EXPECT_GT(solid, 200);
-        const PixelTest green = [](const uint8_t* px) { return px[1] > 100; };
-
-        // Alignment in a paragraph box 1200 wide around the origin: the ink
-        // starts at the box's left edge, ends at its right edge, or is
-        // centred, within a side bearing (0.1 em).
-        gfx().text.boxMode = kBoxParagraph;
-        gfx().text.boxW = KeyTrack{1200.0f};
-        driver.step(2);
-        const float left = (gfx().xf.posX.v - 600.0f) * scale(), right = (gfx().xf.posX.v + 600.0f) * scale();
-        const float bearing = 0.1f * 120.0f * scale();
-        const char* names[3] = {"Left", "Centre", "Right"};
-        for (int a = 0; a < 3; ++a) {
-            steps = undoSteps();
-            ASSERT_TRUE(pressAt(after("Paragraph", names[a])));
-            EXPECT_EQ(gfx().text.style.alignment, a);
-            EXPECT_EQ(undoSteps(), steps + 1);
-            const Ink placed = ink(green);
-            const float expected[3] = {left, 0.5f * (left + right), right};
-            const float measured[3] = {static_cast<float>(placed.x0), placed.centreX(), static_cast<float>(placed.x1 + 1)};
-            EXPECT_NEAR(measured[a], expected[a], a == 1 ? 1.5f : bearing) << names[a];
-        }
-        gfx().text.fill = RgbaTracks{1.0f, 1.0f, 1.0f, 1.0f};
+        ASSERT_TRUE(pressAt(after("Paragraph", names[a])));
+        EXPECT_EQ(gfx().text.style.alignment, a);
+        EXPECT_EQ(undoSteps(), steps + 1);
+        const Ink placed = ink(green);
+        const float expected[3] = {left, 0.5f * (left + right), right};
+        const float measured[3] = {static_cast<float>(placed.x0), placed.centreX(), static_cast<float>(placed.x1 + 1)};
+        EXPECT_NEAR(measured[a], expected[a], a == 1 ? 1.5f : bearing) << names[a];
     }
 }
+INSTANTIATE_TEST_SUITE_P(Faces, TextPreviewInFace, ::testing::Values(kPlexSans, kPlexMono),
+                         [](const ::testing::TestParamInfo<std::string>& info) {
+                             return info.param == kPlexSans ? std::string("PlexSans") : std::string("PlexMono");
+                         });
 
 // The stroke around the letters and the text shadow beside them.
 TEST_F(TextPreview, StrokeAndShadowAroundTheInk) {
@@ -252,49 +255,56 @@ TEST_F(TextPreview, StrokeAndShadowAroundTheInk) {
     EXPECT_NEAR(static_cast<float>(letters.x0 - bare.x0), 0.0f, 1.0f);
 }
 
-// A new layer origin leaves the rendered text where it was, for every
+// A new layer origin leaves the rendered text where it was, for each
 // vertical alignment, unrotated and rotated, with a still and a keyed
 // position: the ink's box before and after within a pixel.
-TEST_F(TextPreview, OriginGridLeavesTheInkInPlace) {
+class TextPreviewOrigin : public TextPreview, public ::testing::WithParamInterface<int> {};
+
+TEST_P(TextPreviewOrigin, OriginGridLeavesTheInkInPlace) {
     openTab(1);
-    for (int vAlign : {0, 1, 2, 3})
-        for (float rotation : {0.0f, 30.0f})
-            for (bool keyed : {false, true}) {
-                SCOPED_TRACE(::testing::Message() << "vAlign " << vAlign << " rotation " << rotation << " keyed " << keyed);
-                {
-                    Graphics& g = gfx();
-                    g.text.text = "Hello\nWorld";
-                    g.text.style.size = 80;
-                    g.text.boxMode = kBoxFixed;
-                    g.text.boxW = KeyTrack{700.0f};
-                    g.text.boxH = KeyTrack{400.0f};
-                    g.text.vAlign = vAlign;
-                    g.text.boxAnchor = 4;
-                    g.xf.rotation.v = rotation;
-                    g.xf.posX = KeyTrack{960.0f};
-                    g.xf.posY = KeyTrack{540.0f};
-                    if (keyed) {
-                        g.xf.posX.setKey(0, 800, kEaseLinear);
-                        g.xf.posX.setKey(40, 1100, kEaseLinear);
-                    }
-                }
-                driver.step(2);
-                const Ink before = ink();
-                ASSERT_GT(before.n, 0);
-                for (int cell : {0, 8}) {
-                    const auto cells = itemsLabelled(kEditor, "##org");
-                    ASSERT_EQ(cells.size(), 9u);
-                    ASSERT_TRUE(pressAt(cells[static_cast<size_t>(cell)]));
-                    ASSERT_EQ(gfx().text.boxAnchor, cell);
-                    const Ink now = ink();
-                    EXPECT_NEAR(now.x0, before.x0, 1) << cell;
-                    EXPECT_NEAR(now.x1, before.x1, 1) << cell;
-                    EXPECT_NEAR(now.y0, before.y0, 1) << cell;
-                    EXPECT_NEAR(now.y1, before.y1, 1) << cell;
-                    EXPECT_NEAR(now.n, before.n, before.n / 50) << cell;
+    const int vAlign = GetParam();
+    for (float rotation : {0.0f, 30.0f})
+        for (bool keyed : {false, true}) {
+            SCOPED_TRACE(::testing::Message() << "vAlign " << vAlign << " rotation " << rotation << " keyed " << keyed);
+            {
+                Graphics& g = gfx();
+                g.text.text = "Hello\nWorld";
+                g.text.style.size = 80;
+                g.text.boxMode = kBoxFixed;
+                g.text.boxW = KeyTrack{700.0f};
+                g.text.boxH = KeyTrack{400.0f};
+                g.text.vAlign = vAlign;
+                g.text.boxAnchor = 4;
+                g.xf.rotation.v = rotation;
+                g.xf.posX = KeyTrack{960.0f};
+                g.xf.posY = KeyTrack{540.0f};
+                if (keyed) {
+                    g.xf.posX.setKey(0, 800, kEaseLinear);
+                    g.xf.posX.setKey(40, 1100, kEaseLinear);
                 }
             }
+            driver.step(2);
+            const Ink before = ink();
+            ASSERT_GT(before.n, 0);
+            for (int cell : {0, 8}) {
+                const auto cells = itemsLabelled(kEditor, "##org");
+                ASSERT_EQ(cells.size(), 9u);
+                ASSERT_TRUE(pressAt(cells[static_cast<size_t>(cell)]));
+                ASSERT_EQ(gfx().text.boxAnchor, cell);
+                const Ink now = ink();
+                EXPECT_NEAR(now.x0, before.x0, 1) << cell;
+                EXPECT_NEAR(now.x1, before.x1, 1) << cell;
+                EXPECT_NEAR(now.y0, before.y0, 1) << cell;
+                EXPECT_NEAR(now.y1, before.y1, 1) << cell;
+                EXPECT_NEAR(now.n, before.n, before.n / 50) << cell;
+            }
+        }
 }
+std::string alignmentName(const ::testing::TestParamInfo<int>& info) {
+    static const char* const kNames[4] = {"Top", "Middle", "Bottom", "FirstBaseline"};
+    return kNames[info.param];
+}
+INSTANTIATE_TEST_SUITE_P(VerticalAlignments, TextPreviewOrigin, ::testing::Values(0, 1, 2, 3), alignmentName);
 
 // An opacity animator whose range selector's Start is keyed from 0 % to
 // 100 %: the hidden characters are those from Start on, so the ink grows

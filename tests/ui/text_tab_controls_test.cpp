@@ -123,7 +123,7 @@ protected:
     int id = 0;
 };
 
-TEST_F(TextTabControls, TextTabUnderTheEditRule) {
+TEST_F(TextTabControls, TextTabSlidersUnderTheEditRule) {
     openTab(0);
     clip(id).gfx.write().text.style.alignment = 0;
     driver.step(2);
@@ -146,6 +146,28 @@ TEST_F(TextTabControls, TextTabUnderTheEditRule) {
         {nullptr, "Tracking (animated)", "0.2", 0.2f, [](const Graphics& g) { return g.text.tracking.valueAt(10); }},
         {nullptr, "Extra line spacing", "-20", -20, [](const Graphics& g) { return g.text.lineSpacingAdd.valueAt(10); }},
         {nullptr, "First line indent", "30", 30, [](const Graphics& g) { return g.text.style.firstLineIndent; }},
+    };
+    for (const Slider& s : sliders) typedSlider(s.label, s.typed, s.expected, s.read);
+
+    // A drag over many frames is one step.
+    const float size = gfx().text.style.size;
+    const size_t steps = undoSteps();
+    ASSERT_TRUE(dragAt(reach(kEditor, "Size"), ImVec2(60, 0), 12));
+    EXPECT_GT(gfx().text.style.size, size);
+    EXPECT_EQ(undoSteps(), steps + 1);
+}
+
+// The sliders of the sections that start closed.
+TEST_F(TextTabControls, ClosedSectionSlidersUnderTheEditRule) {
+    openTab(0);
+    struct Slider {
+        const char* header;
+        const char* label;
+        const char* typed;
+        float expected;
+        Read read;
+    };
+    const std::vector<Slider> sliders = {
         {"Text shadow", "Shadow blur", "5", 5, [](const Graphics& g) { return g.text.style.textShadowBlur; }},
         {"Text shadow", "Shadow X", "7", 7, [](const Graphics& g) { return g.text.style.textShadowOffsetX; }},
         {"Text shadow", "Shadow Y", "-7", -7, [](const Graphics& g) { return g.text.style.textShadowOffsetY; }},
@@ -159,17 +181,15 @@ TEST_F(TextTabControls, TextTabUnderTheEditRule) {
          [](const Graphics& g) { return g.text.style.highlightExpandBottom; }},
     };
     for (const Slider& s : sliders) {
-        if (s.header) openHeader(s.header, s.label);
+        openHeader(s.header, s.label);
         typedSlider(s.label, s.typed, s.expected, s.read);
     }
+}
 
-    // A drag over many frames is one step.
-    const float size = gfx().text.style.size;
-    size_t steps = undoSteps();
-    ASSERT_TRUE(dragAt(reach(kEditor, "Size"), ImVec2(60, 0), 12));
-    EXPECT_GT(gfx().text.style.size, size);
-    EXPECT_EQ(undoSteps(), steps + 1);
-
+TEST_F(TextTabControls, TextTabChecksAndCombosUnderTheEditRule) {
+    openTab(0);
+    for (const char* header : {"Text shadow", "Underline / strikethrough", "Static highlight (Tyvelle)"})
+        ASSERT_TRUE(pressAt(reach(kEditor, header))) << header;
     using Flag = std::function<bool(const Graphics&)>;
     const std::vector<std::pair<const char*, Flag>> checks = {
         {"Kerning", [](const Graphics& g) { return g.text.style.kerning; }},
@@ -239,8 +259,12 @@ TEST_F(TextTabControls, TextBoxTabUnderTheEditRule) {
     for (const auto& [label, typed, expected, read] : sliders) typedSlider(label, typed, expected, read);
     comboChoice(below("Corner radius"), "Em box top", "Cap height", 2,
                 [](const Graphics& g) { return g.text.style.boxTopRef; });
+}
 
-    // The box shadow's controls show only while it is on.
+// The box shadow's controls, shown only while it is on, and the size
+// controls of a fit box.
+TEST_F(TextTabControls, BoxShadowAndSizeUnderTheEditRule) {
+    openTab(1);
     EXPECT_EQ(labelled(kEditor, "Box shadow blur"), nullptr);
     size_t steps = undoSteps();
     ASSERT_TRUE(pressAt(reach(kEditor, "Box shadow")));
@@ -280,6 +304,13 @@ TEST_F(TextTabControls, HighlightControlsUnderTheEditRule) {
     for (const auto& [label, typed, expected, read] : sliders) typedSlider(label, typed, expected, read);
     checkBox("Over the text", [&](const Graphics& g) { return h(g).front; });
     checkBox("On", [&](const Graphics& g) { return h(g).on; });
+}
+
+TEST_F(TextTabControls, HighlightCombosAndNameUnderTheEditRule) {
+    openTab(3);
+    ASSERT_TRUE(pressAt(labelled(kEditor, "Add highlight")));
+    ASSERT_EQ(gfx().text.highlights.size(), 1u);
+    const auto h = [](const Graphics& g) -> const TextHighlight& { return g.text.highlights[0]; };
     comboChoice(below("Progress", 1), "Line", "Word", 2, [&](const Graphics& g) { return h(g).unit; });
     comboChoice(below("Progress", 2), "Left to right", "Fade", 5, [&](const Graphics& g) { return h(g).dir; });
     comboChoice(below("Progress", 3), "In order", "Random", 2, [&](const Graphics& g) { return h(g).order; });
