@@ -1,6 +1,8 @@
 // The Animate tab of a text layer in the real App: adding animators by
 // group, their names, the header menu (duplicate, move, delete), switching
 // off, the property rows and their remove buttons, and the selectors.
+#include <map>
+
 #include "tests/ui/motion_ui_fixture.h"
 
 using motion_ui::hasText;
@@ -173,6 +175,74 @@ TEST_F(AnimateTab, OffPropertiesAndSelectors) {
 
     ASSERT_TRUE(pressAt(reach(kEditor, "Delete##anim")));
     EXPECT_TRUE(text().animators.empty());
+}
+
+}  // namespace
+
+namespace {
+
+// Every property group of one animator: the rows in the table's order, a
+// typed value on a row one undo step on its track, a new range selector and
+// the name field growing with what is typed, without an undo step.
+TEST_F(AnimateTab, EveryGroupInTableOrderSelectorsAndName) {
+    ASSERT_TRUE(addAnimator("Opacity"));
+    animators()[0].props = (1u << 20) - 1;
+    driver.step(2);
+    // The single-value rows (the two-value and colour rows are logged
+    // without their labels), in the table's order.
+    const char* rows[] = {"Skew",         "Skew axis",    "Rotation",     "Opacity",          "Fill hue",
+                          "Fill saturation", "Fill brightness", "Fill opacity", "Stroke width", "Stroke opacity",
+                          "Tracking",     "Line anchor",  "Line spacing", "Character offset", "Blur"};
+    // Where each row lies in the tab's content: the tab scrolled from its
+    // top down, each label's content position taken where it shows.
+    const ui_log::Item* any = labelled(kEditor, "Add property");
+    ASSERT_NE(any, nullptr);
+    const std::string body = any->window;
+    std::map<std::string, float> at;
+    for (int page = 0; page < 40; ++page) {
+        const ImGuiWindow* holder = ImGui::FindWindowByName(body.c_str());
+        ASSERT_NE(holder, nullptr);
+        for (const ui_log::Item& it : ui_log::lastFrameItems())
+            if (it.window == body && !at.count(it.label)) at[it.label] = it.y0 + holder->Scroll.y;
+        if (holder->Scroll.y >= holder->ScrollMax.y) break;
+        scrollWindow = body;
+        scrollBy = page == 0 ? -holder->Scroll.y : 200;
+        driver.step(3);
+    }
+    float last = -1e9f;
+    for (const char* row : rows) {
+        ASSERT_TRUE(at.count(row)) << row << " among " << [&] {
+            std::string all;
+            for (const auto& [label, y] : at) all += "\n  " + label + " " + std::to_string(y);
+            return all;
+        }();
+        EXPECT_GT(at[row], last) << row << " comes after the row before it";
+        last = at[row];
+    }
+
+    size_t steps = undoSteps();
+    ASSERT_TRUE(typeAt(reach(kEditor, "Skew"), "12"));
+    EXPECT_FLOAT_EQ(text().animators[0].skew.valueAt(2), 12.0f);
+    EXPECT_EQ(undoSteps(), steps + 1);
+    ASSERT_TRUE(typeAt(reach(kEditor, "Blur"), "7"));
+    EXPECT_FLOAT_EQ(text().animators[0].blur.valueAt(2), 7.0f);
+    EXPECT_EQ(undoSteps(), steps + 2);
+
+    steps = undoSteps();
+    ASSERT_TRUE(pressAt(reach(kEditor, "+ Range selector")));
+    ASSERT_EQ(text().animators[0].selectors.size(), 2u);
+    EXPECT_EQ(text().animators[0].selectors[1].type, 0);
+    EXPECT_FLOAT_EQ(text().animators[0].selectors[1].end.v, 100.0f);
+    EXPECT_EQ(undoSteps(), steps + 1);
+
+    steps = undoSteps();
+    ASSERT_TRUE(pressAt(reach(kEditor, "##an")));
+    driver.pressKey(ImGuiKey_A, ImGuiMod_Ctrl);
+    const std::string longName(300, 'a');
+    driver.type(longName);
+    driver.step(2);
+    EXPECT_EQ(text().animators[0].name, longName);
+    EXPECT_EQ(undoSteps(), steps);
 }
 
 }  // namespace

@@ -137,7 +137,9 @@ void VideoMode::gfxTextTab(Clip& clip) {
     }
 
     if (ImGui::CollapsingHeader("Text shadow")) {
-        edit.check("Text shadow", s.textShadow);
+        // Its own id: under the header of the same label a click would open
+        // or close the header instead of ticking the box.
+        edit.check("Text shadow##on", s.textShadow);
         edit.colour("Shadow colour", s.textShadowColor);
         edit.slider("Shadow blur", s.textShadowBlur, 0, 80, "%.1f px");
         edit.slider("Shadow X", s.textShadowOffsetX, -80, 80, "%.1f px");
