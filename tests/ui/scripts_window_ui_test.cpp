@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "grade/project_file.h"
 #include "imgui.h"
 #include "imgui_internal.h"
 #include "scripting/python_find.h"
@@ -470,3 +471,102 @@ TEST_F(ScriptsWindow, TheMessagesOfTheOpenCompositionsRunner) {
 }
 
 }  // namespace
+
+// A project file the test writes, opened by the App: every composition comes
+// back, and its Python waits for the user's permission in the Python tab,
+// also after an edit and in a duplicate, until "Allow Python for this project".
+TEST_F(ScriptsWindow, PythonOfAProjectOpenedFromAFileWaitsForPermission) {
+    constexpr const char* kHeldLine = "This script came with the opened project and has not run.";
+    const std::string script = "def update(t):\n    layer('Square').opacity = 0.5\n";
+    const int32_t v = vm.timeline.trackOfKind(kTrackVideo);
+    vm.timeline.addClip(v, namedClip("Square", 0, 50), 0);
+    vm.timeline.py = script;
+    const int titles = vm.newComposition("Titles", 320, 180, 25, 1, 50);
+    vm.compositions[titles].tracks[0].clips.push_back(namedClip("Square", 0, 50));
+    vm.compositions[titles].tracks[0].clips[0].id = 77;
+    vm.compositions[titles].py = script;
+    vm.compositions[titles].css = "#square { opacity: 0.8 }";
+    const int plain = vm.newComposition("Plain", 320, 180, 25, 1, 50);
+    vm.compositions[plain].tracks[0].clips.push_back(namedClip("Square", 0, 50));
+    vm.compositions[plain].tracks[0].clips[0].id = 78;
+    ProjectFile project;
+    project.timeline = vm.projectJson();
+    test_support::TempFolder folder;
+    const std::string path = folder.file("scripted.oxproj").string();
+    std::string error;
+    ASSERT_TRUE(writeProjectFile(path, project, &error)) << error;
+
+    session.app.newProject();
+    EXPECT_TRUE(vm.compositions.empty());
+    session.app.loadProject(path);
+    ASSERT_EQ(session.app.statusText, "Project loaded (video timeline)");
+    ASSERT_TRUE(vm.active);
+    ASSERT_EQ(vm.compositions.size(), 2u);
+    EXPECT_EQ(vm.compositions.at(titles).name, "Titles");
+    EXPECT_EQ(vm.compositions.at(titles).py, script);
+    EXPECT_EQ(vm.compositions.at(titles).css, "#square { opacity: 0.8 }");
+    EXPECT_NE(vm.compositions.at(titles).findClip(77), nullptr);
+    EXPECT_EQ(vm.compositions.at(plain).width, 320);
+    EXPECT_EQ(vm.timeline.py, script);
+    EXPECT_EQ(vm.nextCompId, plain + 1);
+    EXPECT_TRUE(vm.pythonAwaitingPermission());
+    const std::string python = usablePython();
+    setPythonPath(python);
+
+    // Held in the main timeline: the line and the button, also after an edit.
+    open();
+    tab("Python");
+    EXPECT_TRUE(text.shows(kHeldLine));
+    ASSERT_NE(item("Allow Python for this project"), nullptr);
+    ASSERT_TRUE(press(item("##code")));
+    driver.pressKey(ImGuiKey_End, ImGuiMod_Ctrl);
+    driver.type("# edited\n");
+    leaveEditor();
+    EXPECT_EQ(vm.timeline.py, script + "# edited\n");
+    for (int i = 0; i < 60; ++i) driver.step();  // well past the wait before a run
+    ScriptRunner& mainRunner = *vm.scriptRunnerFor(0);
+    EXPECT_NE(mainRunner.pyHeldHash, 0u);
+    EXPECT_EQ(mainRunner.pyState, kPythonIdle);
+    EXPECT_TRUE(text.shows(kHeldLine));
+
+    // A duplicate of a held composition is held too.
+    vm.duplicateComposition(titles);
+    const int copy = plain + 1;
+    ASSERT_EQ(vm.compositions.count(copy), 1u);
+    vm.openComposition(copy);
+    driver.step(2);
+    EXPECT_TRUE(text.shows("Scripts: Titles copy"));
+    EXPECT_TRUE(text.shows(kHeldLine));
+
+    // Python typed where the file held none runs without asking.
+    vm.openComposition(plain);
+    driver.step(2);
+    EXPECT_FALSE(text.shows(kHeldLine));
+    if (!python.empty()) {
+        typeIntoEditor(script);
+        ScriptRunner& plainRunner = *vm.scriptRunnerFor(plain);
+        ASSERT_TRUE(stepUntil([&] { return plainRunner.pyState == kPythonDone || plainRunner.pyState == kPythonFailed; }));
+        EXPECT_EQ(plainRunner.pyState, kPythonDone) << plainRunner.logText();
+        EXPECT_EQ(mainRunner.pyState, kPythonIdle);
+    }
+
+    // Allowing covers every composition of the project and starts the run.
+    vm.openComposition(0);
+    driver.step(2);
+    ASSERT_TRUE(click("Allow Python for this project"));
+    EXPECT_FALSE(vm.pythonAwaitingPermission());
+    EXPECT_FALSE(text.shows(kHeldLine));
+    EXPECT_EQ(vm.scriptRunnerFor(copy)->pyHeldHash, 0u);
+    EXPECT_EQ(vm.scriptRunnerFor(titles)->pyHeldHash, 0u);
+    if (!python.empty()) {
+        ASSERT_TRUE(stepUntil([&] { return mainRunner.pyState == kPythonDone || mainRunner.pyState == kPythonFailed; }));
+        EXPECT_EQ(mainRunner.pyState, kPythonDone) << mainRunner.logText();
+        EXPECT_TRUE(text.shows("Python result is up to date"));
+    }
+
+    // Permission lasts until another project is opened: opened again, it waits again.
+    session.app.newProject();
+    session.app.loadProject(path);
+    EXPECT_TRUE(vm.pythonAwaitingPermission());
+    setPythonPath("");
+}

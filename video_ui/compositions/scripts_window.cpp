@@ -179,6 +179,12 @@ void VideoMode::drawScriptsWindow() {
         }
         if (ImGui::BeginTabItem("Python")) {
             drawPythonBlock(runner);
+            // Python that came with an opened project runs with the user's
+            // rights: it waits until the user allows it, also after edits.
+            if (runner.pyHeldHash != 0) {
+                ImGui::TextColored(kOrange, "This script came with the opened project and has not run.");
+                if (ImGui::Button("Allow Python for this project")) allowProjectPython();
+            }
             drawScriptTab(*this, "py", timeline.py, timeline.pyOn);
             ImGui::EndTabItem();
         }
