@@ -98,9 +98,16 @@ protected:
         driver.step();
         return done;
     }
+    // Shows a tab. The Python tab's interpreter line changes its height when
+    // the search answers, so the items below it are used once it has.
     void tab(const char* name) {
         ASSERT_TRUE(press(byId(idOf({"##stabs", name})))) << name << "\n" << driver.listItems();
         driver.step();
+        if (std::string(name) == "Python") settleLookup();
+    }
+    void settleLookup() {
+        ASSERT_TRUE(stepUntil([] { return !pythonLookup().answer().searching; }));
+        driver.step(2);
     }
     // The item of the window whose label, before any "##" part, or whose
     // full label is `label`; it may sit in a child region of the window.
@@ -319,14 +326,13 @@ TEST_F(ScriptsWindow, ThePythonFieldChangesNothingUntilCheckAndBrowseFillsIt) {
     ASSERT_TRUE(click("Check"));
     EXPECT_EQ(pythonPath(), chosen);
     EXPECT_NE(test_support::readTextFile(videoSettingsPath()).find("my python"), std::string::npos);
-    ASSERT_TRUE(stepUntil([&] { return !pythonLookup().answer().searching; }));
+    settleLookup();
     setPythonPath("");
 }
 
 TEST_F(ScriptsWindow, AHangingInterpreterLeavesTheWindowDrawing) {
     open();
     tab("Python");
-    ASSERT_TRUE(stepUntil([&] { return !pythonLookup().answer().searching; }));
     {
         // Nothing else on the search path: the search ends with no Python.
         test_support::TempFolder folder;
@@ -365,8 +371,7 @@ TEST_F(ScriptsWindow, RealPythonRunsThroughEveryStateLine) {
     tab("Python");
     std::snprintf(vm.pythonPathBuf, sizeof vm.pythonPathBuf, "%s", python.c_str());
     ASSERT_TRUE(click("Check"));
-    ASSERT_TRUE(stepUntil([&] { return !pythonLookup().answer().searching; }));
-    driver.step();
+    settleLookup();
     EXPECT_TRUE(text.shows("Using " + python + " (Python 3")) << text.text();
 
     // Each frame of the composition sleeps, so the run is long enough to be
@@ -561,6 +566,7 @@ TEST_F(ScriptsWindow, PythonOfAProjectOpenedFromAFileWaitsForPermission) {
     if (!python.empty()) {
         ASSERT_TRUE(stepUntil([&] { return mainRunner.pyState == kPythonDone || mainRunner.pyState == kPythonFailed; }));
         EXPECT_EQ(mainRunner.pyState, kPythonDone) << mainRunner.logText();
+        driver.step(2);  // the run ended between frames
         EXPECT_TRUE(text.shows("Python result is up to date"));
     }
 

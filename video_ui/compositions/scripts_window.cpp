@@ -28,6 +28,9 @@ constexpr size_t kScriptTextRoom = 1024;
 void pythonStateLine(ScriptRunner& runner, VideoMode& vm) {
     const ImGuiStyle& style = ImGui::GetStyle();
     const float runAgain = ImGui::CalcTextSize("Run again").x + style.FramePadding.x * 2 + style.ItemSpacing.x;
+    // The row keeps the progress bar's height in every state, so that the
+    // editor below does not jump while a run starts and ends.
+    ImGui::AlignTextToFramePadding();
     bool shown = true;
     switch (runner.pyState.load()) {
         case kPythonRunning:
