@@ -13,6 +13,7 @@
 
 #include "grade/project_file.h"
 #include "imgui.h"
+#include "platform/file_dialog.h"
 #include "imgui_internal.h"
 #include "scripting/python_find.h"
 #include "scripting/python_path.h"
@@ -321,6 +322,20 @@ TEST_F(ScriptsWindow, ThePythonFieldChangesNothingUntilCheckAndBrowseFillsIt) {
     EXPECT_EQ(pythonPath(), "");
     EXPECT_NE(dialog.log().find("--file-selection"), std::string::npos) << dialog.log();
     EXPECT_EQ(dialog.log().find("--file-filter"), std::string::npos) << dialog.log();
+
+    // Without a dialog tool the status line says why and the field stays.
+    {
+        test_support::TempFolder empty;
+        const std::string previous = std::getenv("PATH") ? std::getenv("PATH") : "";
+        setenv("PATH", empty.path().c_str(), 1);
+        const std::string reason = file_dialog::unavailableReason();
+        ASSERT_TRUE(click("Browse..."));
+        driver.step(2);
+        setenv("PATH", previous.c_str(), 1);
+        EXPECT_FALSE(reason.empty());
+        EXPECT_EQ(vm.statusText, reason);
+        EXPECT_EQ(std::string(vm.pythonPathBuf), chosen);
+    }
 
     // "Check" configures it and keeps it in the settings file.
     ASSERT_TRUE(click("Check"));
