@@ -372,6 +372,19 @@ TEST_F(ScriptsWindow, AHangingInterpreterLeavesTheWindowDrawing) {
         EXPECT_TRUE(text.shows("No Python 3 found: install it with your system's package manager (sudo apt "
                                "install python3), or choose the interpreter in the field above."))
             << text.text();
+
+        // A Python script is still kept; its runner finds no interpreter
+        // either, which shows no state line, only its message.
+        vm.timeline.py = "def update(t):\n    pass\n";
+        vm.previewDirty = true;
+        ScriptRunner& runner = *vm.scriptRunnerFor(0);
+        ASSERT_TRUE(stepUntil([&] { return runner.pyState == kPythonNoPython; })) << runner.logText();
+        driver.step(2);
+        for (const char* line : {"Changes noticed", "Computing the composition", "Python result is up to date",
+                                 "Python failed"})
+            EXPECT_FALSE(text.shows(line)) << line;
+        EXPECT_TRUE(text.shows("Python: no Python 3 found.")) << text.text();
+        EXPECT_EQ(vm.timeline.py, "def update(t):\n    pass\n");
         setenv("PATH", previous.c_str(), 1);
     }
     setPythonPath("");
