@@ -9,6 +9,11 @@
 //   the undo snapshot of the timeline. Counter ratio_to_baseline on the
 //   commands is filled by comparing the two in the same run (target: at most
 //   1.5, linear in layers: see layers_per_s).
+// - AlignLimit/<layers>: the baseline plus what a move cannot avoid after the
+//   snapshot: each layer's graphics record, which the snapshot shares, copied
+//   once by its copy-on-write holder before the position is written. Counters
+//   ratio_to_baseline (the least any command can reach) and, on the
+//   commands, ratio_to_limit (what the commands add beyond it).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -75,6 +80,31 @@ static void AlignBaseline(benchmark::State& state) {
     perLayer(state, layers);
 }
 
+std::map<int64_t, double> limitNs;  // per layer count, from AlignLimit
+
+static void AlignLimit(benchmark::State& state) {
+    const int layers = static_cast<int>(state.range(0));
+    Scene s = shapeGrid(layers);
+    const GuideSettings guides;
+    TimelineHistory history;
+    int64_t i = 0;
+    const auto t0 = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        std::vector<Clip*> L = layersAtPlayhead(s.tl, 0, s.selection, true);
+        for (int pass = 0; pass < 2; ++pass)
+            for (const Clip* c : L) benchmark::DoNotOptimize(layerBounds(s.tl, *c, 0, guides));
+        history.push(s.tl);
+        if (history.undoStates.size() > 50) history.undoStates.clear();
+        const float x = (i++ % 2) ? 10.0f : 20.0f;
+        for (Clip* c : L) c->gfx.write().xf.posX.v = x;  // the copy, and a still value written
+    }
+    const double ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count() /
+                      static_cast<double>(std::max<int64_t>(state.iterations(), 1));
+    limitNs[layers] = ns;
+    if (baselineNs.count(layers)) state.counters["ratio_to_baseline"] = ns / baselineNs[layers];
+    perLayer(state, layers);
+}
+
 static void command(benchmark::State& state, bool align) {
     const int layers = static_cast<int>(state.range(0));
     Scene s = shapeGrid(layers);
@@ -98,6 +128,7 @@ static void command(benchmark::State& state, bool align) {
     const double ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count() /
                       static_cast<double>(std::max<int64_t>(state.iterations(), 1));
     if (baselineNs.count(layers)) state.counters["ratio_to_baseline"] = ns / baselineNs[layers];
+    if (limitNs.count(layers)) state.counters["ratio_to_limit"] = ns / limitNs[layers];
     perLayer(state, layers);
 }
 
@@ -105,6 +136,7 @@ static void AlignLayers(benchmark::State& state) { command(state, true); }
 static void DistributeLayers(benchmark::State& state) { command(state, false); }
 
 BENCHMARK(AlignBaseline)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(AlignLimit)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(AlignLayers)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(DistributeLayers)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
 

@@ -1,7 +1,7 @@
 // The fuzz entry points without the fuzzing engine: every seed of every
 // reader's corpus and every hostile reproducer runs in a process of its own,
 // which must end normally (refused or read, a saved document reading again)
-// within a second and 200 MB.
+// within a second of processor time and 200 MB.
 #include "fuzz/fuzz_entries.h"
 
 #include <gtest/gtest.h>
@@ -35,7 +35,7 @@ const std::set<std::string> kCheckedElsewhere = {"font_file"};
 struct Run {
     bool endedNormally = false;
     std::string how;
-    double seconds = 0;
+    double seconds = 0;  // processor time of the child
     long peakKilobytes = 0;
 };
 
@@ -60,7 +60,10 @@ Run runInChild(const FuzzTarget& target, const std::vector<uint8_t>& bytes) {
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
-    result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    // Processor time, not the wall clock: the bound is on the reader's own
+    // work, which a machine busy with other tests does not change.
+    result.seconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                     static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     result.peakKilobytes = usage.ru_maxrss;
     result.endedNormally = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     result.how = WIFSIGNALED(status) ? "ended by signal " + std::to_string(WTERMSIG(status))

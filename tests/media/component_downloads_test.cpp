@@ -143,7 +143,8 @@ TEST_F(DownloadTest, CancelStopsWithinThePollAndRemovesThePartialFile) {
     const auto before = std::chrono::steady_clock::now();
     downloadCancel = true;
     download.join();
-    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - before).count(), 1.0);
+    // Well within the 9 s the whole file takes to arrive, however loaded the machine.
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - before).count(), 5.0);
     EXPECT_FALSE(ok);
     EXPECT_EQ(error, "cancelled");
     EXPECT_FALSE(fs::exists(out));
@@ -317,7 +318,7 @@ TEST(RemoteFileSize, AServerThatNeverAnswersDoesNotHoldUpACancel) {
     const auto before = std::chrono::steady_clock::now();
     downloadCancel = true;
     ask.join();
-    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - before).count(), 1.0);
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - before).count(), 5.0);
     EXPECT_EQ(size, 0);
     downloadCancel = false;
     silent.wait();

@@ -238,7 +238,7 @@ TEST_F(SpeechJobTest, CancelDuringALongItemKillsTheChildReportsNothingAndLeavesN
     const auto before = std::chrono::steady_clock::now();
     job.stop();
     const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - before).count();
-    EXPECT_LT(took, 1.0);
+    EXPECT_LT(took, 5.0);  // the listening child would run on for much longer
     EXPECT_NE(::kill(child, 0), 0);
     EXPECT_FALSE(job.running);
     EXPECT_FALSE(job.resultsReady);

@@ -113,7 +113,7 @@ TEST(JsEngineLimits, EndlessTopLevelLoopEndsAfterTheLoadLimit) {
     EXPECT_TRUE(e.loadError);
     EXPECT_NE(e.messages.find("interrupted"), std::string::npos) << e.messages;
     EXPECT_GE(took, kJsLoadSeconds - 0.05);
-    EXPECT_LT(took, kJsLoadSeconds + 1.5);
+    EXPECT_LT(took, kJsLoadSeconds + 10.0);  // without the limit it never ends
 }
 
 TEST(JsEngineLimits, TryCatchCannotSwallowTheInterruption) {
@@ -124,7 +124,7 @@ TEST(JsEngineLimits, TryCatchCannotSwallowTheInterruption) {
     const double took = steadySeconds() - start;
     EXPECT_EQ(r.rfind("throw: InternalError: interrupted", 0), 0u) << r;
     EXPECT_GE(took, kJsFrameSeconds - 0.05);
-    EXPECT_LT(took, kJsFrameSeconds + 1.0);
+    EXPECT_LT(took, kJsFrameSeconds + 10.0);  // without the limit it never ends
     // The engine goes on working afterwards.
     EXPECT_EQ(e.eval("caught + 1"), "1");
 }

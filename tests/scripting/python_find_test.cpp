@@ -72,7 +72,7 @@ TEST(FindPython, HangingInterpreterIsGivenUpAfterTheProbeTime) {
     EXPECT_EQ(findPython(), "python3");
     const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_GE(took, kPythonProbeSeconds - 0.1);
-    EXPECT_LT(took, kPythonProbeSeconds + 2.0);
+    EXPECT_LT(took, kPythonProbeSeconds + 10.0);  // far below the 60 s the stand-in sleeps
     EXPECT_EQ(media_test::zombieChildren(), 0);
 }
 

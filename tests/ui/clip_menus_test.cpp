@@ -27,31 +27,50 @@ bool enabled(const std::vector<ClipMenuEntry>& entries, ClipMenuAction action) {
     return false;
 }
 
+ClipMenuContext playheadAt(int64_t playhead, bool effectsCopied = false) {
+    ClipMenuContext context;
+    context.playhead = playhead;
+    context.effectsCopied = effectsCopied;
+    context.anySelected = true;
+    return context;
+}
+
 TEST(ClipMenuEntries, EntrySetByClipKind) {
+    const std::vector<std::string> clipboard = {"Copy", "Cut", "Paste at playhead", "Duplicate", "-"};
+    const auto with = [&](std::vector<std::string> rest) {
+        rest.insert(rest.begin(), clipboard.begin(), clipboard.end());
+        return rest;
+    };
     Clip picture;
     picture.start = 100;
     picture.length = 50;
-    EXPECT_EQ(labels(clipMenuEntries(picture, 120, false)),
-              (std::vector<std::string>{"Cut at playhead", "Effects / grade this clip", "Transition at start",
-                                        "Transition at end", "Copy effects", "Paste effects", "Fade in (1 s)",
-                                        "Fade out (1 s)", "Speed", "-", "Delete", "Ripple delete"}));
+    EXPECT_EQ(labels(clipMenuEntries(picture, playheadAt(120))),
+              with({"Cut at playhead", "Effects / grade this clip", "Transition at start", "Transition at end",
+                    "Copy effects", "Paste effects", "Fade in (1 s)", "Fade out (1 s)", "Speed", "-", "Precompose",
+                    "Delete", "Ripple delete"}));
+    Clip withSound = picture;
+    withSound.hasAudio = true;
+    EXPECT_EQ(labels(clipMenuEntries(withSound, playheadAt(120))),
+              with({"Cut at playhead", "Effects / grade this clip", "Transition at start", "Transition at end",
+                    "Detach audio to an audio layer", "Copy effects", "Paste effects", "Fade in (1 s)",
+                    "Fade out (1 s)", "Speed", "-", "Precompose", "Delete", "Ripple delete"}));
     Clip adjustment = picture;
     adjustment.adjustment = true;
+    adjustment.hasAudio = true;
     adjustment.comp = 3;
-    EXPECT_EQ(labels(clipMenuEntries(adjustment, 120, false)),
-              (std::vector<std::string>{"Cut at playhead", "Effects / grade this clip", "Copy effects",
-                                        "Paste effects", "Fade in (1 s)", "Fade out (1 s)", "-", "Open composition",
-                                        "Delete", "Ripple delete"}));
+    EXPECT_EQ(labels(clipMenuEntries(adjustment, playheadAt(120))),
+              with({"Cut at playhead", "Effects / grade this clip", "Copy effects", "Paste effects", "Fade in (1 s)",
+                    "Fade out (1 s)", "-", "Open composition", "Precompose", "Delete", "Ripple delete"}));
     Clip sound = picture;
     sound.audio = true;
-    EXPECT_EQ(labels(clipMenuEntries(sound, 120, true)),
-              (std::vector<std::string>{"Cut at playhead", "Fade in (1 s)", "Fade out (1 s)", "Speed", "-", "Delete",
-                                        "Ripple delete"}));
+    sound.hasAudio = true;
+    EXPECT_EQ(labels(clipMenuEntries(sound, playheadAt(120, true))),
+              with({"Cut at playhead", "Fade in (1 s)", "Fade out (1 s)", "Speed", "-", "Delete", "Ripple delete"}));
     Clip caption = picture;
     caption.caption = true;
-    EXPECT_EQ(labels(clipMenuEntries(caption, 120, true)),
-              (std::vector<std::string>{"Cut at playhead", "Edit caption text", "Caption style editor...",
-                                        "Fade in (1 s)", "Fade out (1 s)", "-", "Delete", "Ripple delete"}));
+    EXPECT_EQ(labels(clipMenuEntries(caption, playheadAt(120, true))),
+              with({"Cut at playhead", "Edit caption text", "Caption style editor...", "Fade in (1 s)",
+                    "Fade out (1 s)", "-", "Delete", "Ripple delete"}));
 
     // "Cut at playhead" only strictly inside; "Paste effects" with copied effects.
     const struct {
@@ -59,9 +78,29 @@ TEST(ClipMenuEntries, EntrySetByClipKind) {
         bool cut;
     } cuts[] = {{99, false}, {100, false}, {101, true}, {149, true}, {150, false}, {400, false}};
     for (const auto& c : cuts)
-        EXPECT_EQ(enabled(clipMenuEntries(picture, c.playhead, false), kClipMenuCutAtPlayhead), c.cut) << c.playhead;
-    EXPECT_FALSE(enabled(clipMenuEntries(picture, 0, false), kClipMenuPasteEffects));
-    EXPECT_TRUE(enabled(clipMenuEntries(picture, 0, true), kClipMenuPasteEffects));
+        EXPECT_EQ(enabled(clipMenuEntries(picture, playheadAt(c.playhead)), kClipMenuCutAtPlayhead), c.cut)
+            << c.playhead;
+    EXPECT_FALSE(enabled(clipMenuEntries(picture, playheadAt(0)), kClipMenuPasteEffects));
+    EXPECT_TRUE(enabled(clipMenuEntries(picture, playheadAt(0, true)), kClipMenuPasteEffects));
+
+    // Pasting needs copied clips, precomposing a selection; the sound of a
+    // ramped or reversed clip stays where it is.
+    ClipMenuContext context = playheadAt(0);
+    EXPECT_FALSE(enabled(clipMenuEntries(picture, context), kClipMenuPasteAtPlayhead));
+    context.clipsCopied = true;
+    EXPECT_TRUE(enabled(clipMenuEntries(picture, context), kClipMenuPasteAtPlayhead));
+    EXPECT_TRUE(enabled(clipMenuEntries(picture, context), kClipMenuPrecompose));
+    context.anySelected = false;
+    EXPECT_FALSE(enabled(clipMenuEntries(picture, context), kClipMenuPrecompose));
+    const struct {
+        bool ramp, reverse, detach;
+    } detaches[] = {{false, false, true}, {true, false, false}, {false, true, false}};
+    for (const auto& d : detaches) {
+        Clip clip = withSound;
+        clip.ramp = d.ramp;
+        clip.reverse = d.reverse;
+        EXPECT_EQ(enabled(clipMenuEntries(clip, context), kClipMenuDetachAudio), d.detach) << d.ramp << d.reverse;
+    }
 
     Clip ramped;
     ramped.speed = 2.0f;
@@ -225,6 +264,123 @@ TEST_F(ClipMenus, RightPressSelectsAndTheEntriesActOnClipOrSelection) {
     EXPECT_NE(vm.timeline.findClip(b), nullptr);
     EXPECT_EQ(undoSteps(), steps + 3);
     effectClipboard() = EffectClipboard();
+}
+
+// Clips starting at a frame, on any layer.
+int clipsStartingAt(const Timeline& t, int64_t frame) {
+    int n = 0;
+    for (const Track& track : t.tracks)
+        for (const Clip& clip : track.clips) n += clip.start == frame ? 1 : 0;
+    return n;
+}
+
+TEST_F(ClipMenus, ClipboardDetachAndPrecomposeEntries) {
+    const int a = addClip("V1", 0, 100, 0xFF3C5064, "left");
+    const int b = addClip("V1", 100, 100, 0xFF3C5064, "right");
+    vm.timeline.findClip(a)->hasAudio = true;
+    const int v2 = trackIndexOf("V2");
+    ASSERT_GE(v2, 0);
+    show();
+    size_t steps = undoSteps();
+
+    // Nothing copied yet: neither paste entry acts.
+    vm.selection = {a, b};
+    rightClick(at(300, v1()));
+    ASSERT_TRUE(clickItem(menuItem("Paste here"))) << driver.listItems();
+    closeMenu();
+    rightClick(at(50, v1()));
+    ASSERT_TRUE(clickItem(menuItem("Paste at playhead")));
+    closeMenu();
+    EXPECT_EQ(undoSteps(), steps);
+    EXPECT_TRUE(vm.clipClipboard.empty());
+
+    // "Copy" takes the selection the right press kept.
+    rightClick(at(50, v1()));
+    ASSERT_TRUE(clickItem(menuItem("Copy")));
+    EXPECT_EQ(vm.clipClipboard.size(), 2u);
+    EXPECT_EQ(vm.statusText, "Copied 2 clips");
+    EXPECT_EQ(undoSteps(), steps);
+
+    // "Here" on the layer clicked, though their own has room; at the
+    // playhead on their own layer.
+    rightClick(at(220, v2));
+    ASSERT_TRUE(clickItem(menuItem("Paste here")));
+    EXPECT_EQ(undoSteps(), steps + 1);
+    ASSERT_EQ(vm.timeline.tracks[static_cast<size_t>(v2)].clips.size(), 2u);
+    EXPECT_EQ(vm.timeline.tracks[static_cast<size_t>(v2)].clips[0].start, 220);
+    EXPECT_EQ(vm.timeline.tracks[static_cast<size_t>(v2)].clips[1].start, 320);
+    vm.playhead = 400;
+    show();
+    rightClick(at(50, v1()));
+    ASSERT_TRUE(clickItem(menuItem("Paste at playhead")));
+    EXPECT_EQ(undoSteps(), steps + 2);
+    ASSERT_EQ(track("V1").clips.size(), 4u);
+    EXPECT_EQ(track("V1").clips[2].start, 400);
+    EXPECT_EQ(track("V1").clips[3].start, 500);
+    const int pastedAt400 = track("V1").clips[2].id;
+
+    // "Duplicate" on an unselected clip: it alone, placed after itself, the
+    // clipboard kept as it was.
+    ASSERT_EQ(clipsStartingAt(vm.timeline, 100), 1);
+    rightClick(at(50, v1()));
+    EXPECT_EQ(vm.selection, std::vector<int>{a});
+    ASSERT_TRUE(clickItem(menuItem("Duplicate")));
+    EXPECT_EQ(undoSteps(), steps + 3);
+    EXPECT_EQ(clipsStartingAt(vm.timeline, 100), 2);
+    EXPECT_EQ(vm.clipClipboard.size(), 2u);
+
+    // "Cut" removes the clicked clip into the clipboard.
+    rightClick(at(150, v1()));
+    ASSERT_TRUE(clickItem(menuItem("Cut")));
+    EXPECT_EQ(vm.timeline.findClip(b), nullptr);
+    ASSERT_EQ(vm.clipClipboard.size(), 1u);
+    EXPECT_EQ(vm.clipClipboard[0].clip.name, "right");
+    EXPECT_EQ(undoSteps(), steps + 4);
+
+    // The sound goes to the audio layer, the picture clip is muted.
+    rightClick(at(50, v1()));
+    ASSERT_TRUE(clickItem(menuItem("Detach audio to an audio layer")));
+    EXPECT_EQ(undoSteps(), steps + 5);
+    ASSERT_EQ(track("A1").clips.size(), 1u);
+    EXPECT_TRUE(track("A1").clips[0].audio);
+    EXPECT_EQ(track("A1").clips[0].start, 0);
+    EXPECT_EQ(track("A1").clips[0].length, 100);
+    EXPECT_TRUE(vm.timeline.findClip(a)->muted);
+
+    // "Precompose" takes the selection the right press kept.
+    vm.selection = {a, pastedAt400};
+    show();
+    const size_t comps = vm.compositions.size();
+    rightClick(at(50, v1()));
+    ASSERT_TRUE(clickItem(menuItem("Precompose")));
+    EXPECT_EQ(undoSteps(), steps + 6);
+    EXPECT_EQ(vm.compositions.size(), comps + 1);
+    EXPECT_EQ(vm.timeline.findClip(a), nullptr);
+    EXPECT_EQ(vm.timeline.findClip(pastedAt400), nullptr);
+    ASSERT_FALSE(track("V1").clips.empty());
+    const Clip& layer = track("V1").clips.front();
+    EXPECT_NE(layer.comp, 0);
+    EXPECT_EQ(layer.start, 0);
+    EXPECT_EQ(layer.length, 500);
+}
+
+TEST_F(ClipMenus, SpeedOfAStillPictureChangesNothingAndSaysSo) {
+    const int still = addClip("V1", 0, 100, 0xFF3C5064, "photo");
+    vm.timeline.findClip(still)->still = true;
+    show();
+    const size_t steps = undoSteps();
+    for (const char* entry : {"2x", "0.25x", "Reverse"}) {
+        rightClick(at(50, v1()));
+        ASSERT_TRUE(pickIn("Speed", entry)) << entry << driver.listItems();
+        const Clip* clip = vm.timeline.findClip(still);
+        EXPECT_FLOAT_EQ(clip->speed, 1.0f) << entry;
+        EXPECT_EQ(clip->length, 100) << entry;
+        EXPECT_FALSE(clip->reverse) << entry;
+        EXPECT_EQ(undoSteps(), steps) << entry;
+        EXPECT_NE(vm.statusText, "Speed set; clip shortened to fit the gap") << entry;
+        if (menuOpen()) closeMenu();
+    }
+    EXPECT_EQ(vm.statusText, "A still picture has no speed to change");
 }
 
 TEST_F(ClipMenus, EmptySpaceEntriesMarkersAndAClipThatWent) {

@@ -4,12 +4,15 @@
 #pragma once
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <memory>
 #include <vector>
 
 #include <glad/gl.h>
 
+#include "graphics/graphics_records.h"
+#include "render/vector/outlines.h"
 #include "tests/ui/motion_ui_fixture.h"
 
 namespace layer_tabs {
@@ -92,6 +95,54 @@ protected:
     static long lit(const std::vector<uint8_t>& px) {
         long n = 0;
         for (size_t i = 0; i < px.size(); i += 4) n += (px[i] + px[i + 1] + px[i + 2]) > 30;
+        return n;
+    }
+    static bool litAt(const std::vector<uint8_t>& px, int w, int h, int x, int y) {
+        const size_t i = (static_cast<size_t>(h - 1 - y) * w + x) * 4;  // read back bottom row first
+        return px[i] + px[i + 1] + px[i + 2] > 30;
+    }
+
+    // The item's outline as the canvas shows it: through the item's own and
+    // the layer's transform at the clip frame.
+    OutlinePoints canvasOutline(const Graphics& g, const GfxShape& s, double f) {
+        std::vector<OutlinePoints> outlines;
+        shapeOutlines(s, f, outlines);
+        if (outlines.empty()) return {};
+        const Mat2D m = graphicsTransformAt(g, f, vm.timeline.fps());
+        OutlinePoints out;
+        for (const Vec2& p : outlines.front()) out.push_back({m.mapX(p.x, p.y), m.mapY(p.x, p.y)});
+        return out;
+    }
+    // Whether a point lies inside the closed polygon (even-odd), and its
+    // distance to the nearest edge.
+    static bool inside(const OutlinePoints& poly, float x, float y) {
+        bool in = false;
+        for (size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++)
+            if ((poly[i].y > y) != (poly[j].y > y) &&
+                x < (poly[j].x - poly[i].x) * (y - poly[i].y) / (poly[j].y - poly[i].y) + poly[i].x)
+                in = !in;
+        return in;
+    }
+    static float edgeDistance(const OutlinePoints& poly, float x, float y) {
+        float best = 1e30f;
+        for (size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++) {
+            const float dx = poly[i].x - poly[j].x, dy = poly[i].y - poly[j].y;
+            const float len = dx * dx + dy * dy;
+            const float t = len > 0 ? std::clamp(((x - poly[j].x) * dx + (y - poly[j].y) * dy) / len, 0.0f, 1.0f) : 0;
+            best = std::min(best, std::hypot(x - poly[j].x - t * dx, y - poly[j].y - t * dy));
+        }
+        return best;
+    }
+    // Pixels more than `margin` from the polygon's edges whose lit state
+    // disagrees with the polygon: lit outside or dark inside.
+    static long disagreeing(const std::vector<uint8_t>& px, int w, int h, const OutlinePoints& poly, float margin) {
+        long n = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const float cx = x + 0.5f, cy = y + 0.5f;
+                if (edgeDistance(poly, cx, cy) <= margin) continue;
+                n += litAt(px, w, h, x, y) != inside(poly, cx, cy);
+            }
         return n;
     }
 };

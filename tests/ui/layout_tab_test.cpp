@@ -2,23 +2,20 @@
 // shows it, every edit is read back from "video_settings.json", a frame
 // without a change writes nothing, custom safe areas keep their names (long
 // multi-byte ones are never cut inside a character), the margin and guide
-// buttons, and align, distribute and the typed edge distances moving the
-// selected layers with one undo step each.
+// buttons, the safe-area list's groups, custom entries and choices, and
+// align, distribute and the typed edge distances moving the selected layers
+// with one undo step each.
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
-#include "gfx_ui/layout/clip_placement.h"
-#include "gfx_ui/layout/guide_settings.h"
 #include "tests/gfx_ui/layout_fixture.h"
-#include "tests/ui/caption_ui_fixture.h"
+#include "tests/ui/layout_tab_fixture.h"
 
 namespace {
 
-constexpr const char* kPanel = "Inspector test";
+using layout_ui::LayoutTab;
+using layout_ui::kPanel;
 
 bool validUtf8(const std::string& s) {
     for (size_t i = 0; i < s.size();) {
@@ -32,58 +29,31 @@ bool validUtf8(const std::string& s) {
     return true;
 }
 
-class LayoutTab : public caption_ui::CaptionWindows {
-protected:
-    void SetUp() override {
-        CaptionWindows::SetUp();
-        std::filesystem::remove(videoSettingsPath());
-        hosted = [this] { vm.drawGuidesPanel(); };
-        driver.step(3);
-    }
-
-    bool settingsWritten() const { return std::filesystem::exists(videoSettingsPath()); }
-    // The "layout" object of the settings file as the reader takes it.
-    GuideSettings saved() const {
-        GuideSettings g;
-        std::ifstream in(videoSettingsPath(), std::ios::binary);
-        const nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
-        if (j.is_object() && j.contains("layout")) readGuideSettings(j["layout"], g);
-        return g;
-    }
-    // A click on an item of the panel by its id path; false when not drawn.
-    bool pressPath(const std::vector<std::string>& path) {
-        const ui_log::Item* it = reachAt(kPanel, path);
-        if (!it) return false;
-        driver.moveTo(ImVec2((it->x0 + it->x1) * 0.5f, (it->y0 + it->y1) * 0.5f));
-        driver.mouseDown();
-        driver.mouseUp();
-        driver.step(2);
-        return true;
-    }
-    bool pressIn(const std::string& label) { return pressPath({label}); }
-    // An item under a pushed integer id, such as a custom area's row.
-    const ui_log::Item* rowItem(const std::string& node, int row, const std::string& label) const {
-        ImGuiID id = ImHashStr(kPanel);
-        id = ImHashStr(node.c_str(), 0, id);
-        id = ImHashData(&row, sizeof row, id);
-        id = ImHashStr(label.c_str(), 0, id);
+// An entry of the open combo list, which is taller than its popup: the list
+// scrolled with the wheel until the entry is in view, then clicked.
+bool chooseIn(ui_test::UiDriver& driver, const std::string& entry) {
+    for (int attempt = 0; attempt < 40; ++attempt) {
+        const ui_log::Item* found = nullptr;
         for (const ui_log::Item& it : ui_log::lastFrameItems())
-            if (it.window == kPanel && it.id == id) return &it;
-        return nullptr;
-    }
-    void clickItem(const ui_log::Item* it) {
-        driver.moveTo(ImVec2((it->x0 + it->x1) * 0.5f, (it->y0 + it->y1) * 0.5f));
-        driver.mouseDown();
-        driver.mouseUp();
+            if (it.window.rfind("##Combo", 0) == 0 && it.label == entry) found = &it;
+        if (!found) return false;
+        const ImGuiWindow* popup = ImGui::FindWindowByName(found->window.c_str());
+        if (!popup) return false;
+        const float middle = (found->y0 + found->y1) * 0.5f;
+        const ImRect clip = popup->InnerClipRect;
+        if (middle > clip.Min.y + 2 && middle < clip.Max.y - 2) {
+            driver.moveTo(ImVec2((found->x0 + found->x1) * 0.5f, middle));
+            driver.mouseDown();
+            driver.mouseUp();
+            driver.step(2);
+            return true;
+        }
+        driver.moveTo(ImVec2((clip.Min.x + clip.Max.x) * 0.5f, (clip.Min.y + clip.Max.y) * 0.5f));
+        driver.wheel(middle > clip.Max.y ? -2.0f : 2.0f);
         driver.step(2);
     }
-    int place(Clip clip) {
-        const int track = vm.timeline.addTrack("", kTrackVideo);
-        return vm.timeline.addClip(track, std::move(clip), 0);
-    }
-    CanvasRect box(int id) { return vm.layerBounds(*vm.timeline.findClip(id)); }
-    size_t undoSteps() const { return vm.history.undoStates.size(); }
-};
+    return false;
+}
 
 TEST_F(LayoutTab, IsTheBodyOfTheInspectorsLayoutTab) {
     hosted = nullptr;
@@ -200,7 +170,7 @@ TEST_F(LayoutTab, AlignAndDistributeOneUndoStepEachAndRefusals) {
     vm.selection.clear();
     driver.step(2);
     const size_t before = undoSteps();
-    ASSERT_TRUE(pressIn("Left"));
+    ASSERT_TRUE(pressPath({"align", "Left"}));
     EXPECT_EQ(vm.statusText, "Select the layers to align (they must show at the playhead)");
     EXPECT_EQ(undoSteps(), before) << "a refusal takes no undo step";
 
@@ -212,7 +182,7 @@ TEST_F(LayoutTab, AlignAndDistributeOneUndoStepEachAndRefusals) {
     EXPECT_EQ(vm.statusText, "Select at least 3 layers to distribute");
     EXPECT_EQ(undoSteps(), before);
 
-    ASSERT_TRUE(pressIn("Left"));
+    ASSERT_TRUE(pressPath({"align", "Left"}));
     EXPECT_EQ(undoSteps(), before + 1);
     EXPECT_NEAR(box(a).x0, 0, 1e-3);
     EXPECT_NEAR(box(b).x0, 0, 1e-3);
@@ -314,6 +284,33 @@ TEST_F(LayoutTab, MagnetTextEdgesCompositionGuidesAndDistanceSettings) {
     vm.guides.distSafe = "custom:4";
     driver.step(2);
     EXPECT_TRUE(caption_ui::hasText("(choose)")) << "a removed custom area";
+}
+
+
+TEST_F(LayoutTab, TheSafeAreaListGroupsThePresetsAndListsTheCustomAreasLast) {
+    vm.guides.custom.resize(2);
+    vm.guides.custom[0].name = "Band";
+    vm.guides.custom[1].name = "Lower";
+    ASSERT_TRUE(pick(kPanel, "Measured from", "Safe area"));
+    ASSERT_TRUE(press(kPanel, "##dsafe"));
+    const std::string& text = ui_log::lastFrameText();
+    // The group separators in the table's order, then "Custom" and its entries.
+    size_t at = 0;
+    for (const char* line : {"--- Broadcast HD / UHD", "Action safe 93%", "--- Legacy SD (CRT era)",
+                             "--- Cinema / frame lines", "2.39:1 (scope)", "--- Social vertical video (approximate)",
+                             "TikTok", "--- Custom", "Band", "Lower"}) {
+        const size_t found = text.find(line, at);
+        ASSERT_NE(found, std::string::npos) << line << "\n" << text;
+        at = found;
+    }
+    ASSERT_TRUE(chooseIn(driver, "Lower##cs1")) << driver.listItems();
+    EXPECT_EQ(saved().distSafe, "custom:1");
+    EXPECT_TRUE(caption_ui::hasText("Lower"));
+    ASSERT_TRUE(press(kPanel, "##dsafe"));
+    ASSERT_TRUE(chooseIn(driver, "All apps (common safe zone)"));
+    EXPECT_EQ(saved().distSafe, "social_all");
+    EXPECT_TRUE(caption_ui::hasText("Social vertical video (approximate): All apps (common safe zone)"))
+        << "the preview names the group";
 }
 
 }  // namespace

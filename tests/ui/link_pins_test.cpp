@@ -2,13 +2,16 @@
 // a handle dragged onto an adjustment row links with one undo step, onto its
 // parent again records nothing, elsewhere detaches or says why not; a click
 // lists the parents; sound and caption layers have no handle; seven pins at
-// most; a layer deleted during the drag ends it without a falling rope.
+// most, the rest counted; the pin, socket and parent menus and the
+// tooltips; a layer deleted or undone during the drag ends it without a
+// falling rope.
 #include <SDL.h>
 #include <algorithm>
 #include <string>
 #include <vector>
 
 #include "tests/ui/track_area_fixture.h"
+#include "video_ui/timeline/link_colour.h"
 
 namespace {
 
@@ -38,6 +41,57 @@ protected:
             if (it.label == label) ++n;
         return n;
     }
+    ImVec2 pin(int k) const { return ImVec2(g().headerRight - 30 - 12.0f * k, g().rowTop(indexOf(adjustment)) + 11); }
+    ImVec2 socket() const { return handle(adjustment); }
+    void click(ImVec2 p, int button = 0) {
+        driver.moveTo(p);
+        driver.step();
+        driver.mouseDown(button);
+        driver.mouseUp(button);
+        driver.step(3);
+    }
+    void hover(ImVec2 p) {
+        driver.moveTo(p);
+        driver.step(3);
+    }
+    // An entry of an open popup.
+    const ui_log::Item* popupItem(const std::string& label) const {
+        for (const ui_log::Item& it : ui_log::lastFrameItems())
+            if (it.window.rfind("##Popup", 0) == 0 && it.label == label) return &it;
+        return nullptr;
+    }
+    bool choose(const std::string& label) {
+        const ui_log::Item* it = popupItem(label);
+        if (!it) return false;
+        click(ImVec2((it->x0 + it->x1) * 0.5f, (it->y0 + it->y1) * 0.5f));
+        return true;
+    }
+    int addLinkedLayer(const std::string& name) {
+        const int index = vm.timeline.addTrack(name, kTrackVideo);
+        vm.timeline.tracks[static_cast<size_t>(index)].parent = adjustment;
+        return vm.timeline.tracks[static_cast<size_t>(index)].id;
+    }
+    // The layers linked to the adjustment layer in list order: its pins.
+    std::vector<int> pinLayers() const {
+        std::vector<int> ids;
+        for (const Track& t : vm.timeline.tracks)
+            if (t.parent == adjustment) ids.push_back(t.id);
+        return ids;
+    }
+    // Corners of a glyph drawn in a colour in the track area.
+    int glyphCorners(ImWchar ch, ImU32 colour) const {
+        ImGuiWindow* w = tracksWindow();
+        if (!w) return 0;
+        int n = 0;
+        for (ImFont* font : ImGui::GetIO().Fonts->Fonts) {
+            const ImFontGlyph* glyph = font->FindGlyphNoFallback(ch);
+            if (!glyph) continue;
+            for (const ImDrawVert& v : w->DrawList->VtxBuffer)
+                if (v.col == colour && v.uv.x == glyph->U0 && v.uv.y == glyph->V0) ++n;
+        }
+        return n;
+    }
+    std::string adjustmentName() const { return vm.timeline.findTrack(adjustment)->name; }
     int adjustment = 0;
 };
 
@@ -152,6 +206,168 @@ TEST_F(LinkPins, PinsDraggedAwaySevenAtMostAndALayerDeletedDuringTheDrag) {
     vm.timeline.findTrack(l1)->parent = adjustment;
     show(3);
     EXPECT_EQ(countItems("##pin"), 7);
+    // The two beyond are counted in the adjustment layer's colour, on its
+    // row scrolled into view.
+    vm.scrollY += g().rowTop(indexOf(adjustment)) - g().top;
+    show(3);
+    ASSERT_LT(g().rowTop(indexOf(adjustment)) + g().rowH, g().bottom);
+    const ImU32 colour = linkColour(adjustment, 255);
+    EXPECT_GT(glyphCorners('+', colour), 0);
+    EXPECT_GT(glyphCorners('2', colour), 0);
+    EXPECT_EQ(glyphCorners('1', colour), 0);
+    vm.timeline.findTrack(l1)->parent = 0;
+    show(3);
+    EXPECT_EQ(countItems("##pin"), 7);
+    EXPECT_GT(glyphCorners('1', colour), 0);
+    EXPECT_EQ(glyphCorners('2', colour), 0);
+    // Eight or fewer: no count.
+    for (const int id : pinLayers())
+        if (id != pinLayers().front()) {
+            vm.timeline.findTrack(id)->parent = 0;
+            break;
+        }
+    show(3);
+    EXPECT_EQ(glyphCorners('+', colour), 0);
+}
+
+TEST_F(LinkPins, PinAndSocketMenusAndTheirTooltips) {
+    // A taller window, for a row of a plain layer below the linked ones.
+    SDL_SetWindowSize(app.window, 1600, 1000);
+    driver.step(3);
+    addLinkedLayer("L1");
+    addLinkedLayer("L2");
+    show(3);
+    const std::vector<int> pins = pinLayers();
+    ASSERT_EQ(pins.size(), 2u);
+    const std::string first = vm.timeline.findTrack(pins[0])->name;
+
+    hover(pin(0));
+    EXPECT_TRUE(hasText(first + " is linked to this adjustment layer.")) << ui_log::lastFrameText();
+    EXPECT_TRUE(hasText("Drag this point away to detach it, or right-click."));
+    hover(socket());
+    EXPECT_TRUE(hasText("Adjustment layer: affects only its 2 linked layer(s).")) << ui_log::lastFrameText();
+    EXPECT_TRUE(hasText("Each point to the left is one of them. Right-click to detach all."));
+    hover(handle(pins[1]));
+    EXPECT_TRUE(hasText("Linked to " + adjustmentName() + ".")) << ui_log::lastFrameText();
+    EXPECT_TRUE(hasText("Click for a list."));
+    int unlinked = 0;  // a plain video layer whose row shows
+    for (size_t i = 0; i < vm.timeline.tracks.size() && unlinked == 0; ++i) {
+        const Track& t = vm.timeline.tracks[i];
+        if (t.kind == kTrackVideo && t.parent == 0 && !vm.timeline.hasAdjustmentClip(t) &&
+            g().rowTop(static_cast<int>(i)) + g().rowH <= g().bottom)
+            unlinked = t.id;
+    }
+    ASSERT_NE(unlinked, 0);
+    hover(handle(unlinked));
+    EXPECT_TRUE(hasText("Link this layer to an adjustment layer:")) << ui_log::lastFrameText();
+    EXPECT_TRUE(hasText("drag this point onto the adjustment layer, or click to choose"));
+
+    // The pin menu names the link; "Select this layer" records nothing.
+    size_t steps = undoSteps();
+    click(pin(0), 1);
+    EXPECT_EQ(vm.menuTrack, pins[0]);
+    EXPECT_TRUE(hasText(first + "  ->  " + adjustmentName())) << ui_log::lastFrameText();
+    ASSERT_TRUE(choose("Select this layer")) << driver.listItems();
+    EXPECT_EQ(vm.selectedTrackId, pins[0]);
+    EXPECT_EQ(undoSteps(), steps);
+    click(pin(0), 1);
+    ASSERT_TRUE(choose("Detach")) << driver.listItems();
+    EXPECT_EQ(vm.timeline.findTrack(pins[0])->parent, 0);
+    EXPECT_EQ(vm.statusText, first + " detached");
+    EXPECT_EQ(undoSteps(), steps + 1);
+
+    // The socket menu detaches every linked layer in one step; with none
+    // left the socket explains itself and offers no menu.
+    addLinkedLayer("L3");
+    show(2);
+    click(socket(), 1);
+    EXPECT_EQ(vm.menuTrack, adjustment);
+    ASSERT_TRUE(choose("Detach all linked layers")) << driver.listItems();
+    EXPECT_TRUE(pinLayers().empty());
+    EXPECT_EQ(undoSteps(), steps + 2);
+    hover(socket());
+    EXPECT_TRUE(hasText("Adjustment layer: affects every track below it.")) << ui_log::lastFrameText();
+    EXPECT_TRUE(hasText("Drag a layer's link point onto this layer to limit it to that layer."));
+    click(socket(), 1);
+    EXPECT_EQ(popupItem("Detach all linked layers"), nullptr);
+}
+
+TEST_F(LinkPins, TheParentListOffersDetachOrNoneAndSaysWhenThereIsNoAdjustmentLayer) {
+    const int v1 = track("V1").id;
+    click(handle(v1));
+    ASSERT_NE(popupItem("None (not linked)"), nullptr) << driver.listItems();
+    EXPECT_NE(popupItem("None (not linked)")->statusFlags & ImGuiItemStatusFlags_Checked, 0);
+    EXPECT_EQ(popupItem("Detach"), nullptr);
+    ASSERT_TRUE(choose(adjustmentName()));
+    ASSERT_EQ(vm.timeline.findTrack(v1)->parent, adjustment);
+    const size_t steps = undoSteps();
+    click(handle(v1));
+    ASSERT_NE(popupItem(adjustmentName()), nullptr);
+    EXPECT_NE(popupItem(adjustmentName())->statusFlags & ImGuiItemStatusFlags_Checked, 0);
+    ASSERT_TRUE(choose("Detach"));
+    EXPECT_EQ(vm.timeline.findTrack(v1)->parent, 0);
+    EXPECT_EQ(undoSteps(), steps + 1);
+
+    // Once the adjustment clip has gone its layer is a plain one.
+    Track& layer = *vm.timeline.findTrack(adjustment);
+    ASSERT_EQ(layer.clips.size(), 1u);
+    vm.timeline.removeClip(layer.clips[0].id, false);
+    show(2);
+    click(handle(v1));
+    EXPECT_TRUE(hasText("No adjustment layers yet (toolbar: + Adjustment)")) << ui_log::lastFrameText();
+}
+
+TEST_F(LinkPins, TheDragsTooltipsAndAnUndoDuringTheDrag) {
+    const int v1 = track("V1").id;
+    const auto startDrag = [&](int trackId) {
+        const ImVec2 from = handle(trackId);
+        driver.moveTo(from);
+        driver.step();
+        driver.mouseDown();
+        // Along the layer's own row into the lanes: over the timeline, which
+        // the undo key then steps.
+        for (int i = 1; i <= 6; ++i) driver.moveTo(ImVec2(from.x + 20.0f * i, from.y + 1.0f * i));
+        driver.step(2);
+    };
+    // An unlinked layer is told where to drop; a linked one that it may also detach.
+    startDrag(v1);
+    ASSERT_EQ(vm.linkDragTrack, v1);
+    EXPECT_TRUE(hasText("Drop on an adjustment layer (hatched clip)")) << ui_log::lastFrameText();
+    driver.mouseUp();
+    driver.step(2);
+    vm.timeline.findTrack(v1)->parent = adjustment;
+    show(2);
+    startDrag(v1);
+    ASSERT_EQ(vm.linkDragTrack, v1);
+    EXPECT_EQ(vm.linkDragFrom, adjustment);
+    EXPECT_TRUE(hasText("Drop on an adjustment layer to relink,")) << ui_log::lastFrameText();
+    EXPECT_TRUE(hasText("anywhere else to detach"));
+    driver.mouseUp();
+    driver.step(2);
+    for (int i = 0; i < 300 && !vm.ropePoints.empty(); ++i) driver.step();
+
+    // A layer made after an undo step, its link dragged, and the undo key
+    // pressed mid-drag: the layer goes, the drag ends at once with no step
+    // or status of its own, and no rope falls.
+    vm.pushUndo();
+    const int fresh = vm.timeline.tracks[static_cast<size_t>(vm.timeline.addTrack("Fresh", kTrackVideo))].id;
+    show(2);
+    startDrag(fresh);
+    ASSERT_EQ(vm.linkDragTrack, fresh);
+    EXPECT_EQ(vm.ropePoints.size(), 23u);
+    const size_t steps = undoSteps();
+    driver.pressKey(ImGuiKey_Z, ImGuiMod_Ctrl);
+    driver.step(3);
+    EXPECT_EQ(vm.timeline.findTrack(fresh), nullptr);
+    EXPECT_EQ(vm.linkDragTrack, 0);
+    EXPECT_EQ(vm.statusText, "Undo (timeline)");
+    const size_t afterUndo = undoSteps();
+    EXPECT_LT(afterUndo, steps);
+    driver.mouseUp();
+    driver.step(3);
+    EXPECT_EQ(undoSteps(), afterUndo);
+    EXPECT_EQ(vm.statusText, "Undo (timeline)");
+    EXPECT_EQ(vm.ropeRelease, 0.0f);
 }
 
 }  // namespace

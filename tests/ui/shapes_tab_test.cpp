@@ -1,7 +1,9 @@
 // The Shapes tab in the real App: the item list with its add, order,
 // duplicate and delete buttons, the item editor per type, the paint editor,
 // "Convert to editable path", and long names that edit whole.
+#include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <string>
 
 #include "graphics/factories.h"
@@ -277,6 +279,100 @@ TEST_F(ShapesTabPicture, StrokeModifiersAndTheConversionShowInTheFrame) {
     ASSERT_TRUE(pressInTab("Convert to editable path"));
     ASSERT_EQ(gfx(id).shapes[0].type, kShapePath);
     EXPECT_LT(differing(composed(50, 320, 180), plain), 2 * (120 + 80));
+}
+
+// A rectangle item made into each other shape and converted through the
+// button, rendered through the preview before and after. Tolerance: no pixel
+// whose centre lies more than 1 pixel from the outline disagrees with it.
+TEST_F(ShapesTabPicture, ConvertedShapesKeepTheirPictureOrTakeTheRulesPoints) {
+    vm.timeline.width = 320;
+    vm.timeline.height = 180;
+    const int id = layer(2, 4);
+    const GfxShape rectangle = gfx(id).shapes[0];
+    struct Case {
+        const char* what;
+        int type;
+        std::function<void(GfxShape&)> set;
+        bool longOutline;  // 96 points or more: sampled, not kept whole
+    };
+    const Case cases[] = {
+        {"rounded rectangle", kShapeRectangle,
+         [](GfxShape& s) {
+             s.width.v = 150;
+             s.height.v = 90;
+             s.roundness.v = 12;
+         },
+         false},
+        {"small ellipse", kShapeEllipse, [](GfxShape& s) { s.width.v = 90; s.height.v = 60; }, false},
+        {"hexagon", kShapePolygon,
+         [](GfxShape& s) {
+             s.points.v = 6;
+             s.outerRadius.v = 70;
+             s.starRotation.v = 10;
+         },
+         false},
+        {"star", kShapeStar, [](GfxShape& s) { s.points.v = 5; s.outerRadius.v = 80; s.innerRadius.v = 32; }, false},
+        // Large in the item's own space, shrunk by its own scale: the outline
+        // is taken without that scale.
+        {"large ellipse", kShapeEllipse,
+         [](GfxShape& s) { s.width.v = 900; s.height.v = 500; s.xf.scaleX.v = s.xf.scaleY.v = 0.3f; }, true},
+        {"rounded star", kShapeStar,
+         [](GfxShape& s) {
+             s.points.v = 7;
+             s.outerRadius.v = 280;
+             s.innerRadius.v = 150;
+             s.outerRound.v = 60;
+             s.xf.scaleX.v = s.xf.scaleY.v = 0.3f;
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        GfxShape& s = gfx(id).shapes[0] = rectangle;
+        s.type = c.type;
+        c.set(s);
+        s.xf.posX.v = 12;  // its own transform, kept by the conversion
+        s.xf.rotation.v = 15;
+        driver.step(2);
+
+        GfxShape plain = s;
+        plain.xf = GfxTransform{};
+        std::vector<OutlinePoints> outlines;
+        shapeOutlines(plain, 0, outlines);
+        ASSERT_FALSE(outlines.empty()) << c.what;
+        const OutlinePoints outline = outlines.front();
+        const size_t n = outline.size();
+        EXPECT_EQ(n >= 96, c.longOutline) << c.what << ": " << n << " points";
+        const std::vector<uint8_t> before = composed(50, 320, 180);
+        ASSERT_GT(lit(before), 1000) << c.what;
+        EXPECT_EQ(disagreeing(before, 320, 180, canvasOutline(gfx(id), s, 0), 1.0f), 0) << c.what;
+
+        const size_t steps = undoSteps();
+        ASSERT_TRUE(pressInTab("Convert to editable path")) << c.what;
+        EXPECT_EQ(undoSteps(), steps + 1) << c.what;
+        const GfxShape& p = gfx(id).shapes[0];
+        ASSERT_EQ(p.type, kShapePath) << c.what;
+        EXPECT_TRUE(p.path.keys.empty() && p.path.value.closed) << c.what;
+        EXPECT_EQ(p.xf.posX.v, 12) << c.what;
+        EXPECT_EQ(p.xf.rotation.v, 15) << c.what;
+        // Every c-th point of the outline, c = max(1, n / 48), until the
+        // next step would reach the repeated first point.
+        const size_t step = std::max<size_t>(1, n / 48);
+        ASSERT_EQ(p.path.value.v.size(), (n - 2) / step + 1) << c.what;
+        for (size_t i = 0; i < p.path.value.v.size(); ++i) {
+            EXPECT_EQ(p.path.value.v[i].x, outline[i * step].x) << c.what << " vertex " << i;
+            EXPECT_EQ(p.path.value.v[i].y, outline[i * step].y) << c.what << " vertex " << i;
+        }
+
+        // The picture: the new path's polygon, and where every point was
+        // kept, the old picture within a pixel.
+        const std::vector<uint8_t> after = composed(50, 320, 180);
+        EXPECT_EQ(disagreeing(after, 320, 180, canvasOutline(gfx(id), p, 0), 1.0f), 0) << c.what;
+        if (!c.longOutline) {
+            EXPECT_EQ(disagreeing(after, 320, 180, canvasOutline(gfx(id), s, 0), 1.0f), 0) << c.what;
+        } else {
+            EXPECT_GT(differing(after, before), 0) << c.what << ": the sampled polygon cuts the curve";
+        }
+    }
 }
 
 }  // namespace

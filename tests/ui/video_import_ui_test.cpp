@@ -126,9 +126,10 @@ TEST_F(VideoImportUi, TheImportDialogsOfTheVideoAndFileMenus) {
 }
 
 // Wrappers around the real ffprobe and ffmpeg: every probe is held for a
-// moment, and every decoder waits until the test lets the preview have its
-// frames, so the progress window, the first-frames wait included, can be seen
-// and read however loaded the machine is.
+// moment, a probe of a file the test holds waits until it is let go, and
+// every decoder waits until the test lets the preview have its frames, so the
+// progress window, the first-frames wait included, can be seen and read
+// however loaded the machine is.
 class ImportProgressUi : public VideoImportUi {
 protected:
     void SetUp() override {
@@ -136,7 +137,28 @@ protected:
         const std::string release = (tools.path() / "release").string();
         tools.writeScript("ffmpeg", "while [ ! -e '" + release + "' ]; do /bin/sleep 0.05; done\n"
                                     "exec /usr/bin/ffmpeg \"$@\"");
-        tools.writeScript("ffprobe", "/bin/sleep 1.5\nexec /usr/bin/ffprobe \"$@\"");
+        const std::string holds = tools.path().string();
+        tools.writeScript("ffprobe", "name=''\n"
+                                     "for a in \"$@\"; do case \"$a\" in *.mkv) name=${a##*/};; esac; done\n"
+                                     "while [ -n \"$name\" ] && [ -e '" + holds + "/hold-'\"$name\" ]; do /bin/sleep 0.05; done\n"
+                                     "/bin/sleep 1.5\nexec /usr/bin/ffprobe \"$@\"");
+    }
+    // A held file's probe does not end until it is let go.
+    void hold(int n) {
+        for (int i = 0; i < n; ++i) test_support::writeTextFile(holdFile(i), "");
+    }
+    void letGo(int i) { std::filesystem::remove(holdFile(i)); }
+    std::filesystem::path holdFile(int i) const { return tools.path() / ("hold-m" + std::to_string(i) + ".mkv"); }
+    // Steps frames until the progress text is the given one (up to 30 s).
+    bool stepUntilText(const std::string& text, std::vector<std::string>& texts) {
+        for (int i = 0; i < 3000; ++i) {
+            driver.step();
+            const std::string now = app.videoMode.importProgressView().text;
+            if (texts.empty() || texts.back() != now) texts.push_back(now);
+            if (now == text) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
     }
     std::vector<std::string> makeFiles(int n) {
         std::vector<std::string> files;
@@ -149,6 +171,7 @@ protected:
 TEST_F(ImportProgressUi, UserImportCounterFirstFramesAndCancel) {
     const auto files = makeFiles(4);
     app.videoMode.setActive(true);
+    hold(4);
     app.videoMode.importFiles(files, -1, -1);
     driver.step(2);
     ImportProgressView view = app.videoMode.importProgressView();
@@ -159,7 +182,11 @@ TEST_F(ImportProgressUi, UserImportCounterFirstFramesAndCancel) {
     ASSERT_NE(driver.find("Importing##imp", "Cancel"), nullptr) << driver.listItems();
     EXPECT_TRUE(driver.saveScreenshot(screenshotFolder() / "import_progress.png"));
 
+    // The first three go; the counter reaches the last file while it is held.
     std::vector<std::string> texts;
+    for (int i = 0; i < 3; ++i) letGo(i);
+    ASSERT_TRUE(stepUntilText("Reading m3.mkv  (4 of 4)", texts));
+    letGo(3);
     while (!import_test::queueEmpty(app.videoMode)) {
         driver.step();
         const std::string text = app.videoMode.importProgressView().text;
@@ -167,7 +194,6 @@ TEST_F(ImportProgressUi, UserImportCounterFirstFramesAndCancel) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     EXPECT_EQ(texts.back(), "Decoding the first frames for the preview");
-    EXPECT_NE(std::find(texts.begin(), texts.end(), "Reading m3.mkv  (4 of 4)"), texts.end());
     EXPECT_EQ(app.videoMode.statusText, "Imported 4 clip(s)");
     view = app.videoMode.importProgressView();
     EXPECT_EQ(view.heading, "Importing");
@@ -182,10 +208,13 @@ TEST_F(ImportProgressUi, UserImportCounterFirstFramesAndCancel) {
 
     // Cancel while probing: nothing more is added.
     const size_t before = clipCount(app.videoMode.timeline);
-    app.videoMode.importFiles(makeFiles(6), -1, -1);
+    const auto more = makeFiles(6);
+    hold(6);
+    app.videoMode.importFiles(more, -1, -1);
     driver.step(2);
     ASSERT_TRUE(driver.click("Importing##imp", "Cancel"));
     EXPECT_EQ(app.videoMode.statusText, "Import cancelled");
+    for (int i = 0; i < 6; ++i) letGo(i);
     ASSERT_TRUE(stepUntilImported());
     EXPECT_EQ(app.videoMode.statusText, "Import cancelled");
     EXPECT_EQ(clipCount(app.videoMode.timeline), before);

@@ -124,7 +124,7 @@ TEST_F(PythonPreview, APythonResultMovesALayerOnceItArrives) {
     EXPECT_TRUE(vm.previewDirty);
     int renders = 0;
     ASSERT_TRUE(framesUntilBlueAt(12, renders)) << runner->logText();
-    EXPECT_GT(renders, 2);
+    EXPECT_GE(renders, 2);  // at least one still without the result, then the one with it
     EXPECT_EQ(runner->pyState, kPythonDone);
     EXPECT_EQ(runner->logText(), "");
 

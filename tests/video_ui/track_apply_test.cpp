@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/video_ui/numbered_clip.h"
+#include "timeline/timeline_json.h"
 #include "video_ui/video_mode.h"
 
 namespace {
@@ -205,6 +206,45 @@ TEST_F(TrackApply, FollowerOnAnotherTrackAndCornerPinThenUndo) {
     EXPECT_FALSE(restored.pinOn);
     EXPECT_TRUE(restored.params[kParamPosX].keys.empty());
     EXPECT_EQ(vm.timeline.findClip(followerId)->params[kParamPosX].v, before.findClip(followerId)->params[kParamPosX].v);
+}
+
+TEST_F(TrackApply, UndoGivesBackTheClipForEveryTarget) {
+    {
+        GradeState& g = clip().grade.write();
+        Mask mask;
+        MaskPart radial;
+        radial.type = kMaskRadial;
+        MaskPart brush;
+        brush.type = kMaskBrush;
+        mask.comps = {radial, brush};
+        g.effects.local.masks = {mask};
+    }
+    clip().gradeAnim["mask.0.c0.cx"].setKey(150, 0.3f, kEaseInOut);
+    ClipMask pen;
+    pen.type = 4;
+    pen.path.value.v = {PathVertex{100, 100, -10, 0, 10, 5}, PathVertex{300, 200, 0, 0, 0, 0}};
+    ClipMask rect;
+    rect.type = 0;
+    rect.posX.setKey(5, 600, kEaseInOut);
+    clip().masks = {pen, rect};
+    clip().graded = false;
+
+    struct Case { int target; const char* what; };
+    const Case cases[] = {{0, "grade masks"}, {1, "quick mask"}, {2, "clip masks"}, {3, "lens flare"}};
+    for (const Case& c : cases) {
+        const nlohmann::json before = clipToJson(clip());
+        const size_t steps = vm.history.undoStates.size();
+        ASSERT_GT(vm.applyTrack(clip(), c.target, 0), 0) << c.what;
+        ASSERT_NE(clipToJson(clip()), before) << c.what;
+        ASSERT_TRUE(vm.undo()) << c.what;
+        EXPECT_EQ(vm.history.undoStates.size(), steps) << c.what;
+        EXPECT_EQ(clipToJson(clip()), before) << c.what;
+        EXPECT_FALSE(clip().grade->effects.flare.on) << c.what;
+        EXPECT_FALSE(clip().graded) << c.what;
+        EXPECT_EQ(clip().maskShape, 0) << c.what;
+        EXPECT_EQ(clip().masks[0].path.keys.size(), 0u) << c.what;
+        EXPECT_EQ(clip().gradeAnim.size(), 1u) << c.what;
+    }
 }
 
 }  // namespace

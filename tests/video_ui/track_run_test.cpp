@@ -1,8 +1,11 @@
 // Tracking runs with the real frame decoder on losslessly encoded clips the
 // test draws: a texture sliding by a known step per frame, followed forward
 // and backward in slices; continuing a track or starting a new reference;
-// every end with its status; and the undo of a run that replaced a track.
+// every end with its status (a missing frame and a missing file among them);
+// the slices of 40 ms counted from outside; and the undo of a run that
+// replaced a track.
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <fstream>
 
@@ -31,6 +34,22 @@ std::string makeSlidingClip(const std::filesystem::path& folder) {
     }
     const auto path = folder / "sliding.mkv";
     media_test::makeMedia({"-f", "rawvideo", "-pix_fmt", "rgb24", "-s", "320x240", "-r", "25", "-i", raw.string(),
+                           "-c:v", "ffv1", "-pix_fmt", "bgr0", path.string()});
+    return path.string();
+}
+
+// 300 frames of 160 x 120 sliding half a pixel right per frame.
+std::string makeLongClip(const std::filesystem::path& folder) {
+    const auto raw = folder / "long.rgb";
+    {
+        std::ofstream out(raw, std::ios::binary);
+        for (int f = 0; f < 300; ++f) {
+            const DecodedFrame frame = tracking_test::texturedFrame(160, 120, tracking_test::translation(0.5 * f, 0));
+            for (size_t i = 0; i < frame.pixels.size(); i += 4) out.write(reinterpret_cast<const char*>(&frame.pixels[i]), 3);
+        }
+    }
+    const auto path = folder / "long.mkv";
+    media_test::makeMedia({"-f", "rawvideo", "-pix_fmt", "rgb24", "-s", "160x120", "-r", "25", "-i", raw.string(),
                            "-c:v", "ffv1", "-pix_fmt", "bgr0", path.string()});
     return path.string();
 }
@@ -211,6 +230,82 @@ TEST_F(TrackRun, EndsLostOnAFlatPictureAndWhenTheClipGoes) {
     vm.trackStep();
     EXPECT_FALSE(vm.tracker.running);
     EXPECT_EQ(vm.tracker.status, "Tracking forward...");
+}
+
+TEST_F(TrackRun, AMissingFrameOrFileEndsTheRunKeepingWhatWasTracked) {
+    // Backward through a long clip whose file goes once the run has started:
+    // the decoder runs out of the frames it read before.
+    const std::string longPath = makeLongClip(media.path());
+    Clip clip = video_test::numberedClip(longPath, 300);
+    clip.srcW = 160;
+    clip.srcH = 120;
+    clip.tracker.size = 0.2f;
+    const int32_t id = vm.timeline.addClip(video_test::trackNamed(vm.timeline, "V1"), clip, 0);
+    vm.playhead = 299;
+    vm.startTracking(*vm.timeline.findClip(id), -1);
+    ASSERT_TRUE(vm.tracker.running) << vm.tracker.status;
+    vm.trackStep();
+    ASSERT_GE(vm.tracker.trackedFrames, 1);
+    std::filesystem::remove(longPath);
+    runToEnd();
+    EXPECT_EQ(vm.tracker.status, "Could not decode a frame");
+    const ClipTracker& kept = vm.timeline.findClip(id)->tracker;
+    EXPECT_EQ(kept.pts.size(), static_cast<size_t>(vm.tracker.trackedFrames) + 1);
+    EXPECT_LT(vm.tracker.trackedFrames, 299);
+    EXPECT_EQ(kept.pts.front().frame, vm.tracker.frame);
+    EXPECT_EQ(vm.playhead, vm.tracker.frame) << "on the last frame tracked";
+
+    // Renamed before the next slice: there is no decoder for it.
+    const std::string path = makeSlidingClip(media.path());
+    Clip& other = addClip(path, kFrames, 400);
+    const int32_t otherId = other.id;
+    vm.playhead = 400;
+    vm.startTracking(other, 1);
+    ASSERT_TRUE(vm.tracker.running);
+    vm.timeline.findClip(otherId)->path = media.file("moved.mkv").string();
+    vm.trackStep();
+    EXPECT_FALSE(vm.tracker.running);
+    EXPECT_EQ(vm.tracker.status, "The clip's file can't be read");
+    EXPECT_EQ(vm.timeline.findClip(otherId)->tracker.pts.size(), 1u);
+    EXPECT_EQ(vm.playhead, 400);
+}
+
+// Slices are measured from outside, so a loaded machine only makes them
+// longer: a slice that ends before 40 ms ends the run, every slice tracks a
+// frame, and a long run is spread over several slices.
+TEST_F(TrackRun, SlicesStopAtFortyMillisecondsAndEachTracksAFrame) {
+    vm.timeline.width = 160;
+    vm.timeline.height = 120;
+    Clip clip = video_test::numberedClip(makeLongClip(media.path()), 300);
+    clip.srcW = 160;
+    clip.srcH = 120;
+    clip.tracker.mode = 2;
+    clip.tracker.size = 0.2f;
+    clip.tracker.search = 0.05f;
+    clip.tracker.px = {0.35f, 0.65f, 0.65f, 0.35f};
+    clip.tracker.py = {0.35f, 0.35f, 0.65f, 0.65f};
+    const int32_t id = vm.timeline.addClip(video_test::trackNamed(vm.timeline, "V1"), clip, 0);
+    vm.playhead = 0;
+    vm.startTracking(*vm.timeline.findClip(id), 1);
+    ASSERT_TRUE(vm.tracker.running) << vm.tracker.status;
+
+    int slices = 0, most = 0;
+    while (vm.tracker.running && slices < 100000) {
+        const int before = vm.tracker.trackedFrames;
+        const auto start = std::chrono::steady_clock::now();
+        vm.trackStep();
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const int frames = vm.tracker.trackedFrames - before;
+        ++slices;
+        most = std::max(most, frames);
+        if (!vm.tracker.running) break;
+        EXPECT_GE(frames, 1) << "slice " << slices << " moved on";
+        EXPECT_EQ(vm.playhead, vm.tracker.frame) << "the playhead follows";
+        if (seconds < 0.04) ADD_FAILURE() << "slice " << slices << " stopped after " << seconds * 1000 << " ms";
+    }
+    EXPECT_EQ(vm.tracker.status, "Done: 299 frames tracked");
+    EXPECT_GT(slices, 1);
+    EXPECT_LT(most, 299) << "no slice tracked the whole run";
 }
 
 }  // namespace

@@ -361,11 +361,15 @@ void VideoMode::drawGuidesPanel() {
                                           {"Right", "Align right edges"},  {"Top", "Align top edges"},
                                           {"Middle", "Align vertical centres"}, {"Bottom", "Align bottom edges"}};
         const float w = (ImGui::GetContentRegionAvail().x - 20) / 6;
+        // Ids of their own: "Centre", "Top" and "Bottom" also name the
+        // magnet's switch and the text-edge combos above.
+        ImGui::PushID("align");
         for (int i = 0; i < 6; ++i) {
             if (i > 0) ImGui::SameLine(0, 4);
             if (ImGui::Button(aligns[i].label, ImVec2(w, 0))) alignLayers(i);
             tooltip(aligns[i].tip);
         }
+        ImGui::PopID();
         ImGui::TextColored(kGrey, "Distribute (the outer two stay):");
         static const Command spreads[4] = {{"H centres", "Equal steps between horizontal centres"},
                                            {"V centres", "Equal steps between vertical centres"},

@@ -14,11 +14,16 @@
 #include "video_ui/inspector/inspector_tabs.h"
 #include "video_ui/video_mode.h"
 
-std::vector<ClipMenuEntry> clipMenuEntries(const Clip& clip, int64_t playhead, bool effectsCopied) {
+std::vector<ClipMenuEntry> clipMenuEntries(const Clip& clip, const ClipMenuContext& context) {
     const bool picture = !clip.audio && !clip.caption;
     std::vector<ClipMenuEntry> entries;
+    entries.push_back({kClipMenuCopy, "Copy", "Ctrl+C"});
+    entries.push_back({kClipMenuCut, "Cut", "Ctrl+X"});
+    entries.push_back({kClipMenuPasteAtPlayhead, "Paste at playhead", "Ctrl+V", context.clipsCopied});
+    entries.push_back({kClipMenuDuplicate, "Duplicate", "Ctrl+D"});
+    entries.push_back({kClipMenuSeparator});
     entries.push_back({kClipMenuCutAtPlayhead, "Cut at playhead", "Ctrl+B",
-                       clip.start < playhead && playhead < clip.start + clip.length});
+                       clip.start < context.playhead && context.playhead < clip.start + clip.length});
     if (clip.caption) {
         entries.push_back({kClipMenuEditCaption, "Edit caption text"});
         entries.push_back({kClipMenuCaptionStyle, "Caption style editor..."});
@@ -27,16 +32,20 @@ std::vector<ClipMenuEntry> clipMenuEntries(const Clip& clip, int64_t playhead, b
     if (picture && !clip.adjustment) {
         entries.push_back({kClipMenuTransitionAtStart, "Transition at start"});
         entries.push_back({kClipMenuTransitionAtEnd, "Transition at end"});
+        if (clip.hasAudio)
+            entries.push_back(
+                {kClipMenuDetachAudio, "Detach audio to an audio layer", nullptr, !clip.ramp && !clip.reverse});
     }
     if (picture) {
         entries.push_back({kClipMenuCopyEffects, "Copy effects", "Ctrl+Shift+C"});
-        entries.push_back({kClipMenuPasteEffects, "Paste effects", "Ctrl+Shift+V", effectsCopied});
+        entries.push_back({kClipMenuPasteEffects, "Paste effects", "Ctrl+Shift+V", context.effectsCopied});
     }
     entries.push_back({kClipMenuFadeIn, "Fade in (1 s)"});
     entries.push_back({kClipMenuFadeOut, "Fade out (1 s)"});
     if (!clip.caption && !clip.adjustment) entries.push_back({kClipMenuSpeed, "Speed"});
     entries.push_back({kClipMenuSeparator});
     if (clip.comp != 0) entries.push_back({kClipMenuOpenComposition, "Open composition"});
+    if (picture) entries.push_back({kClipMenuPrecompose, "Precompose", nullptr, context.anySelected});
     entries.push_back({kClipMenuDelete, "Delete", "Del"});
     entries.push_back({kClipMenuRippleDelete, "Ripple delete", "Shift+Del"});
     return entries;
@@ -107,6 +116,7 @@ void VideoMode::clipAreaMenu() {
 void VideoMode::emptySpaceMenuBody() {
     const bool captionTrack = menuTrackIndex >= 0 && menuTrackIndex < static_cast<int>(timeline.tracks.size()) &&
                               timeline.tracks[static_cast<size_t>(menuTrackIndex)].kind == kTrackCaptions;
+    if (ImGui::MenuItem("Paste here", "Ctrl+V", false, !clipClipboard.empty())) pasteClips(menuFrame, menuTrackIndex);
     if (captionTrack) {
         if (ImGui::MenuItem("Add caption here")) addCaptionAt(menuFrame, menuTrackIndex, "New caption");
         if (ImGui::MenuItem("Import subtitles (.srt / .vtt)...")) openSubtitleDialog(menuTrackIndex);
@@ -137,7 +147,12 @@ void VideoMode::emptySpaceMenuBody() {
 void VideoMode::clipMenuBody() {
     const int id = menuClip;
     const Clip* shown = timeline.findClip(id);
-    const std::vector<ClipMenuEntry> entries = clipMenuEntries(*shown, playhead, effectClipboard().hasContent);
+    ClipMenuContext context;
+    context.playhead = playhead;
+    context.effectsCopied = effectClipboard().hasContent;
+    context.clipsCopied = !clipClipboard.empty();
+    context.anySelected = !selection.empty();
+    const std::vector<ClipMenuEntry> entries = clipMenuEntries(*shown, context);
     for (const ClipMenuEntry& entry : entries) {
         // Earlier entries may have changed the timeline: the clip is looked
         // up again, and the menu ends once it has gone.
@@ -145,6 +160,25 @@ void VideoMode::clipMenuBody() {
         if (!clip) return;
         switch (entry.action) {
         case kClipMenuSeparator: ImGui::Separator(); break;
+        case kClipMenuCopy:
+        case kClipMenuCut:
+            if (ImGui::MenuItem(entry.label, entry.shortcut)) copyClips(entry.action == kClipMenuCut);
+            break;
+        case kClipMenuPasteAtPlayhead:
+            if (ImGui::MenuItem(entry.label, entry.shortcut, false, entry.enabled)) pasteClips(playhead, -1);
+            break;
+        case kClipMenuDuplicate:
+            if (ImGui::MenuItem(entry.label, entry.shortcut)) duplicateClips();
+            break;
+        case kClipMenuDetachAudio:
+            if (ImGui::MenuItem(entry.label, nullptr, false, entry.enabled)) detachAudio(id);
+            break;
+        case kClipMenuPrecompose:
+            if (ImGui::MenuItem(entry.label, nullptr, false, entry.enabled)) {
+                if (std::find(selection.begin(), selection.end(), id) == selection.end()) selection = {id};
+                precompose();
+            }
+            break;
         case kClipMenuCutAtPlayhead:
             if (ImGui::MenuItem(entry.label, entry.shortcut, false, entry.enabled)) {
                 pushUndo();
@@ -230,6 +264,12 @@ void VideoMode::speedSubmenu(int clipId) {
         char label[16];
         std::snprintf(label, sizeof label, "%gx", static_cast<double>(speed));
         if (ImGui::MenuItem(label, nullptr, menuSpeedTicked(*clip, speed))) {
+            // A still picture has no speed: the model leaves it as it is, so
+            // there is nothing to undo and nothing was shortened.
+            if (clip->still) {
+                statusText = "A still picture has no speed to change";
+                continue;
+            }
             pushUndo();
             if (!timeline.setClipSpeed(clipId, speed)) statusText = "Speed set; clip shortened to fit the gap";
         }

@@ -10,18 +10,24 @@
 
 enum ClipMenuAction : int32_t {
     kClipMenuSeparator,
+    kClipMenuCopy,
+    kClipMenuCut,
+    kClipMenuPasteAtPlayhead,
+    kClipMenuDuplicate,
     kClipMenuCutAtPlayhead,
     kClipMenuEditCaption,
     kClipMenuCaptionStyle,
     kClipMenuGradeClip,
     kClipMenuTransitionAtStart,  // submenu of the transition kinds
     kClipMenuTransitionAtEnd,    // submenu of the transition kinds
+    kClipMenuDetachAudio,
     kClipMenuCopyEffects,
     kClipMenuPasteEffects,
     kClipMenuFadeIn,
     kClipMenuFadeOut,
     kClipMenuSpeed,  // submenu of the speeds
     kClipMenuOpenComposition,
+    kClipMenuPrecompose,
     kClipMenuDelete,
     kClipMenuRippleDelete,
 };
@@ -33,10 +39,17 @@ struct ClipMenuEntry {
     bool enabled = true;
 };
 
+// What besides the clip decides which entries can be chosen.
+struct ClipMenuContext {
+    int64_t playhead = 0;        // "Cut at playhead" needs it strictly inside the clip
+    bool effectsCopied = false;  // "Paste effects"
+    bool clipsCopied = false;    // "Paste at playhead"
+    bool anySelected = false;    // "Precompose"
+};
+
 // The entries of the menu for a clip, in their order: by its kind (sound,
-// caption, or a picture clip), with the playhead deciding "Cut at playhead"
-// and the effect clipboard "Paste effects".
-std::vector<ClipMenuEntry> clipMenuEntries(const Clip& clip, int64_t playhead, bool effectsCopied);
+// caption, or a picture clip), enabled by the context.
+std::vector<ClipMenuEntry> clipMenuEntries(const Clip& clip, const ClipMenuContext& context);
 
 // The speeds of the Speed submenu, and whether one is ticked for a clip.
 constexpr float kMenuSpeeds[8] = {0.25f, 0.5f, 0.75f, 1.0f, 1.5f, 2.0f, 4.0f, 8.0f};

@@ -22,7 +22,10 @@ void VideoMode::drawTimelineWindow(ImVec2 pos, ImVec2 size) {
                                    ImGuiWindowFlags_NoScrollWithMouse | ImGuiWindowFlags_NoSavedSettings |
                                    ImGuiWindowFlags_NoBringToFrontOnFocus;
     if (ImGui::Begin("##timeline", nullptr, flags)) {
-        timelineHovered = ImGui::IsWindowHovered(ImGuiHoveredFlags_ChildWindows);
+        // Still hovered while one of its items is held (a clip or link
+        // drag), so that the undo keys then step the timeline.
+        timelineHovered =
+            ImGui::IsWindowHovered(ImGuiHoveredFlags_ChildWindows | ImGuiHoveredFlags_AllowWhenBlockedByActiveItem);
         // A clip or transition selection replaces a layer selection.
         if (!selection.empty() || selectedTransition != 0) selectedTrackId = 0;
 
