@@ -11,8 +11,11 @@
 //   against the window with an empty script (target: at most 1.5 times).
 //   Wall time includes the wait for the presented frame (about 17 ms on the
 //   virtual display), so the main thread's processor time stands beside it.
+//   Beside them, the limit: the interface library's multi-line editor alone
+//   in a bare window, focused, with the same text and with none.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <vector>
@@ -187,20 +190,55 @@ struct ScriptsBench {
         }
         return true;
     }
+    // Medians per clock, so that a rare slow frame on a loaded machine does
+    // not weigh.
     FrameCost frames(int n) {
-        FrameCost cost;
+        std::vector<double> wall, cpu;
         for (int i = 0; i < n; ++i) {
             const double c0 = threadCpuSeconds() * 1e3;
             const double w0 = wallSeconds() * 1e3;
             ui.step();
             glFinish();
-            cost.wallMs += wallSeconds() * 1e3 - w0;
-            cost.cpuMs += threadCpuSeconds() * 1e3 - c0;
+            wall.push_back(wallSeconds() * 1e3 - w0);
+            cpu.push_back(threadCpuSeconds() * 1e3 - c0);
         }
-        cost.wallMs /= n;
-        cost.cpuMs /= n;
-        return cost;
+        const auto median = [](std::vector<double>& v) {
+            std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
+            return v[v.size() / 2];
+        };
+        return {median(wall), median(cpu)};
     }
+    // The limit: the interface library's multi-line editor alone, focused, in
+    // a bare window with the Scripts window closed, holding the text.
+    bool showBare(const std::string& text) {
+        vm.showScripts = false;
+        bare = text;
+        bare.reserve(1024);
+        app.extraInterface = [this] {
+            ImGui::SetNextWindowPos(ImVec2(60, 60));
+            ImGui::SetNextWindowSize(ImVec2(640, 640));
+            ImGui::Begin("Bare editor");
+            ImGui::InputTextMultiline("##bare", bare.data(), bare.capacity() + 1, ImVec2(-1, 400),
+                                      ImGuiInputTextFlags_AllowTabInput | ImGuiInputTextFlags_CallbackResize,
+                                      scriptTextResize, &bare);
+            ImGui::End();
+        };
+        ImGui::ClearActiveID();
+        ui.moveTo(ImVec2(2, 2));
+        ui.step(10);
+        const ui_log::Item* editor = nullptr;
+        for (const ui_log::Item& it : ui_log::lastFrameItems())
+            if (it.label == "##bare") editor = &it;
+        if (!editor) return false;
+        ui.moveTo(ImVec2((editor->x0 + editor->x1) * 0.5f, (editor->y0 + editor->y1) * 0.5f));
+        ui.mouseDown();
+        ui.mouseUp();
+        ui.pressKey(ImGuiKey_End, ImGuiMod_Ctrl);
+        ui.moveTo(ImVec2(2, 2));
+        ui.step(10);
+        return true;
+    }
+    std::string bare;
 };
 
 void ScriptsWindowLongScript(benchmark::State& state) {
@@ -212,23 +250,40 @@ void ScriptsWindowLongScript(benchmark::State& state) {
     std::string script;
     while (script.size() < 100000) script += "/* a long comment, line " + std::to_string(script.size()) + " */\n";
     script.resize(100000);
-    FrameCost empty, idle, emptyFocused, focused;
+    FrameCost empty, idle, emptyFocused, focused, bareEmpty, bareLong;
     bool shown = true;
+    constexpr int kFrames = 120;
     for (auto _ : state) {
         shown = b.show("", false) && shown;
-        empty = b.frames(60);
+        empty = b.frames(kFrames);
         shown = b.show(script, false) && shown;
-        idle = b.frames(60);
+        idle = b.frames(kFrames);
         shown = b.show("", true) && shown;
-        emptyFocused = b.frames(60);
+        emptyFocused = b.frames(kFrames);
         shown = b.show(script, true) && shown;
-        focused = b.frames(60);
-        state.SetIterationTime((empty.wallMs + idle.wallMs + emptyFocused.wallMs + focused.wallMs) * 60 / 1000.0);
+        focused = b.frames(kFrames);
+        shown = shown && b.vm.timeline.css.size() == script.size();
+        shown = b.showBare("") && shown;
+        bareEmpty = b.frames(kFrames);
+        shown = b.showBare(script) && shown;
+        bareLong = b.frames(kFrames);
+        shown = shown && b.bare.size() == script.size();
+        b.app.extraInterface = nullptr;
+        state.SetIterationTime((empty.wallMs + idle.wallMs + emptyFocused.wallMs + focused.wallMs + bareEmpty.wallMs +
+                                bareLong.wallMs) *
+                               kFrames / 1000.0);
     }
-    if (!shown || b.vm.timeline.css.size() != script.size()) {
+    if (!shown) {
         state.SkipWithError("the script was not shown whole");
         return;
     }
+    state.counters["bare_empty_cpu_ms"] = bareEmpty.cpuMs;
+    state.counters["bare_long_cpu_ms"] = bareLong.cpuMs;
+    state.counters["bare_cpu_ratio"] = bareEmpty.cpuMs > 0 ? bareLong.cpuMs / bareEmpty.cpuMs : 0;
+    // What the long text adds to a frame: in the window, and in the library's
+    // editor alone.
+    state.counters["added_focused_cpu_ms"] = focused.cpuMs - emptyFocused.cpuMs;
+    state.counters["bare_added_cpu_ms"] = bareLong.cpuMs - bareEmpty.cpuMs;
     state.counters["empty_ms"] = empty.wallMs;
     state.counters["empty_cpu_ms"] = empty.cpuMs;
     state.counters["long_ms"] = idle.wallMs;
