@@ -180,9 +180,14 @@ void VideoMode::precompose() {
         m.clip.start -= first;
         movedIds.push_back(m.clip.id);
         moved.insert(m.clip.id);
-        c.tracks[static_cast<size_t>(innerTracks[k])].clips.push_back(m.clip);
+        c.tracks[static_cast<size_t>(innerTracks[k])].clips.push_back(std::move(m.clip));
     }
-    for (Track& track : c.tracks) track.sortClips();
+    // Clips selected in track order arrive sorted; sorting them anyway
+    // would move every clip several times.
+    for (Track& track : c.tracks)
+        if (!std::is_sorted(track.clips.begin(), track.clips.end(),
+                            [](const Clip& x, const Clip& y) { return x.start < y.start; }))
+            track.sortClips();
 
     std::vector<Transition> boundary;
     for (const Transition& t : timeline.transitions) {
