@@ -257,6 +257,17 @@ public:
     void drawCompositionMenuEntries();
     // The Motion graphics window's section "Layer: parent and script names".
     void drawParentPicker(Clip& clip);
+    // The Scripts window of the open timeline, while showScripts is set: its
+    // CSS, JavaScript and Python tabs (the Python one with the interpreter
+    // field and the state of the run), the Layers tab and the messages.
+    void drawScriptsWindow();
+    void drawPythonBlock(ScriptRunner& runner);
+    void drawScriptLayersTab();
+    // "Browse..." of the Python tab: the chosen file's path goes into the
+    // field; "Check" makes it the configured interpreter.
+    void browsePythonPath();
+    char pythonPathBuf[512] = {};
+    bool pythonPathBufLoaded = false;  // the field was filled from the configured path
 
     bool showCompSettings = false;
     int32_t compSettingsId = 0;  // composition the settings window edits
@@ -888,6 +899,13 @@ extern int compSettingsLoadedId;
 
 // Removes every clip of t that shows composition id (no ripple).
 void removeCompositionLayers(int id, Timeline& t);
+
+// The body of one language tab of the Scripts window ("css", "js" or "py"):
+// its switch, the examples, "Clear", the editor and the reference.
+void drawScriptTab(VideoMode& vm, const char* key, std::string& text, bool& on);
+// The editor's resize callback: the std::string in UserData takes the new
+// length, and the editor its new buffer.
+int scriptTextResize(ImGuiInputTextCallbackData* data);
 
 // The two preference files of the video editor.
 std::string videoSettingsPath();

@@ -1,13 +1,16 @@
 // The composition bar, the Compositions window and the Composition settings
 // window in the real App under its own X server.
+#include <array>
 #include <cmath>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <stb_image.h>
 
 #include "imgui.h"
 #include "imgui_internal.h"
+#include "tests/support/temp_folder.h"
 #include "tests/ui/frame_text.h"
 #include "tests/ui/ui_driver.h"
 #include "video_ui/video_mode.h"
@@ -288,6 +291,52 @@ TEST_F(CompositionWindows, SettingsLoadApplyAndClose) {
     driver.step(2);
     EXPECT_FALSE(vm.showCompSettings);
     EXPECT_EQ(driver.find(kSettings, "Apply"), nullptr);
+}
+
+TEST_F(CompositionWindows, TheScriptsButtonIsBlueWhileTheOpenTimelineHasAScript) {
+    test_support::TempFolder folder;
+    // The button's colour at its left padding, away from its text and the pointer.
+    const auto buttonColour = [&] {
+        driver.moveTo(ImVec2(2, 2));
+        driver.step(2);
+        const ui_log::Item* button = driver.find(kBar, "Scripts: CSS / JS / Python");
+        if (!button) return std::array<int, 3>{-1, -1, -1};
+        const auto png = folder.file("bar.png");
+        if (!driver.saveScreenshot(png)) return std::array<int, 3>{-2, -2, -2};
+        int w = 0, h = 0, channels = 0;
+        unsigned char* pixels = stbi_load(png.c_str(), &w, &h, &channels, 4);
+        if (!pixels) return std::array<int, 3>{-3, -3, -3};
+        const float scale = static_cast<float>(w) / ImGui::GetIO().DisplaySize.x;
+        const int x = static_cast<int>((button->x0 + 2) * scale);
+        const int y = static_cast<int>((button->y0 + button->y1) * 0.5f * scale);
+        const unsigned char* p = pixels + (static_cast<size_t>(y) * w + x) * 4;
+        const std::array<int, 3> rgb{p[0], p[1], p[2]};
+        stbi_image_free(pixels);
+        return rgb;
+    };
+    const std::array<int, 3> blue{15, 98, 254};
+    const std::array<int, 3> plain = buttonColour();
+    ASSERT_GE(plain[0], 0);
+    EXPECT_NE(plain, blue);
+    struct Case {
+        const char* name;
+        std::string Timeline::*text;
+    } cases[] = {{"CSS", &Timeline::css}, {"JavaScript", &Timeline::js}, {"Python", &Timeline::py}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        vm.timeline.*c.text = "x";
+        EXPECT_EQ(buttonColour(), blue);
+        vm.timeline.*c.text = "";
+        EXPECT_EQ(buttonColour(), plain);
+    }
+    // It follows the open timeline: a composition without scripts shows the
+    // plain button while the main timeline keeps its script.
+    vm.timeline.css = "#a { left: 1px }";
+    const int id = vm.newComposition("Bare", 640, 360, 25, 1, 100);
+    vm.openComposition(id);
+    EXPECT_EQ(buttonColour(), plain);
+    vm.openComposition(0);
+    EXPECT_EQ(buttonColour(), blue);
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 // bar and windows that call them draw nothing here.
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "video_ui/video_mode.h"
 
@@ -27,10 +29,6 @@ Clip compositionLayer(const Timeline& comp) {
     layer.fit = kFitOriginal;
     layer.color = kCompositionLayerColor;
     return layer;
-}
-
-bool contains(const std::vector<int>& ids, int id) {
-    return std::find(ids.begin(), ids.end(), id) != ids.end();
 }
 
 }  // namespace
@@ -125,13 +123,21 @@ void VideoMode::precompose() {
         Clip clip;
         int32_t track;
     };
+    // Where every clip sits, from one walk of the tracks, so that a large
+    // selection costs no walk per selected clip.
+    std::unordered_map<int32_t, std::pair<int32_t, const Clip*>> where;
+    for (size_t ti = 0; ti < timeline.tracks.size(); ++ti)
+        for (const Clip& clip : timeline.tracks[ti].clips)
+            where.emplace(clip.id, std::make_pair(static_cast<int32_t>(ti), &clip));
     std::vector<Moved> collected;
     for (int id : selection) {
-        int32_t trackIndex = -1;
-        const Clip* clip = timeline.findClip(id, &trackIndex);
-        if (!clip || trackIndex < 0 || clip->audio || clip->caption) continue;
-        collected.push_back({*clip, trackIndex});
+        const auto found = where.find(id);
+        if (found == where.end()) continue;
+        const Clip* clip = found->second.second;
+        if (clip->audio || clip->caption) continue;
+        collected.push_back({*clip, found->second.first});
     }
+    where.clear();
     if (collected.empty()) {
         statusText = "Select the clips to precompose (picture layers)";
         return;
@@ -167,25 +173,37 @@ void VideoMode::precompose() {
     // Video tracks are appended above one another, so the indexes found
     // above stay valid as more are added.
     std::vector<int> movedIds;
+    std::unordered_set<int> moved;
     for (Moved& m : collected) {
         const size_t k = static_cast<size_t>(
             std::lower_bound(sourceTracks.begin(), sourceTracks.end(), m.track) - sourceTracks.begin());
         m.clip.start -= first;
         movedIds.push_back(m.clip.id);
-        c.tracks[static_cast<size_t>(innerTracks[k])].clips.push_back(m.clip);
+        moved.insert(m.clip.id);
+        c.tracks[static_cast<size_t>(innerTracks[k])].clips.push_back(std::move(m.clip));
     }
-    for (Track& track : c.tracks) track.sortClips();
+    // Clips selected in track order arrive sorted; sorting them anyway
+    // would move every clip several times.
+    for (Track& track : c.tracks)
+        if (!std::is_sorted(track.clips.begin(), track.clips.end(),
+                            [](const Clip& x, const Clip& y) { return x.start < y.start; }))
+            track.sortClips();
 
     std::vector<Transition> boundary;
     for (const Transition& t : timeline.transitions) {
-        const bool inA = contains(movedIds, t.a), inB = contains(movedIds, t.b);
+        const bool inA = moved.count(t.a) > 0, inB = moved.count(t.b) > 0;
         if (inA && inB) c.transitions.push_back(t);
         else if (inA != inB) boundary.push_back(t);
     }
     c.fixTransitions();
     c.claimPresentIds();
 
-    for (int id : movedIds) timeline.removeClip(id, false);
+    // The moved clips and their transitions leave in one pass (as removing
+    // them one by one without ripple would).
+    for (Track& track : timeline.tracks)
+        std::erase_if(track.clips, [&](const Clip& clip) { return moved.count(clip.id) > 0; });
+    std::erase_if(timeline.transitions,
+                  [&](const Transition& t) { return moved.count(t.a) > 0 || moved.count(t.b) > 0; });
     Clip layer = compositionLayer(c);
     layer.length = std::max<int64_t>(1, last - first);
     const std::string name = c.name;
@@ -197,8 +215,8 @@ void VideoMode::precompose() {
     int kept = 0;
     if (placed != 0) {
         for (const Transition& old : boundary) {
-            const int32_t a = contains(movedIds, old.a) ? placed : old.a;
-            const int32_t b = contains(movedIds, old.b) ? placed : old.b;
+            const int32_t a = moved.count(old.a) > 0 ? placed : old.a;
+            const int32_t b = moved.count(old.b) > 0 ? placed : old.b;
             if (!timeline.canTransition(a, b)) continue;
             const int32_t made = timeline.addTransition(a, b, old.type, old.duration);
             Transition* fresh = made ? timeline.findTransition(made) : nullptr;

@@ -36,6 +36,7 @@ int evenSize(int value) { return std::clamp(value & ~1, 16, 8192); }
 void VideoMode::drawCompositionWindows() {
     if (showCompositions) drawCompositionsList();
     if (showCompSettings) drawCompositionSettings();
+    drawScriptsWindow();
 }
 
 void VideoMode::drawCompositionsList() {
