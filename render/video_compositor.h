@@ -33,6 +33,7 @@ struct CompositorCounters {
     int64_t graphicsRasters = 0;  // text and shape layers rasterised
     int64_t maskRasters = 0;      // clip mask lists rasterised
     int64_t grades = 0;           // Pipeline renders of clip and adjustment grades
+    int64_t directDraws = 0;      // frames whose one opaque clip went straight into the accumulator
 };
 
 // The projective 3 x 3 matrix (row-major, H[8] = 1) mapping each from point
@@ -179,6 +180,10 @@ public:
     std::map<int, ClipGPU> clipCache;
     uint64_t frameCounter = 0;
     bool ready = false;
+    // A frame made of one opaque clip covering the canvas is drawn straight
+    // into the accumulator (the same bytes as the general path, which tests
+    // compare by turning this off).
+    bool directDraw = true;
 
     CompositorSources sources = builtInCompositorSources();
     CompositorCounters counters;
