@@ -97,6 +97,8 @@ public:
     // The preview (preview_render.cpp): one picture per App frame when
     // something changed, from cached decoders that never make it wait.
     bool renderPreview(Pipeline& pipeline, bool force);
+    // The playhead stands on a frame whose picture the preview has not drawn yet.
+    bool previewBehindPlayhead() const { return active && !exporting && playhead != lastRenderedPlayhead; }
     FrameDecoder* decoderFor(const Clip& clip, int width, int height, bool forExport);
     int previewWidth() const;
     int previewHeight() const;
@@ -748,6 +750,9 @@ public:
     GradeRenderer gradeRenderer;
     GradePreparer gradePreparer;
     DialogRunner dialogRunner;
+    // True while the master grade changes no pixel (nothing in it active): the
+    // export then takes the composited frame as it is, without a grade pass.
+    std::function<bool()> masterGradeNeutral;
 
     // The export form and the run.
     int exportTarget = 0;  // 0 "Main timeline", 1 "This composition"
