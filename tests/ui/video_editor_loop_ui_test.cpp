@@ -144,6 +144,65 @@ TEST_F(VideoEditorLoopUi, AnIdleEditorSleepsLongOnASettledFrame) {
     EXPECT_EQ(app.presentedFrames, presented) << "an idle editor drew frames";
 }
 
+// Playback and frame steps present the window once for each new picture:
+// the interface waits for the picture of a new playhead frame, and a scope
+// image follows with the next picture. A present without a new picture is
+// allowed only once the window has waited 200 ms for one (counted here from
+// 150 ms on the test's own clock), so a slow machine passes.
+TEST_F(VideoEditorLoopUi, PlaybackAndFrameStepsPresentOncePerNewPicture) {
+    const std::string path = media.file("moving.mkv").string();
+    media_test::makeMedia({"-f", "lavfi", "-i", "testsrc2=size=64x48:rate=25:duration=3", "-c:v", "ffv1",
+                           "-pix_fmt", "bgr0", path});
+    app.openFile(path);
+    ASSERT_TRUE(app.videoMode.active);
+    ASSERT_TRUE(stepUntil([&] { return import_test::queueEmpty(app.videoMode); }));
+    ASSERT_TRUE(stepUntil([&] { return lastWait == 250; })) << "the editor never settled";
+    VideoMode& vm = app.videoMode;
+
+    struct Count {
+        int64_t pictures = 0, presents = 0, extra = 0;
+    };
+    auto lastPresent = std::chrono::steady_clock::now();
+    // Iterations until `done` (at most 20 s), each present sorted by whether it
+    // brought a new picture.
+    const auto runCounting = [&](Count& c, const auto& done) {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!done() && std::chrono::steady_clock::now() < limit) {
+            const int64_t picture = vm.lastRenderedPlayhead, presented = app.presentedFrames;
+            lastWait = 0;
+            app.runIteration();
+            const bool newPicture = vm.lastRenderedPlayhead != picture;
+            c.pictures += newPicture ? 1 : 0;
+            if (app.presentedFrames != presented) {
+                const auto now = std::chrono::steady_clock::now();
+                ++c.presents;
+                if (!newPicture && now - lastPresent < std::chrono::milliseconds(150)) ++c.extra;
+                lastPresent = now;
+            }
+            if (lastWait == 0) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return done();
+    };
+
+    Count steps;
+    for (int i = 0; i < 12; ++i) {
+        vm.seek(vm.playhead + 1, false);
+        ASSERT_TRUE(runCounting(steps, [&] { return !vm.previewBehindPlayhead(); })) << "step " << i;
+    }
+    EXPECT_EQ(steps.pictures, 12);
+    EXPECT_LE(steps.extra, 1) << steps.presents << " presents for " << steps.pictures << " steps";
+
+    Count playback;
+    vm.setPlaySpeed(1);
+    ASSERT_TRUE(runCounting(playback, [&] { return vm.playhead >= 50 || !vm.playing; }));
+    vm.stopPlayback();
+    EXPECT_GE(playback.pictures, 5);
+    EXPECT_LE(playback.extra, 1) << playback.presents << " presents for " << playback.pictures << " pictures";
+
+    // Once the pictures stop, the scope image that waited for one is shown.
+    ASSERT_TRUE(stepUntil([&] { return !app.scopeImageWaiting && lastWait == 250; }));
+}
+
 }  // namespace
 
 namespace {
