@@ -7,6 +7,7 @@
 #include <SDL.h>
 #include <glad/gl.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <string>
@@ -15,6 +16,7 @@
 
 #include "photo_ui/scopes/scope_render.h"
 #include "tests/media/media_fixtures.h"
+#include "tests/support/gl_context.h"
 #include "tests/ui/ui_driver.h"
 #include "tests/ui/x_connection.h"
 #include "tests/video_ui/import_fixtures.h"
@@ -168,10 +170,10 @@ TEST_F(VideoEditorLoopUi, PlaybackAndFrameStepsPresentOncePerNewPicture) {
     const auto runCounting = [&](Count& c, const auto& done) {
         const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (!done() && std::chrono::steady_clock::now() < limit) {
-            const int64_t picture = vm.lastRenderedPlayhead, presented = app.presentedFrames;
+            const int64_t picture = vm.lastSettledPlayhead, presented = app.presentedFrames;
             lastWait = 0;
             app.runIteration();
-            const bool newPicture = vm.lastRenderedPlayhead != picture;
+            const bool newPicture = vm.lastSettledPlayhead != picture;
             c.pictures += newPicture ? 1 : 0;
             if (app.presentedFrames != presented) {
                 const auto now = std::chrono::steady_clock::now();
@@ -201,6 +203,34 @@ TEST_F(VideoEditorLoopUi, PlaybackAndFrameStepsPresentOncePerNewPicture) {
 
     // Once the pictures stop, the scope image that waited for one is shown.
     ASSERT_TRUE(stepUntil([&] { return !app.scopeImageWaiting && lastWait == 250; }));
+}
+
+// With a neutral master grade the preview's picture is copied rather than run
+// through the Pipeline: the same bytes as the grade pass gives.
+TEST_F(VideoEditorLoopUi, ANeutralMasterGradeCopiesThePictureWithTheGradePassesBytes) {
+    const std::string path = media.file("pattern.mkv").string();
+    media_test::makeMedia({"-f", "lavfi", "-i", "testsrc2=size=64x48:rate=25:duration=1,noise=alls=40:allf=u",
+                           "-c:v", "ffv1", "-pix_fmt", "bgr0", path});
+    app.openFile(path);
+    ASSERT_TRUE(app.videoMode.active);
+    ASSERT_TRUE(stepUntil([&] { return import_test::queueEmpty(app.videoMode); }));
+    VideoMode& vm = app.videoMode;
+    ASSERT_TRUE(vm.masterGradeNeutral && vm.masterGradeNeutral());
+    const auto shownPicture = [&] {
+        vm.previewDirty = true;
+        EXPECT_TRUE(stepUntil([&] { return !vm.previewDirty && !vm.awaitingFrames && !vm.previewMissing; }));
+        return test_support::readFramebufferRGBA8(app.gradedFbo, app.targetWidth, app.targetHeight);
+    };
+    const std::vector<uint8_t> copied = shownPicture();
+    const auto neutral = vm.masterGradeNeutral;
+    vm.masterGradeNeutral = [] { return false; };
+    const std::vector<uint8_t> graded = shownPicture();
+    vm.masterGradeNeutral = neutral;
+    ASSERT_GT(copied.size(), 0u);
+    ASSERT_EQ(copied.size(), static_cast<size_t>(app.targetWidth) * app.targetHeight * 4);
+    EXPECT_TRUE(copied == graded);
+    // Not a picture of one colour: the comparison sees the rows and the pattern.
+    EXPECT_NE(std::count(copied.begin(), copied.end(), copied[0]), static_cast<long>(copied.size()));
 }
 
 }  // namespace
