@@ -2,6 +2,7 @@
 // track is drawn, and how transitions, track mattes and adjustment layers
 // interleave with ordinary layers on the two accumulators.
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include <glad/gl.h>
@@ -86,14 +87,13 @@ const Clip* soleOpaqueCandidate(const Timeline& timeline, int64_t frame, size_t 
     return found;
 }
 
-// Whether the untransformed picture, placed as the layer program places it,
-// reaches every pixel centre of the canvas: the centre half a pixel in from
-// each edge samples inside [0, 1] once the displayed size is at least the
-// canvas size less one pixel; half a pixel of that is kept as margin.
-bool coversCanvas(const Timeline& timeline, const Clip& clip, int pictureWidth, int pictureHeight, int width,
-                  int height) {
-    if (clip.fit == kFitStretch) return true;
+// The size at which the layer program shows an untransformed picture.
+void displayedSize(const Timeline& timeline, const Clip& clip, int pictureWidth, int pictureHeight, int width,
+                   int height, float& dispW, float& dispH) {
     const float W = static_cast<float>(width), H = static_cast<float>(height);
+    dispW = W;
+    dispH = H;
+    if (clip.fit == kFitStretch) return;
     const float sw = static_cast<float>(clip.srcW > 0 ? clip.srcW : pictureWidth);
     const float sh = static_cast<float>(clip.srcH > 0 ? clip.srcH : pictureHeight);
     const float par = clip.graded ? std::clamp(clip.grade->dist.anamorphic, 0.25f, 4.0f) : 1.0f;
@@ -105,10 +105,42 @@ bool coversCanvas(const Timeline& timeline, const Clip& clip, int pictureWidth, 
         k = W / static_cast<float>(std::max(1, timeline.width));
     else
         k = std::min(H / sh, W / swp);
-    return swp * k >= W - 0.5f && sh * k >= H - 0.5f;
+    dispW = swp * k;
+    dispH = sh * k;
+}
+
+// Whether the untransformed picture reaches every pixel centre of the canvas:
+// the centre half a pixel in from each edge samples inside [0, 1] once the
+// displayed size is at least the canvas size less one pixel; half a pixel of
+// that is kept as margin.
+bool coversCanvas(float dispW, float dispH, int width, int height) {
+    return dispW >= static_cast<float>(width) - 0.5f && dispH >= static_cast<float>(height) - 0.5f;
+}
+
+// Whether each pixel centre falls on a texel centre of a picture the size of
+// the canvas, so the layer program samples each texel as it is.
+bool texelPerPixel(float dispW, float dispH, int pictureWidth, int pictureHeight, int width, int height) {
+    return pictureWidth == width && pictureHeight == height && std::fabs(dispW - static_cast<float>(width)) < 1e-3f &&
+           std::fabs(dispH - static_cast<float>(height)) < 1e-3f;
 }
 
 }  // namespace
+
+bool VideoCompositor::copyPicture(unsigned picture, bool rowsBottomFirst, unsigned target) {
+    if (copyProgram == 0 && !copyProgramTried) {
+        copyProgramTried = true;
+        copyProgram = linkProgram(sources.copy, "copy");
+    }
+    if (copyProgram == 0) return false;
+    drawFullScreen(copyProgram, target);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, picture);
+    glUniform1i(uniform(copyProgram, "uTex"), 0);
+    glUniform1i(uniform(copyProgram, "uFlip"), rowsBottomFirst ? 1 : 0);
+    glBindVertexArray(vao);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    return true;
+}
 
 const Clip* VideoCompositor::trackClipAtFrame(int trackIndex) const {
     if (!currentTimeline || trackIndex < 0 || trackIndex >= static_cast<int>(currentTimeline->tracks.size()))
@@ -199,8 +231,14 @@ unsigned VideoCompositor::renderFrame(const Timeline& timeline, int64_t frame, i
         int acc = 0;
         if (!prepareClip(*sole, frame, fps, provider, pipeline, preparer, allExact, entry)) {
             clearCanvas();
-        } else if (coversCanvas(timeline, *sole, entry->width, entry->height, width, height)) {
-            drawClip(timeline, *soleTrack, *sole, frame, entry, pipeline, preparer, accFbo[0]);
+        } else if (float dispW = 0, dispH = 0;
+                   displayedSize(timeline, *sole, entry->width, entry->height, width, height, dispW, dispH),
+                   coversCanvas(dispW, dispH, width, height)) {
+            if (texelPerPixel(dispW, dispH, entry->width, entry->height, width, height) &&
+                copyPicture(sole->graded ? entry->gradedTexture : entry->rawTexture, sole->graded, accFbo[0]))
+                ++counters.texelCopies;
+            else
+                drawClip(timeline, *soleTrack, *sole, frame, entry, pipeline, preparer, accFbo[0]);
             ++counters.directDraws;
         } else {
             clearCanvas();

@@ -1017,58 +1017,60 @@ TEST_F(FrameComposition, ASoleOpaqueClipDrawnInPlaceGivesTheBytesOfTheGeneralPat
     struct Case {
         const char* name;
         bool direct;  // whether the short way is taken
+        bool copied;  // and whether it copies texel for pixel
         std::function<void(Timeline&, Clip&)> change;
         int64_t frame = 4;
     };
     const Case cases[] = {
-        {"plain", true, [](Timeline&, Clip&) {}},
-        {"graded", true, [](Timeline&, Clip& c) {
+        {"plain", true, true, [](Timeline&, Clip&) {}},
+        {"graded", true, true, [](Timeline&, Clip& c) {
              c.graded = true;
              c.grade.write().white = 150.0f;
          }},
-        {"filled from a wider source", true, [](Timeline&, Clip& c) {
+        {"filled from a wider source", true, false, [](Timeline&, Clip& c) {
              c.srcW = 48;
              c.fit = kFitFill;
          }},
-        {"stretched from a narrower source", true, [](Timeline&, Clip& c) {
+        {"stretched from a narrower source", true, true, [](Timeline&, Clip& c) {
              c.srcW = 20;
              c.fit = kFitStretch;
          }},
-        {"after its fade-in", true, [](Timeline&, Clip& c) { c.fadeIn = 3; }},
-        {"a composition's frame on a half-transparent background", true, [](Timeline& t, Clip&) {
+        {"after its fade-in", true, true, [](Timeline&, Clip& c) { c.fadeIn = 3; }},
+        {"a composition's frame on a half-transparent background", true, true, [](Timeline& t, Clip&) {
              t.compId = 7;
              t.background = {0.2f, 0.5f, 0.9f, 0.5f};
          }},
-        {"letterboxed: does not cover", false, [](Timeline&, Clip& c) { c.srcW = 20; }},
-        {"in its fade-in", false, [](Timeline&, Clip& c) { c.fadeIn = 8; }},
-        {"in its fade-out", false, [](Timeline&, Clip& c) { c.fadeOut = 8; }},
-        {"half opacity", false, [](Timeline&, Clip& c) { c.params[kParamOpacity] = KeyTrack(0.5f); }},
-        {"track opacity", false, [](Timeline& t, Clip&) { t.tracks[0].opacity = 0.8f; }},
-        {"scaled up", false, [](Timeline&, Clip& c) { c.params[kParamScale] = KeyTrack(1.2f); }},
-        {"moved", false, [](Timeline&, Clip& c) { c.params[kParamPosX] = KeyTrack(0.1f); }},
-        {"rotated", false, [](Timeline&, Clip& c) { c.params[kParamRotation] = KeyTrack(10.0f); }},
-        {"screen blend", false, [](Timeline&, Clip& c) { c.blend = 2; }},
-        {"quick mask", false, [](Timeline&, Clip& c) {
+        {"a picture twice the canvas size", true, false, [](Timeline&, Clip& c) { c.id = 4; }},
+        {"letterboxed: does not cover", false, false, [](Timeline&, Clip& c) { c.srcW = 20; }},
+        {"in its fade-in", false, false, [](Timeline&, Clip& c) { c.fadeIn = 8; }},
+        {"in its fade-out", false, false, [](Timeline&, Clip& c) { c.fadeOut = 8; }},
+        {"half opacity", false, false, [](Timeline&, Clip& c) { c.params[kParamOpacity] = KeyTrack(0.5f); }},
+        {"track opacity", false, false, [](Timeline& t, Clip&) { t.tracks[0].opacity = 0.8f; }},
+        {"scaled up", false, false, [](Timeline&, Clip& c) { c.params[kParamScale] = KeyTrack(1.2f); }},
+        {"moved", false, false, [](Timeline&, Clip& c) { c.params[kParamPosX] = KeyTrack(0.1f); }},
+        {"rotated", false, false, [](Timeline&, Clip& c) { c.params[kParamRotation] = KeyTrack(10.0f); }},
+        {"screen blend", false, false, [](Timeline&, Clip& c) { c.blend = 2; }},
+        {"quick mask", false, false, [](Timeline&, Clip& c) {
              c.maskShape = 2;
              c.params[kParamMaskW] = KeyTrack(0.6f);
          }},
-        {"cropped", false, [](Timeline&, Clip& c) {
+        {"cropped", false, false, [](Timeline&, Clip& c) {
              c.graded = true;
              c.grade.write().crop.active = true;
              c.grade.write().crop.w = 0.5f;
          }},
-        {"a second layer above", false, [](Timeline& t, Clip&) {
+        {"a second layer above", false, false, [](Timeline& t, Clip&) {
              t.tracks[1].clips.push_back(mediaClip(2, 0, 10));
              t.tracks[1].clips[0].params[kParamScale] = KeyTrack(0.5f);
          }},
-        {"an adjustment layer above", false, [](Timeline& t, Clip&) {
+        {"an adjustment layer above", false, false, [](Timeline& t, Clip&) {
              Clip adjustment = mediaClip(3, 0, 10);
              adjustment.adjustment = true;
              adjustment.graded = true;
              adjustment.grade.write().white = 120.0f;
              t.tracks[1].clips.push_back(adjustment);
          }},
-        {"no picture yet", false, [](Timeline&, Clip& c) { c.id = 9; }},
+        {"no picture yet", false, false, [](Timeline&, Clip& c) { c.id = 9; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1077,11 +1079,12 @@ TEST_F(FrameComposition, ASoleOpaqueClipDrawnInPlaceGivesTheBytesOfTheGeneralPat
         Clip clip = mediaClip(1, 0, 10);
         c.change(t, clip);
         t.tracks[0].clips.insert(t.tracks[0].clips.begin(), clip);
-        provider.frames = {{1, patternFrame(101)}, {2, patternFrame(102)}};
+        provider.frames = {{1, patternFrame(101)}, {2, patternFrame(102)}, {4, patternFrame(104, 2 * kW, 2 * kH)}};
         compositor.directDraw = true;
-        const int64_t before = compositor.counters.directDraws;
+        const int64_t before = compositor.counters.directDraws, copiesBefore = compositor.counters.texelCopies;
         const std::vector<uint8_t> direct = render(t, c.frame);
         EXPECT_EQ(compositor.counters.directDraws - before, c.direct ? 1 : 0);
+        EXPECT_EQ(compositor.counters.texelCopies - copiesBefore, c.copied ? 1 : 0);
         compositor.directDraw = false;
         const std::vector<uint8_t> general = render(t, c.frame);
         ASSERT_EQ(direct.size(), static_cast<size_t>(kW * kH * 4));
