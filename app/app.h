@@ -289,6 +289,8 @@ public:
     float menuBarHeight = 0;  // height of the menu bar window, logical pixels
 
     int64_t presentedFrames = 0;  // frames drawn and swapped to the window
+    uint64_t presentedAtMs = 0;      // when the window was last presented
+    bool scopeImageWaiting = false;  // a scope image that waits for the next picture's present
 
     ImFont* uiFont = nullptr;
     ImFont* monoFont = nullptr;

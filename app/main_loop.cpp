@@ -16,6 +16,9 @@
 namespace {
 
 constexpr uint64_t kPaceMs = 17; // one frame at 60 Hz, rounded up
+// How long the window may wait for the preview's picture of a new playhead
+// frame before the interface is shown without it.
+constexpr uint64_t kPictureWaitMs = 200;
 
 } // namespace
 
@@ -28,7 +31,8 @@ void App::post(std::function<void()> task) { mainThreadTasks.push_back(std::move
 bool App::somethingPending() const {
     return !mainThreadTasks.empty() || ImGui::IsAnyMouseDown() || undoPending || loader.busy ||
            filmLookBaker.isBusy() || (needsRedraw && pipeline.sourceWidth > 0) ||
-           (videoMode.active && (videoMode.playing || videoMode.awaitingFrames)) || videoMode.exporting || scopesAwaitingImages();
+           (videoMode.active && (videoMode.playing || videoMode.awaitingFrames)) || videoMode.exporting || scopesAwaitingImages() ||
+           scopeImageWaiting;
 }
 
 void App::runIteration() {
@@ -74,14 +78,20 @@ void App::runIteration() {
     // again; the window keeps showing the last one instead. No swap paces such
     // an iteration, so while the loop stays awake (a picture loading) it waits
     // out the rest of a 60 Hz frame, as a swap with vertical sync would.
-    if (quiet && !ranTasks && !updated && presentedFrames > 0 && frameHash == presentedFrameHash) {
+    // While playing or stepping, the playhead moves before its picture is
+    // drawn: the interface then waits for the picture (a while at most) and
+    // both go out in one present, one per new picture.
+    const bool awaitPicture = videoMode.active && videoMode.previewBehindPlayhead() && presentedFrames > 0 &&
+                              SDL_GetTicks64() - presentedAtMs < kPictureWaitMs;
+    if (awaitPicture || (quiet && !ranTasks && !updated && presentedFrames > 0 && frameHash == presentedFrameHash)) {
         const uint64_t elapsed = SDL_GetTicks64() - pacedAtMs;
-        if (elapsed < kPaceMs) SDL_Delay(static_cast<Uint32>(kPaceMs - elapsed));
+        if (elapsed < kPaceMs && !awaitPicture) SDL_Delay(static_cast<Uint32>(kPaceMs - elapsed));
         pacedAtMs = SDL_GetTicks64();
         return;
     }
     presentedFrameHash = frameHash;
     ++presentedFrames;
+    scopeImageWaiting = false;
 
     const ImGuiIO& io = ImGui::GetIO();
     glViewport(0, 0, static_cast<int>(io.DisplaySize.x * io.DisplayFramebufferScale.x),
@@ -91,6 +101,7 @@ void App::runIteration() {
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
     SDL_GL_SwapWindow(window);
     pacedAtMs = SDL_GetTicks64();
+    presentedAtMs = pacedAtMs;
 }
 
 void App::handleEvent(const SDL_Event& event) {
@@ -121,7 +132,10 @@ void App::handleEvent(const SDL_Event& event) {
 bool App::updateFrame() {
     bool changed = pollImageLoader();
     changed |= applyBakedLooks();
-    changed = collectReadback() || changed;
+    // A read-back only feeds the scopes: in the video editor it shows nothing
+    // by itself (the scope images it leads to are counted when they arrive).
+    const bool readBack = collectReadback();
+    if (!videoMode.active) changed = changed || readBack;
     estimateNoise();
     if (videoMode.active) {
         const int64_t shownFrame = videoMode.playhead;
@@ -143,7 +157,11 @@ bool App::updateFrame() {
     // Scope images finished by the worker are taken on every path: a job
     // posted for the video preview that is never collected would keep the
     // loop awake and the scopes blank.
-    return collectScopeResults() || changed;
+    // During playback and stepping a new scope image is shown with the next
+    // picture rather than in a present of its own.
+    scopeImageWaiting = collectScopeResults() || scopeImageWaiting;
+    const bool pictureComing = videoMode.active && (videoMode.playing || videoMode.previewBehindPlayhead());
+    return (scopeImageWaiting && !pictureComing) || changed;
 }
 
 uint64_t App::drawDataHash(const ImDrawData* data) {

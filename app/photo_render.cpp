@@ -227,6 +227,14 @@ unsigned App::renderGradeForVideo(unsigned frameFbo, int width, int height, int6
         pipeline.blitSource(ungradedFbo);
         sourceCaptured = true;
     }
+    // A neutral grade changes no byte: the preview's picture is copied rather
+    // than graded (the export leaves such a grade out on its own side).
+    if (!toTarget && videoMode.masterGradeNeutral && videoMode.masterGradeNeutral()) {
+        pipeline.blitSource(gradedFbo);
+        pipeline.startReadback(gradedFbo, width, height, std::min(width, readbackMaxWidth),
+                               std::min(height, readbackMaxHeight));
+        return gradedFbo;
+    }
     pipeline.uploadCurves(copy);
     pipeline.depthTexture = 0;
     const double rate = videoFrameRate ? videoFrameRate() : 25.0;

@@ -3,6 +3,7 @@
 #include <imgui.h>
 
 #include "app/app.h"
+#include "photo_ui/effects/effect_groups.h"
 
 void App::installVideoHooks() {
     videoMode.setHooks(
@@ -13,6 +14,13 @@ void App::installVideoHooks() {
         [this](const GradeState& clipGrade, int slot) { useFilmLookForRender(clipGrade, slot); },
         [this](std::function<void()> task) { post(std::move(task)); });
     videoFrameRate = [this] { return videoMode.timeline.fps(); };
+    // The grade-wide mask is left out of video grades (see renderGradeForVideo).
+    videoMode.masterGradeNeutral = [this] {
+        GradeState copy = grade;
+        copy.globalMask.active = false;
+        copy.globalMask.maskView = false;
+        return !gradeHasEffects(copy);
+    };
 }
 
 void App::buildVideoMenu() {

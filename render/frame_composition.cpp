@@ -2,6 +2,7 @@
 // track is drawn, and how transitions, track mattes and adjustment layers
 // interleave with ordinary layers on the two accumulators.
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include <glad/gl.h>
@@ -50,7 +51,96 @@ void bindPair(unsigned program, const char* firstName, unsigned first, const cha
     glUniform1i(uniform(program, secondName), 1);
 }
 
+// The one clip that alone makes the frame, when it can be drawn straight into
+// the accumulator: the only layer of any drawn track at the frame, no
+// transition, a media picture in normal blend at full opacity, with no fade,
+// transform, parent, mask, matte, key, pin or crop. A media layer's coverage
+// is its opacity, so such a layer drawn over the cleared canvas leaves its own
+// bytes there; drawing it in place skips the clear, the work target and the
+// blend. Whether it also covers the whole canvas is known once its picture is
+// prepared (see coversCanvas).
+const Clip* soleOpaqueCandidate(const Timeline& timeline, int64_t frame, size_t activeTransitions,
+                                const Track*& trackOut) {
+    if (activeTransitions != 0) return nullptr;
+    const Clip* found = nullptr;
+    for (const Track& track : timeline.tracks) {
+        if (!isDrawnVideoTrack(track)) continue;
+        const Clip* clip = firstClipAt(track, frame, true);
+        if (!clip) continue;
+        if (found || timeline.adjustmentClipAt(track, frame)) return nullptr;
+        found = clip;
+        trackOut = &track;
+    }
+    if (!found) return nullptr;
+    const Clip& c = *found;
+    const Track& track = *trackOut;
+    if (track.opacity < 1.0f || track.parent != 0) return nullptr;
+    if (c.adjustment || c.comp != 0 || c.gfx->kind != kGraphicsNone || c.blend != 0 || c.matte != 0 || c.pinOn ||
+        c.key.on || c.maskShape > 0 || !c.masks.empty() || c.parent != 0 || c.grade->crop.active)
+        return nullptr;
+    const int64_t lf = frame - c.start;
+    if ((c.fadeIn > 0 && lf < c.fadeIn) || (c.fadeOut > 0 && lf >= c.length - c.fadeOut)) return nullptr;
+    if (c.params[kParamOpacity].valueAt(lf) < 1.0f || c.params[kParamPosX].valueAt(lf) != 0.0f ||
+        c.params[kParamPosY].valueAt(lf) != 0.0f || c.params[kParamScale].valueAt(lf) != 1.0f ||
+        c.params[kParamRotation].valueAt(lf) != 0.0f)
+        return nullptr;
+    return found;
+}
+
+// The size at which the layer program shows an untransformed picture.
+void displayedSize(const Timeline& timeline, const Clip& clip, int pictureWidth, int pictureHeight, int width,
+                   int height, float& dispW, float& dispH) {
+    const float W = static_cast<float>(width), H = static_cast<float>(height);
+    dispW = W;
+    dispH = H;
+    if (clip.fit == kFitStretch) return;
+    const float sw = static_cast<float>(clip.srcW > 0 ? clip.srcW : pictureWidth);
+    const float sh = static_cast<float>(clip.srcH > 0 ? clip.srcH : pictureHeight);
+    const float par = clip.graded ? std::clamp(clip.grade->dist.anamorphic, 0.25f, 4.0f) : 1.0f;
+    const float swp = sw * par;
+    float k = 0;
+    if (clip.fit == kFitFill)
+        k = std::max(H / sh, W / swp);
+    else if (clip.fit == kFitOriginal)
+        k = W / static_cast<float>(std::max(1, timeline.width));
+    else
+        k = std::min(H / sh, W / swp);
+    dispW = swp * k;
+    dispH = sh * k;
+}
+
+// Whether the untransformed picture reaches every pixel centre of the canvas:
+// the centre half a pixel in from each edge samples inside [0, 1] once the
+// displayed size is at least the canvas size less one pixel; half a pixel of
+// that is kept as margin.
+bool coversCanvas(float dispW, float dispH, int width, int height) {
+    return dispW >= static_cast<float>(width) - 0.5f && dispH >= static_cast<float>(height) - 0.5f;
+}
+
+// Whether each pixel centre falls on a texel centre of a picture the size of
+// the canvas, so the layer program samples each texel as it is.
+bool texelPerPixel(float dispW, float dispH, int pictureWidth, int pictureHeight, int width, int height) {
+    return pictureWidth == width && pictureHeight == height && std::fabs(dispW - static_cast<float>(width)) < 1e-3f &&
+           std::fabs(dispH - static_cast<float>(height)) < 1e-3f;
+}
+
 }  // namespace
+
+bool VideoCompositor::copyPicture(unsigned picture, bool rowsBottomFirst, unsigned target) {
+    if (copyProgram == 0 && !copyProgramTried) {
+        copyProgramTried = true;
+        copyProgram = linkProgram(sources.copy, "copy");
+    }
+    if (copyProgram == 0) return false;
+    drawFullScreen(copyProgram, target);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, picture);
+    glUniform1i(uniform(copyProgram, "uTex"), 0);
+    glUniform1i(uniform(copyProgram, "uFlip"), rowsBottomFirst ? 1 : 0);
+    glBindVertexArray(vao);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    return true;
+}
 
 const Clip* VideoCompositor::trackClipAtFrame(int trackIndex) const {
     if (!currentTimeline || trackIndex < 0 || trackIndex >= static_cast<int>(currentTimeline->tracks.size()))
@@ -109,15 +199,56 @@ unsigned VideoCompositor::renderFrame(const Timeline& timeline, int64_t frame, i
     bool allExact = true;
     const double fps = timeline.fps();
 
-    glBindFramebuffer(GL_FRAMEBUFFER, accFbo[0]);
-    glViewport(0, 0, width, height);
-    if (timeline.compId != 0) {
-        const float a = std::clamp(timeline.background[3], 0.0f, 1.0f);
-        glClearColor(timeline.background[0] * a, timeline.background[1] * a, timeline.background[2] * a, a);
-    } else {
-        glClearColor(0, 0, 0, 1);
+    const auto finish = [&](int accumulator) {
+        glBindVertexArray(0);
+        glUseProgram(0);
+        glActiveTexture(GL_TEXTURE0);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        accIndex = accumulator;
+        if (complete) *complete = allExact;
+        return accFbo[accIndex];
+    };
+    const auto clearCanvas = [&] {
+        glBindFramebuffer(GL_FRAMEBUFFER, accFbo[0]);
+        glViewport(0, 0, width, height);
+        if (timeline.compId != 0) {
+            const float a = std::clamp(timeline.background[3], 0.0f, 1.0f);
+            glClearColor(timeline.background[0] * a, timeline.background[1] * a, timeline.background[2] * a, a);
+        } else {
+            glClearColor(0, 0, 0, 1);
+        }
+        glClear(GL_COLOR_BUFFER_BIT);
+    };
+
+    size_t activeTransitions = 0;
+    for (const Transition& transition : timeline.transitions) {
+        int64_t first = 0, end = 0;
+        if (timeline.transitionSpan(transition, first, end) && frame >= first && frame < end) ++activeTransitions;
     }
-    glClear(GL_COLOR_BUFFER_BIT);
+    const Track* soleTrack = nullptr;
+    if (const Clip* sole = directDraw ? soleOpaqueCandidate(timeline, frame, activeTransitions, soleTrack) : nullptr) {
+        ClipGPU* entry = nullptr;
+        int acc = 0;
+        if (!prepareClip(*sole, frame, fps, provider, pipeline, preparer, allExact, entry)) {
+            clearCanvas();
+        } else if (float dispW = 0, dispH = 0;
+                   displayedSize(timeline, *sole, entry->width, entry->height, width, height, dispW, dispH),
+                   coversCanvas(dispW, dispH, width, height)) {
+            if (texelPerPixel(dispW, dispH, entry->width, entry->height, width, height) &&
+                copyPicture(sole->graded ? entry->gradedTexture : entry->rawTexture, sole->graded, accFbo[0]))
+                ++counters.texelCopies;
+            else
+                drawClip(timeline, *soleTrack, *sole, frame, entry, pipeline, preparer, accFbo[0]);
+            ++counters.directDraws;
+        } else {
+            clearCanvas();
+            drawClip(timeline, *soleTrack, *sole, frame, entry, pipeline, preparer, workFbo[0]);
+            blendLayer(workTex[0], sole->blend, soleTrack->opacity, acc);
+        }
+        return finish(acc);
+    }
+
+    clearCanvas();
     int acc = 0;
 
     std::vector<int32_t> linkedIds;
@@ -215,11 +346,5 @@ unsigned VideoCompositor::renderFrame(const Timeline& timeline, int64_t frame, i
         blendLayer(layer, own->blend, track.opacity, acc);
     }
 
-    glBindVertexArray(0);
-    glUseProgram(0);
-    glActiveTexture(GL_TEXTURE0);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    accIndex = acc;
-    if (complete) *complete = allExact;
-    return accFbo[accIndex];
+    return finish(acc);
 }

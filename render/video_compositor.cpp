@@ -13,7 +13,7 @@
 CompositorSources builtInCompositorSources() {
     return {render_shaders::layer_frag_glsl, render_shaders::transition_frag_glsl,
             render_shaders::blend_frag_glsl, render_shaders::caption_frag_glsl,
-            render_shaders::matte_frag_glsl};
+            render_shaders::matte_frag_glsl, render_shaders::copy_frag_glsl};
 }
 
 // The post passes of the Pipeline draw with the same attribute-less stage.
@@ -217,6 +217,8 @@ void VideoCompositor::release() {
     deleteProgram(blendProgram);
     deleteProgram(captionProgram);
     deleteProgram(matteProgram);
+    deleteProgram(copyProgram);
+    copyProgramTried = false;
     if (vao != 0) glDeleteVertexArrays(1, &vao);
     vao = 0;
     targetWidth = 0;

@@ -33,6 +33,8 @@ struct CompositorCounters {
     int64_t graphicsRasters = 0;  // text and shape layers rasterised
     int64_t maskRasters = 0;      // clip mask lists rasterised
     int64_t grades = 0;           // Pipeline renders of clip and adjustment grades
+    int64_t directDraws = 0;      // frames whose one opaque clip went straight into the accumulator
+    int64_t texelCopies = 0;      // of those, drawn texel for pixel with the copy program
 };
 
 // The projective 3 x 3 matrix (row-major, H[8] = 1) mapping each from point
@@ -78,6 +80,7 @@ struct CompositorSources {
     const char* blend = nullptr;
     const char* caption = nullptr;
     const char* matte = nullptr;
+    const char* copy = nullptr;  // built on first use; without it the layer program draws
 };
 CompositorSources builtInCompositorSources();
 
@@ -179,6 +182,15 @@ public:
     std::map<int, ClipGPU> clipCache;
     uint64_t frameCounter = 0;
     bool ready = false;
+    // A frame made of one opaque clip covering the canvas is drawn straight
+    // into the accumulator (the same bytes as the general path, which tests
+    // compare by turning this off).
+    bool directDraw = true;
+    unsigned copyProgram = 0;
+    bool copyProgramTried = false;
+    // A picture the size of the target into target, texel for pixel, opaque;
+    // false when the copy program does not build.
+    bool copyPicture(unsigned picture, bool rowsBottomFirst, unsigned target);
 
     CompositorSources sources = builtInCompositorSources();
     CompositorCounters counters;

@@ -239,6 +239,8 @@ void VideoMode::exportStep(Pipeline& pipeline) {
         decoder->setPlayback(true, 1);
         return decoder->getFrame(sourceFrame, 20000);
     };
+    // The master grade may be edited while the export runs: asked once a slice.
+    const bool gradePass = gradeRenderer && !(masterGradeNeutral && masterGradeNeutral());
     while (exportFrame < rangeEnd) {
         // The check comes before each frame, so every slice renders at least one.
         if (secondsSince(sliceStart) >= 0.05) return;
@@ -253,7 +255,7 @@ void VideoMode::exportStep(Pipeline& pipeline) {
             return;
         }
         const unsigned graded =
-            gradeRenderer ? gradeRenderer(source, exportRenderW, exportRenderH, exportFrame, true, exportFbo) : source;
+            gradePass ? gradeRenderer(source, exportRenderW, exportRenderH, exportFrame, true, exportFbo) : source;
         // Captions go into the file only when they are burnt in; otherwise they
         // travel as the SubRip file beside it.
         if (burnCaptions) drawCaptions(exportCompositor, shown, exportFrame, exportRenderW, exportRenderH, graded);

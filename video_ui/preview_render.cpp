@@ -82,9 +82,10 @@ bool VideoMode::renderPreview(Pipeline& pipeline, bool force) {
     const double scale = static_cast<double>(width) / std::max(1, timeline.width);
     bool missing = false;
     bool exact = true;
+    bool betterComing = false;  // a stand-in was drawn and its decoder still works on the frame
 
-    const FrameProvider provider = [this, scale, &missing](const Clip& clip, int64_t sourceFrame,
-                                                           bool& frameExact) -> FramePtr {
+    const FrameProvider provider = [this, scale, &missing, &betterComing](const Clip& clip, int64_t sourceFrame,
+                                                                          bool& frameExact) -> FramePtr {
         const int w = decodeDimension(clip.srcW > 0 ? clip.srcW : timeline.width, scale);
         const int h = decodeDimension(clip.srcH > 0 ? clip.srcH : timeline.height, scale);
         FrameDecoder* decoder = decoderFor(clip, w, h, false);
@@ -102,7 +103,9 @@ bool VideoMode::renderPreview(Pipeline& pipeline, bool force) {
         }
         frameExact = false;
         FramePtr placeholder = decoder->nearestFrame(sourceFrame);
-        if (!placeholder && decoder->errorText().empty()) missing = true;
+        const bool working = decoder->errorText().empty();
+        if (!placeholder && working) missing = true;
+        if (working) betterComing = true;
         return placeholder;
     };
 
@@ -122,6 +125,7 @@ bool VideoMode::renderPreview(Pipeline& pipeline, bool force) {
     const unsigned graded = gradeRenderer(framebuffer, width, height, playhead, false, 0);
     drawCaptions(previewCompositor, shown, playhead, width, height, graded);
     lastRenderedPlayhead = playhead;
+    if (!betterComing) lastSettledPlayhead = playhead;
     previewDirty = false;
     awaitingFrames = !exact;
     return true;

@@ -97,6 +97,10 @@ public:
     // The preview (preview_render.cpp): one picture per App frame when
     // something changed, from cached decoders that never make it wait.
     bool renderPreview(Pipeline& pipeline, bool force);
+    // The playhead stands on a frame whose final picture the preview has not
+    // drawn yet (nothing drawn, or drawn from a stand-in frame while the
+    // decoder brings the one asked for).
+    bool previewBehindPlayhead() const { return active && !exporting && playhead != lastSettledPlayhead; }
     FrameDecoder* decoderFor(const Clip& clip, int width, int height, bool forExport);
     int previewWidth() const;
     int previewHeight() const;
@@ -721,6 +725,7 @@ public:
     TimelineHistory history;
     int64_t playhead = 0;
     int64_t lastRenderedPlayhead = -1;  // -1 forces a render
+    int64_t lastSettledPlayhead = -1;   // the last drawn with every frame final (asked for, or none to come)
     bool playing = false;
     int playSpeed = 1;  // signed: 2 twice as fast, negative backwards
     bool loopPlayback = false;
@@ -759,6 +764,9 @@ public:
     GradeRenderer gradeRenderer;
     GradePreparer gradePreparer;
     DialogRunner dialogRunner;
+    // True while the master grade changes no pixel (nothing in it active): the
+    // export then takes the composited frame as it is, without a grade pass.
+    std::function<bool()> masterGradeNeutral;
 
     // The export form and the run.
     int exportTarget = 0;  // 0 "Main timeline", 1 "This composition"

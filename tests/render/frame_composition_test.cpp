@@ -1008,3 +1008,90 @@ TEST_F(FrameComposition, ANullLayerIsNotDrawn) {
 }
 
 }  // namespace
+
+// A frame made of one opaque clip covering the canvas is drawn straight into
+// the accumulator; every frame of the table gives the very bytes of the
+// general path (its layer on a work target blended over the cleared canvas),
+// whether it takes the short way or not.
+TEST_F(FrameComposition, ASoleOpaqueClipDrawnInPlaceGivesTheBytesOfTheGeneralPath) {
+    struct Case {
+        const char* name;
+        bool direct;  // whether the short way is taken
+        bool copied;  // and whether it copies texel for pixel
+        std::function<void(Timeline&, Clip&)> change;
+        int64_t frame = 4;
+    };
+    const Case cases[] = {
+        {"plain", true, true, [](Timeline&, Clip&) {}},
+        {"graded", true, true, [](Timeline&, Clip& c) {
+             c.graded = true;
+             c.grade.write().white = 150.0f;
+         }},
+        {"filled from a wider source", true, false, [](Timeline&, Clip& c) {
+             c.srcW = 48;
+             c.fit = kFitFill;
+         }},
+        {"stretched from a narrower source", true, true, [](Timeline&, Clip& c) {
+             c.srcW = 20;
+             c.fit = kFitStretch;
+         }},
+        {"after its fade-in", true, true, [](Timeline&, Clip& c) { c.fadeIn = 3; }},
+        {"a composition's frame on a half-transparent background", true, true, [](Timeline& t, Clip&) {
+             t.compId = 7;
+             t.background = {0.2f, 0.5f, 0.9f, 0.5f};
+         }},
+        {"a picture twice the canvas size", true, false, [](Timeline&, Clip& c) { c.id = 4; }},
+        {"letterboxed: does not cover", false, false, [](Timeline&, Clip& c) { c.srcW = 20; }},
+        {"in its fade-in", false, false, [](Timeline&, Clip& c) { c.fadeIn = 8; }},
+        {"in its fade-out", false, false, [](Timeline&, Clip& c) { c.fadeOut = 8; }},
+        {"half opacity", false, false, [](Timeline&, Clip& c) { c.params[kParamOpacity] = KeyTrack(0.5f); }},
+        {"track opacity", false, false, [](Timeline& t, Clip&) { t.tracks[0].opacity = 0.8f; }},
+        {"scaled up", false, false, [](Timeline&, Clip& c) { c.params[kParamScale] = KeyTrack(1.2f); }},
+        {"moved", false, false, [](Timeline&, Clip& c) { c.params[kParamPosX] = KeyTrack(0.1f); }},
+        {"rotated", false, false, [](Timeline&, Clip& c) { c.params[kParamRotation] = KeyTrack(10.0f); }},
+        {"screen blend", false, false, [](Timeline&, Clip& c) { c.blend = 2; }},
+        {"quick mask", false, false, [](Timeline&, Clip& c) {
+             c.maskShape = 2;
+             c.params[kParamMaskW] = KeyTrack(0.6f);
+         }},
+        {"cropped", false, false, [](Timeline&, Clip& c) {
+             c.graded = true;
+             c.grade.write().crop.active = true;
+             c.grade.write().crop.w = 0.5f;
+         }},
+        {"a second layer above", false, false, [](Timeline& t, Clip&) {
+             t.tracks[1].clips.push_back(mediaClip(2, 0, 10));
+             t.tracks[1].clips[0].params[kParamScale] = KeyTrack(0.5f);
+         }},
+        {"an adjustment layer above", false, false, [](Timeline& t, Clip&) {
+             Clip adjustment = mediaClip(3, 0, 10);
+             adjustment.adjustment = true;
+             adjustment.graded = true;
+             adjustment.grade.write().white = 120.0f;
+             t.tracks[1].clips.push_back(adjustment);
+         }},
+        {"no picture yet", false, false, [](Timeline&, Clip& c) { c.id = 9; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        compositor.release();
+        Timeline t = smallTimeline(2);
+        Clip clip = mediaClip(1, 0, 10);
+        c.change(t, clip);
+        t.tracks[0].clips.insert(t.tracks[0].clips.begin(), clip);
+        provider.frames = {{1, patternFrame(101)}, {2, patternFrame(102)}, {4, patternFrame(104, 2 * kW, 2 * kH)}};
+        compositor.directDraw = true;
+        const int64_t before = compositor.counters.directDraws, copiesBefore = compositor.counters.texelCopies;
+        const std::vector<uint8_t> direct = render(t, c.frame);
+        EXPECT_EQ(compositor.counters.directDraws - before, c.direct ? 1 : 0);
+        EXPECT_EQ(compositor.counters.texelCopies - copiesBefore, c.copied ? 1 : 0);
+        compositor.directDraw = false;
+        const std::vector<uint8_t> general = render(t, c.frame);
+        ASSERT_EQ(direct.size(), static_cast<size_t>(kW * kH * 4));
+        EXPECT_TRUE(direct == general);
+        int firstDifference = -1;
+        for (size_t i = 0; i < direct.size() && firstDifference < 0; ++i)
+            if (direct[i] != general[i]) firstDifference = static_cast<int>(i);
+        EXPECT_EQ(firstDifference, -1);
+    }
+}

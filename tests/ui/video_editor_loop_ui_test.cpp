@@ -7,6 +7,7 @@
 #include <SDL.h>
 #include <glad/gl.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <string>
@@ -15,6 +16,7 @@
 
 #include "photo_ui/scopes/scope_render.h"
 #include "tests/media/media_fixtures.h"
+#include "tests/support/gl_context.h"
 #include "tests/ui/ui_driver.h"
 #include "tests/ui/x_connection.h"
 #include "tests/video_ui/import_fixtures.h"
@@ -142,6 +144,93 @@ TEST_F(VideoEditorLoopUi, AnIdleEditorSleepsLongOnASettledFrame) {
     }
     EXPECT_EQ(waits, std::vector<int>(20, 250));
     EXPECT_EQ(app.presentedFrames, presented) << "an idle editor drew frames";
+}
+
+// Playback and frame steps present the window once for each new picture:
+// the interface waits for the picture of a new playhead frame, and a scope
+// image follows with the next picture. A present without a new picture is
+// allowed only once the window has waited 200 ms for one (counted here from
+// 150 ms on the test's own clock), so a slow machine passes.
+TEST_F(VideoEditorLoopUi, PlaybackAndFrameStepsPresentOncePerNewPicture) {
+    const std::string path = media.file("moving.mkv").string();
+    media_test::makeMedia({"-f", "lavfi", "-i", "testsrc2=size=64x48:rate=25:duration=3", "-c:v", "ffv1",
+                           "-pix_fmt", "bgr0", path});
+    app.openFile(path);
+    ASSERT_TRUE(app.videoMode.active);
+    ASSERT_TRUE(stepUntil([&] { return import_test::queueEmpty(app.videoMode); }));
+    ASSERT_TRUE(stepUntil([&] { return lastWait == 250; })) << "the editor never settled";
+    VideoMode& vm = app.videoMode;
+
+    struct Count {
+        int64_t pictures = 0, presents = 0, extra = 0;
+    };
+    auto lastPresent = std::chrono::steady_clock::now();
+    // Iterations until `done` (at most 20 s), each present sorted by whether it
+    // brought a new picture.
+    const auto runCounting = [&](Count& c, const auto& done) {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!done() && std::chrono::steady_clock::now() < limit) {
+            const int64_t picture = vm.lastSettledPlayhead, presented = app.presentedFrames;
+            lastWait = 0;
+            app.runIteration();
+            const bool newPicture = vm.lastSettledPlayhead != picture;
+            c.pictures += newPicture ? 1 : 0;
+            if (app.presentedFrames != presented) {
+                const auto now = std::chrono::steady_clock::now();
+                ++c.presents;
+                if (!newPicture && now - lastPresent < std::chrono::milliseconds(150)) ++c.extra;
+                lastPresent = now;
+            }
+            if (lastWait == 0) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return done();
+    };
+
+    Count steps;
+    for (int i = 0; i < 12; ++i) {
+        vm.seek(vm.playhead + 1, false);
+        ASSERT_TRUE(runCounting(steps, [&] { return !vm.previewBehindPlayhead(); })) << "step " << i;
+    }
+    EXPECT_EQ(steps.pictures, 12);
+    EXPECT_LE(steps.extra, 1) << steps.presents << " presents for " << steps.pictures << " steps";
+
+    Count playback;
+    vm.setPlaySpeed(1);
+    ASSERT_TRUE(runCounting(playback, [&] { return vm.playhead >= 50 || !vm.playing; }));
+    vm.stopPlayback();
+    EXPECT_GE(playback.pictures, 5);
+    EXPECT_LE(playback.extra, 1) << playback.presents << " presents for " << playback.pictures << " pictures";
+
+    // Once the pictures stop, the scope image that waited for one is shown.
+    ASSERT_TRUE(stepUntil([&] { return !app.scopeImageWaiting && lastWait == 250; }));
+}
+
+// With a neutral master grade the preview's picture is copied rather than run
+// through the Pipeline: the same bytes as the grade pass gives.
+TEST_F(VideoEditorLoopUi, ANeutralMasterGradeCopiesThePictureWithTheGradePassesBytes) {
+    const std::string path = media.file("pattern.mkv").string();
+    media_test::makeMedia({"-f", "lavfi", "-i", "testsrc2=size=64x48:rate=25:duration=1,noise=alls=40:allf=u",
+                           "-c:v", "ffv1", "-pix_fmt", "bgr0", path});
+    app.openFile(path);
+    ASSERT_TRUE(app.videoMode.active);
+    ASSERT_TRUE(stepUntil([&] { return import_test::queueEmpty(app.videoMode); }));
+    VideoMode& vm = app.videoMode;
+    ASSERT_TRUE(vm.masterGradeNeutral && vm.masterGradeNeutral());
+    const auto shownPicture = [&] {
+        vm.previewDirty = true;
+        EXPECT_TRUE(stepUntil([&] { return !vm.previewDirty && !vm.awaitingFrames && !vm.previewMissing; }));
+        return test_support::readFramebufferRGBA8(app.gradedFbo, app.targetWidth, app.targetHeight);
+    };
+    const std::vector<uint8_t> copied = shownPicture();
+    const auto neutral = vm.masterGradeNeutral;
+    vm.masterGradeNeutral = [] { return false; };
+    const std::vector<uint8_t> graded = shownPicture();
+    vm.masterGradeNeutral = neutral;
+    ASSERT_GT(copied.size(), 0u);
+    ASSERT_EQ(copied.size(), static_cast<size_t>(app.targetWidth) * app.targetHeight * 4);
+    EXPECT_TRUE(copied == graded);
+    // Not a picture of one colour: the comparison sees the rows and the pattern.
+    EXPECT_NE(std::count(copied.begin(), copied.end(), copied[0]), static_cast<long>(copied.size()));
 }
 
 }  // namespace

@@ -509,3 +509,90 @@ TEST_F(VideoExportRun, TheSoundOfANestedCompositionIsInTheExportAtItsPlace) {
         if (at < 1.4 || at >= 2.6) EXPECT_LT(rms, 0.01) << at;
     }
 }
+
+// The short ways of the export (one opaque clip drawn straight into the
+// frame, a neutral master grade left out) against the general path: each
+// timeline of the table is exported both ways to FFV1 through the real
+// Pipeline, and every decoded frame of the two files must be the same bytes.
+TEST_F(VideoExportRun, TheShortPathsExportTheFramesOfTheGeneralPath) {
+    const std::string picture = out("pattern.mkv");
+    media_test::makeMedia({"-f", "lavfi", "-i", "testsrc2=s=64x48:r=25,noise=alls=40:allf=t+u", "-frames:v", "6", "-c:v", "ffv1",
+                           "-pix_fmt", "bgr0", picture});
+    GradeState neutral;
+    GradeState warm;
+    warm.white = 150.0f;
+    const GradeState* master = &neutral;
+    int gradePasses = 0;
+    // The App's grade pass: the master grade through the Pipeline into the target.
+    vm.gradeRenderer = [&](unsigned source, int w, int h, int64_t frame, bool, unsigned target) {
+        ++gradePasses;
+        pipeline.setSourceFromFramebuffer(source, w, h);
+        pipeline.uploadCurves(*master);
+        pipeline.depthTexture = 0;
+        glBindFramebuffer(GL_FRAMEBUFFER, target);
+        glViewport(0, 0, w, h);
+        pipeline.render(*master, w, h, static_cast<float>(frame));
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        return target;
+    };
+    bool shortPaths = true;
+    vm.masterGradeNeutral = [&] { return shortPaths && master == &neutral; };
+
+    struct Case {
+        const char* name;
+        bool warmMaster;
+        float scale;      // of the clip on V1
+        bool secondClip;  // a half-size clip on V2 over it
+    };
+    const Case cases[] = {
+        {"one opaque clip, neutral grade", false, 1.0f, false},
+        {"one scaled clip, neutral grade", false, 0.7f, false},
+        {"two layers, neutral grade", false, 1.0f, true},
+        {"one opaque clip, a warm master grade", true, 1.0f, false},
+    };
+    vm.exportSettings.format = 18;  // FFV1
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (Track& t : vm.timeline.tracks) t.clips.clear();
+        master = c.warmMaster ? &warm : &neutral;
+        Clip clip = numberedClip(picture, 6);
+        clip.params[kParamScale] = KeyTrack(c.scale);
+        ASSERT_GT(vm.timeline.addClip(track("V1"), clip, 0), 0);
+        if (c.secondClip) {
+            Clip top = numberedClip(picture, 6);
+            top.params[kParamScale] = KeyTrack(0.5f);
+            top.params[kParamPosX] = KeyTrack(0.2f);
+            ASSERT_GT(vm.timeline.addClip(track("V2"), top, 0), 0);
+        }
+        std::vector<std::vector<uint8_t>> frames[2];
+        int passes[2] = {0, 0};
+        int64_t direct[2] = {0, 0};
+        for (int way = 0; way < 2; ++way) {
+            shortPaths = way == 0;
+            vm.exportCompositor.directDraw = shortPaths;
+            const int64_t directBefore = vm.exportCompositor.counters.directDraws;
+            gradePasses = 0;
+            vm.exportPath = out(std::string(shortPaths ? "short" : "general") + ".mkv");
+            runToEnd();
+            ASSERT_FALSE(vm.exportFailed) << vm.exportResult;
+            passes[way] = gradePasses;
+            direct[way] = vm.exportCompositor.counters.directDraws - directBefore;
+            const MediaInfo info = probeMedia(vm.exportSettings.path);
+            ASSERT_TRUE(info.ok) << info.error;
+            FrameDecoder decoder(info, 64, 48, 64 << 20, false);
+            for (int64_t n = 0; n < 6; ++n) {
+                FramePtr frame = decoder.getFrame(n, 20000);
+                ASSERT_TRUE(frame) << n;
+                frames[way].push_back(frame->pixels);
+            }
+        }
+        EXPECT_EQ(passes[0], c.warmMaster ? 6 : 0);
+        EXPECT_EQ(passes[1], 6);
+        EXPECT_EQ(direct[0], c.scale == 1.0f && !c.secondClip ? 6 : 0);
+        EXPECT_EQ(direct[1], 0);
+        for (size_t n = 0; n < 6; ++n) {
+            EXPECT_TRUE(frames[0][n] == frames[1][n]) << "frame " << n;
+            if (n > 0) EXPECT_FALSE(frames[0][n] == frames[0][n - 1]) << "the clip does not move at frame " << n;
+        }
+    }
+}

@@ -1,0 +1,394 @@
+// The video side's pace as a user meets it, through the real App in its main
+// loop (a 10 s 1920 x 1080 25 fps H.264 clip with AAC sound, opened as a user
+// opens it), each figure beside its anchor measured in the same run:
+// - `AppExport1080p10s`: the export with the default settings (libx264
+//   medium, CRF 18, AAC 320k): open the clip, set the path, begin the export,
+//   run App iterations until it is done. Against plain ffmpeg encoding the
+//   clip with the export's own output arguments (`ffmpeg_s`), and against the
+//   floor of the design: ffmpeg decoding the clip to RGBA into a pipe that a
+//   second ffmpeg encodes with the export's arguments (`floor_s`). Processor
+//   time (`_cpu_s`, the whole process tree) and the tree's summed peak
+//   resident memory (`_MiB`) beside each; `slices` and `presents` of the App.
+// - `AppPlayback960x540For10s`: the clip played for its 10 s in the preview
+//   at 960 x 540: pictures shown and dropped, presents, processor time in
+//   cores, against the frame decoder alone decoding the same frames at the
+//   same size unpaced (`decoder_s`, `decoder_cores`).
+// - `AppFrameSteps960x540`: 100 forward frame steps, each waited for until its
+//   picture is shown, unpaced: steps a second and presents a step, against the
+//   same decoder's unpaced frames a second.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <dirent.h>
+#include <fcntl.h>
+#include <fstream>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include "app/app.h"
+#include "bench/cpu_clocks.h"
+#include "media/export_command.h"
+#include "media/frame_decoder.h"
+#include "media/media_probe.h"
+#include "media/process.h"
+#include "tests/ui/ui_driver.h"
+#include "video_ui/video_mode.h"
+
+namespace {
+
+constexpr int kFrames = 250;
+
+// 10 s of 1080p25 H.264 with AAC sound, made once per run.
+const std::string& paceClip() {
+    static const std::string path = [] {
+        const std::string clip = tempFilePath("bench_pace_source.mp4");
+        std::string out, err;
+        if (runCapture({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc2=s=1920x1080:r=25", "-f", "lavfi",
+                        "-i", "sine=frequency=440:sample_rate=48000", "-frames:v", std::to_string(kFrames), "-t", "10",
+                        "-c:v", "libx264", "-preset", "veryfast", "-pix_fmt", "yuv420p", "-c:a", "aac", "-b:a",
+                        "192k", clip},
+                       out, &err) != 0) {
+            std::fprintf(stderr, "[bench] could not make the clip: %s\n", err.c_str());
+            return std::string();
+        }
+        return clip;
+    }();
+    return path;
+}
+
+long residentKiB(const std::string& statusPath) {
+    std::ifstream in(statusPath);
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
+    return 0;
+}
+
+// This process and its children (the ffmpeg processes), resident now, in MiB.
+double treeResidentMiB() {
+    long kib = residentKiB("/proc/self/status");
+    const std::string self = std::to_string(getpid());
+    if (DIR* proc = opendir("/proc")) {
+        while (dirent* entry = readdir(proc)) {
+            if (entry->d_name[0] < '0' || entry->d_name[0] > '9') continue;
+            std::ifstream stat(std::string("/proc/") + entry->d_name + "/stat");
+            std::string text;
+            std::getline(stat, text);
+            const size_t close = text.rfind(')');
+            if (close == std::string::npos) continue;
+            char state = 0;
+            long ppid = 0;
+            if (std::sscanf(text.c_str() + close + 1, " %c %ld", &state, &ppid) != 2) continue;
+            if (std::to_string(ppid) == self) kib += residentKiB(std::string("/proc/") + entry->d_name + "/status");
+        }
+        closedir(proc);
+    }
+    return static_cast<double>(kib) / 1024.0;
+}
+
+// Processor time of this process's threads, split into the rasteriser's
+// ("llvmpipe-N") and all others (the main thread, decoder and audio threads).
+struct ThreadCpu {
+    double rasteriser = 0, others = 0;
+};
+
+ThreadCpu threadCpuSeconds() {
+    ThreadCpu cpu;
+    const double tick = static_cast<double>(sysconf(_SC_CLK_TCK));
+    if (DIR* tasks = opendir("/proc/self/task")) {
+        while (dirent* entry = readdir(tasks)) {
+            if (entry->d_name[0] < '0' || entry->d_name[0] > '9') continue;
+            std::ifstream stat(std::string("/proc/self/task/") + entry->d_name + "/stat");
+            std::string text;
+            std::getline(stat, text);
+            const size_t open = text.find('('), close = text.rfind(')');
+            if (open == std::string::npos || close == std::string::npos) continue;
+            const std::string name = text.substr(open + 1, close - open - 1);
+            unsigned long utime = 0, stime = 0;
+            // Fields after the name: state ppid pgrp session tty tpgid flags minflt cminflt majflt cmajflt utime stime.
+            if (std::sscanf(text.c_str() + close + 1, " %*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lu %lu", &utime,
+                            &stime) != 2)
+                continue;
+            const double seconds = static_cast<double>(utime + stime) / tick;
+            (name.rfind("llvmpipe", 0) == 0 ? cpu.rasteriser : cpu.others) += seconds;
+        }
+        closedir(tasks);
+    }
+    return cpu;
+}
+
+double childrenCpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
+}
+
+// Processor time of the children still running (utime + stime from /proc).
+double runningChildrenCpuSeconds() {
+    double seconds = 0;
+    const double tick = static_cast<double>(sysconf(_SC_CLK_TCK));
+    const long self = static_cast<long>(getpid());
+    if (DIR* proc = opendir("/proc")) {
+        while (dirent* entry = readdir(proc)) {
+            if (entry->d_name[0] < '0' || entry->d_name[0] > '9') continue;
+            std::ifstream stat(std::string("/proc/") + entry->d_name + "/stat");
+            std::string text;
+            std::getline(stat, text);
+            const size_t close = text.rfind(')');
+            if (close == std::string::npos) continue;
+            long ppid = 0;
+            unsigned long utime = 0, stime = 0;
+            if (std::sscanf(text.c_str() + close + 1, " %*c %ld %*d %*d %*d %*d %*u %*u %*u %*u %*u %lu %lu", &ppid,
+                            &utime, &stime) == 3 &&
+                ppid == self)
+                seconds += static_cast<double>(utime + stime) / tick;
+        }
+        closedir(proc);
+    }
+    return seconds;
+}
+
+// This process, its reaped children and the ones still running.
+double treeCpuSeconds() { return processCpuSeconds() + childrenCpuSeconds() + runningChildrenCpuSeconds(); }
+
+// Children started here, timed together: wall time, processor time and the
+// sum of their peak resident memories.
+struct Pipeline2 {
+    double seconds = 0, cpu = 0, peakMiB = 0;
+    bool ok = true;
+};
+
+pid_t spawn(const std::vector<std::string>& args, int in, int out) {
+    const pid_t pid = fork();
+    if (pid != 0) return pid;
+    if (in >= 0) dup2(in, 0);
+    const int null = open("/dev/null", O_WRONLY);
+    dup2(out >= 0 ? out : null, 1);
+    dup2(null, 2);
+    for (int fd = 3; fd < 256; ++fd) close(fd);
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execvp(argv[0], argv.data());
+    _exit(127);
+}
+
+// One program, or two joined by a pipe (the first's output into the second's input).
+Pipeline2 runChildren(const std::vector<std::string>& first, const std::vector<std::string>& second) {
+    Pipeline2 run;
+    const auto t0 = std::chrono::steady_clock::now();
+    std::vector<pid_t> pids;
+    if (second.empty()) {
+        pids.push_back(spawn(first, -1, -1));
+    } else {
+        int fds[2];
+        if (pipe(fds) != 0) return {0, 0, 0, false};
+        fcntl(fds[1], F_SETPIPE_SZ, 1 << 20);
+        pids.push_back(spawn(first, -1, fds[1]));
+        pids.push_back(spawn(second, fds[0], -1));
+        close(fds[0]);
+        close(fds[1]);
+    }
+    for (pid_t pid : pids) {
+        int status = 0;
+        rusage usage{};
+        wait4(pid, &status, 0, &usage);
+        run.ok = run.ok && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        run.cpu += static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                   static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
+        run.peakMiB += static_cast<double>(usage.ru_maxrss) / 1024.0;
+    }
+    run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    return run;
+}
+
+// The App with the clip opened as a user opens it, its frame shown.
+struct PaceApp {
+    ui_test::AppSession session;
+    App& app = session.app;
+    VideoMode& vm = session.app.videoMode;
+    bool ok = false;
+
+    PaceApp() {
+        if (!session.started || paceClip().empty()) return;
+        app.idleWait = [](int) {};
+        for (int i = 0; i < 3; ++i) app.runIteration();
+        app.openFile(paceClip());
+        if (!vm.active) return;
+        ok = stepUntil([&] {
+            bool queued = false;
+            for (const Track& track : vm.timeline.tracks)
+                for (const Clip& clip : track.clips) queued = queued || !clip.path.empty();
+            return queued && !vm.awaitingFrames && !vm.previewMissing && !vm.previewBehindPlayhead();
+        });
+    }
+    template <class Done> bool stepUntil(Done done, double limitSeconds = 120) {
+        const double end = wallSeconds() + limitSeconds;
+        while (!done() && wallSeconds() < end) app.runIteration();
+        return done();
+    }
+};
+
+void AppExport1080p10s(benchmark::State& state) {
+    PaceApp pace;
+    if (!pace.ok) return state.SkipWithError("no App session or the clip did not open");
+    VideoMode& vm = pace.vm;
+    for (auto _ : state) {
+        vm.exportPath = tempFilePath("bench_pace_export.mp4");
+        const int64_t presents0 = pace.app.presentedFrames;
+        double peak = treeResidentMiB(), lastSample = wallSeconds();
+        int64_t slices = 0;
+        const double cpu0 = treeCpuSeconds(), children0 = childrenCpuSeconds();
+        const ThreadCpu threads0 = threadCpuSeconds();
+        const double t0 = wallSeconds();
+        vm.beginExport();
+        if (!vm.exporting) return state.SkipWithError(vm.exportResult.c_str());
+        while (vm.exporting) {
+            pace.app.runIteration();
+            ++slices;
+            if (wallSeconds() - lastSample > 0.05) {
+                peak = std::max(peak, treeResidentMiB());
+                lastSample = wallSeconds();
+            }
+        }
+        const double exportSeconds = wallSeconds() - t0;
+        const double exportCpu = treeCpuSeconds() - cpu0;
+        const ThreadCpu threads = threadCpuSeconds();
+        state.counters["export_cpu_ffmpeg_s"] = childrenCpuSeconds() - children0;
+        state.counters["export_cpu_rasteriser_s"] = threads.rasteriser - threads0.rasteriser;
+        state.counters["export_cpu_app_threads_s"] = threads.others - threads0.others;
+        if (vm.exportFailed) return state.SkipWithError(vm.exportResult.c_str());
+
+        // The export's own arguments; its raw-picture input replaced by the clip.
+        std::vector<std::string> args;
+        ExportSettings settings = vm.exportSettings;
+        settings.path = tempFilePath("bench_pace_ffmpeg.mp4");
+        buildFfmpegArgs(args, vm.timeline, settings, "ffmpeg");
+        const auto pipeInput = std::find(args.begin(), args.end(), "pipe:0");
+        if (pipeInput == args.end()) return state.SkipWithError("no picture pipe in the export command");
+        // The raw input ("-f rawvideo -pix_fmt rgba -s WxH -framerate R -i pipe:0") goes, the
+        // clip comes in; the filter graph (with its row flip) and the outputs stay.
+        const size_t at = static_cast<size_t>(pipeInput - args.begin());
+        if (at < 9 || args[at - 9] != "-f") return state.SkipWithError("unexpected picture input");
+        const size_t from = at - 9;
+        std::vector<std::string> plain(args.begin(), args.begin() + static_cast<long>(from));
+        plain.insert(plain.end(), {"-i", paceClip()});
+        plain.insert(plain.end(), args.begin() + static_cast<long>(at) + 1, args.end());
+        const Pipeline2 ffmpeg = runChildren(plain, {});
+
+        // The floor: decode to RGBA (bottom row first, as the export sends it) into the export's command.
+        settings.path = tempFilePath("bench_pace_floor.mp4");
+        buildFfmpegArgs(args, vm.timeline, settings, "ffmpeg");
+        const Pipeline2 floor = runChildren({"ffmpeg", "-v", "error", "-i", paceClip(), "-an", "-vf", "vflip",
+                                             "-pix_fmt", "rgba", "-f", "rawvideo", "pipe:1"},
+                                            args);
+        if (!ffmpeg.ok || !floor.ok) return state.SkipWithError("an anchor ffmpeg failed");
+
+        state.counters["export_s"] = exportSeconds;
+        state.counters["export_cpu_s"] = exportCpu;
+        state.counters["export_MiB"] = peak;
+        state.counters["ffmpeg_s"] = ffmpeg.seconds;
+        state.counters["ffmpeg_cpu_s"] = ffmpeg.cpu;
+        state.counters["ffmpeg_MiB"] = ffmpeg.peakMiB;
+        state.counters["floor_s"] = floor.seconds;
+        state.counters["floor_cpu_s"] = floor.cpu;
+        state.counters["floor_MiB"] = floor.peakMiB;
+        state.counters["vs_ffmpeg"] = exportSeconds / ffmpeg.seconds;
+        state.counters["vs_floor"] = exportSeconds / floor.seconds;
+        state.counters["slices"] = static_cast<double>(slices);
+        state.counters["presents"] = static_cast<double>(pace.app.presentedFrames - presents0);
+        state.counters["frames"] = static_cast<double>(vm.exportFramesWritten);
+        std::remove(vm.exportSettings.path.c_str());
+        std::remove(settings.path.c_str());
+    }
+}
+BENCHMARK(AppExport1080p10s)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+// The frame decoder alone over the clip's frames at the preview's size, unpaced.
+void decoderAlone(benchmark::State& state, VideoMode& vm) {
+    const double cpu0 = treeCpuSeconds();
+    double seconds = 0;
+    {
+        FrameDecoder decoder(*vm.probeNow(paceClip()), vm.previewWidth(), vm.previewHeight(), 192ull << 20, true);
+        decoder.setPlayback(true, 1);
+        const double t0 = wallSeconds();
+        for (int i = 0; i < kFrames; ++i) decoder.getFrame(i, 20000);
+        seconds = wallSeconds() - t0;
+    }
+    // The decoder's ffmpeg is counted once it has been reaped, as the decoder goes.
+    state.counters["decoder_s"] = seconds;
+    state.counters["decoder_fps"] = kFrames / seconds;
+    state.counters["decoder_cores"] = (treeCpuSeconds() - cpu0) / seconds;
+}
+
+void AppPlayback960x540For10s(benchmark::State& state) {
+    PaceApp pace;
+    if (!pace.ok) return state.SkipWithError("no App session or the clip did not open");
+    VideoMode& vm = pace.vm;
+    vm.previewDiv = 2;
+    for (auto _ : state) {
+        vm.seek(0, false);
+        pace.stepUntil([&] { return !vm.previewBehindPlayhead() && !vm.awaitingFrames; });
+        const int64_t presents0 = pace.app.presentedFrames;
+        int64_t shown = 0, dropped = 0, last = vm.lastSettledPlayhead;
+        const double cpu0 = treeCpuSeconds();
+        const ThreadCpu threads0 = threadCpuSeconds();
+        const double t0 = wallSeconds();
+        vm.setPlaySpeed(1);
+        while (vm.playing && wallSeconds() - t0 < 60) {
+            pace.app.runIteration();
+            if (vm.lastSettledPlayhead != last) {
+                dropped += std::max<int64_t>(0, vm.lastSettledPlayhead - last - 1);
+                last = vm.lastSettledPlayhead;
+                ++shown;
+            }
+        }
+        const double wall = wallSeconds() - t0;
+        // With the preview decoders' ffmpeg processes, running or reaped.
+        const double cpu = treeCpuSeconds() - cpu0;
+        state.counters["wall_s"] = wall;
+        state.counters["shown"] = static_cast<double>(shown);
+        state.counters["dropped"] = static_cast<double>(dropped);
+        state.counters["presents"] = static_cast<double>(pace.app.presentedFrames - presents0);
+        state.counters["cores_tree"] = cpu / wall;
+        const ThreadCpu threads = threadCpuSeconds();
+        state.counters["cores_rasteriser"] = (threads.rasteriser - threads0.rasteriser) / wall;
+        state.counters["cores_app_threads"] = (threads.others - threads0.others) / wall;
+        decoderAlone(state, vm);
+    }
+}
+BENCHMARK(AppPlayback960x540For10s)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+void AppFrameSteps960x540(benchmark::State& state) {
+    PaceApp pace;
+    if (!pace.ok) return state.SkipWithError("no App session or the clip did not open");
+    VideoMode& vm = pace.vm;
+    vm.previewDiv = 2;
+    constexpr int kSteps = 100;
+    for (auto _ : state) {
+        vm.seek(0, false);
+        pace.stepUntil([&] { return !vm.previewBehindPlayhead() && !vm.awaitingFrames; });
+        const int64_t presents0 = pace.app.presentedFrames;
+        const double t0 = wallSeconds();
+        for (int i = 0; i < kSteps; ++i) {
+            vm.seek(vm.playhead + 1, false);
+            pace.stepUntil([&] { return !vm.previewBehindPlayhead() && !vm.awaitingFrames; }, 20);
+        }
+        const double seconds = wallSeconds() - t0;
+        state.counters["steps_per_s"] = kSteps / seconds;
+        state.counters["presents_per_step"] =
+            static_cast<double>(pace.app.presentedFrames - presents0) / static_cast<double>(kSteps);
+        decoderAlone(state, vm);
+    }
+}
+BENCHMARK(AppFrameSteps960x540)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+}  // namespace
