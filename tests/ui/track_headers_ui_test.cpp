@@ -165,6 +165,44 @@ TEST_F(TrackHeaders, TogglesByKindWithTheirUndoRuleAndTooltips) {
     EXPECT_TRUE(hasText("Adjustment layer \"" + adjustment + "\"")) << ui_log::lastFrameText();
 }
 
+// The drawn header: the kind strip by kind (an adjustment layer its own),
+// the background of the selected layer, and the face of a toggle that is on.
+TEST_F(TrackHeaders, StripBackgroundAndToggleFacesAsDrawn) {
+    vm.addAdjustmentLayer();
+    std::string adjustment;
+    for (const Track& t : vm.timeline.tracks)
+        if (vm.timeline.hasAdjustmentClip(t)) adjustment = t.name;
+    track("V1").mute = true;
+    vm.selectLayer(track("V2").id);
+    driver.moveTo(ImVec2(1590, 10));  // no header under the pointer
+    show(3);
+    const Frame frame = grab();
+    struct Case {
+        std::string layer;
+        uint32_t strip, background;
+    };
+    const Case cases[] = {
+        {"V1", 0xFFD77D50, 0xFF222222},
+        {"V2", 0xFFD77D50, 0xFF583828},  // selected
+        {"A1", 0xFF5FAF50, 0xFF222222},
+        {"C1", 0xFF3CA5EB, 0xFF222222},
+        {adjustment, 0xFFDC78C8, 0xFF222222},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.layer);
+        const float y = g().rowTop(trackIndexOf(c.layer));
+        EXPECT_LE(distance(frame.at(g().x0 + 2, y + g().rowH * 0.5f), rgbOf(c.strip)), 2);
+        // Right of the toggles, below the link handle.
+        EXPECT_LE(distance(frame.at(g().x0 + 120, y + g().rowH - 15), rgbOf(c.background)), 2);
+    }
+    // "M" of V1 is on, its "L" is off.
+    const ui_log::Item* mute = inHeader("V1", "M");
+    const ui_log::Item* lock = inHeader("V1", "L");
+    ASSERT_TRUE(mute && lock);
+    EXPECT_LE(distance(frame.at(mute->x0 + 2, (mute->y0 + mute->y1) * 0.5f), rgbOf(0xFFFE620F)), 2);
+    EXPECT_GT(distance(frame.at(lock->x0 + 2, (lock->y0 + lock->y1) * 0.5f), rgbOf(0xFFFE620F)), 60);
+}
+
 TEST_F(TrackHeaders, OpacityAndVolumeDragsAreClampedAndOneUndoStepEach) {
     const ui_log::Item* op = inHeader("V1", "##op");
     ASSERT_NE(op, nullptr);
