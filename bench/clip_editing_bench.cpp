@@ -152,15 +152,18 @@ void ClipDragFirstChange(benchmark::State& state) {
         rig.release(rig.endFrame + 80);
         rig.vm.undo();
     }
-    // pushUndo of the same timeline, onto an undo list emptied before each
-    // as above, so both reuse the memory of the snapshot before.
+    // pushUndo of the same timeline in the same round (press, the measured
+    // call, release, undo), so both copies meet the heap in the same state.
     const int reps = static_cast<int>(std::clamp<int64_t>(runs, 10, 1000));
     double pushSeconds = 0;
     for (int i = 0; i < reps; ++i) {
         rig.vm.history = TimelineHistory{};
+        rig.press();
         const double p0 = threadCpuSeconds();
         rig.vm.pushUndo();
         pushSeconds += threadCpuSeconds() - p0;
+        rig.release(rig.endFrame + 50);
+        rig.vm.undo();
     }
     pushSeconds /= reps;
     const double first = runs > 0 ? firstSeconds / static_cast<double>(runs) : 0;
