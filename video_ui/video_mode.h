@@ -369,6 +369,17 @@ public:
     int64_t clipboardStart = 0;                     // earliest start of the copied clips
     int clipboardComp = 0;                          // the composition they were copied from
     int trackDrag = 0;      // track whose header is dragged, 0 none
+    // The track headers (track_headers.cpp): one header of the column, run
+    // for every row in view, true when it was right-clicked; then the header
+    // reorder drag, the track menu and "+ Track" with its menu.
+    bool drawTrackHeader(int trackIndex, ImVec2 origin, float headerRight, float rowTop, float rowHeight);
+    void trackHeaderDrag(const TrackGeometry& g);
+    void trackContextMenu(bool open);
+    void addTrackButton(const TrackGeometry& g);
+    float trackDragPressY = 0;  // mouse y when the press on a header began
+    int renameTrack = 0;        // layer whose name is edited in place, 0 none
+    char renameBuf[128] = {};
+    bool renameFocus = false;   // the rename field takes the keyboard at its next draw
     int linkDragTrack = 0;  // layer whose link is dragged, 0 none
     // The rope of the link drag (link_rope.cpp): advanced once a frame, and
     // drawn with an alpha that fades a released rope.
@@ -376,7 +387,7 @@ public:
     // running link drag it calls.
     void drawLinkPins(ImVec2 origin, float headerRight, float lanesRight, float top, float rowHeight, int rowCount);
     void linkDrag(ImVec2 origin, float headerRight, float lanesRight, float top, float rowHeight, float dt);
-    int menuTrack = 0;  // layer the pin or socket menu is about
+    int menuTrack = 0;  // layer the track, pin or socket menu is about
     void stepRope(ImVec2 anchor, ImVec2 end, bool freeEnd, float dt);
     void drawRope(ImDrawList* list, float alpha);
     int linkDragFrom = 0;             // the adjustment layer the dragged link came from, 0 none

@@ -1,9 +1,10 @@
 // The timeline's keyboard shortcuts through the driver's keys on the real
 // App: transport keys with L doubling up to 8, arrows that repeat, In and
 // Out, tools, markers, zoom, delete and ripple delete, copy, paste and
-// duplicate, Ctrl+B, effect copy and paste, and the gate of a focused text
-// field.
+// duplicate, Ctrl+B, effect copy and paste, and the gate: a focused text
+// field, a running export, the pointer over the grading sidebar.
 #include "photo_ui/effects/effect_clipboard.h"
+#include "tests/support/temp_folder.h"
 #include "tests/ui/track_area_fixture.h"
 
 using namespace track_ui;
@@ -178,4 +179,47 @@ TEST_F(TimelineKeys, ToolBarDeleteAndRipple) {
     EXPECT_EQ(vm.timeline.findClip(b), nullptr);
     EXPECT_EQ(vm.timeline.findClip(c)->start, 20) << "the gap closes";
     EXPECT_EQ(undoSteps(), 2u);
+}
+
+// While an export runs, and while the pointer is over the grading sidebar of
+// another window, the keys do nothing; once the export ends, and with the
+// pointer back over the timeline or past the sidebar, they work again.
+TEST_F(TimelineKeys, TheGateClosesDuringAnExportAndOverTheSidebar) {
+    test_support::TempFolder folder;
+    vm.timeline.length = 5000;  // a run that cannot end within the frames of a key press
+    vm.exportPath = (folder.path() / "gate").string();
+    vm.beginExport();
+    ASSERT_TRUE(vm.exporting) << vm.exportResult;
+    key(ImGuiKey_B);
+    key(ImGuiKey_M);
+    ASSERT_TRUE(vm.exporting);
+    EXPECT_EQ(vm.tool, 0);
+    EXPECT_TRUE(vm.timeline.markers.empty());
+    vm.finishExport(true);
+    ASSERT_FALSE(vm.exporting);
+    key(ImGuiKey_B);
+    EXPECT_EQ(vm.tool, 1) << "the gate opens again after the run";
+
+    // The sidebar: another window under the pointer at x below 320.
+    const ImGuiWindow* controls = ImGui::FindWindowByName("Controls");
+    ASSERT_NE(controls, nullptr);
+    ASSERT_LT(controls->Pos.x + 40, 320.0f);
+    const ImVec2 overSidebar(controls->Pos.x + 40, controls->Pos.y + controls->Size.y * 0.5f);
+    struct Case {
+        const char* what;
+        ImVec2 pointer;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"over the sidebar", overSidebar, false},
+        {"over the lanes", ImVec2(g().headerRight + 40, g().bottom - 5), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        vm.tool = 1;
+        driver.moveTo(c.pointer);
+        show();
+        key(ImGuiKey_V);
+        EXPECT_EQ(vm.tool, c.taken ? 0 : 1);
+    }
 }

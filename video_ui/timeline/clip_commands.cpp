@@ -104,8 +104,13 @@ void VideoMode::pasteClips(int64_t frame, int trackIndex) {
     // Clip ids restart in every composition: pasted elsewhere, a parent
     // pasted along is followed to its new id and any other is dropped; pasted
     // where they were copied, the parent stays while that clip exists.
-    for (const auto& [oldId, newId] : newIds) {
-        Clip* clip = timeline.findClip(newId);
+    // Only clips copied with a parent are looked up: a search per pasted clip
+    // would make a large paste quadratic.
+    for (const ClipboardClip& entry : clipClipboard) {
+        if (entry.clip.parent == 0) continue;
+        const auto pastedAs = newIds.find(entry.clip.id);
+        if (pastedAs == newIds.end()) continue;
+        Clip* clip = timeline.findClip(pastedAs->second);
         if (!clip || clip->parent == 0) continue;
         if (clipboardComp != currentComp) {
             const auto moved = newIds.find(clip->parent);

@@ -44,12 +44,20 @@ void VideoMode::drawTracks(ImVec2 pos, ImVec2 size) {
     // 2. The background of the whole region.
     ImGui::GetWindowDrawList()->AddRectFilled(pos, ImVec2(pos.x + size.x, pos.y + size.y), 0xFF1A1A1A);
 
-    // 3, 4. The track headers with the link pins, clipped to the header
-    // column, and the header reorder drag, track menu and "+ Track" belong
-    // here.
+    // 3. The track headers of the rows in view, then the link pins over
+    // them, clipped to the header column.
     ImGui::PushClipRect(ImVec2(g.x0, g.top), ImVec2(g.headerRight, g.bottom), true);
+    bool trackMenuAsked = false;
+    for (int i = 0; i < static_cast<int>(timeline.tracks.size()); ++i)
+        if (g.rowInView(i) && drawTrackHeader(i, ImVec2(g.x0, g.y0), g.headerRight, g.rowTop(i), g.rowH))
+            trackMenuAsked = true;
     drawLinkPins(ImVec2(g.x0, g.y0), g.headerRight, g.lanesRight, g.top, g.rowH, g.rows);
     ImGui::PopClipRect();
+
+    // 4. The header reorder drag, the track menu and "+ Track".
+    trackHeaderDrag(g);
+    trackContextMenu(trackMenuAsked);
+    addTrackButton(g);
 
     drawRuler(g);            // 5
     drawRangeAndMarkers(g);  // 6
