@@ -80,12 +80,16 @@ void App::runIteration() {
     // out the rest of a 60 Hz frame, as a swap with vertical sync would.
     // While playing or stepping, the playhead moves before its picture is
     // drawn: the interface then waits for the picture (a while at most) and
-    // both go out in one present, one per new picture.
+    // both go out in one present, one per new picture. Not while a button is
+    // held: a scrub or a drag shows the interface following the pointer at
+    // once, whatever the picture's pace. The wait polls every millisecond
+    // rather than spinning through whole interface frames.
     const bool awaitPicture = videoMode.active && videoMode.previewBehindPlayhead() && presentedFrames > 0 &&
-                              SDL_GetTicks64() - presentedAtMs < kPictureWaitMs;
+                              !ImGui::IsAnyMouseDown() && SDL_GetTicks64() - presentedAtMs < kPictureWaitMs;
     if (awaitPicture || (quiet && !ranTasks && !updated && presentedFrames > 0 && frameHash == presentedFrameHash)) {
         const uint64_t elapsed = SDL_GetTicks64() - pacedAtMs;
-        if (elapsed < kPaceMs && !awaitPicture) SDL_Delay(static_cast<Uint32>(kPaceMs - elapsed));
+        if (awaitPicture) SDL_Delay(1);
+        else if (elapsed < kPaceMs) SDL_Delay(static_cast<Uint32>(kPaceMs - elapsed));
         pacedAtMs = SDL_GetTicks64();
         return;
     }
