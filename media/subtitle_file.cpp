@@ -271,9 +271,8 @@ bool parseSubtitleText(std::string_view bytes, std::vector<SubtitleCue>& cues, s
         // line; only removed tags can break that.
         if (removeStylingTags(body)) keepWhatReadsBack(body);
         cue.text = std::move(body);
-        // A cue without text is dropped without a count: its times were fine.
-        if (cue.start >= cue.end) ++dropped;
-        else if (!cue.text.empty()) cues.push_back(std::move(cue));
+        if (cue.start < cue.end && !cue.text.empty()) cues.push_back(std::move(cue));
+        else ++dropped;
     }
     if (skipped) *skipped = dropped;
     const auto byStart = [](const SubtitleCue& a, const SubtitleCue& b) { return a.start < b.start; };

@@ -19,9 +19,8 @@ struct SubtitleCue {
 
 // Reads a subtitle file (UTF-8 path). True when at least one cue was read; the
 // cues come back sorted by start. `error` receives "cannot open the file" or
-// the parser's message; `skipped` the number of timing lines whose times
-// give no cue (times that cannot be read, or an end not after the start).
-// Cues without text are dropped uncounted.
+// the parser's message; `skipped` the number of timing lines that gave no cue
+// (times that cannot be read, no text, or an end not after the start).
 // A cue's text is what the SubRip writer gives back: read, written and read
 // again, a file gives the same cues.
 bool readSubtitleFile(const std::string& path, std::vector<SubtitleCue>& cues, std::string* error = nullptr,

@@ -136,8 +136,8 @@ void VideoMode::importSubtitleFile(const std::string& path, int trackIndex) {
     const std::string stem = fileStem(path);
     std::vector<SubtitleCue> cues;
     std::string error;
-    int unusable = 0;  // cues whose times give no frame: unreadable, or beyond the timeline's range
-    if (!readSubtitleFile(path, cues, &error, &unusable)) {
+    int unreadable = 0;
+    if (!readSubtitleFile(path, cues, &error, &unreadable)) {
         statusText = stem + ": " + error;
         return;
     }
@@ -154,16 +154,16 @@ void VideoMode::importSubtitleFile(const std::string& path, int trackIndex) {
     for (const SubtitleCue& cue : cues) {
         const double start = std::round(cue.start * fps), end = std::round(cue.end * fps);
         if (!(start >= 0.0 && start <= lastFrame && end >= 0.0 && end <= lastFrame)) {
-            ++unusable;
+            ++unreadable;
             continue;
         }
         const auto first = static_cast<int64_t>(start);
         placed.push_back({&cue, first, std::max<int64_t>(1, static_cast<int64_t>(end) - first)});
     }
-    const std::string unusableNote =
-        unusable > 0 ? " (" + std::to_string(unusable) + " cues with unusable times skipped)" : std::string();
+    const std::string unreadableNote =
+        unreadable > 0 ? " (" + std::to_string(unreadable) + " unreadable cues skipped)" : std::string();
     if (placed.empty()) {
-        statusText = "Imported 0 captions from " + stem + unusableNote;
+        statusText = "Imported 0 captions from " + stem + unreadableNote;
         return;
     }
     if (!active) setActive(true);
@@ -194,7 +194,7 @@ void VideoMode::importSubtitleFile(const std::string& path, int trackIndex) {
     selectLayer(mainId);
     statusText = "Imported " + std::to_string(imported) + " captions from " + stem;
     if (skipped > 0) statusText += " (" + std::to_string(skipped) + " overlapping cues skipped)";
-    statusText += unusableNote;
+    statusText += unreadableNote;
 }
 
 void VideoMode::selectLayer(int trackId) {

@@ -316,14 +316,14 @@ TEST(SubtitleTimeBounds, AnUnreadableCueIsSkippedAndCountedTheRestRead) {
     ASSERT_EQ(cues.size(), 2u);
     EXPECT_EQ(cues[0].text, "First");
     EXPECT_EQ(cues[1].text, "Last");
-    EXPECT_EQ(skipped, 2) << "the cue left blank by its tag is dropped uncounted";
+    EXPECT_EQ(skipped, 3);
 
-    // No length and unreadable times count, empty text does not; a file
-    // without a single timing line skips none.
+    // Empty text, no length and unreadable times all count; a file without a
+    // single timing line skips none.
     ASSERT_TRUE(parseSubtitleText("ab --> 00:00:02,000\nA\n\n00:00:05,000 --> 00:00:05,000\nB\n\n"
                                   "00:00:06,000 --> 00:00:07,000\n\nC\n\n00:00:08,000 --> 00:00:09,000\nD",
                                   cues, nullptr, &skipped));
-    EXPECT_EQ(skipped, 2);
+    EXPECT_EQ(skipped, 3);
     EXPECT_FALSE(parseSubtitleText("hello\n", cues, nullptr, &skipped));
     EXPECT_EQ(skipped, 0);
     test_support::TempFolder folder;

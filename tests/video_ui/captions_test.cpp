@@ -132,8 +132,8 @@ TEST_F(Captions, ImportIntoAnEmptyLayerOrANewOneWithOverlapsAndOneFrameCues) {
     EXPECT_EQ(vm.statusText, "Imported 1 captions from Other");
 }
 
-// Cues whose times give no frame (unreadable, or beyond the timeline's range
-// of 2^40 frames) are skipped and counted as cues with unusable times.
+// Cues whose times give no frame within the timeline's range (2^40 frames)
+// are skipped and counted with the cues the reader could not read.
 TEST_F(Captions, CuesBeyondTheTimelinesFramesAreSkippedAndCounted) {
     const std::string mixed = writeSrt("Far.srt",
                                        "1\n00:00:01,000 --> 00:00:02,000\nNear\n\n"
@@ -142,7 +142,7 @@ TEST_F(Captions, CuesBeyondTheTimelinesFramesAreSkippedAndCounted) {
                                        "4\n00:00:04,000 --> 9999999999999999:00:00,000\nUnreadable\n\n"
                                        "5\n00:00:05,000 --> 00:00:06,000\nAlso near\n");
     vm.importSubtitleFile(mixed, -1);
-    EXPECT_EQ(vm.statusText, "Imported 2 captions from Far (3 cues with unusable times skipped)");
+    EXPECT_EQ(vm.statusText, "Imported 2 captions from Far (3 unreadable cues skipped)");
     const Track& far = vm.timeline.tracks[static_cast<size_t>(layerNamed("Far"))];
     ASSERT_EQ(far.clips.size(), 2u);
     EXPECT_EQ(far.clips[0].text, "Near");
@@ -150,14 +150,13 @@ TEST_F(Captions, CuesBeyondTheTimelinesFramesAreSkippedAndCounted) {
     EXPECT_EQ(far.clips[1].length, 25);
 
     // An end at an infinite time (400 digits of hours) and one near 10^21 s
-    // give no frame; a cue left without text is not a time fault.
+    // give no frame.
     vm.importSubtitleFile(writeSrt("Endless.srt", "1\n00:00:01,000 --> 00:00:02,000\nGood\n\n"
                                                   "2\n00:00:03,000 --> " + std::string(400, '9') +
                                                       ":00:00,000\nInfinite\n\n"
-                                                  "3\n00:00:04,000 --> 1000000000000000000000\nFar\n\n"
-                                                  "4\n00:00:05,000 --> 00:00:06,000\n{\\an8}\n"),
+                                                  "3\n00:00:04,000 --> 1000000000000000000000\nFar\n"),
                           -1);
-    EXPECT_EQ(vm.statusText, "Imported 1 captions from Endless (2 cues with unusable times skipped)");
+    EXPECT_EQ(vm.statusText, "Imported 1 captions from Endless (2 unreadable cues skipped)");
     ASSERT_GE(layerNamed("Endless"), 0);
     EXPECT_EQ(vm.timeline.tracks[static_cast<size_t>(layerNamed("Endless"))].clips.size(), 1u);
 
@@ -165,7 +164,7 @@ TEST_F(Captions, CuesBeyondTheTimelinesFramesAreSkippedAndCounted) {
     const std::string before = vm.projectJson();
     const size_t steps = vm.history.undoStates.size();
     vm.importSubtitleFile(writeSrt("Gone.srt", "1\n00:00:01,000 --> 1000000000000\nBeyond\n"), -1);
-    EXPECT_EQ(vm.statusText, "Imported 0 captions from Gone (1 cues with unusable times skipped)");
+    EXPECT_EQ(vm.statusText, "Imported 0 captions from Gone (1 unreadable cues skipped)");
     EXPECT_EQ(layerNamed("Gone"), -1);
     EXPECT_EQ(vm.history.undoStates.size(), steps);
     EXPECT_EQ(vm.projectJson(), before);
