@@ -20,11 +20,11 @@ void eachKey(Track& track, Fn& fn) {
 // G is Graphics or const Graphics, likewise for fn.
 template <typename G, typename Fn>
 void walkGraphics(G& gfx, Fn& fn) {
-    auto visit = [&fn](const std::string&, auto& track) { eachKey(track, fn); };
-    forEachAnimatedProperty(gfx.xf, visit);
-    if (gfx.kind == kGraphicsText) forEachAnimatedProperty(gfx.text, visit);
-    for (auto& shape : gfx.shapes) forEachAnimatedProperty(shape, visit);
-    forEachAnimatedProperty(gfx.fx, visit);
+    auto visit = [&fn](auto& track) { eachKey(track, fn); };
+    forEachAnimatedTrack(gfx.xf, visit);
+    if (gfx.kind == kGraphicsText) forEachAnimatedTrack(gfx.text, visit);
+    for (auto& shape : gfx.shapes) forEachAnimatedTrack(shape, visit);
+    forEachAnimatedTrack(gfx.fx, visit);
     for (auto& shape : gfx.shapes) eachKey(shape.path, fn);
 }
 
@@ -39,7 +39,7 @@ bool hasKeys(const Graphics& gfx) {
 // through a non-const clip).
 template <typename C, typename Fn>
 void walkKeyFrames(C& clip, Fn& fn) {
-    auto visit = [&fn](const std::string&, auto& track) { eachKey(track, fn); };
+    auto visit = [&fn](auto& track) { eachKey(track, fn); };
     for (auto& entry : clip.gradeAnim) eachKey(entry.second, fn);
     for (auto& track : clip.pin) eachKey(track, fn);
     if constexpr (std::is_const_v<C>) {
@@ -49,7 +49,7 @@ void walkKeyFrames(C& clip, Fn& fn) {
         walkGraphics(clip.gfx.write(), fn);
     }
     for (auto& mask : clip.masks) {
-        forEachAnimatedProperty(mask, visit);
+        forEachAnimatedTrack(mask, visit);
         eachKey(mask.path, fn);
     }
 }

@@ -31,10 +31,14 @@ void VideoMode::drawGuideOverlay(ImDrawList* dl, const CanvasToScreen& toScreen)
 
 void VideoMode::drawDistanceOverlay(ImDrawList* dl, const CanvasToScreen& toScreen, const Clip* layer,
                                     bool dragging) const {
-    const CanvasRect box = layer ? layerBounds(*layer) : CanvasRect{};
+    // The overlay draws the layer's box only during a move drag or with the
+    // distances always shown; measuring a layer of many items is skipped
+    // otherwise.
+    const bool boxShown = layer && (dragging || guides.distShow == 2);
+    const CanvasRect box = boxShown ? layerBounds(*layer) : CanvasRect{};
     ::drawDistanceOverlay(
         GuideCanvas{dl, toScreen, static_cast<float>(timeline.width), static_cast<float>(timeline.height)}, guides,
-        layer ? &box : nullptr, snapHitX, snapHitY, dragging);
+        boxShown ? &box : nullptr, snapHitX, snapHitY, dragging);
 }
 
 bool VideoMode::canvasPointToClip(float x, float y, float& u, float& v) const {

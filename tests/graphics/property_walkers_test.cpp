@@ -171,6 +171,53 @@ TEST(PropertyWalkers, GraphicsLayerWalkAtClipLevel) {
     EXPECT_NE(std::find(keys.begin(), keys.end(), "text.anim0.blur"), keys.end());
 }
 
+namespace {
+
+// The tracks each walk reaches, in its order.
+template <typename R>
+std::vector<const KeyTrack*> namedWalk(R& record) {
+    std::vector<const KeyTrack*> seen;
+    forEachAnimatedProperty(record, [&](const std::string&, auto& t) { seen.push_back(&t); });
+    return seen;
+}
+template <typename R>
+std::vector<const KeyTrack*> trackWalk(R& record) {
+    std::vector<const KeyTrack*> seen;
+    forEachAnimatedTrack(record, [&](auto& t) { seen.push_back(&t); });
+    return seen;
+}
+template <typename R>
+void expectSameWalk(R& record, size_t tracks) {
+    EXPECT_EQ(namedWalk(record).size(), tracks);
+    EXPECT_EQ(trackWalk(record), namedWalk(record));
+    const R& constRecord = record;
+    EXPECT_EQ(trackWalk(constRecord), namedWalk(constRecord));
+}
+
+}  // namespace
+
+TEST(PropertyWalkers, TrackWalkReachesTheSameTracksInTheSameOrder) {
+    // With every nested list filled, so that each prefix and colour of the
+    // named walk has its counterpart.
+    TextAnimator an;
+    an.selectors.resize(2);
+    expectSameWalk(an, 31u + 2 * 13u);
+    GfxText text;
+    text.animators = {an, an};
+    text.highlights.resize(2);
+    expectSameWalk(text, 16u + 2 * (31u + 2 * 13u) + 2 * 13u);
+    TextHighlight hl;
+    expectSameWalk(hl, 13u);
+    GfxShape shape;
+    expectSameWalk(shape, 70u);
+    GfxEffects fx;
+    expectSameWalk(fx, 18u);
+    GfxTransform xf;
+    expectSameWalk(xf, 10u);
+    ClipMask mask;
+    expectSameWalk(mask, 19u);
+}
+
 TEST(AnimatedTracksJson, WritesEveryTrackAndSkipsListPrefixes) {
     TextAnimator an;
     an.selectors.resize(2);

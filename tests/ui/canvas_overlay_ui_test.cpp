@@ -11,7 +11,9 @@
 
 #include "render/text_layer/text_layer.h"
 #include "render/vector/graphics_renderer.h"
+#include "imgui_internal.h"
 #include "stb_image_write.h"
+#include "tests/gfx_ui/draw_list_reader.h"
 #include "tests/gfx_ui/layout_fixture.h"
 #include "tests/support/temp_folder.h"
 #include "tests/ui/ui_driver.h"
@@ -69,6 +71,8 @@ protected:
         return id;
     }
     Clip& clip(int id) { return *vm.timeline.findClip(id); }
+    // The viewer window's draw list of the last frame.
+    const ImDrawList& viewer() const { return *ImGui::FindWindowByName("Preview")->DrawList; }
 
     // Canvas pixels to the screen through the preview's picture and view.
     ImVec2 screen(float x, float y) const {
@@ -201,12 +205,19 @@ TEST_F(CanvasOverlayUi, MovesSnapToFrameEdgesGuidesAndLayersUnlessCtrlIsHeld) {
     vm.guides.guideX = {500};
     vm.guides.guideY = {300};
     vm.guides.distShow = 1;
+    // Lines read back as plain primitives.
+    ImGuiStyle& style = ImGui::GetStyle();
+    style.AntiAliasedLines = style.AntiAliasedLinesUseTex = style.AntiAliasedFill = false;
     press(screen(200, 150), screen(200 - 157, 150));
     EXPECT_TRUE(vm.snapHitX.hit);
     EXPECT_EQ(vm.snapHitX.label, "frame edge");
     EXPECT_NEAR(clip(id).gfx->xf.posX.v, 40, 0.01) << "the left edge sits on the frame edge";
     EXPECT_TRUE(driver.saveScreenshot(reviewFile("canvas_overlay_snap_frame_edge.png")));
+    const ImU32 measure = IM_COL32(120, 255, 170, 255);
+    EXPECT_GT(draw_test::countColour(viewer(), measure), 0)
+        << "the distances of the moved layer show while the move runs";
     release();
+    EXPECT_EQ(draw_test::countColour(viewer(), measure), 0) << "and only then";
     EXPECT_FALSE(vm.snapHitX.hit) << "hits last only while the move runs";
     EXPECT_NEAR(clip(id).gfx->xf.posX.v, 40, 0.01);
 

@@ -264,6 +264,11 @@ TEST_F(LayoutOverlay, TheFourDistancesFromEachReferenceInPixelsAndPercent) {
         }
         EXPECT_EQ(countColour(viewer(), referenceLine) > 0, R.x0 > 0) << "a reference other than the frame is outlined";
     }
+    // Shown while dragging: nothing without a move drag (the drag itself is
+    // the canvas overlay's test).
+    ASSERT_TRUE(pick(kPanel, "Show", "While dragging"));
+    driver.step(2);
+    EXPECT_EQ(countColour(viewer(), green), 0);
     ASSERT_TRUE(pick(kPanel, "Show", "Off"));
     EXPECT_EQ(countColour(viewer(), green), 0);
 }
