@@ -7,12 +7,13 @@
 //   registered folder) and a filter typed, against the same frame with the
 //   list closed; counter `ratio` (wall) and `cpu_ratio`.
 // - GfxTextKeystroke: the interface frame of one keystroke in a text of
-//   100,000 bytes (lines of 80) against one in a text of 100 bytes, without
-//   the preview render the keystroke asks for (target `ratio` at most 2);
+//   100,000 bytes (lines of 80) against one in a text of 100 bytes, the
+//   frame that takes the key, without the preview render the keystroke asks
+//   for (target `ratio` at most 2), and the frame after it (after_key_*);
 //   that following render measured on its own for each text (render_*_ms);
-//   frames with the field active and no key (active_*), and the layout of
-//   each whole text for the viewer's box (bounds_*), the floor under a frame
-//   in which the text layer is selected.
+//   frames with the field active and no key (active_*), and the viewer's box
+//   of each whole text laid out afresh (layout_*, once per change) and asked
+//   again of the unchanged text (bounds_*, every other frame).
 // - GfxAnimateTabFrame: a frame of the Animate tab with 20 open animators of
 //   all 20 property groups each, against one such animator; `ratio` against
 //   the 20 of a linear cost; the tab's content height for each (content_px_*)
@@ -30,6 +31,7 @@
 #include "render/text/font_cache.h"
 #include "render/text/system_fonts.h"
 #include "render/text_layer/text_layer.h"
+#include "render/text_layer/text_layout_cache.h"
 #include "render/vector/graphics_renderer.h"
 #include "tests/support/temp_folder.h"
 #include "tests/ui/ui_driver.h"
@@ -197,27 +199,32 @@ static void GfxTextKeystroke(benchmark::State& state) {
     big.resize(100000);
     const int bigClip = b.addText(big);
     const int smallClip = b.addText(std::string(99, 's') + ".");
-    Mean keyBig, keySmall, renderBig, renderSmall, idleBig, idleSmall;
+    Mean keyBig, keySmall, nextBig, nextSmall, renderBig, renderSmall, idleBig, idleSmall;
     constexpr int kKeys = 20;
     // Keystrokes at the end of the clip's text: each interface frame runs
     // with the preview render held back, which then runs on its own; then
     // frames with the field active and no key, the field's own floor.
-    const auto keystrokes = [&](int id, Mean& key, Mean& render, Mean& idle, size_t& added) {
+    const auto keystrokes = [&](int id, Mean& key, Mean& next, Mean& render, Mean& idle, size_t& added) {
         b.vm.selection = {id};
         b.openTab(0);
         const size_t before = b.vm.timeline.findClip(id)->gfx->text.text.size();
         if (!b.ui.click("", "##gtext")) return false;
         b.ui.pressKey(ImGuiKey_End, ImGuiMod_Ctrl);
         b.ui.step(2);
-        Mean k, r, i0;
+        Mean k, a, r, i0;
         VideoMode::GradeRenderer renderer = std::move(b.vm.gradeRenderer);
         for (int i = 0; i < kKeys; ++i) {
             b.vm.gradeRenderer = nullptr;
-            b.ui.type("k");
+            // The frame that takes the key (the driver steps it with the
+            // key), then the frame after it.
             const Clocks t;
-            b.ui.step();
+            b.ui.type("k");
             glFinish();
             t.into(k);
+            const Clocks n;
+            b.ui.step();
+            glFinish();
+            n.into(a);
             b.vm.gradeRenderer = renderer;
             if (!b.vm.previewDirty) return false;  // the keystroke must ask for a render
             const Clocks p;
@@ -234,6 +241,7 @@ static void GfxTextKeystroke(benchmark::State& state) {
         }
         b.vm.gradeRenderer = std::move(renderer);
         key = k.per(kKeys);
+        next = a.per(kKeys);
         render = r.per(kKeys);
         idle = i0.per(kKeys);
         added = b.vm.timeline.findClip(id)->gfx->text.text.size() - before;
@@ -247,34 +255,41 @@ static void GfxTextKeystroke(benchmark::State& state) {
     };
     size_t grown = 0, grownSmall = 0;
     for (auto _ : state) {
-        if (!keystrokes(bigClip, keyBig, renderBig, idleBig, grown) ||
-            !keystrokes(smallClip, keySmall, renderSmall, idleSmall, grownSmall)) {
+        if (!keystrokes(bigClip, keyBig, nextBig, renderBig, idleBig, grown) ||
+            !keystrokes(smallClip, keySmall, nextSmall, renderSmall, idleSmall, grownSmall)) {
             state.SkipWithError("the text field did not take the keystrokes");
             return;
         }
         state.SetIterationTime(keyBig.wall / 1e3);
     }
-    // The floor under both: the viewer's box around the selected layer lays
-    // the whole text out in every interface frame (graphicsBounds).
-    const auto bounds = [&](int id) {
+    // The viewer's box around the selected layer (graphicsBounds): laid out
+    // afresh, what a keystroke pays once (layout_*), and asked again of the
+    // unchanged text, what every other frame pays (bounds_*).
+    const auto bounds = [&](int id, bool fresh) {
         const Clip& c = *b.vm.timeline.findClip(id);
         float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        graphicsBounds(*c.gfx, static_cast<double>(b.vm.playhead - c.start), x0, y0, x1, y1, textLayerHooks());
         Mean m;
         for (int i = 0; i < 5; ++i) {
+            if (fresh) clearMeasuredTextLayouts();
             const Clocks t;
             graphicsBounds(*c.gfx, static_cast<double>(b.vm.playhead - c.start), x0, y0, x1, y1, textLayerHooks());
             t.into(m);
         }
         return m.per(5);
     };
-    report(state, "bounds_100k", bounds(bigClip));
-    report(state, "bounds_100", bounds(smallClip));
+    report(state, "layout_100k", bounds(bigClip, true));
+    report(state, "layout_100", bounds(smallClip, true));
+    report(state, "bounds_100k", bounds(bigClip, false));
+    report(state, "bounds_100", bounds(smallClip, false));
     state.counters["small_bytes_added"] = static_cast<double>(grownSmall);
     report(state, "active_100k", idleBig);
     report(state, "active_100", idleSmall);
     state.counters["big_bytes_added"] = static_cast<double>(grown);
     report(state, "key_100k", keyBig);
     report(state, "key_100", keySmall);
+    report(state, "after_key_100k", nextBig);
+    report(state, "after_key_100", nextSmall);
     report(state, "render_100k", renderBig);
     report(state, "render_100", renderSmall);
     state.counters["ratio"] = keyBig.wall / std::max(keySmall.wall, 1e-9);

@@ -109,6 +109,8 @@ struct TextStyle {
     bool wordPastColorSet = false;
     Rgba wordPastColor{1.0f, 1.0f, 1.0f, 1.0f};
     float wordFutureOpacity = 1.0f;
+
+    bool operator==(const TextStyle&) const = default;
 };
 
 // Overwrites the members whose keys are present with a usable value; never

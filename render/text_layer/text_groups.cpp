@@ -8,6 +8,7 @@
 
 #include "render/text_layer/text_animators.h"
 #include "render/text_layer/text_highlights.h"
+#include "render/text_layer/text_layout_cache.h"
 #include "render/text_layer/text_paint.h"
 #include "render/vector/layer_values.h"
 #include "render/vector/outlines.h"
@@ -237,8 +238,9 @@ const GraphicsTextHooks& textLayerHooks() {
     static const GraphicsTextHooks hooks{
         buildTextGroups,
         [](const Graphics& graphics, double frame, float& left, float& top, float& right, float& bottom) {
-            tyv::TextLayout layout;
-            if (!layoutTextClip(graphics.text, frame, layout)) return false;
+            const auto measured = measuredTextLayout(graphics.text, frame);
+            if (!measured->ok) return false;
+            const tyv::TextLayout& layout = measured->layout;
             left = layout.boxLeft;
             top = layout.boxTop;
             right = layout.boxRight;

@@ -8,6 +8,7 @@
 
 #include "graphics/content_hash.h"
 #include "render/text_layer/text_layer.h"
+#include "render/text_layer/text_layout_cache.h"
 
 namespace {
 
@@ -109,15 +110,26 @@ bool textReferenceBounds(const Graphics& graphics, double frame, const TextRefer
         return graphicsBounds(graphics, frame, left, top, right, bottom, textLayerHooks());
     }
     const GfxText& text = graphics.text;
-    tyv::TextLayout layout;
-    if (!layoutTextClip(text, frame, layout) || layout.lines.empty()) {
+    const auto measured = measuredTextLayout(text, frame);
+    const tyv::TextLayout& layout = measured->layout;
+    if (!measured->ok || layout.lines.empty()) {
         return graphicsBounds(graphics, frame, left, top, right, bottom, textLayerHooks());
     }
 
     InkBox ink;
     if (references.h == kTextEdgeHGlyphInk || references.top == kTextEdgeTopGlyphInk ||
         references.bottom == kTextEdgeBottomGlyphInk) {
-        ink = glyphInk(text, layout, frame);
+        // Kept with the layout, so the ink cache's key (a hash of the whole
+        // text) is computed once per layout, not once per question.
+        if (!measured->inkMeasured) {
+            const InkBox found = glyphInk(text, layout, frame);
+            measured->inkX0 = found.x0;
+            measured->inkY0 = found.y0;
+            measured->inkX1 = found.x1;
+            measured->inkY1 = found.y1;
+            measured->inkMeasured = true;
+        }
+        ink = {measured->inkX0, measured->inkY0, measured->inkX1, measured->inkY1};
     }
 
     left = layout.boxLeft;
