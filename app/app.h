@@ -386,6 +386,7 @@ private:
     uint64_t presentedFrameHash = 0;
     uint64_t builtFrameHash = 0;    // the interface frame of the last iteration
     bool interfaceSettled = false;  // the last frame repeated the one before, no input waiting
+    bool inputLastIteration = false;  // the interface library had input to handle in the last iteration
     bool interfaceReady = false;
     bool shutDown = false;
 };

@@ -19,6 +19,23 @@ constexpr uint64_t kPaceMs = 17; // one frame at 60 Hz, rounded up
 // How long the window may wait for the preview's picture of a new playhead
 // frame before the interface is shown without it.
 constexpr uint64_t kPictureWaitMs = 200;
+// While an export runs, only its progress changes by itself: the window is
+// presented about four times a second then, each present of the whole window
+// being time the renderer takes from the export.
+constexpr uint64_t kExportPresentMs = 250;
+
+// Input the interface library handled in this frame or still holds (events
+// it hands over one a frame): a pointer that moved, a button, key, wheel,
+// text or focus event. A pointer position that only repeats the current one
+// is none.
+bool interfaceInput() {
+    const ImGuiContext& g = *GImGui;
+    if (g.IO.MouseDelta.x != 0 || g.IO.MouseDelta.y != 0) return true;
+    for (const ImVector<ImGuiInputEvent>* events : {&g.InputEventsTrail, &g.InputEventsQueue})
+        for (const ImGuiInputEvent& event : *events)
+            if (event.Type != ImGuiInputEventType_MousePos) return true;
+    return false;
+}
 
 } // namespace
 
@@ -61,6 +78,9 @@ void App::runIteration() {
     ImGui_ImplSDL2_NewFrame();
     if (beforeInterfaceFrame) beforeInterfaceFrame();
     ImGui::NewFrame();
+    const bool input = !quiet || interfaceInput();
+    const bool inputBefore = inputLastIteration;
+    inputLastIteration = input;
     shortcuts();
     buildUI();
     ImGui::Render();
@@ -84,9 +104,17 @@ void App::runIteration() {
     // held: a scrub or a drag shows the interface following the pointer at
     // once, whatever the picture's pace. The wait polls every millisecond
     // rather than spinning through whole interface frames.
+    // While exporting (the export step runs every iteration whatever is
+    // shown) the window is presented at the export's pace, but at once for
+    // input, in the frame after it (hover states follow a frame late), while a
+    // button is held, and when the export has just ended (exporting is then
+    // already false).
     const bool awaitPicture = videoMode.active && videoMode.previewBehindPlayhead() && presentedFrames > 0 &&
                               !ImGui::IsAnyMouseDown() && SDL_GetTicks64() - presentedAtMs < kPictureWaitMs;
-    if (awaitPicture || (quiet && !ranTasks && !updated && presentedFrames > 0 && frameHash == presentedFrameHash)) {
+    const bool exportPaced = videoMode.active && videoMode.exporting && presentedFrames > 0 && !input &&
+                             !inputBefore && !ImGui::IsAnyMouseDown() &&
+                             SDL_GetTicks64() - presentedAtMs < kExportPresentMs;
+    if (awaitPicture || exportPaced || (quiet && !ranTasks && !updated && presentedFrames > 0 && frameHash == presentedFrameHash)) {
         const uint64_t elapsed = SDL_GetTicks64() - pacedAtMs;
         if (awaitPicture) SDL_Delay(1);
         else if (elapsed < kPaceMs) SDL_Delay(static_cast<Uint32>(kPaceMs - elapsed));

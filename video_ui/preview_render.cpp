@@ -125,6 +125,7 @@ bool VideoMode::renderPreview(Pipeline& pipeline, bool force) {
     const unsigned graded = gradeRenderer(framebuffer, width, height, playhead, false, 0);
     drawCaptions(previewCompositor, shown, playhead, width, height, graded);
     lastRenderedPlayhead = playhead;
+    ++previewPictures;
     if (!betterComing) lastSettledPlayhead = playhead;
     previewDirty = false;
     awaitingFrames = !exact;

@@ -737,6 +737,7 @@ public:
     int64_t playhead = 0;
     int64_t lastRenderedPlayhead = -1;  // -1 forces a render
     int64_t lastSettledPlayhead = -1;   // the last drawn with every frame final (asked for, or none to come)
+    int64_t previewPictures = 0;        // preview pictures drawn, for tests and benchmarks
     bool playing = false;
     int playSpeed = 1;  // signed: 2 twice as fast, negative backwards
     bool loopPlayback = false;

@@ -8,9 +8,12 @@
 
 #include <SDL.h>
 
+#include <cctype>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -710,6 +713,83 @@ TEST_F(ExportDialogUi, CancelKeepsThePartialFileAndAnAudioOnlyRunShowsTheSoundVi
     for (int i = 0; i < 1200 && vm.exporting; ++i) driver.step();
     driver.step();
     EXPECT_TRUE(shows("Done: audio")) << text.text();
+}
+
+// While the export runs the window is presented about four times a second
+// (the bound comes from the time measured, so a slow machine passes), the
+// progress advances in every interface frame, the preview is not drawn again
+// for its unchanged playhead, the end and a click are presented at once.
+TEST_F(ExportDialogUi, ARunPresentsAtItsOwnPaceButAnswersInputAndItsEndAtOnce) {
+    const std::string longClip = (media.path() / "paced.mp4").string();
+    media_test::makeMedia({"-f", "lavfi", "-i", "testsrc=size=320x180:rate=25:duration=10", "-c:v", "mpeg4", longClip});
+    Clip clip = video_test::numberedClip(longClip, 250);
+    clip.srcDuration = 10;
+    ASSERT_GT(vm.timeline.addClip(video_test::trackNamed(vm.timeline, "V1"), clip, 0), 0);
+    vm.timeline.width = 640;
+    vm.timeline.height = 360;
+    openDialog();
+    const auto framesShown = [&]() -> int64_t {
+        const std::string& shown = text.text();
+        size_t at = shown.find(" / 250 frames  ");
+        if (at == std::string::npos) return -1;
+        size_t from = at;
+        while (from > 0 && std::isdigit(static_cast<unsigned char>(shown[from - 1]))) --from;
+        return from == at ? -1 : std::stoll(shown.substr(from, at - from));
+    };
+
+    for (const char* name : {"whole.mp4", "cancelled.mp4"}) {
+        SCOPED_TRACE(name);
+        const bool cancelling = std::string(name) == "cancelled.mp4";
+        vm.exportPath = media.file(name).string();
+        ASSERT_TRUE(press(kDialog, "Export##start"));
+        ASSERT_TRUE(vm.exporting) << vm.exportResult;
+        const int64_t pictures = vm.previewPictures, playhead = vm.playhead;
+        const int64_t presentedBefore = app.presentedFrames;
+        const auto started = std::chrono::steady_clock::now();
+        std::set<int64_t> progress;
+        int64_t presentedAtEnd = -1;
+        for (int i = 0; i < 6000 && vm.exporting; ++i) {
+            if (cancelling && progress.size() >= 3) break;
+            const int64_t presented = app.presentedFrames;
+            driver.step();
+            if (vm.exporting) {
+                if (framesShown() >= 0) progress.insert(framesShown());
+            } else {
+                presentedAtEnd = app.presentedFrames - presented;
+            }
+        }
+        const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        const int64_t presents = app.presentedFrames - presentedBefore;
+        EXPECT_LE(static_cast<double>(presents), elapsed / 0.25 + 3) << presents << " presents in " << elapsed << " s";
+        EXPECT_GE(progress.size(), 3u) << "the progress text advanced";
+        EXPECT_EQ(vm.previewPictures, pictures) << "the preview was drawn again during the export";
+        EXPECT_EQ(vm.playhead, playhead);
+
+        if (!cancelling) {
+            ASSERT_FALSE(vm.exporting) << "the export did not end";
+            EXPECT_EQ(presentedAtEnd, 1) << "the iteration that ended the export presented its result";
+            EXPECT_TRUE(shows("Done: 250 frames")) << text.text();
+            EXPECT_GT(fs::file_size(media.file(name)), 0u);
+            ASSERT_TRUE(press(kDialog, "Export again"));
+            driver.step();
+            continue;
+        }
+        ASSERT_TRUE(vm.exporting) << "the export ended before the click";
+        driver.step(2);  // the dialog's layout settles
+        const int64_t beforeClick = app.presentedFrames;
+        ASSERT_TRUE(driver.click(kDialog, "Cancel"));
+        EXPECT_FALSE(vm.exporting) << "the release cancelled the export";
+        EXPECT_EQ(app.presentedFrames - beforeClick, 3) << "the pointer's move, press and release were presented";
+        const int64_t beforePage = app.presentedFrames;
+        driver.step();
+        EXPECT_EQ(app.presentedFrames - beforePage, 1);
+        EXPECT_TRUE(shows("Export cancelled")) << text.text();
+    }
+    // The preview draws again once its playhead moves.
+    vm.playhead = 100;
+    const int64_t pictures = vm.previewPictures;
+    for (int i = 0; i < 3000 && vm.previewPictures == pictures; ++i) driver.step();
+    EXPECT_GT(vm.previewPictures, pictures);
 }
 
 TEST_F(ExportDialogUi, FfmpegNeededFindsATypedOrChosenFolderAndDoneStoresIt) {
