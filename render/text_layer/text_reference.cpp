@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "graphics/content_hash.h"
+#include "render/text/font_cache.h"
 #include "render/text_layer/text_layer.h"
 #include "render/text_layer/text_layout_cache.h"
 
@@ -35,11 +36,16 @@ uint64_t mixFloat(uint64_t key, float value) {
     return (key ^ pattern) * kFnvPrime;
 }
 
+// Everything the layout reads, as the layouts' own cache keys them: a fitted
+// text's smallest size, the vertical alignment, the anchor and the font an
+// empty typeface falls back on all move the ink.
 uint64_t inkKey(const GfxText& text, const tyv::TextLayout& layout, double frame) {
     uint64_t key = contentHashBytes(text.text, kFnvBasis);
     key ^= textStyleHash(text.style) * kFnvPrime;
+    key ^= contentHashBytes(tyv::defaultFontPath(), kFnvBasis) * kFnvPrime;
     for (float v : {text.sizeScale.sampleAt(frame), text.tracking.sampleAt(frame), layout.lineSpacingAdd,
-                    text.boxW.sampleAt(frame), text.boxH.sampleAt(frame), static_cast<float>(text.boxMode)}) {
+                    text.boxW.sampleAt(frame), text.boxH.sampleAt(frame), static_cast<float>(text.boxMode),
+                    text.minFit, static_cast<float>(text.vAlign), static_cast<float>(text.boxAnchor)}) {
         key = mixFloat(key, v);
     }
     return key;
@@ -100,6 +106,7 @@ const char* textBottomName(int32_t value) {
 }
 
 size_t glyphInkCacheSize() { return inkCache().size(); }
+void clearGlyphInkCache() { inkCache().clear(); }
 uint64_t glyphInkMeasurements() { return inkMeasurements; }
 
 bool textReferenceBounds(const Graphics& graphics, double frame, const TextReferences& references, float& left,

@@ -53,6 +53,7 @@ bool textReferenceBounds(const Graphics& graphics, double frame, const TextRefer
                          float& top, float& right, float& bottom);
 
 // The process-wide glyph-ink cache (main thread only): how many boxes it holds
-// and how many times an ink box was measured rather than found.
+// and how many times an ink box was measured rather than found; emptying it.
 size_t glyphInkCacheSize();
+void clearGlyphInkCache();
 uint64_t glyphInkMeasurements();

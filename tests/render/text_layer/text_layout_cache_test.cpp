@@ -108,7 +108,8 @@ TEST(MeasuredTextLayout, EveryInputOfTheLayoutIsSeen) {
         const Measures cached = measure(g, frame);
         EXPECT_EQ(measure(g, frame), cached) << step.what << ": asked again";
         clearMeasuredTextLayouts();
-        EXPECT_EQ(cached, measure(g, frame)) << step.what << ": against a fresh layout";
+        clearGlyphInkCache();
+        EXPECT_EQ(cached, measure(g, frame)) << step.what << ": against a fresh layout and ink";
         EXPECT_NE(cached, last) << step.what << " changes what is measured";
         last = cached;
     }
