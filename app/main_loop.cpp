@@ -109,7 +109,7 @@ void App::runIteration() {
     // input, in the frame after it (hover states follow a frame late), while a
     // button is held, and when the export has just ended (exporting is then
     // already false).
-    const bool awaitPicture = videoMode.active && videoMode.previewBehindPlayhead() && presentedFrames > 0 &&
+    const bool awaitPicture = videoMode.previewBehindPlayhead() && presentedFrames > 0 &&
                               !ImGui::IsAnyMouseDown() && SDL_GetTicks64() - presentedAtMs < kPictureWaitMs;
     const bool exportPaced = videoMode.active && videoMode.exporting && presentedFrames > 0 && !input &&
                              !inputBefore && !ImGui::IsAnyMouseDown() &&

@@ -12,6 +12,7 @@
 #include "app/render_target.h"
 #include "grade/image_paths.h"
 #include "imgui.h"
+#include "photo_ui/effects/effect_groups.h"
 #include "photo_ui/preview/canvas_tool_state.h"
 #include "pipeline/global_mask.h"
 #include "platform/file_dialog.h"
@@ -229,7 +230,7 @@ unsigned App::renderGradeForVideo(unsigned frameFbo, int width, int height, int6
     }
     // A neutral grade changes no byte: the preview's picture is copied rather
     // than graded (the export leaves such a grade out on its own side).
-    if (!toTarget && videoMode.masterGradeNeutral && videoMode.masterGradeNeutral()) {
+    if (!toTarget && !gradeHasEffects(copy)) {
         pipeline.blitSource(gradedFbo);
         pipeline.startReadback(gradedFbo, width, height, std::min(width, readbackMaxWidth),
                                std::min(height, readbackMaxHeight));

@@ -71,25 +71,31 @@ long residentKiB(const std::string& statusPath) {
     return 0;
 }
 
+// Calls visit(pid, fields) for every running child of this process, with the
+// fields of its /proc stat line after the name (from the state on).
+template <typename Visit>
+void forEachRunningChild(Visit visit) {
+    const long self = static_cast<long>(getpid());
+    DIR* proc = opendir("/proc");
+    if (!proc) return;
+    while (dirent* entry = readdir(proc)) {
+        if (entry->d_name[0] < '0' || entry->d_name[0] > '9') continue;
+        std::ifstream stat(std::string("/proc/") + entry->d_name + "/stat");
+        std::string text;
+        std::getline(stat, text);
+        const size_t close = text.rfind(')');
+        if (close == std::string::npos) continue;
+        long ppid = 0;
+        if (std::sscanf(text.c_str() + close + 1, " %*c %ld", &ppid) != 1 || ppid != self) continue;
+        visit(std::string(entry->d_name), text.c_str() + close + 1);
+    }
+    closedir(proc);
+}
+
 // This process and its children (the ffmpeg processes), resident now, in MiB.
 double treeResidentMiB() {
     long kib = residentKiB("/proc/self/status");
-    const std::string self = std::to_string(getpid());
-    if (DIR* proc = opendir("/proc")) {
-        while (dirent* entry = readdir(proc)) {
-            if (entry->d_name[0] < '0' || entry->d_name[0] > '9') continue;
-            std::ifstream stat(std::string("/proc/") + entry->d_name + "/stat");
-            std::string text;
-            std::getline(stat, text);
-            const size_t close = text.rfind(')');
-            if (close == std::string::npos) continue;
-            char state = 0;
-            long ppid = 0;
-            if (std::sscanf(text.c_str() + close + 1, " %c %ld", &state, &ppid) != 2) continue;
-            if (std::to_string(ppid) == self) kib += residentKiB(std::string("/proc/") + entry->d_name + "/status");
-        }
-        closedir(proc);
-    }
+    forEachRunningChild([&](const std::string& pid, const char*) { kib += residentKiB("/proc/" + pid + "/status"); });
     return static_cast<double>(kib) / 1024.0;
 }
 
@@ -135,24 +141,11 @@ double childrenCpuSeconds() {
 double runningChildrenCpuSeconds() {
     double seconds = 0;
     const double tick = static_cast<double>(sysconf(_SC_CLK_TCK));
-    const long self = static_cast<long>(getpid());
-    if (DIR* proc = opendir("/proc")) {
-        while (dirent* entry = readdir(proc)) {
-            if (entry->d_name[0] < '0' || entry->d_name[0] > '9') continue;
-            std::ifstream stat(std::string("/proc/") + entry->d_name + "/stat");
-            std::string text;
-            std::getline(stat, text);
-            const size_t close = text.rfind(')');
-            if (close == std::string::npos) continue;
-            long ppid = 0;
-            unsigned long utime = 0, stime = 0;
-            if (std::sscanf(text.c_str() + close + 1, " %*c %ld %*d %*d %*d %*d %*u %*u %*u %*u %*u %lu %lu", &ppid,
-                            &utime, &stime) == 3 &&
-                ppid == self)
-                seconds += static_cast<double>(utime + stime) / tick;
-        }
-        closedir(proc);
-    }
+    forEachRunningChild([&](const std::string&, const char* fields) {
+        unsigned long utime = 0, stime = 0;
+        if (std::sscanf(fields, " %*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lu %lu", &utime, &stime) == 2)
+            seconds += static_cast<double>(utime + stime) / tick;
+    });
     return seconds;
 }
 

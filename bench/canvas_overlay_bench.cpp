@@ -93,10 +93,7 @@ static void CanvasOverlayFrame(benchmark::State& state) {
     App& app = session.app;
     ui_test::UiDriver ui(app);
     ui.step(3);
-    ui.click("##MainMenuBar", "Video");
-    ui.step();
-    ui.click("", "New video timeline");
-    ui.step(3);
+    ui.chooseMenuEntry("Video", "New video timeline");
     VideoMode& vm = app.videoMode;
     vm.timeline.width = 1280;
     vm.timeline.height = 720;

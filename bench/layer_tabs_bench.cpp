@@ -53,10 +53,7 @@ struct TabBench {
     bool start() {
         if (!session.started) return false;
         ui.step(3);
-        ui.click("##MainMenuBar", "Video");
-        ui.step();
-        ui.click("", "New video timeline");
-        ui.step(3);
+        ui.chooseMenuEntry("Video", "New video timeline");
         if (!vm.active) return false;
         vm.showGfxEditor = true;
         ui.step(3);

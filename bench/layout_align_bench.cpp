@@ -162,10 +162,7 @@ static void LayoutTabFrame(benchmark::State& state) {
     App& app = session.app;
     ui_test::UiDriver ui(app);
     ui.step(3);
-    ui.click("##MainMenuBar", "Video");
-    ui.step();
-    ui.click("", "New video timeline");
-    ui.step(3);
+    ui.chooseMenuEntry("Video", "New video timeline");
     VideoMode& vm = app.videoMode;
     for (int i = 0; i < 1000; ++i) vm.guides.guideX.push_back(static_cast<float>(i));
     vm.inspectorTabRequest = 12;

@@ -59,9 +59,9 @@ void bindPair(unsigned program, const char* firstName, unsigned first, const cha
 // bytes there; drawing it in place skips the clear, the work target and the
 // blend. Whether it also covers the whole canvas is known once its picture is
 // prepared (see coversCanvas).
-const Clip* soleOpaqueCandidate(const Timeline& timeline, int64_t frame, size_t activeTransitions,
+const Clip* soleOpaqueCandidate(const Timeline& timeline, int64_t frame, bool anyTransition,
                                 const Track*& trackOut) {
-    if (activeTransitions != 0) return nullptr;
+    if (anyTransition) return nullptr;
     const Clip* found = nullptr;
     for (const Track& track : timeline.tracks) {
         if (!isDrawnVideoTrack(track)) continue;
@@ -220,13 +220,20 @@ unsigned VideoCompositor::renderFrame(const Timeline& timeline, int64_t frame, i
         glClear(GL_COLOR_BUFFER_BIT);
     };
 
-    size_t activeTransitions = 0;
+    std::vector<ActiveTransition> transitions;
     for (const Transition& transition : timeline.transitions) {
-        int64_t first = 0, end = 0;
-        if (timeline.transitionSpan(transition, first, end) && frame >= first && frame < end) ++activeTransitions;
+        ActiveTransition at;
+        at.transition = &transition;
+        if (!timeline.transitionSpan(transition, at.first, at.end, &at.trackA, &at.trackB)) continue;
+        if (frame < at.first || frame >= at.end) continue;
+        at.a = timeline.findClip(transition.a);
+        at.b = timeline.findClip(transition.b);
+        at.topTrack = std::max(at.trackA, at.trackB);
+        transitions.push_back(at);
     }
+
     const Track* soleTrack = nullptr;
-    if (const Clip* sole = directDraw ? soleOpaqueCandidate(timeline, frame, activeTransitions, soleTrack) : nullptr) {
+    if (const Clip* sole = directDraw ? soleOpaqueCandidate(timeline, frame, !transitions.empty(), soleTrack) : nullptr) {
         ClipGPU* entry = nullptr;
         int acc = 0;
         if (!prepareClip(*sole, frame, fps, provider, pipeline, preparer, allExact, entry)) {
@@ -254,18 +261,6 @@ unsigned VideoCompositor::renderFrame(const Timeline& timeline, int64_t frame, i
     std::vector<int32_t> linkedIds;
     for (const Track& track : timeline.tracks)
         if (track.parent != 0) linkedIds.push_back(track.parent);
-
-    std::vector<ActiveTransition> transitions;
-    for (const Transition& transition : timeline.transitions) {
-        ActiveTransition at;
-        at.transition = &transition;
-        if (!timeline.transitionSpan(transition, at.first, at.end, &at.trackA, &at.trackB)) continue;
-        if (frame < at.first || frame >= at.end) continue;
-        at.a = timeline.findClip(transition.a);
-        at.b = timeline.findClip(transition.b);
-        at.topTrack = std::max(at.trackA, at.trackB);
-        transitions.push_back(at);
-    }
 
     std::vector<int32_t> matteIds;
     for (size_t i = 0; i < timeline.tracks.size(); ++i) {

@@ -43,6 +43,7 @@ enum TransitionKind : int32_t {
     kTransitionPush = 4,
     kTransitionSlide = 5,
     kTransitionZoom = 6,
+    kTransitionKindCount = 7,
 };
 
 // A transition from outgoing clip a to incoming clip b, standing while they

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <set>
 
+#include "gfx_ui/layout/clip_placement.h"
 #include "media/tool_discovery.h"
 #include "video_ui/video_mode.h"
 
@@ -120,7 +121,7 @@ PreviewSchedule buildPreviewSchedule(const Timeline& timeline, int64_t playhead,
             entry.end = static_cast<double>(clip.start + clip.length) / fps;
             entry.offset = clip.srcIn;
             entry.speed = clip.speed;
-            const int64_t local = std::clamp<int64_t>(playhead - clip.start, 0, std::max<int64_t>(0, clip.length - 1));
+            const int64_t local = clipFrameAtPlayhead(clip, playhead);
             entry.gain = clip.params[kParamVolume].valueAt(local) * factor;
             entry.fadeIn = static_cast<double>(clip.fadeIn) / fps;
             entry.fadeOut = static_cast<double>(clip.fadeOut) / fps;

@@ -315,6 +315,9 @@ public:
     void duplicateClips();
     void deleteSelection(bool ripple);
     void detachAudio(int clipId);
+    // The copied effects into every selected picture clip, one undo step;
+    // how many clips took them.
+    int pasteEffectsIntoSelection();
     // The keyboard shortcuts of the timeline window (timeline_shortcuts.cpp).
     void timelineShortcuts();
     void runLanePress(const TrackGeometry& g);
@@ -385,7 +388,7 @@ public:
     // drawn with an alpha that fades a released rope.
     // The links of the header column for one frame (link_pins.cpp), and the
     // running link drag it calls.
-    void drawLinkPins(ImVec2 origin, float headerRight, float lanesRight, float top, float rowHeight, int rowCount);
+    void drawLinkPins(ImVec2 origin, float headerRight, float lanesRight, float top, float rowHeight);
     void linkDrag(ImVec2 origin, float headerRight, float lanesRight, float top, float rowHeight, float dt);
     int menuTrack = 0;  // layer the track, pin or socket menu is about
     void stepRope(ImVec2 anchor, ImVec2 end, bool freeEnd, float dt);
@@ -613,7 +616,7 @@ public:
     void moveLayerOrigin(Clip& clip, int32_t anchor);
     // An undo snapshot before a write into the clip's graphics taken through
     // gfx.write() in this frame: the snapshot gets its own copy.
-    void pushUndoBeforeGfxWrite(const Clip& clip);
+    void pushUndoKeepingGraphics(const Clip& clip);
     // The Typeface combo over the fonts found, filtered by fontFilter, with
     // the default font first; true when an entry other than `font` was
     // chosen, its path (empty: the default) in `chosen`.
@@ -868,8 +871,6 @@ private:
     // clip's graphics, the snapshot takes a copy of them, so the live ones
     // stay unshared and writable in place.
     void pushUndoBeforeKeyWrite(const Clip& clip, const void* const* tracks, int count);
-    // The same for an edit anywhere in the clip's graphics.
-    void pushUndoKeepingGraphics(const Clip& clip);
     // A check box on a plain switch of the graphics: one undo step per click.
     bool graphicsCheckbox(Clip& clip, const char* label, bool& value);
     void linkedScaleRow(Clip& clip, GfxTransform& xf);

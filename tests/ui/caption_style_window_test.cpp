@@ -37,10 +37,7 @@ std::string format(const char* fmt, double a, double b, double c, double d, doub
 }
 
 TEST_F(CaptionStyleWindow, NoCaptionLayerOffersToAddOne) {
-    ASSERT_TRUE(driver.click("##MainMenuBar", "Video"));
-    driver.step();
-    ASSERT_TRUE(driver.click("", "Caption style editor..."));
-    driver.step(3);
+    ASSERT_TRUE(driver.chooseMenuEntry("Video", "Caption style editor..."));
     ASSERT_TRUE(vm.captionStyleOpen);
     EXPECT_TRUE(hasText("There is no caption layer yet.")) << ui_log::lastFrameText();
     EXPECT_NE(item(kWin, "Import subtitles (.srt / .vtt)..."), nullptr);

@@ -197,10 +197,7 @@ TEST_F(SpeechWindowUi, CancelStopsARunAndSaysSo) {
 TEST_F(SpeechWindowUi, TheMenuEntryWaitsForTheVideoMode) {
     vm.setActive(false);
     driver.step(2);
-    ASSERT_TRUE(driver.click("##MainMenuBar", "Video"));
-    driver.step();
-    ASSERT_TRUE(driver.click("", "Speech to text..."));
-    driver.step(3);
+    ASSERT_TRUE(driver.chooseMenuEntry("Video", "Speech to text..."));
     EXPECT_FALSE(vm.showTranscribe);
 }
 

@@ -172,13 +172,11 @@ void VideoMode::precompose() {
     }
     // Video tracks are appended above one another, so the indexes found
     // above stay valid as more are added.
-    std::vector<int> movedIds;
     std::unordered_set<int> moved;
     for (Moved& m : collected) {
         const size_t k = static_cast<size_t>(
             std::lower_bound(sourceTracks.begin(), sourceTracks.end(), m.track) - sourceTracks.begin());
         m.clip.start -= first;
-        movedIds.push_back(m.clip.id);
         moved.insert(m.clip.id);
         c.tracks[static_cast<size_t>(innerTracks[k])].clips.push_back(std::move(m.clip));
     }
@@ -231,6 +229,6 @@ void VideoMode::precompose() {
     timeline.fixTransitions();
     selection.clear();
     if (placed != 0) selection.push_back(placed);
-    statusText = "Precomposed " + std::to_string(movedIds.size()) + " clip(s) into " + name +
+    statusText = "Precomposed " + std::to_string(collected.size()) + " clip(s) into " + name +
                  " (double-click it to edit inside)" + (kept > 0 ? ", transitions kept" : "");
 }

@@ -17,15 +17,7 @@ void VideoMode::inspectorEffects(Clip* clip) {
         const EffectClipboard& board = effectClipboard();
         ImGui::Text("%d clips selected", static_cast<int>(selection.size()));
         ImGui::BeginDisabled(!board.hasContent);
-        if (ImGui::Button("Paste effects into all selected", ImVec2(-1, 0))) {
-            pushUndo();
-            for (const int id : selection) {
-                Clip* target = timeline.findClip(id);
-                if (!target || target->audio || target->caption) continue;
-                pasteEffects(target->grade.write());
-                target->graded = true;
-            }
-        }
+        if (ImGui::Button("Paste effects into all selected", ImVec2(-1, 0))) pasteEffectsIntoSelection();
         ImGui::EndDisabled();
         if (board.hasContent) ImGui::TextColored(kGrey, "Clipboard: %s", board.description.c_str());
         else ImGui::TextColored(kGrey, "Copy effects from a clip first (select one clip > Effects > Copy)");

@@ -14,7 +14,6 @@
 namespace {
 
 constexpr ImVec4 kGrey{0.6f, 0.6f, 0.6f, 1.0f};
-constexpr int kTransitionKinds = 7;
 constexpr int kTransitionEasings = 4;  // Linear, Ease in, Ease out, Ease in-out
 
 void paneWidth() { ImGui::SetNextItemWidth(std::max(40.0f, ImGui::GetContentRegionAvail().x - 90.0f)); }
@@ -41,7 +40,7 @@ void VideoMode::inspectorTransition(Transition& t) {
 
     paneWidth();
     if (ImGui::BeginCombo("Type", transitionTypeName(t.type))) {
-        for (int kind = 0; kind < kTransitionKinds; ++kind)
+        for (int kind = 0; kind < kTransitionKindCount; ++kind)
             if (ImGui::Selectable(transitionTypeName(kind), t.type == kind)) {
                 pushUndo();
                 t.type = kind;

@@ -14,7 +14,6 @@
 namespace {
 
 constexpr ImVec4 kGrey{0.6f, 0.6f, 0.6f, 1.0f};
-constexpr int kTransitionKinds = 7;
 
 const char* clipName(const Timeline& timeline, int32_t id) {
     const Clip* clip = timeline.findClip(id);
@@ -42,7 +41,7 @@ void VideoMode::transitionLibrary() {
     const int targetId = target ? target->id : 0;
     const std::string targetName = target ? target->name : std::string();
 
-    for (int kind = 0; kind < kTransitionKinds; ++kind) {
+    for (int kind = 0; kind < kTransitionKindCount; ++kind) {
         ImGui::PushID(kind);
         const char* name = transitionTypeName(kind);
         const float width = ImGui::GetContentRegionAvail().x - (target ? 92.0f : 0.0f);

@@ -227,7 +227,7 @@ void VideoMode::drawKeyTrackTab(Clip& clip) {
         const bool keyed = std::any_of(clip.pin.begin(), clip.pin.end(), [](const KeyTrack& k) { return !k.keys.empty(); });
         if (ImGui::Button(keyed ? "Key all corners here" : "Animate the corners (key here)", ImVec2(-1, 0))) {
             pushUndo();
-            const int64_t f = std::clamp<int64_t>(playhead - clip.start, 0, std::max<int64_t>(0, clip.length - 1));
+            const int64_t f = clipFrameAtPlayhead(clip);
             for (KeyTrack& k : clip.pin) k.setKey(f, k.valueAt(f), kEaseInOut);
             changed = true;
         }

@@ -34,7 +34,7 @@ void VideoMode::startTracking(Clip& clip, int direction) {
         tracker.status = "Tracking needs a video clip";
         return;
     }
-    const int64_t s = std::clamp<int64_t>(playhead - clip.start, 0, std::max<int64_t>(0, clip.length - 1));
+    const int64_t s = clipFrameAtPlayhead(clip);
     const int32_t pointCount = tracking::trackerPointCount(clip.tracker.mode);
     tracker.resetRun();
     const tracking::WorkingSize work = tracking::workingSize(clip.srcW, clip.srcH);

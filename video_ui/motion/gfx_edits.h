@@ -23,7 +23,7 @@ struct GfxEdits {
     VideoMode& mode;
     Clip& clip;
 
-    void before() { mode.pushUndoBeforeGfxWrite(clip); }
+    void before() { mode.pushUndoKeepingGraphics(clip); }
     void changed() { mode.previewDirty = true; }
 
     bool slider(const char* label, float& v, float min, float max, const char* format, const char* tooltip = nullptr) {

@@ -30,8 +30,8 @@ void VideoMode::gfxHighlightsTab(Clip& clip) {
         edit.before();
         TextHighlight h;
         h.name = numberedName("Highlight", text.highlights.size());
-        const int64_t f = playhead - clip.start;
-        const double fps = timeline.frameRate.den == 0 ? 25.0 : timeline.fps();
+        const int64_t f = clipFrameAtPlayhead(clip);
+        const double fps = timeline.fps();
         addDrawOnKeys(h.progress, f, clip.length, fps);
         text.highlights.push_back(std::move(h));
         gfxSelHighlight = static_cast<int32_t>(text.highlights.size()) - 1;

@@ -25,12 +25,12 @@ void separatorText(const char* text) { ImGui::SeparatorText(text); }
 }  // namespace
 
 void VideoMode::moveLayerOrigin(Clip& clip, int32_t anchor) {
-    pushUndoBeforeGfxWrite(clip);
+    pushUndoKeepingGraphics(clip);
     Graphics& g = clip.gfx.write();
-    const int64_t f = std::clamp<int64_t>(playhead - clip.start, 0, std::max<int64_t>(clip.length - 1, 0));
+    const int64_t f = clipFrameAtPlayhead(clip);
     float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     if (graphicsBounds(g, static_cast<double>(f), x0, y0, x1, y1, textLayerHooks())) {
-        const double fps = timeline.frameRate.den == 0 ? 25.0 : timeline.fps();
+        const double fps = timeline.fps();
         const bool firstBaseline = g.text.vAlign == 3 && !g.text.text.empty();
         shiftPositionAt(g, originShift(g.text.boxAnchor, anchor, x1 - x0, y1 - y0, firstBaseline), f, fps);
     }

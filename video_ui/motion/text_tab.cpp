@@ -21,11 +21,6 @@ const char* const kLineNames[6] = {"Em box", "Ascender", "Cap height", "x-height
 
 }  // namespace
 
-void VideoMode::pushUndoBeforeGfxWrite(const Clip& clip) {
-    const void* graphics[1] = {&*clip.gfx};
-    pushUndoBeforeKeyWrite(clip, graphics, 1);
-}
-
 void VideoMode::chooseGfxFontFile() {
     const file_dialog::Result result = file_dialog::openFile({{"Fonts", "ttf,otf,ttc"}});
     if (!result.chosen()) {

@@ -8,6 +8,7 @@
 #include <map>
 #include <string>
 
+#include "photo_ui/effects/effect_clipboard.h"
 #include "timeline/keys/timecode.h"
 #include "video_ui/video_mode.h"
 
@@ -197,4 +198,17 @@ void VideoMode::detachAudio(int clipId) {
         selection = {id};
         statusText = "Audio detached to an audio layer (the video clip is muted)";
     }
+}
+
+int VideoMode::pasteEffectsIntoSelection() {
+    pushUndo();
+    int pasted = 0;
+    for (const int id : selection) {
+        Clip* clip = timeline.findClip(id);
+        if (!clip || clip->audio || clip->caption) continue;
+        pasteEffects(clip->grade.write());
+        clip->graded = true;
+        ++pasted;
+    }
+    return pasted;
 }

@@ -8,16 +8,10 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "video_ui/inspector/inspector_tabs.h"
 #include "video_ui/video_mode.h"
 
 namespace {
-
-// The kind of track a clip belongs on.
-int kindOfClip(const Clip& clip) {
-    if (clip.audio) return kTrackAudio;
-    if (clip.caption) return kTrackCaptions;
-    return kTrackVideo;
-}
 
 bool isTrackIndex(const Timeline& t, int i) { return i >= 0 && i < static_cast<int>(t.tracks.size()); }
 
@@ -55,7 +49,7 @@ void VideoMode::lanePress(const TrackGeometry& g, const LaneInput& in) {
         selectedTransition = hitTransition->id;
         selection.clear();
         selectedTrackId = 0;
-        inspectorTabRequest = 5;
+        inspectorTabRequest = kTabTransition;
         return;
     }
     if (!clip) {
@@ -112,7 +106,7 @@ void VideoMode::lanePress(const TrackGeometry& g, const LaneInput& in) {
         dragMode = 2;
 
     if (in.doubleClick) {
-        inspectorTabRequest = clip->caption ? 8 : 0;
+        inspectorTabRequest = clip->caption ? kTabCaption : kTabEffects;
         if (clip->comp != 0) openCompRequest = clip->comp;
     }
 }
@@ -156,7 +150,7 @@ void VideoMode::updateClipDrag(const TrackGeometry& g, const LaneInput& in) {
 
     if (dragMode == 7) {
         if (!dragMoved && in.travelSq > 16) dragMoved = true;
-        const int kind = kindOfClip(*clip);
+        const int kind = clip->trackKind();
         int target = cur;
         if (isTrackIndex(timeline, mt)) {
             const Track& t = timeline.tracks[static_cast<size_t>(mt)];
@@ -236,7 +230,7 @@ void VideoMode::updateClipDrag(const TrackGeometry& g, const LaneInput& in) {
 
         int orig = cur;
         int target = orig;
-        const int kind = kindOfClip(*clip);
+        const int kind = clip->trackKind();
         if (isTrackIndex(timeline, mt) && timeline.tracks[static_cast<size_t>(mt)].kind == kind) {
             target = mt;
         } else if (mt >= static_cast<int>(timeline.tracks.size()) && kind == kTrackVideo && in.y < g.top) {

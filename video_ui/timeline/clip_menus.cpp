@@ -83,7 +83,7 @@ namespace {
 // The seven kinds as menu items; the chosen one, or -1.
 int transitionKindItems() {
     int chosen = -1;
-    for (int kind = 0; kind < 7; ++kind)
+    for (int kind = 0; kind < kTransitionKindCount; ++kind)
         if (ImGui::MenuItem(transitionTypeName(kind))) chosen = kind;
     return chosen;
 }
@@ -217,15 +217,7 @@ void VideoMode::clipMenuBody() {
                 copyEffectsToClipboard(*clip->grade, activeEffectGroups(*clip->grade), clip->name);
             break;
         case kClipMenuPasteEffects:
-            if (ImGui::MenuItem(entry.label, entry.shortcut, false, entry.enabled)) {
-                pushUndo();
-                for (const int selected : selection) {
-                    Clip* target = timeline.findClip(selected);
-                    if (!target || target->audio || target->caption) continue;
-                    pasteEffects(target->grade.write());
-                    target->graded = true;
-                }
-            }
+            if (ImGui::MenuItem(entry.label, entry.shortcut, false, entry.enabled)) pasteEffectsIntoSelection();
             break;
         case kClipMenuFadeIn:
         case kClipMenuFadeOut:

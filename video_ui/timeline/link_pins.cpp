@@ -21,9 +21,7 @@ ImU32 white(float alpha) { return IM_COL32(255, 255, 255, static_cast<int>(std::
 
 }  // namespace
 
-void VideoMode::drawLinkPins(ImVec2 origin, float headerRight, float lanesRight, float top, float rowHeight,
-                             int rowCount) {
-    (void)rowCount;
+void VideoMode::drawLinkPins(ImVec2 origin, float headerRight, float lanesRight, float top, float rowHeight) {
     const TrackGeometry& g = trackView;
     const float dt = ImGui::GetIO().DeltaTime;
     const ImVec2 mouse = ImGui::GetIO().MousePos;

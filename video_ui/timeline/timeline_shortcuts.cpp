@@ -47,15 +47,7 @@ void VideoMode::timelineShortcuts() {
                 }
             }
             if (pressed(ImGuiKey_V) && effectClipboard().hasContent && !selection.empty()) {
-                pushUndo();
-                int n = 0;
-                for (const int id : selection) {
-                    Clip* clip = timeline.findClip(id);
-                    if (!clip || clip->audio || clip->caption) continue;
-                    pasteEffects(clip->grade.write());
-                    clip->graded = true;
-                    ++n;
-                }
+                const int n = pasteEffectsIntoSelection();
                 statusText = "Pasted effects into " + std::to_string(n) + " clip(s)";
             }
         }

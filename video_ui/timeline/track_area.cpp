@@ -51,7 +51,7 @@ void VideoMode::drawTracks(ImVec2 pos, ImVec2 size) {
     for (int i = 0; i < static_cast<int>(timeline.tracks.size()); ++i)
         if (g.rowInView(i) && drawTrackHeader(i, ImVec2(g.x0, g.y0), g.headerRight, g.rowTop(i), g.rowH))
             trackMenuAsked = true;
-    drawLinkPins(ImVec2(g.x0, g.y0), g.headerRight, g.lanesRight, g.top, g.rowH, g.rows);
+    drawLinkPins(ImVec2(g.x0, g.y0), g.headerRight, g.lanesRight, g.top, g.rowH);
     ImGui::PopClipRect();
 
     // 4. The header reorder drag, the track menu and "+ Track".
