@@ -221,6 +221,7 @@ void App::shutdown() {
     stopComponentThreads();
     videoMode.shutdown();  // its GL objects go while the context exists
     releaseFilmLookTextures();
+    interfaceCanvas.release();
     profileBuilder.releaseAllImages();  // its textures go while the context exists
     for (ScopePanel& panel : scopePanels)
         if (panel.texture) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/image_loader.h"
+#include "app/interface_canvas.h"
 #include "grade/depth_map.h"
 #include "app/film_looks.h"
 #include "film/builder/window/profile_builder.h"
@@ -289,6 +290,7 @@ public:
     float menuBarHeight = 0;  // height of the menu bar window, logical pixels
 
     int64_t presentedFrames = 0;  // frames drawn and swapped to the window
+    InterfaceCanvas interfaceCanvas;  // the window's picture, drawn again where it changed
     uint64_t presentedAtMs = 0;      // when the window was last presented
     bool scopeImageWaiting = false;  // a scope image that waits for the next picture's present
 

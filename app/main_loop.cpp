@@ -125,12 +125,7 @@ void App::runIteration() {
     ++presentedFrames;
     scopeImageWaiting = false;
 
-    const ImGuiIO& io = ImGui::GetIO();
-    glViewport(0, 0, static_cast<int>(io.DisplaySize.x * io.DisplayFramebufferScale.x),
-               static_cast<int>(io.DisplaySize.y * io.DisplayFramebufferScale.y));
-    glClearColor(0, 0, 0, 1);  // also the preview window's background, which it does not paint itself
-    glClear(GL_COLOR_BUFFER_BIT);
-    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    interfaceCanvas.present(ImGui::GetDrawData());
     SDL_GL_SwapWindow(window);
     pacedAtMs = SDL_GetTicks64();
     presentedAtMs = pacedAtMs;

@@ -12,7 +12,8 @@
 // - `AppPlayback960x540For10s`: the clip played for its 10 s in the preview
 //   at 960 x 540: pictures shown and dropped, presents, processor time in
 //   cores, against the frame decoder alone decoding the same frames at the
-//   same size unpaced (`decoder_s`, `decoder_cores`).
+//   same size unpaced (`decoder_s`, `decoder_cores`); `drawn_share`: the
+//   share of the window's pixels the presents drew again.
 // - `AppFrameSteps960x540`: 100 forward frame steps, each waited for until its
 //   picture is shown, unpaced: steps a second and presents a step, against the
 //   same decoder's unpaced frames a second.
@@ -331,6 +332,8 @@ void AppPlayback960x540For10s(benchmark::State& state) {
         vm.seek(0, false);
         pace.stepUntil([&] { return !vm.previewBehindPlayhead() && !vm.awaitingFrames; });
         const int64_t presents0 = pace.app.presentedFrames;
+        const int64_t drawn0 = pace.app.interfaceCanvas.drawnPixelsTotal;
+        const int64_t window0 = pace.app.interfaceCanvas.windowPixelsTotal;
         int64_t shown = 0, dropped = 0, last = vm.lastSettledPlayhead;
         const double cpu0 = treeCpuSeconds();
         const ThreadCpu threads0 = threadCpuSeconds();
@@ -351,6 +354,11 @@ void AppPlayback960x540For10s(benchmark::State& state) {
         state.counters["shown"] = static_cast<double>(shown);
         state.counters["dropped"] = static_cast<double>(dropped);
         state.counters["presents"] = static_cast<double>(pace.app.presentedFrames - presents0);
+        // The share of the window's pixels the presents drew again.
+        const InterfaceCanvas& canvas = pace.app.interfaceCanvas;
+        state.counters["drawn_share"] =
+            static_cast<double>(canvas.drawnPixelsTotal - drawn0) /
+            static_cast<double>(std::max<int64_t>(1, canvas.windowPixelsTotal - window0));
         state.counters["cores_tree"] = cpu / wall;
         const ThreadCpu threads = threadCpuSeconds();
         state.counters["cores_rasteriser"] = (threads.rasteriser - threads0.rasteriser) / wall;
