@@ -4,7 +4,6 @@
 #include <string_view>
 
 #include <SDL.h>
-#include <glad/gl.h>
 
 #include "app/app.h"
 #include "app/render_target.h"
