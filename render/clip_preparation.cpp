@@ -281,6 +281,21 @@ void VideoCompositor::drawClip(const Timeline& timeline, const Track& track, con
     keyTexture = 0;
 }
 
+bool cornerPinBox(const Timeline& timeline, const Clip& clip, int64_t localFrame, float& x0, float& y0, float& x1,
+                  float& y1) {
+    x0 = y0 = 0;
+    x1 = static_cast<float>(clip.srcW > 0 ? clip.srcW : timeline.width);
+    y1 = static_cast<float>(clip.srcH > 0 ? clip.srcH : timeline.height);
+    if (!isTextOrShape(clip)) return true;
+    float a = 0, b = 0, c = 0, d = 0;
+    if (!graphicsBounds(*clip.gfx, static_cast<double>(localFrame), a, b, c, d, textLayerHooks())) return false;
+    x0 = a;
+    y0 = b;
+    x1 = c;
+    y1 = d;
+    return true;
+}
+
 void VideoCompositor::drawLayer(const Timeline& timeline, const Clip& clip, int64_t frame, unsigned picture,
                                 bool flip, unsigned raw, int pictureWidth, int pictureHeight, bool canvasLayer,
                                 unsigned target) {
@@ -420,10 +435,8 @@ void VideoCompositor::drawLayer(const Timeline& timeline, const Clip& clip, int6
 
     int pinned = 0;
     if (clip.pinOn) {
-        float x0 = 0, y0 = 0, x1 = sw0, y1 = sh0;
-        bool box = true;
-        if (textOrShape) box = graphicsBounds(*clip.gfx, static_cast<double>(lf), x0, y0, x1, y1, textLayerHooks());
-        if (box) {
+        float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        if (cornerPinBox(timeline, clip, lf, x0, y0, x1, y1)) {
             const Mat2D Wm = clipWorldMatrix(timeline, clip, static_cast<double>(frame));
             const double kx = W / std::max(1, timeline.width), ky = H / std::max(1, timeline.height);
             const float corners[4][2] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};

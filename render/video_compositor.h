@@ -41,6 +41,13 @@ struct CompositorCounters {
 // to its to point; false when the four pairs do not fix one.
 bool solveHomography(const double from[4][2], const double to[4][2], double H[9]);
 
+// The box, in the clip's own pixels, whose corners its corner pin moves at a
+// frame counted from the clip's start: a text or shape layer's drawn bounds,
+// any other clip's whole source picture. False when a text or shape layer
+// draws nothing there (the box is then the source picture's).
+bool cornerPinBox(const Timeline& timeline, const Clip& clip, int64_t localFrame, float& x0, float& y0, float& x1,
+                  float& y1);
+
 // Per-clip GPU pictures.
 struct ClipGPU {
     unsigned rawTexture = 0;  // decoded frame or still (rows top first), graphics raster, or nested composition

@@ -3,7 +3,10 @@
 // every target and compared with the motion computed here.
 #include <gtest/gtest.h>
 
+#include "render/video_compositor.h"
+#include "tests/gfx_ui/layout_fixture.h"
 #include "tests/video_ui/numbered_clip.h"
+#include "timeline/clip_transform.h"
 #include "timeline/timeline_json.h"
 #include "video_ui/video_mode.h"
 
@@ -206,6 +209,47 @@ TEST_F(TrackApply, FollowerOnAnotherTrackAndCornerPinThenUndo) {
     EXPECT_FALSE(restored.pinOn);
     EXPECT_TRUE(restored.params[kParamPosX].keys.empty());
     EXPECT_EQ(vm.timeline.findClip(followerId)->params[kParamPosX].v, before.findClip(followerId)->params[kParamPosX].v);
+}
+
+// A text layer pinned to four tracked corners that spread out (the detail
+// grows 0.4 % a frame about their centre): each pinned corner lands where
+// the motion carries that corner of the text as drawn, the box the renderer
+// pins, not a box of another size.
+TEST_F(TrackApply, CornerPinOfATextLayerMovesTheCornersOfItsDrawnText) {
+    ClipTracker& t = clip().tracker;
+    t.mode = 2;
+    double cx = 0, cy = 0;
+    for (size_t k = 0; k < 4; ++k) {
+        cx += kW * t.px[k] / 4;
+        cy += kH * t.py[k] / 4;
+    }
+    const auto grow = [](int64_t f) { return 1.0 + 0.004 * static_cast<double>(f); };
+    for (TrackSample& s : t.pts)
+        for (size_t k = 0; k < 4; ++k) {
+            s.x[k] = static_cast<float>((cx + (kW * t.px[k] - cx) * grow(s.frame)) / kW);
+            s.y[k] = static_cast<float>((cy + (kH * t.py[k] - cy) * grow(s.frame)) / kH);
+        }
+    const int32_t textId =
+        vm.timeline.addClip(video_test::trackNamed(vm.timeline, "V2"), layout_test::textLayerAt("Follow", kBoxPoint, 700, 380, 60), 0);
+    ASSERT_GT(textId, 0);
+    EXPECT_EQ(vm.applyTrack(clip(), 4, textId), 8 * kSamples);
+
+    const Clip& text = *vm.timeline.findClip(textId);
+    float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    ASSERT_TRUE(cornerPinBox(vm.timeline, text, 0, x0, y0, x1, y1));
+    ASSERT_LT(x1 - x0, kW / 2.0f) << "the drawn text, not the canvas";
+    const float bx[4] = {x0, x1, x1, x0}, by[4] = {y0, y0, y1, y1};
+    const Mat2D atRef = clipWorldMatrix(vm.timeline, text, static_cast<double>(text.start));
+    for (const int64_t f : {int64_t{0}, int64_t{30}, int64_t{99}}) {
+        SCOPED_TRACE(f);
+        const Mat2D world = clipWorldMatrix(vm.timeline, text, static_cast<double>(text.start + f));
+        for (size_t j = 0; j < 4; ++j) {
+            const double landsX = world.mapX(bx[j], by[j]) + text.pin[j * 2].valueAt(f);
+            const double landsY = world.mapY(bx[j], by[j]) + text.pin[j * 2 + 1].valueAt(f);
+            EXPECT_NEAR(landsX, cx + (atRef.mapX(bx[j], by[j]) - cx) * grow(f), 0.05) << j;
+            EXPECT_NEAR(landsY, cy + (atRef.mapY(bx[j], by[j]) - cy) * grow(f), 0.05) << j;
+        }
+    }
 }
 
 TEST_F(TrackApply, UndoGivesBackTheClipForEveryTarget) {

@@ -6,6 +6,7 @@
 
 #include "gfx_ui/tracking/track_apply.h"
 #include "render/vector/graphics_renderer.h"
+#include "render/video_compositor.h"
 #include "timeline/clip_transform.h"
 #include "video_ui/video_mode.h"
 
@@ -45,18 +46,8 @@ void keyLinear(KeyTrack& track, int64_t frame, float value) { track.setKey(frame
 // top-left, top-right, bottom-right, bottom-left.
 static std::array<std::pair<double, double>, 4> layerCornersOnCanvas(const Timeline& timeline, const Clip& follower,
                                                                      int64_t frame) {
-    float x0 = 0, y0 = 0;
-    float x1 = static_cast<float>(follower.srcW > 0 ? follower.srcW : timeline.width);
-    float y1 = static_cast<float>(follower.srcH > 0 ? follower.srcH : timeline.height);
-    if (isGraphicsLayer(follower)) {
-        float minX, minY, maxX, maxY;
-        if (graphicsBounds(*follower.gfx, static_cast<double>(frame), minX, minY, maxX, maxY)) {
-            x0 = minX;
-            y0 = minY;
-            x1 = maxX;
-            y1 = maxY;
-        }
-    }
+    float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    cornerPinBox(timeline, follower, frame, x0, y0, x1, y1);
     const Mat2D world = clipWorldMatrix(timeline, follower, static_cast<double>(follower.start + frame));
     return {applyMat(world, x0, y0), applyMat(world, x1, y0), applyMat(world, x1, y1), applyMat(world, x0, y1)};
 }

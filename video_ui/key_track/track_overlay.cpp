@@ -8,6 +8,7 @@
 
 #include "gfx_ui/tracking/key_pick.h"
 #include "render/vector/graphics_renderer.h"
+#include "render/video_compositor.h"
 #include "timeline/clip_transform.h"
 #include "video_ui/video_mode.h"
 
@@ -36,18 +37,8 @@ bool VideoMode::trackOverlay(ImDrawList* dl, Clip& clip, const Mat2D& pictureToC
     const bool leftDown = ImGui::IsMouseDown(ImGuiMouseButton_Left);
 
     if (clip.pinOn) {
-        float x0 = 0, y0 = 0;
-        float x1 = static_cast<float>(clip.srcW >= 1 ? clip.srcW : timeline.width);
-        float y1 = static_cast<float>(clip.srcH >= 1 ? clip.srcH : timeline.height);
-        if (clip.gfx->kind != kGraphicsNone) {
-            float a, b, c, d;
-            if (graphicsBounds(*clip.gfx, static_cast<double>(f), a, b, c, d)) {
-                x0 = a;
-                y0 = b;
-                x1 = c;
-                y1 = d;
-            }
-        }
+        float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        cornerPinBox(timeline, clip, f, x0, y0, x1, y1);
         const Mat2D M = clipWorldMatrix(timeline, clip, static_cast<double>(clip.start + f));
         const float rx[4] = {x0, x1, x1, x0}, ry[4] = {y0, y0, y1, y1};
         ImVec2 base[4], screen[4];
