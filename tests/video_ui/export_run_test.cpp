@@ -115,6 +115,57 @@ TEST_F(VideoExportRun, TheFramesArriveInOrderFromTheExportDecoders) {
     }
 }
 
+// A frame is drawn before the one read back ahead of it goes into the pipe:
+// across the ends of many slices every frame still arrives once, in order,
+// with its own picture, and the grade hook sees the frames in order.
+TEST_F(VideoExportRun, EveryFrameArrivesOnceInOrderAcrossSliceEnds) {
+    constexpr int kFrames = 30;
+    const std::string clipPath = makeClip("numbers.mp4", kFrames);
+    ASSERT_GT(vm.timeline.addClip(track("V1"), numberedClip(clipPath, kFrames), 0), 0);
+    std::vector<int64_t> graded;
+    // A slow pass-through grade: at least 15 ms a frame, so the run takes
+    // several slices on any machine.
+    vm.gradeRenderer = [&](unsigned source, int w, int h, int64_t frame, bool, unsigned target) {
+        graded.push_back(frame);
+        std::this_thread::sleep_for(std::chrono::milliseconds(15));
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, source);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target);
+        glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        return target;
+    };
+    vm.exportSettings.format = 18;  // FFV1
+    vm.exportPath = out("sliced.mkv");
+    vm.beginExport();
+    ASSERT_TRUE(vm.exporting) << vm.exportResult;
+    int slices = 0;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (vm.exporting && std::chrono::steady_clock::now() < until) {
+        const int64_t before = vm.exportFramesWritten;
+        vm.exportStep(pipeline);
+        ++slices;
+        if (vm.exporting) {
+            EXPECT_GT(vm.exportFramesWritten, before) << "every slice writes at least one frame";
+            EXPECT_EQ(graded.size(), static_cast<size_t>(vm.exportFramesWritten))
+                << "a slice ends with every frame it rendered written";
+        }
+    }
+    ASSERT_FALSE(vm.exportFailed) << vm.exportResult;
+    EXPECT_GT(slices, 2);
+    EXPECT_EQ(vm.exportFramesWritten, kFrames);
+    ASSERT_EQ(graded.size(), static_cast<size_t>(kFrames));
+    for (int64_t n = 0; n < kFrames; ++n) EXPECT_EQ(graded[static_cast<size_t>(n)], n);
+    const MediaInfo info = probeMedia(vm.exportSettings.path);
+    ASSERT_TRUE(info.ok) << info.error;
+    EXPECT_NEAR(info.duration, kFrames / 25.0, 0.03);
+    FrameDecoder decoder(info, 64, 48, 64 << 20, false);
+    for (int64_t n = 0; n < kFrames; ++n) {
+        FramePtr frame = decoder.getFrame(n, 20000);
+        ASSERT_TRUE(frame) << n;
+        EXPECT_NEAR(frame->pixels[(24 * 64 + 32) * 4], n, 3) << "frame " << n;
+    }
+}
+
 TEST_F(VideoExportRun, SoundOnlyProgressApproachesTheEndUntilFfmpegExits) {
     const std::string tone = import_test::makeAudio(media.path());
     Clip clip;
