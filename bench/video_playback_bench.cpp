@@ -87,6 +87,8 @@ void VideoExportStep1080p250Frames(benchmark::State& state) {
     Editor editor;
     if (!editor.ok) return state.SkipWithError("no GL context or no clip");
     VideoMode& vm = editor.vm;
+    // Argument 1: a neutral master grade, left out as the App leaves it out.
+    vm.masterGradeNeutral = [&state] { return state.range(0) == 1; };
     double runSeconds = 0, fileSeconds = 0, decodeSeconds = 0, composeSeconds = 0, readSeconds = 0;
     for (auto _ : state) {
         vm.exportPath = tempFilePath("bench_video_export.mp4");
@@ -155,7 +157,7 @@ void VideoExportStep1080p250Frames(benchmark::State& state) {
     state.counters["compose_s"] = composeSeconds / n;
     state.counters["readback_s"] = readSeconds / n;
 }
-BENCHMARK(VideoExportStep1080p250Frames)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(VideoExportStep1080p250Frames)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 void VideoPlayback1080pDivisor2(benchmark::State& state) {
     Editor editor;

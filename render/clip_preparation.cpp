@@ -233,18 +233,24 @@ bool VideoCompositor::prepareClip(const Clip& clip, int64_t frame, double fps, c
     }
     if (entry.width <= 0 || entry.height <= 0) return false;
 
-    if (clip.graded) {
-        if (entry.gradedTexture == 0 || entry.gradedWidth != entry.width || entry.gradedHeight != entry.height) {
-            allocRenderTarget(entry.gradedFbo, entry.gradedTexture, entry.width, entry.height);
-            entry.gradedWidth = entry.width;
-            entry.gradedHeight = entry.height;
-        }
-        const GradeState grade = clipGrade(clip, frame - clip.start);
-        gradeInto(pipeline, grade, entry.rawTexture, entry.width, entry.height, entry.gradedFbo, frame, fps,
-                  gradeIdBase + clip.id + 1000, maskViewClipId == clip.id ? maskViewIndex : -1, preparer);
-    }
+    entry.gradeDeferred = clip.graded && deferNeutralGrade && gradeIsNeutral &&
+                          gradeIsNeutral(clipGrade(clip, frame - clip.start));
+    if (clip.graded && !entry.gradeDeferred) gradeClipPicture(clip, entry, frame, fps, pipeline, preparer);
     out = &entry;
     return true;
+}
+
+void VideoCompositor::gradeClipPicture(const Clip& clip, ClipGPU& entry, int64_t frame, double fps,
+                                       Pipeline& pipeline, const GradePreparer& preparer) {
+    entry.gradeDeferred = false;
+    if (entry.gradedTexture == 0 || entry.gradedWidth != entry.width || entry.gradedHeight != entry.height) {
+        allocRenderTarget(entry.gradedFbo, entry.gradedTexture, entry.width, entry.height);
+        entry.gradedWidth = entry.width;
+        entry.gradedHeight = entry.height;
+    }
+    const GradeState grade = clipGrade(clip, frame - clip.start);
+    gradeInto(pipeline, grade, entry.rawTexture, entry.width, entry.height, entry.gradedFbo, frame, fps,
+              gradeIdBase + clip.id + 1000, maskViewClipId == clip.id ? maskViewIndex : -1, preparer);
 }
 
 void VideoCompositor::drawClip(const Timeline& timeline, const Track& track, const Clip& clip, int64_t frame,

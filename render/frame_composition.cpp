@@ -236,18 +236,29 @@ unsigned VideoCompositor::renderFrame(const Timeline& timeline, int64_t frame, i
     if (const Clip* sole = directDraw ? soleOpaqueCandidate(timeline, frame, !transitions.empty(), soleTrack) : nullptr) {
         ClipGPU* entry = nullptr;
         int acc = 0;
-        if (!prepareClip(*sole, frame, fps, provider, pipeline, preparer, allExact, entry)) {
+        deferNeutralGrade = true;
+        const bool prepared = prepareClip(*sole, frame, fps, provider, pipeline, preparer, allExact, entry);
+        deferNeutralGrade = false;
+        // A grade left out is run after all where the picture is not copied as it stands.
+        const auto gradeNow = [&] {
+            if (entry->gradeDeferred) gradeClipPicture(*sole, *entry, frame, fps, pipeline, preparer);
+        };
+        if (!prepared) {
             clearCanvas();
         } else if (float dispW = 0, dispH = 0;
                    displayedSize(timeline, *sole, entry->width, entry->height, width, height, dispW, dispH),
                    coversCanvas(dispW, dispH, width, height)) {
+            const bool fromGraded = sole->graded && !entry->gradeDeferred;
             if (texelPerPixel(dispW, dispH, entry->width, entry->height, width, height) &&
-                copyPicture(sole->graded ? entry->gradedTexture : entry->rawTexture, sole->graded, accFbo[0]))
+                copyPicture(fromGraded ? entry->gradedTexture : entry->rawTexture, fromGraded, accFbo[0])) {
                 ++counters.texelCopies;
-            else
+            } else {
+                gradeNow();
                 drawClip(timeline, *soleTrack, *sole, frame, entry, pipeline, preparer, accFbo[0]);
+            }
             ++counters.directDraws;
         } else {
+            gradeNow();
             clearCanvas();
             drawClip(timeline, *soleTrack, *sole, frame, entry, pipeline, preparer, workFbo[0]);
             blendLayer(workTex[0], sole->blend, soleTrack->opacity, acc);

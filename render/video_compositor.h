@@ -61,6 +61,7 @@ struct ClipGPU {
     uint64_t lastUsed = 0;    // frameCounter when last prepared
     uint64_t contentKey = 0;  // key of the graphics raster in rawTexture
     unsigned blitFbo = 0;     // framebuffer around rawTexture for nested compositions
+    bool gradeDeferred = false;  // graded clip whose neutral grade has not been run this frame
 };
 
 // A rasterised clip mask (one channel, R8).
@@ -193,6 +194,11 @@ public:
     // into the accumulator (the same bytes as the general path, which tests
     // compare by turning this off).
     bool directDraw = true;
+    // Whether a clip grade changes no pixel. When set, the one clip of a
+    // directly drawn frame that is copied texel for pixel skips such a grade
+    // and is copied from its raw picture (the same bytes).
+    std::function<bool(const GradeState&)> gradeIsNeutral;
+    bool deferNeutralGrade = false;  // set while the direct draw prepares its clip
     unsigned copyProgram = 0;
     bool copyProgramTried = false;
     // A picture the size of the target into target, texel for pixel, opaque;
@@ -215,6 +221,9 @@ private:
     bool prepareComposition(const Clip& clip, ClipGPU& entry, int64_t d, double fps, const FrameProvider& provider,
                             Pipeline& pipeline, const GradePreparer& preparer, bool& complete);
     void prepareGraphics(const Clip& clip, ClipGPU& entry, int64_t d);
+    // The clip's grade at frame through the Pipeline into its graded picture.
+    void gradeClipPicture(const Clip& clip, ClipGPU& entry, int64_t frame, double fps, Pipeline& pipeline,
+                          const GradePreparer& preparer);
     bool prepareMedia(const Clip& clip, ClipGPU& entry, int64_t frame, double fps, const FrameProvider& provider,
                       bool& complete);
     // One Pipeline pass of grade from input into target (framebuffer bound,

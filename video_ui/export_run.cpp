@@ -12,6 +12,7 @@
 #include <glad/gl.h>
 
 #include "media/subtitle_file.h"
+#include "photo_ui/effects/effect_groups.h"
 #include "render/draw_captions.h"
 #include "video_ui/decode_size.h"
 #include "video_ui/video_mode.h"
@@ -189,6 +190,9 @@ void VideoMode::beginExport() {
     exportFbo = exportTexture = 0;
     exportPixels = std::vector<uint8_t>();
     exporting = true;
+    // A clip grade with nothing active changes no pixel: the one clip of a
+    // frame copied as it stands is not run through the Pipeline for it.
+    exportCompositor.gradeIsNeutral = [](const GradeState& grade) { return !gradeHasEffects(grade); };
     exportFrame = exportSettings.rangeStart;
     exportStartTime = steadyNowNs();
     exportAudioOnly = formatIsAudioOnly(exportSettings.format);
@@ -241,37 +245,54 @@ void VideoMode::exportStep(Pipeline& pipeline) {
     };
     // The master grade may be edited while the export runs: asked once a slice.
     const bool gradePass = gradeRenderer && !(masterGradeNeutral && masterGradeNeutral());
-    while (exportFrame < rangeEnd) {
+    // The frame after the one read back is drawn and flushed before the one
+    // read back goes into ffmpeg's pipe, so the rasteriser draws it while the
+    // encoder takes the bytes. `exportPixels` holds at most that one frame
+    // (`exportFrame`, not yet written); every slice ends with it written, and
+    // the frames go out in their order.
+    bool held = false;
+    const auto writeHeld = [&] {
+        if (!exportJob.writeFrame(exportPixels.data(), exportPixels.size())) return false;
+        held = false;
+        ++exportFrame;
+        ++exportFramesWritten;
+        return true;
+    };
+    for (int64_t next = exportFrame;; ++next) {
         // The check comes before each frame, so every slice renders at least one.
-        if (secondsSince(sliceStart) >= 0.05) return;
-        exportCompositor.compositionSource = compFn();
-        const Timeline* scripted = evaluatedComposition(currentComp, exportFrame);
-        const Timeline& shown = scripted ? *scripted : timeline;
-        const unsigned source = exportCompositor.renderFrame(shown, exportFrame, exportRenderW, exportRenderH,
-                                                             provider, pipeline, gradePreparer, nullptr);
-        if (source == 0) {
-            finishExport(true);
-            exportResult = "render failed";
+        const bool renderNext = next < rangeEnd && (next == exportFrame || secondsSince(sliceStart) < 0.05);
+        unsigned graded = 0;
+        if (renderNext) {
+            exportCompositor.compositionSource = compFn();
+            const Timeline* scripted = evaluatedComposition(currentComp, next);
+            const Timeline& shown = scripted ? *scripted : timeline;
+            const unsigned source = exportCompositor.renderFrame(shown, next, exportRenderW, exportRenderH, provider,
+                                                                 pipeline, gradePreparer, nullptr);
+            if (source == 0) {
+                if (held) writeHeld();
+                finishExport(true);
+                exportResult = "render failed";
+                return;
+            }
+            graded = gradePass ? gradeRenderer(source, exportRenderW, exportRenderH, next, true, exportFbo) : source;
+            // Captions go into the file only when they are burnt in; otherwise they
+            // travel as the SubRip file beside it.
+            if (burnCaptions) drawCaptions(exportCompositor, shown, next, exportRenderW, exportRenderH, graded);
+            glFlush();
+        }
+        if (held && !writeHeld()) {
+            finishExport(false);
             return;
         }
-        const unsigned graded =
-            gradePass ? gradeRenderer(source, exportRenderW, exportRenderH, exportFrame, true, exportFbo) : source;
-        // Captions go into the file only when they are burnt in; otherwise they
-        // travel as the SubRip file beside it.
-        if (burnCaptions) drawCaptions(exportCompositor, shown, exportFrame, exportRenderW, exportRenderH, graded);
+        if (!renderNext) break;
         // Rows come bottom row first; the encoder command turns the picture upright.
         glBindFramebuffer(GL_READ_FRAMEBUFFER, graded);
         glPixelStorei(GL_PACK_ALIGNMENT, 4);
         glReadPixels(0, 0, exportRenderW, exportRenderH, GL_RGBA, GL_UNSIGNED_BYTE, exportPixels.data());
         glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-        if (!exportJob.writeFrame(exportPixels.data(), exportPixels.size())) {
-            finishExport(false);
-            return;
-        }
-        ++exportFrame;
-        ++exportFramesWritten;
+        held = true;
     }
-    finishExport(false);
+    if (exportFrame >= rangeEnd) finishExport(false);
 }
 
 void VideoMode::finishExport(bool cancel) {

@@ -1020,8 +1020,22 @@ TEST_F(FrameComposition, ASoleOpaqueClipDrawnInPlaceGivesTheBytesOfTheGeneralPat
         bool copied;  // and whether it copies texel for pixel
         std::function<void(Timeline&, Clip&)> change;
         int64_t frame = 4;
+        bool gradeSkipped = false;  // a grade the hook calls neutral is not run on the short way
     };
+    const auto neutrallyGraded = [](Timeline&, Clip& c) { c.graded = true; };
     const Case cases[] = {
+        {"graded with nothing active", true, true, neutrallyGraded, 4, true},
+        {"graded with nothing active, filled from a wider source", true, false,
+         [](Timeline&, Clip& c) {
+             c.graded = true;
+             c.srcW = 48;
+             c.fit = kFitFill;
+         }},
+        {"graded with nothing active, scaled up", false, false,
+         [](Timeline&, Clip& c) {
+             c.graded = true;
+             c.params[kParamScale] = KeyTrack(1.2f);
+         }},
         {"plain", true, true, [](Timeline&, Clip&) {}},
         {"graded", true, true, [](Timeline&, Clip& c) {
              c.graded = true;
@@ -1072,6 +1086,8 @@ TEST_F(FrameComposition, ASoleOpaqueClipDrawnInPlaceGivesTheBytesOfTheGeneralPat
          }},
         {"no picture yet", false, false, [](Timeline&, Clip& c) { c.id = 9; }},
     };
+    // The caller's judgement of a grade: here, anything but a white balance is neutral.
+    compositor.gradeIsNeutral = [](const GradeState& grade) { return grade.white == GradeState().white; };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         compositor.release();
@@ -1082,11 +1098,16 @@ TEST_F(FrameComposition, ASoleOpaqueClipDrawnInPlaceGivesTheBytesOfTheGeneralPat
         provider.frames = {{1, patternFrame(101)}, {2, patternFrame(102)}, {4, patternFrame(104, 2 * kW, 2 * kH)}};
         compositor.directDraw = true;
         const int64_t before = compositor.counters.directDraws, copiesBefore = compositor.counters.texelCopies;
+        int64_t gradesBefore = compositor.counters.grades;
         const std::vector<uint8_t> direct = render(t, c.frame);
         EXPECT_EQ(compositor.counters.directDraws - before, c.direct ? 1 : 0);
         EXPECT_EQ(compositor.counters.texelCopies - copiesBefore, c.copied ? 1 : 0);
+        const int64_t directGrades = compositor.counters.grades - gradesBefore;
         compositor.directDraw = false;
+        gradesBefore = compositor.counters.grades;
         const std::vector<uint8_t> general = render(t, c.frame);
+        const int64_t generalGrades = compositor.counters.grades - gradesBefore;
+        EXPECT_EQ(directGrades, c.gradeSkipped ? 0 : generalGrades);
         ASSERT_EQ(direct.size(), static_cast<size_t>(kW * kH * 4));
         EXPECT_TRUE(direct == general);
         int firstDifference = -1;

@@ -115,6 +115,57 @@ TEST_F(VideoExportRun, TheFramesArriveInOrderFromTheExportDecoders) {
     }
 }
 
+// A frame is drawn before the one read back ahead of it goes into the pipe:
+// across the ends of many slices every frame still arrives once, in order,
+// with its own picture, and the grade hook sees the frames in order.
+TEST_F(VideoExportRun, EveryFrameArrivesOnceInOrderAcrossSliceEnds) {
+    constexpr int kFrames = 30;
+    const std::string clipPath = makeClip("numbers.mp4", kFrames);
+    ASSERT_GT(vm.timeline.addClip(track("V1"), numberedClip(clipPath, kFrames), 0), 0);
+    std::vector<int64_t> graded;
+    // A slow pass-through grade: at least 15 ms a frame, so the run takes
+    // several slices on any machine.
+    vm.gradeRenderer = [&](unsigned source, int w, int h, int64_t frame, bool, unsigned target) {
+        graded.push_back(frame);
+        std::this_thread::sleep_for(std::chrono::milliseconds(15));
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, source);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target);
+        glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        return target;
+    };
+    vm.exportSettings.format = 18;  // FFV1
+    vm.exportPath = out("sliced.mkv");
+    vm.beginExport();
+    ASSERT_TRUE(vm.exporting) << vm.exportResult;
+    int slices = 0;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (vm.exporting && std::chrono::steady_clock::now() < until) {
+        const int64_t before = vm.exportFramesWritten;
+        vm.exportStep(pipeline);
+        ++slices;
+        if (vm.exporting) {
+            EXPECT_GT(vm.exportFramesWritten, before) << "every slice writes at least one frame";
+            EXPECT_EQ(graded.size(), static_cast<size_t>(vm.exportFramesWritten))
+                << "a slice ends with every frame it rendered written";
+        }
+    }
+    ASSERT_FALSE(vm.exportFailed) << vm.exportResult;
+    EXPECT_GT(slices, 2);
+    EXPECT_EQ(vm.exportFramesWritten, kFrames);
+    ASSERT_EQ(graded.size(), static_cast<size_t>(kFrames));
+    for (int64_t n = 0; n < kFrames; ++n) EXPECT_EQ(graded[static_cast<size_t>(n)], n);
+    const MediaInfo info = probeMedia(vm.exportSettings.path);
+    ASSERT_TRUE(info.ok) << info.error;
+    EXPECT_NEAR(info.duration, kFrames / 25.0, 0.03);
+    FrameDecoder decoder(info, 64, 48, 64 << 20, false);
+    for (int64_t n = 0; n < kFrames; ++n) {
+        FramePtr frame = decoder.getFrame(n, 20000);
+        ASSERT_TRUE(frame) << n;
+        EXPECT_NEAR(frame->pixels[(24 * 64 + 32) * 4], n, 3) << "frame " << n;
+    }
+}
+
 TEST_F(VideoExportRun, SoundOnlyProgressApproachesTheEndUntilFfmpegExits) {
     const std::string tone = import_test::makeAudio(media.path());
     Clip clip;
@@ -511,7 +562,7 @@ TEST_F(VideoExportRun, TheSoundOfANestedCompositionIsInTheExportAtItsPlace) {
 }
 
 // The short ways of the export (one opaque clip drawn straight into the
-// frame, a neutral master grade left out) against the general path: each
+// frame, a neutral master grade or clip grade left out) against the general path: each
 // timeline of the table is exported both ways to FFV1 through the real
 // Pipeline, and every decoded frame of the two files must be the same bytes.
 TEST_F(VideoExportRun, TheShortPathsExportTheFramesOfTheGeneralPath) {
@@ -538,17 +589,22 @@ TEST_F(VideoExportRun, TheShortPathsExportTheFramesOfTheGeneralPath) {
     bool shortPaths = true;
     vm.masterGradeNeutral = [&] { return shortPaths && master == &neutral; };
 
+    enum ClipGrade { kUngraded, kNeutralClipGrade, kWarmClipGrade };
     struct Case {
         const char* name;
         bool warmMaster;
         float scale;      // of the clip on V1
         bool secondClip;  // a half-size clip on V2 over it
+        ClipGrade clipGrade = kUngraded;
     };
     const Case cases[] = {
         {"one opaque clip, neutral grade", false, 1.0f, false},
         {"one scaled clip, neutral grade", false, 0.7f, false},
         {"two layers, neutral grade", false, 1.0f, true},
         {"one opaque clip, a warm master grade", true, 1.0f, false},
+        {"one opaque clip graded with nothing active", false, 1.0f, false, kNeutralClipGrade},
+        {"one scaled clip graded with nothing active", false, 0.7f, false, kNeutralClipGrade},
+        {"one opaque clip with a warm clip grade", false, 1.0f, false, kWarmClipGrade},
     };
     vm.exportSettings.format = 18;  // FFV1
     for (const Case& c : cases) {
@@ -557,6 +613,8 @@ TEST_F(VideoExportRun, TheShortPathsExportTheFramesOfTheGeneralPath) {
         master = c.warmMaster ? &warm : &neutral;
         Clip clip = numberedClip(picture, 6);
         clip.params[kParamScale] = KeyTrack(c.scale);
+        clip.graded = c.clipGrade != kUngraded;
+        if (c.clipGrade == kWarmClipGrade) clip.grade.write() = warm;
         ASSERT_GT(vm.timeline.addClip(track("V1"), clip, 0), 0);
         if (c.secondClip) {
             Clip top = numberedClip(picture, 6);
@@ -567,16 +625,19 @@ TEST_F(VideoExportRun, TheShortPathsExportTheFramesOfTheGeneralPath) {
         std::vector<std::vector<uint8_t>> frames[2];
         int passes[2] = {0, 0};
         int64_t direct[2] = {0, 0};
+        int64_t clipGrades[2] = {0, 0};
         for (int way = 0; way < 2; ++way) {
             shortPaths = way == 0;
             vm.exportCompositor.directDraw = shortPaths;
             const int64_t directBefore = vm.exportCompositor.counters.directDraws;
+            const int64_t gradesBefore = vm.exportCompositor.counters.grades;
             gradePasses = 0;
             vm.exportPath = out(std::string(shortPaths ? "short" : "general") + ".mkv");
             runToEnd();
             ASSERT_FALSE(vm.exportFailed) << vm.exportResult;
             passes[way] = gradePasses;
             direct[way] = vm.exportCompositor.counters.directDraws - directBefore;
+            clipGrades[way] = vm.exportCompositor.counters.grades - gradesBefore;
             const MediaInfo info = probeMedia(vm.exportSettings.path);
             ASSERT_TRUE(info.ok) << info.error;
             FrameDecoder decoder(info, 64, 48, 64 << 20, false);
@@ -590,6 +651,10 @@ TEST_F(VideoExportRun, TheShortPathsExportTheFramesOfTheGeneralPath) {
         EXPECT_EQ(passes[1], 6);
         EXPECT_EQ(direct[0], c.scale == 1.0f && !c.secondClip ? 6 : 0);
         EXPECT_EQ(direct[1], 0);
+        // Only the neutral grade of a clip copied as it stands is left out.
+        const bool gradeLeftOut = c.clipGrade == kNeutralClipGrade && c.scale == 1.0f;
+        EXPECT_EQ(clipGrades[0], c.clipGrade == kUngraded || gradeLeftOut ? 0 : 6);
+        EXPECT_EQ(clipGrades[1], c.clipGrade == kUngraded ? 0 : 6);
         for (size_t n = 0; n < 6; ++n) {
             EXPECT_TRUE(frames[0][n] == frames[1][n]) << "frame " << n;
             if (n > 0) EXPECT_FALSE(frames[0][n] == frames[0][n - 1]) << "the clip does not move at frame " << n;
