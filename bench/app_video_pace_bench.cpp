@@ -23,7 +23,9 @@
 //   into a pipe with the frame decoder's own command (`ffmpeg_first_frame_s`).
 //   The App's milestones beside it: `open_call_s` (openFile itself: the tool
 //   check), `clip_placed_s` (the probe answered, the clip is on the timeline),
-//   `picture_drawn_s`; and, timed alone in the same run, the calls the App
+//   `picture_drawn_s`. The clip is opened at once after start-up
+//   (`after_idle_second:0`, a file handed over at start) or after a second of
+//   the idle window (`:1`). Timed alone in the same run, the calls the App
 //   makes on the way: the tool search for ffmpeg and ffprobe, the probe, a
 //   frame decoder's start to its first frame.
 #include <benchmark/benchmark.h>
@@ -438,7 +440,9 @@ void AppFirstPictureOfNewClip(benchmark::State& state) {
                 ~ShutDown() { app.shutdown(); }
             } shutDown{app};
             VideoMode& vm = app.videoMode;
-            for (int i = 0; i < 3; ++i) app.runIteration();
+            // At once (a file handed over at start) or after a second of the idle window.
+            const double started = wallSeconds();
+            for (int i = 0; i < 3 || (state.range(0) == 1 && wallSeconds() - started < 1); ++i) app.runIteration();
             const double t0 = wallSeconds();
             app.openFile(paceClip());
             openCall = wallSeconds() - t0;
@@ -464,10 +468,13 @@ void AppFirstPictureOfNewClip(benchmark::State& state) {
         if (!info.ok) return state.SkipWithError(info.error.c_str());
         const double scale = static_cast<double>(width) / std::max(1, info.width);
         const int w = decodeDimension(info.width, scale), h = decodeDimension(info.height, scale);
-        const double decoderStart = timed([&] {
+        double decoderStart = 0;
+        {
+            const double t1 = wallSeconds();
             FrameDecoder decoder(info, w, h, 192ull << 20, true);
             decoder.getFrame(0, 20000);
-        });
+            decoderStart = wallSeconds() - t1;  // its ending is no part of it
+        }
 
         // The anchor: the decoder's own command, its first frame read from the pipe.
         std::string mediaPath, error;
@@ -495,6 +502,6 @@ void AppFirstPictureOfNewClip(benchmark::State& state) {
         state.counters["decoder_first_frame_s"] = decoderStart;
     }
 }
-BENCHMARK(AppFirstPictureOfNewClip)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(AppFirstPictureOfNewClip)->ArgName("after_idle_second")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 }  // namespace
