@@ -17,6 +17,18 @@
 // - `AppFrameSteps960x540`: 100 forward frame steps, each waited for until its
 //   picture is shown, unpaced: steps a second and presents a step, against the
 //   same decoder's unpaced frames a second.
+// - `AppFirstPictureOfNewClip`: a freshly started App (its own idle wait, a
+//   tool search as at a new start) opens the clip in the video editor; from
+//   `App::openFile` to the first present that shows the clip's picture
+//   (`first_picture_s`), against ffmpeg delivering the first frame of the clip
+//   into a pipe with the frame decoder's own command (`ffmpeg_first_frame_s`).
+//   The App's milestones beside it: `open_call_s` (openFile itself: the tool
+//   check), `clip_placed_s` (the probe answered, the clip is on the timeline),
+//   `picture_drawn_s`. The clip is opened at once after start-up
+//   (`after_idle_second:0`, a file handed over at start) or after a second of
+//   the idle window (`:1`). Timed alone in the same run, the calls the App
+//   makes on the way: the tool search for ffmpeg and ffprobe, the probe, a
+//   frame decoder's start to its first frame.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -28,6 +40,7 @@
 #include <fstream>
 #include <string>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -35,11 +48,15 @@
 
 #include "app/app.h"
 #include "bench/cpu_clocks.h"
+#include "media/component_check.h"
 #include "media/export_command.h"
 #include "media/frame_decoder.h"
 #include "media/media_probe.h"
 #include "media/process.h"
+#include "media/media_path.h"
+#include "media/tool_discovery.h"
 #include "tests/ui/ui_driver.h"
+#include "video_ui/decode_size.h"
 #include "video_ui/video_mode.h"
 
 namespace {
@@ -391,5 +408,108 @@ void AppFrameSteps960x540(benchmark::State& state) {
     }
 }
 BENCHMARK(AppFrameSteps960x540)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+// A fresh empty folder set as the FFmpeg folder: every tool's cache key is new,
+// so the next search of each tool runs as at a new start of the program.
+void freshToolSearch() {
+    static int runs = 0;
+    const std::string folder = tempFilePath("bench_tools_" + std::to_string(++runs));
+    mkdir(folder.c_str(), 0700);
+    setFfmpegDir(folder);
+}
+
+template <class Call> double timed(Call call) {
+    const double t0 = wallSeconds();
+    call();
+    return wallSeconds() - t0;
+}
+
+bool timelineHasClip(const VideoMode& vm) {
+    for (const Track& track : vm.timeline.tracks)
+        for (const Clip& clip : track.clips)
+            if (!clip.path.empty()) return true;
+    return false;
+}
+
+void AppFirstPictureOfNewClip(benchmark::State& state) {
+    if (paceClip().empty()) return state.SkipWithError("the clip could not be made");
+    for (auto _ : state) {
+        freshToolSearch();
+        double openCall = 0, placed = 0, drawn = 0, presented = 0;
+        int width = 0;
+        {
+            // The App as the program starts it: no wait for anything it began at start-up.
+            test_support::ScopedDataHome home;
+            writeAskedMarker();
+            App app;
+            if (!app.init()) return state.SkipWithError("no App window");
+            struct ShutDown {
+                App& app;
+                ~ShutDown() { app.shutdown(); }
+            } shutDown{app};
+            VideoMode& vm = app.videoMode;
+            // At once (a file handed over at start) or after a second of the idle window.
+            const double started = wallSeconds();
+            for (int i = 0; i < 3 || (state.range(0) == 1 && wallSeconds() - started < 1); ++i) app.runIteration();
+            const double t0 = wallSeconds();
+            app.openFile(paceClip());
+            openCall = wallSeconds() - t0;
+            if (!vm.active) return state.SkipWithError("the video editor did not open the clip");
+            while (presented == 0 && wallSeconds() - t0 < 60) {
+                const int64_t presents = app.presentedFrames, pictures = vm.previewPictures;
+                app.runIteration();
+                const double now = wallSeconds() - t0;
+                if (placed == 0 && timelineHasClip(vm)) placed = now;
+                if (drawn == 0 && placed > 0 && vm.previewPictures > pictures && !vm.previewMissing) drawn = now;
+                if (drawn > 0 && app.presentedFrames > presents) presented = now;
+            }
+            if (presented == 0) return state.SkipWithError("no picture of the clip within 60 s");
+            width = vm.previewWidth();
+        }
+
+        // The calls the App makes on the way, each alone with a fresh search.
+        freshToolSearch();
+        const double ffmpegSearch = timed([] { findTool("ffmpeg"); });
+        const double ffprobeSearch = timed([] { findTool("ffprobe"); });
+        MediaInfo info;
+        const double probe = timed([&] { info = probeMedia(paceClip()); });
+        if (!info.ok) return state.SkipWithError(info.error.c_str());
+        const double scale = static_cast<double>(width) / std::max(1, info.width);
+        const int w = decodeDimension(info.width, scale), h = decodeDimension(info.height, scale);
+        double decoderStart = 0;
+        {
+            const double t1 = wallSeconds();
+            FrameDecoder decoder(info, w, h, 192ull << 20, true);
+            decoder.getFrame(0, 20000);
+            decoderStart = wallSeconds() - t1;  // its ending is no part of it
+        }
+
+        // The anchor: the decoder's own command, its first frame read from the pipe.
+        std::string mediaPath, error;
+        checkMediaPath(info.path, mediaPath, error);
+        const auto args = frameDecoderArguments(findTool("ffmpeg"), mediaPath, info, w, h, true, false, 0);
+        std::vector<uint8_t> bytes(static_cast<size_t>(w) * static_cast<size_t>(h) * 4u);
+        Process ffmpeg;
+        const double t1 = wallSeconds();
+        if (!ffmpeg.start(args, false, true, "", error)) return state.SkipWithError(error.c_str());
+        const size_t got = ffmpeg.read(bytes.data(), bytes.size());
+        const double anchor = wallSeconds() - t1;
+        ffmpeg.kill();
+        if (got != bytes.size()) return state.SkipWithError("ffmpeg gave no first frame");
+        setFfmpegDir("");
+
+        state.counters["first_picture_s"] = presented;
+        state.counters["ffmpeg_first_frame_s"] = anchor;
+        state.counters["vs_ffmpeg"] = presented / anchor;
+        state.counters["open_call_s"] = openCall;
+        state.counters["clip_placed_s"] = placed;
+        state.counters["picture_drawn_s"] = drawn;
+        state.counters["search_ffmpeg_s"] = ffmpegSearch;
+        state.counters["search_ffprobe_s"] = ffprobeSearch;
+        state.counters["probe_s"] = probe;
+        state.counters["decoder_first_frame_s"] = decoderStart;
+    }
+}
+BENCHMARK(AppFirstPictureOfNewClip)->ArgName("after_idle_second")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 }  // namespace

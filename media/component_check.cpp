@@ -74,7 +74,14 @@ std::string formatDownloadSize(double bytes) {
 void startFirstRunCheck() {
     loadComponentSettings();
     std::error_code error;
-    if (std::filesystem::exists(pathFromUtf8(askedMarkerPath()), error)) return;
+    if (std::filesystem::exists(pathFromUtf8(askedMarkerPath()), error)) {
+        // No check to run: ffmpeg and ffprobe are still looked for now, in the
+        // background, so that the first clip opened does not wait for the search.
+        std::string failed;
+        if (checkThread.joinable()) checkThread.join();
+        startThread(checkThread, [] { findTools({"ffmpeg", "ffprobe"}); }, failed);
+        return;
+    }
     checkRunning = true;
     startCheck(true);
 }

@@ -35,6 +35,8 @@ void probeInstalledComponents();
 // At the end of a successful start-up: reads the component settings; then,
 // unless the user has been asked, probes
 // in the background and then asks for the window when something is missing.
+// When the user has been asked, only ffmpeg and ffprobe are looked for in the
+// background (the tool cache's first search).
 void startFirstRunCheck();
 // Asks for the window and starts a fresh probe unless one runs.
 void openComponentsDialog();

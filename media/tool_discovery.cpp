@@ -3,8 +3,12 @@
 // place to look in, not the tool itself.
 #include "media/tool_discovery.h"
 
+#include <condition_variable>
 #include <map>
 #include <mutex>
+#include <set>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include <SDL.h>
@@ -20,6 +24,10 @@ std::mutex ffmpegDirMutex;
 std::string ffmpegDir;
 std::mutex toolCacheMutex;
 std::map<std::string, std::string> toolCache;
+// Keys whose search runs on some thread now; a second caller of the same key
+// waits for that search instead of starting its own. Under toolCacheMutex.
+std::set<std::string> searching;
+std::condition_variable searchEnded;
 
 std::string configuredFolder() {
     std::lock_guard<std::mutex> lock(ffmpegDirMutex);
@@ -65,16 +73,36 @@ std::string locateTool(const std::string& name) {
 std::string findTool(const std::string& name) {
     const std::string key = name + "|" + configuredFolder();
     {
-        std::lock_guard<std::mutex> lock(toolCacheMutex);
+        std::unique_lock<std::mutex> lock(toolCacheMutex);
+        searchEnded.wait(lock, [&] { return searching.count(key) == 0; });
         const auto found = toolCache.find(key);
         if (found != toolCache.end()) return found->second;
+        // Not found before (or never looked for): this call searches afresh.
+        searching.insert(key);
     }
     const std::string path = locateTool(name);
-    if (!path.empty()) {
+    {
         std::lock_guard<std::mutex> lock(toolCacheMutex);
-        toolCache[key] = path;
+        if (!path.empty()) toolCache[key] = path;
+        searching.erase(key);
     }
+    searchEnded.notify_all();
     return path;
+}
+
+std::vector<std::string> findTools(const std::vector<std::string>& names) {
+    std::vector<std::string> paths(names.size());
+    std::vector<std::thread> helpers;
+    for (size_t i = 1; i < names.size(); ++i) {
+        try {
+            helpers.emplace_back([&paths, &names, i] { paths[i] = findTool(names[i]); });
+        } catch (const std::system_error&) {
+            paths[i] = findTool(names[i]);  // no thread to spare: in turn
+        }
+    }
+    if (!names.empty()) paths[0] = findTool(names[0]);
+    for (std::thread& helper : helpers) helper.join();
+    return paths;
 }
 
 void setFfmpegDir(const std::string& folder) {

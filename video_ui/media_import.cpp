@@ -4,6 +4,8 @@
 #include <chrono>
 #include <cmath>
 
+#include <SDL.h>
+
 #include "media/components.h"
 #include "media/media_kinds.h"
 #include "media/tool_discovery.h"
@@ -41,12 +43,22 @@ bool timelineHasVideoMedia(const Timeline& timeline) {
 // Even and at least 16 pixels, as the compositor's targets want.
 int32_t timelineDimension(int32_t pixels) { return std::max(16, pixels - pixels % 2); }
 
+// An empty event in the window's queue: an interface asleep in its idle wait
+// takes the probe's answer at once rather than when the wait runs out.
+void wakeInterface() {
+    SDL_Event event{};
+    event.type = SDL_USEREVENT;
+    SDL_PushEvent(&event);
+}
+
 }  // namespace
 
 void VideoMode::importFiles(const std::vector<std::string>& paths, int track, int64_t frame) {
     std::vector<std::string> media, subtitles;
     for (const std::string& path : paths) (isSubtitleFile(path) ? subtitles : media).push_back(path);
-    if (!media.empty() && (findTool("ffmpeg").empty() || findTool("ffprobe").empty())) {
+    // Both tools are looked for at once; a search the program began at start-up is waited for.
+    const auto tools = media.empty() ? std::vector<std::string>() : findTools({"ffmpeg", "ffprobe"});
+    if (!media.empty() && (tools[0].empty() || tools[1].empty())) {
         showFfmpegDialog = true;
         statusText = "FFmpeg not found";
         return;
@@ -144,9 +156,12 @@ void VideoMode::probeWorker() {
         } else {
             info = probeMedia(path);
         }
-        std::lock_guard<std::mutex> lock(importMutex);
-        importJobs[index].info = std::move(info);
-        importJobs[index].done = true;
+        {
+            std::lock_guard<std::mutex> lock(importMutex);
+            importJobs[index].info = std::move(info);
+            importJobs[index].done = true;
+        }
+        wakeInterface();
     }
 }
 

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
+#include "media/component_check.h"
 #include "media/components.h"
 #include "media/process.h"
 #include "tests/media/media_fixtures.h"
@@ -24,6 +26,18 @@ struct ScopedSearchPath {
     ScopedSearchPath() { setenv("PATH", folder.path().c_str(), 1); }
     ~ScopedSearchPath() { setenv("PATH", previous.c_str(), 1); }
 };
+
+// A tool that notes each of its runs as a line in `log`, then answers after a
+// while (long enough for other callers to arrive during the search), with
+// `exitCode`.
+std::string loggedTool(const fs::path& log, int exitCode) {
+    return "echo run >> '" + log.string() + "'; /bin/sleep 0.2; echo \"$0 version 1\"; exit " + std::to_string(exitCode);
+}
+
+size_t runsIn(const fs::path& log) {
+    const std::string text = fs::exists(log) ? test_support::readTextFile(log) : std::string();
+    return static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
+}
 
 }  // namespace
 
@@ -77,6 +91,48 @@ TEST(ToolDiscovery, FoundPathsAreCachedPerConfiguredFolder) {
     EXPECT_EQ(findTool("ffmpeg"), second.path().string() + "/ffmpeg");
     setFfmpegDir(first.path().string());
     EXPECT_EQ(findTool("ffmpeg"), found);
+    setFfmpegDir("");
+}
+
+TEST(ToolDiscovery, CallersOfOneSearchShareItsAnswerAndAMissingToolIsSearchedByEach) {
+    test_support::ScopedDataHome data;
+    ScopedSearchPath path;
+    const fs::path foundLog = path.folder.file("found.log"), missingLog = path.folder.file("missing.log");
+    writeScript(path.folder.file("slowtool"), loggedTool(foundLog, 0));
+    writeScript(path.folder.file("brokentool"), loggedTool(missingLog, 1));
+
+    // Three callers at once, one search; a later call finds the cache.
+    EXPECT_EQ(findTools({"slowtool", "slowtool", "slowtool"}),
+              (std::vector<std::string>{"slowtool", "slowtool", "slowtool"}));
+    EXPECT_EQ(findTool("slowtool"), "slowtool");
+    EXPECT_EQ(runsIn(foundLog), 1u);
+
+    // Nothing found is remembered: each caller looks again, whether it waited
+    // for another's search or came after it.
+    EXPECT_EQ(findTools({"brokentool", "brokentool"}), (std::vector<std::string>{"", ""}));
+    EXPECT_EQ(runsIn(missingLog), 2u);
+
+    // The answers come in the names' order.
+    EXPECT_EQ(findTools({"brokentool", "slowtool", "nosuchtool"}), (std::vector<std::string>{"", "slowtool", ""}));
+    EXPECT_TRUE(findTools({}).empty());
+}
+
+TEST(ToolDiscovery, StartUpLooksForFfmpegAndFfprobeOnceTheUserHasBeenAsked) {
+    test_support::ScopedDataHome data;
+    ScopedSearchPath path;
+    test_support::TempFolder emptyFolder;  // a folder of its own: keys no earlier test has cached
+    setFfmpegDir(emptyFolder.path().string());
+    const fs::path ffmpegLog = path.folder.file("ffmpeg.log"), ffprobeLog = path.folder.file("ffprobe.log");
+    writeScript(path.folder.file("ffmpeg"), loggedTool(ffmpegLog, 0));
+    writeScript(path.folder.file("ffprobe"), loggedTool(ffprobeLog, 0));
+    writeAskedMarker();
+    startFirstRunCheck();
+    stopComponentThreads();  // joins the search
+    EXPECT_EQ(runsIn(ffmpegLog), 1u);
+    EXPECT_EQ(runsIn(ffprobeLog), 1u);
+    EXPECT_EQ(findTools({"ffmpeg", "ffprobe"}), (std::vector<std::string>{"ffmpeg", "ffprobe"}));
+    EXPECT_EQ(runsIn(ffmpegLog), 1u);  // the cache answered
+    EXPECT_EQ(runsIn(ffprobeLog), 1u);
     setFfmpegDir("");
 }
 

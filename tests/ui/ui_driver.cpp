@@ -1,6 +1,7 @@
 #include "tests/ui/ui_driver.h"
 
 #include "media/component_check.h"
+#include "media/tool_discovery.h"
 
 #include <sstream>
 #include <vector>
@@ -184,6 +185,9 @@ bool UiDriver::saveScreenshot(const std::filesystem::path& png) const {
 AppSession::AppSession(bool firstStart) {
     if (!firstStart) writeAskedMarker();
     started = app.init();
+    // The tool search the App begins at start-up is over before a test goes
+    // on: none changes the search path under a running search.
+    if (started && !firstStart) findTools({"ffmpeg", "ffprobe"});
 }
 
 AppSession::~AppSession() {

@@ -8,6 +8,7 @@
 #include <sstream>
 #include <thread>
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include "platform/thread_start.h"
@@ -281,6 +282,22 @@ TEST_F(MediaImport, WhenNoProbeWorkerCanStartTheFilesFailWithTheReason) {
     vm.importFiles({video}, -1, -1);
     ASSERT_TRUE(runImports(vm));
     EXPECT_EQ(vm.statusText, "Imported 1 clip(s)");
+}
+
+TEST_F(MediaImport, AProbesAnswerWakesAnInterfaceAsleepInItsEventWait) {
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0) << SDL_GetError();
+    const std::string video = import_test::makeVideo(media.path(), "v.mkv", 64, 48);
+    vm.setActive(true);
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    vm.importFiles({video}, -1, -1);
+    // The wait ends with the answer; its limit only guards against a hang.
+    SDL_Event event{};
+    ASSERT_EQ(SDL_WaitEventTimeout(&event, 60000), 1);
+    EXPECT_EQ(event.type, SDL_USEREVENT);
+    vm.consumeImports();
+    EXPECT_NE(clipOf(video), nullptr) << "woken before the answer was there";
+    ASSERT_TRUE(runImports(vm));
+    SDL_QuitSubSystem(SDL_INIT_EVENTS);
 }
 
 // A wrapper around the real ffprobe that notes when each probe starts and ends
