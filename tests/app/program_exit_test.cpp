@@ -1,6 +1,9 @@
 // The program as a process: exit codes, console messages and threads.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include <signal.h>
 
 #include <cstdlib>
@@ -41,6 +44,11 @@ TEST(Program, FailedStartLeavesNoThreadBehind) {
         EXPECT_FALSE(app.init());
     }
     unsetenv("SDL_VIDEODRIVER");
+    // A thread joined a moment ago may still be listed while the kernel
+    // reaps it: a thread left running stays listed through the whole wait.
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (threadCount() != before && std::chrono::steady_clock::now() < limit)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     EXPECT_EQ(threadCount(), before);
 }
 

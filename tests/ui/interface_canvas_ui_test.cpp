@@ -1,7 +1,7 @@
 // The window's picture as the presents leave it, drawn again only where the
 // interface changed, against the whole interface drawn afresh from the same
-// frame: byte for byte, through playback, pointer moves, a menu opened and
-// closed, a field typed into and a resized window.
+// frame: byte for byte, through frame steps and playback, pointer moves, a
+// menu opened and closed, a field typed into and a resized window.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -109,6 +109,16 @@ protected:
         return done();
     }
 
+    // Steps the playhead a frame at a time, each step waited for until its
+    // picture is shown.
+    void stepFrames(int frames) {
+        VideoMode& vm = app.videoMode;
+        for (int i = 0; i < frames; ++i) {
+            vm.seek(vm.playhead + 1, false);
+            ASSERT_TRUE(stepCheckedUntil([&] { return !vm.previewBehindPlayhead() && !vm.awaitingFrames; })) << i;
+        }
+    }
+
     AppSession session;
     App& app = session.app;
     UiDriver driver{session.app};
@@ -121,11 +131,13 @@ TEST_F(InterfaceCanvasUi, PresentsDrawingOnlyTheChangesShowTheWholeFrame) {
     openMovingClip();
     VideoMode& vm = app.videoMode;
 
-    // Playback: the picture, the playhead, the time and the meters change.
-    vm.setPlaySpeed(1);
-    ASSERT_TRUE(stepCheckedUntil([&] { return vm.playhead >= 25 || !vm.playing; }));
-    vm.stopPlayback();
+    // Frame steps: each new picture, the playhead and the time change, one
+    // present a picture; then a stretch of playback (its meters too).
+    stepFrames(12);
     EXPECT_GT(partial, 5) << "of " << checked << " presents";
+    vm.setPlaySpeed(1);
+    ASSERT_TRUE(stepCheckedUntil([&] { return vm.playhead >= 30 || !vm.playing; }));
+    vm.stopPlayback();
 
     // The pointer across the window: hover states come and go.
     const ImVec2 size = ImGui::GetIO().DisplaySize;
@@ -153,12 +165,9 @@ TEST_F(InterfaceCanvasUi, PresentsDrawingOnlyTheChangesShowTheWholeFrame) {
     const int partialBefore = partial;
     SDL_SetWindowSize(app.window, static_cast<int>(size.x) - 120, static_cast<int>(size.y) - 80);
     stepChecked(6);
-    vm.setPlaySpeed(1);
-    ASSERT_TRUE(stepCheckedUntil([&] { return vm.playhead >= 45 || !vm.playing; }));
-    vm.stopPlayback();
-    stepChecked(3);
+    stepFrames(6);
     EXPECT_GT(partial, partialBefore);
-    EXPECT_GT(checked, 40);
+    EXPECT_GT(checked, 30);
 }
 
 // With partial draws off every present draws the whole window: the switch
@@ -167,10 +176,8 @@ TEST_F(InterfaceCanvasUi, WithPartialDrawsOffEveryPresentDrawsTheWholeWindow) {
     app.interfaceCanvas.partialDraws = false;
     openMovingClip();
     VideoMode& vm = app.videoMode;
-    vm.setPlaySpeed(1);
-    ASSERT_TRUE(stepCheckedUntil([&] { return vm.playhead >= 10 || !vm.playing; }));
-    vm.stopPlayback();
-    EXPECT_GT(checked, 5);
+    stepFrames(8);
+    EXPECT_GE(checked, 8);
     EXPECT_EQ(partial, 0);
 }
 
