@@ -223,15 +223,17 @@ unsigned App::renderGradeForVideo(unsigned frameFbo, int width, int height, int6
     copy.globalMask.active = false;
     copy.globalMask.maskView = false;
     pipeline.setSourceFromFramebuffer(frameFbo, width, height);
+    // The before view and a neutral preview are the frame as it stands, both
+    // bottom row first like the frame: straight copies of it.
     if (!toTarget) {
         resizePreviewTargets(width, height);
-        pipeline.blitSource(ungradedFbo);
+        copyTarget(frameFbo, ungradedFbo, width, height);
         sourceCaptured = true;
     }
     // A neutral grade changes no byte: the preview's picture is copied rather
     // than graded (the export leaves such a grade out on its own side).
     if (!toTarget && !gradeHasEffects(copy)) {
-        pipeline.blitSource(gradedFbo);
+        copyTarget(frameFbo, gradedFbo, width, height);
         pipeline.startReadback(gradedFbo, width, height, std::min(width, readbackMaxWidth),
                                std::min(height, readbackMaxHeight));
         return gradedFbo;
