@@ -238,8 +238,7 @@ unsigned App::renderGradeForVideo(unsigned frameFbo, int width, int height, int6
     }
     if (neutralPreview) {
         copyTarget(frameFbo, gradedFbo, width, height);
-        pipeline.startReadback(gradedFbo, width, height, std::min(width, readbackMaxWidth),
-                               std::min(height, readbackMaxHeight));
+        readBackPreviewForScopes(gradedFbo, width, height);
         return gradedFbo;
     }
     pipeline.uploadCurves(copy);
@@ -253,9 +252,7 @@ unsigned App::renderGradeForVideo(unsigned frameFbo, int width, int height, int6
     useFilmLookForRender(copy);
     pipeline.render(copy, width, height, static_cast<float>(frame));
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    if (!toTarget)
-        pipeline.startReadback(gradedFbo, width, height, std::min(width, readbackMaxWidth),
-                               std::min(height, readbackMaxHeight));
+    if (!toTarget) readBackPreviewForScopes(gradedFbo, width, height);
     return fbo;
 }
 

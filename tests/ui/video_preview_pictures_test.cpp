@@ -3,7 +3,8 @@
 // the frame graded (or the frame itself for a neutral grade) with the
 // captions over it, the Pipeline's source the frame top row first for every
 // panel that reads it, and the scopes the graded frame without its captions,
-// byte for byte, with the scopes shown or hidden.
+// byte for byte; with the scopes hidden the picture is read back for them
+// once they are shown again.
 #include <gtest/gtest.h>
 
 #include <glad/gl.h>
@@ -99,13 +100,17 @@ TEST_F(VideoPreviewPictures, EveryViewHoldsTheExactFrame) {
         bool graded;
         bool captions;
         int compareMode;
+        bool scopesShown;
     } cases[] = {
-        {"neutral", false, false, 0},
-        {"neutral with captions", false, true, 0},
-        {"neutral, before and after", false, false, 1},
-        {"graded", true, false, 0},
-        {"graded with captions, split view", true, true, 2},
-        {"neutral with captions, split view", false, true, 2},
+        {"neutral", false, false, 0, true},
+        {"neutral with captions", false, true, 0, true},
+        {"neutral, before and after", false, false, 1, true},
+        {"graded", true, false, 0, true},
+        {"graded with captions, split view", true, true, 2, true},
+        {"neutral with captions, split view", false, true, 2, true},
+        {"neutral, scopes hidden", false, false, 0, false},
+        {"graded with captions, scopes hidden", true, true, 0, false},
+        {"neutral with captions, before and after, scopes hidden", false, true, 1, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -120,6 +125,7 @@ TEST_F(VideoPreviewPictures, EveryViewHoldsTheExactFrame) {
         // Reads of earlier pictures are collected first.
         ASSERT_TRUE(stepUntil([&] { return app.pipeline.readFence == nullptr; }));
         const auto scopesBefore = app.scopePicture;
+        app.showDockedScopes = c.scopesShown;
         ASSERT_TRUE(renderAgain());
         const int w = width(), h = height();
         ASSERT_EQ(app.targetWidth, w);
@@ -136,6 +142,13 @@ TEST_F(VideoPreviewPictures, EveryViewHoldsTheExactFrame) {
         EXPECT_EQ(shown, c.captions ? withCaptions(picture) : picture) << "graded view";
         if (c.captions) EXPECT_NE(shown, picture) << "the caption is drawn";
 
+        if (!c.scopesShown) {
+            // Nothing reads the picture back while no scope shows it; showing
+            // one brings the scopes the very same picture.
+            driver.step(3);
+            EXPECT_EQ(app.scopePicture, scopesBefore);
+            app.showDockedScopes = true;
+        }
         ASSERT_TRUE(stepUntil([&] { return app.pipeline.readFence == nullptr && app.scopePicture != scopesBefore; }));
         ASSERT_EQ(app.scopePictureWidth, w);
         EXPECT_EQ(*app.scopePicture, picture) << "the scopes' picture";
