@@ -201,6 +201,11 @@ public:
     void markScopesDirty();
     // A panel has posted a job whose image has not arrived yet.
     bool scopesAwaitingImages() const;
+    // A scope panel shows an image: the docked one not collapsed, or a floating one.
+    bool scopesShown() const;
+    // The scopes' read-back of a video preview picture, left out while no
+    // scope is shown (the picture is rendered again once one is).
+    void readBackPreviewForScopes(unsigned framebuffer, int width, int height);
 
     // ---- members, in construction order ----
     SDL_Window* window = nullptr;
@@ -218,6 +223,7 @@ public:
     // Latest graded read-back (RGBA8, rows bottom first), the input of every scope.
     std::shared_ptr<const std::vector<uint8_t>> scopePicture;
     int scopePictureWidth = 0, scopePictureHeight = 0;
+    bool scopePictureBehind = false;  // the preview's last picture was not read back for the scopes
     // Largest size of a read-back and of the captured source pixels.
     int readbackMaxWidth = 2048, readbackMaxHeight = 1152;
     // RGBA8 copy of the ungraded picture (rows top first), at most readbackMax.

@@ -19,6 +19,9 @@ constexpr ImGuiWindowFlags kStripFlags = ImGuiWindowFlags_NoTitleBar | ImGuiWind
 
 void App::drawScopeWindows(const LayoutRect& strip) {
     if (scopePanels.empty()) scopePanels.emplace_back();  // the docked panel always exists
+    // Scopes shown again over a video picture that was not read back for
+    // them: the next frame renders it once more, read back this time.
+    if (videoMode.active && scopePictureBehind && scopesShown()) needsRedraw = true;
     if (showDockedScopes) {
         ImGui::SetNextWindowPos(ImVec2(strip.x, strip.y));
         ImGui::SetNextWindowSize(ImVec2(strip.width, strip.height));

@@ -222,18 +222,23 @@ unsigned App::renderGradeForVideo(unsigned frameFbo, int width, int height, int6
     GradeState copy = grade;
     copy.globalMask.active = false;
     copy.globalMask.maskView = false;
-    pipeline.setSourceFromFramebuffer(frameFbo, width, height);
+    // A neutral grade changes no byte: the preview's picture is copied rather
+    // than graded (the export leaves such a grade out on its own side), and
+    // the frame is turned over into the Pipeline's source only when a panel
+    // reads it.
+    const bool neutralPreview = !toTarget && !gradeHasEffects(copy);
+    if (neutralPreview) pipeline.deferSourceFromFramebuffer(frameFbo, width, height);
+    else pipeline.setSourceFromFramebuffer(frameFbo, width, height);
+    // The before view and a neutral preview are the frame as it stands, both
+    // bottom row first like the frame: straight copies of it.
     if (!toTarget) {
         resizePreviewTargets(width, height);
-        pipeline.blitSource(ungradedFbo);
+        copyTarget(frameFbo, ungradedFbo, width, height);
         sourceCaptured = true;
     }
-    // A neutral grade changes no byte: the preview's picture is copied rather
-    // than graded (the export leaves such a grade out on its own side).
-    if (!toTarget && !gradeHasEffects(copy)) {
-        pipeline.blitSource(gradedFbo);
-        pipeline.startReadback(gradedFbo, width, height, std::min(width, readbackMaxWidth),
-                               std::min(height, readbackMaxHeight));
+    if (neutralPreview) {
+        copyTarget(frameFbo, gradedFbo, width, height);
+        readBackPreviewForScopes(gradedFbo, width, height);
         return gradedFbo;
     }
     pipeline.uploadCurves(copy);
@@ -247,9 +252,7 @@ unsigned App::renderGradeForVideo(unsigned frameFbo, int width, int height, int6
     useFilmLookForRender(copy);
     pipeline.render(copy, width, height, static_cast<float>(frame));
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    if (!toTarget)
-        pipeline.startReadback(gradedFbo, width, height, std::min(width, readbackMaxWidth),
-                               std::min(height, readbackMaxHeight));
+    if (!toTarget) readBackPreviewForScopes(gradedFbo, width, height);
     return fbo;
 }
 

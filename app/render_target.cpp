@@ -28,6 +28,13 @@ void deleteTarget(unsigned& framebuffer, unsigned& texture) {
     texture = 0;
 }
 
+void copyTarget(unsigned from, unsigned to, int width, int height) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, from);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, to);
+    glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
 void readTargetTopDown(unsigned framebuffer, int height, const CropRect& r, std::vector<uint8_t>& out) {
     constexpr int kBandRows = 64;
     const size_t row = static_cast<size_t>(r.width) * 4;

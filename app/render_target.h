@@ -11,6 +11,10 @@
 void createTarget(unsigned& framebuffer, unsigned& texture, int width, int height);
 // Deletes each non-zero name and zeroes it.
 void deleteTarget(unsigned& framebuffer, unsigned& texture);
+// The whole of one width x height target into another, the same way up; a
+// software rasteriser does such a copy as plain memory copies, where a
+// turned-over one is a full shader pass. Leaves the default framebuffer bound.
+void copyTarget(unsigned from, unsigned to, int width, int height);
 // The rectangle `r` (counted from the picture's top-left) of a target that
 // holds its picture bottom row first, read into `out` top row first. The rows
 // are read in bands through a small buffer and land turned and cut in place,

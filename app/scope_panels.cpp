@@ -477,6 +477,20 @@ void App::resetScopeLayout() {
     showDockedScopes = true;
 }
 
+bool App::scopesShown() const {
+    if (showDockedScopes && !dockedScopesCollapsed) return true;
+    for (size_t i = 1; i < scopePanels.size(); ++i)
+        if (scopePanels[i].open) return true;
+    return false;
+}
+
+void App::readBackPreviewForScopes(unsigned framebuffer, int width, int height) {
+    scopePictureBehind = !scopesShown();
+    if (scopePictureBehind) return;
+    pipeline.startReadback(framebuffer, width, height, std::min(width, readbackMaxWidth),
+                           std::min(height, readbackMaxHeight));
+}
+
 void App::markScopesDirty() {
     for (ScopePanel& panel : scopePanels) panel.dirty = true;
 }

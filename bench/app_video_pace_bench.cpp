@@ -29,7 +29,13 @@
 //   the idle window (`:1`). Timed alone in the same run, the calls the App
 //   makes on the way: the tool search for ffmpeg and ffprobe, the probe, a
 //   frame decoder's start to its first frame.
+// - `AppPreviewPicture960x540/0` (neutral grade) and `/1` (a grade with an
+//   effect): one settled frame's preview picture drawn again and again (the
+//   compositor, the grade or its copy, the views, the scopes' read-back
+//   collected), waited for each time: wall and processor milliseconds a
+//   picture, the rasteriser's threads apart, without the interface.
 #include <benchmark/benchmark.h>
+#include <glad/gl.h>
 
 #include <algorithm>
 #include <chrono>
@@ -511,5 +517,37 @@ void AppFirstPictureOfNewClip(benchmark::State& state) {
     }
 }
 BENCHMARK(AppFirstPictureOfNewClip)->ArgName("after_idle_second")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+void AppPreviewPicture960x540(benchmark::State& state) {
+    PaceApp pace;
+    if (!pace.ok) return state.SkipWithError("no App session or the clip did not open");
+    VideoMode& vm = pace.vm;
+    vm.previewDiv = 2;
+    pace.app.grade.black = state.range(0) ? 40.0f : 0.0f;
+    constexpr int kPictures = 100;
+    for (auto _ : state) {
+        vm.seek(12, false);
+        pace.stepUntil([&] { return !vm.previewBehindPlayhead() && !vm.awaitingFrames; });
+        std::vector<uint8_t> pixels;
+        int w = 0, h = 0;
+        pace.app.pipeline.finishReadback(pixels, w, h, true);
+        glFinish();
+        const ThreadCpu threads0 = threadCpuSeconds();
+        const double t0 = wallSeconds();
+        int drawn = 0;
+        for (int i = 0; i < kPictures; ++i) {
+            drawn += vm.renderPreview(pace.app.pipeline, true) ? 1 : 0;
+            pace.app.pipeline.finishReadback(pixels, w, h, true);
+            glFinish();
+        }
+        const double wall = wallSeconds() - t0;
+        const ThreadCpu threads = threadCpuSeconds();
+        if (drawn != kPictures) return state.SkipWithError("a picture was not drawn");
+        state.counters["ms_per_picture"] = 1000.0 * wall / kPictures;
+        state.counters["rasteriser_cpu_ms_per_picture"] = 1000.0 * (threads.rasteriser - threads0.rasteriser) / kPictures;
+        state.counters["other_cpu_ms_per_picture"] = 1000.0 * (threads.others - threads0.others) / kPictures;
+    }
+}
+BENCHMARK(AppPreviewPicture960x540)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 }  // namespace

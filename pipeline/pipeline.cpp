@@ -153,12 +153,18 @@ void Pipeline::destroy() {
     readWidth = readHeight = 0;
     if (sourceFbo) glDeleteFramebuffers(1, &sourceFbo);
     sourceFbo = 0;
+    if (heldFrameFbo) glDeleteFramebuffers(1, &heldFrameFbo);
+    heldFrameFbo = 0;
+    deleteTexture(heldFrameTexture);
+    heldFrameWidth = heldFrameHeight = 0;
+    sourceDeferred = false;
     for (unsigned& t : curveTextures) deleteTexture(t);
     deleteTexture(maskTexture);
     deleteTexture(userLutTexture);
 }
 
 void Pipeline::uploadImage(const uint8_t* rgba, int w, int h) {
+    sourceDeferred = false;
     ownSourceWidth = w;
     ownSourceHeight = h;
     glBindTexture(GL_TEXTURE_2D, ownSourceTexture);
@@ -172,6 +178,7 @@ void Pipeline::uploadImage(const uint8_t* rgba, int w, int h) {
 }
 
 void Pipeline::setSourceFromFramebuffer(unsigned framebuffer, int w, int h) {
+    sourceDeferred = false;
     if (w != ownSourceWidth || h != ownSourceHeight) {
         glBindTexture(GL_TEXTURE_2D, ownSourceTexture);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
@@ -191,7 +198,42 @@ void Pipeline::setSourceFromFramebuffer(unsigned framebuffer, int w, int h) {
     sourceHeight = ownSourceHeight;
 }
 
+void Pipeline::deferSourceFromFramebuffer(unsigned framebuffer, int w, int h) {
+    if (!heldFrameFbo) glGenFramebuffers(1, &heldFrameFbo);
+    if (!heldFrameTexture || w != heldFrameWidth || h != heldFrameHeight) {
+        if (!heldFrameTexture) glGenTextures(1, &heldFrameTexture);
+        glBindTexture(GL_TEXTURE_2D, heldFrameTexture);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        glBindFramebuffer(GL_FRAMEBUFFER, heldFrameFbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, heldFrameTexture, 0);
+        heldFrameWidth = w;
+        heldFrameHeight = h;
+    }
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, heldFrameFbo);
+    glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    sourceTexture = ownSourceTexture;
+    sourceWidth = w;
+    sourceHeight = h;
+    sourceDeferred = true;
+}
+
+void Pipeline::ensureSource() {
+    if (!sourceDeferred || sourceTexture != ownSourceTexture || sourceWidth != heldFrameWidth ||
+        sourceHeight != heldFrameHeight)
+        return;
+    GLint draw = 0, read = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &draw);
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &read);
+    setSourceFromFramebuffer(heldFrameFbo, heldFrameWidth, heldFrameHeight);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(draw));
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(read));
+}
+
 void Pipeline::blitSource(unsigned targetFramebuffer) {
+    ensureSource();
     if (sourceWidth < 1) return;
     glBindFramebuffer(GL_FRAMEBUFFER, sourceFbo);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, sourceTexture, 0);

@@ -42,6 +42,16 @@ public:
     // on the way out, so its copy and a graded render agree.
     void uploadImage(const uint8_t* rgba, int w, int h);
     void setSourceFromFramebuffer(unsigned framebuffer, int w, int h);
+    // The same source, turned over only when something first reads it (a
+    // render, blitSource, readSourcePixels or ensureSource): the framebuffer
+    // is kept as it stands in a copy of its own, which costs a software
+    // rasteriser a memory copy where the turn is a full shader pass. The
+    // source's size is set at once.
+    void deferSourceFromFramebuffer(unsigned framebuffer, int w, int h);
+    // Turns a deferred source into the source texture. Nothing happens
+    // without one, or while another texture stands in as the source; the
+    // caller's framebuffer bindings are kept.
+    void ensureSource();
     void blitSource(unsigned targetFramebuffer);
     void uploadLut(const std::vector<float>& table, int n);
     void resetLut();
@@ -85,6 +95,10 @@ public:
     int32_t maskRasterWidth = 0, maskRasterHeight = 0;
     int32_t sourceWidth = 0, sourceHeight = 0; // width < 1: no source
     unsigned sourceFbo = 0;
+    // The framebuffer a deferred source comes from, as it stood, bottom row first.
+    unsigned heldFrameFbo = 0, heldFrameTexture = 0;
+    int32_t heldFrameWidth = 0, heldFrameHeight = 0;
+    bool sourceDeferred = false;
     unsigned readFbo = 0, readTexture = 0;
     int32_t readWidth = 0, readHeight = 0;
     unsigned packBuffers[2] = {0, 0};

@@ -58,6 +58,7 @@ bool needsDeferredFilm(const GradeState& g, int soloMask) {
 }
 
 void Pipeline::render(const GradeState& grade, int w, int h, float time) {
+    ensureSource();
     const bool post = postFxReady && needsPostFx(grade, soloMask);
     GLint finalTarget = 0;
     unsigned inputTexture = 0;
@@ -273,6 +274,7 @@ bool Pipeline::finishReadback(std::vector<uint8_t>& out, int& w, int& h, bool bl
 }
 
 void Pipeline::readSourcePixels(std::vector<uint8_t>& out, int w, int h) {
+    ensureSource();
     if (sourceWidth < 1) {
         out.clear();
         return;

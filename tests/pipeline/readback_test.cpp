@@ -1,5 +1,6 @@
 // Read-back: the asynchronous and blocking paths give the same bytes, a newer
-// read replaces an older one, and the source read gives the ungraded picture.
+// read replaces an older one, and the source read gives the ungraded picture;
+// a source taken from a framebuffer, at once or when first read.
 #include "tests/pipeline/pipeline_fixture.h"
 
 TEST_F(PipelineTest, AsynchronousAndBlockingReadsAgree) {
@@ -99,6 +100,77 @@ TEST_F(PipelineTest, SourceFromFramebufferAndBlitSource) {
     test_support::deleteTarget(t);
     glDeleteFramebuffers(1, &fbo);
     glDeleteTextures(1, &tex);
+}
+
+// A source taken from a framebuffer only when read gives every reader the
+// bytes of the framebuffer as it stood then, even after the framebuffer was
+// drawn over; a texture standing in as the source meanwhile is graded itself,
+// and the render keeps the caller's target.
+TEST_F(PipelineTest, DeferredSourceFromFramebufferReadsAsTheTakenOne) {
+    const int w = 24, h = 14;
+    const auto picture = syntheticPicture(w, h);
+    const auto other = syntheticPicture(h, w);  // another picture of the same size in bytes
+    test_support::Target frame = test_support::makeTarget(w, h);
+    const auto fill = [&](const std::vector<uint8_t>& px) {
+        glBindTexture(GL_TEXTURE_2D, frame.texture);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+        glBindTexture(GL_TEXTURE_2D, 0);
+    };
+    GradeState g;
+    g.temp = 25;
+    pipeline.uploadCurves(g);
+    fill(picture);
+    pipeline.setSourceFromFramebuffer(frame.framebuffer, w, h);
+    const auto gradedNow = renderGrade(g, w, h);
+    std::vector<uint8_t> sourceNow;
+    pipeline.readSourcePixels(sourceNow, w, h);
+    test_support::Target copy = test_support::makeTarget(w, h);
+    pipeline.blitSource(copy.framebuffer);
+    const auto copiedNow = test_support::readFramebufferRGBA8(copy.framebuffer, w, h);
+    ASSERT_EQ(copiedNow, picture);
+
+    const struct {
+        const char* name;
+        int reader;  // 0 render, 1 readSourcePixels, 2 blitSource
+    } readers[] = {{"render", 0}, {"source pixels", 1}, {"copy out", 2}};
+    for (const auto& r : readers) {
+        SCOPED_TRACE(r.name);
+        pipeline.uploadImage(other.data(), h, w);
+        fill(picture);
+        pipeline.deferSourceFromFramebuffer(frame.framebuffer, w, h);
+        EXPECT_EQ(pipeline.sourceWidth, w);
+        EXPECT_EQ(pipeline.sourceHeight, h);
+        fill(other);  // the next frame lands where the taken one was
+        // A stand-in texture is graded as itself, and leaves the deferred source waiting.
+        const unsigned standIn = test_support::makeTextureRGBA8(w, h, other);
+        pipeline.sourceTexture = standIn;
+        const auto gradedStandIn = renderGrade(g, w, h);
+        pipeline.sourceTexture = pipeline.ownSourceTexture;
+        glDeleteTextures(1, &standIn);
+        EXPECT_NE(gradedStandIn, gradedNow);
+        switch (r.reader) {
+        case 0: EXPECT_EQ(renderGrade(g, w, h), gradedNow); break;
+        case 1: {
+            std::vector<uint8_t> source;
+            pipeline.readSourcePixels(source, w, h);
+            EXPECT_EQ(source, sourceNow);
+            break;
+        }
+        default:
+            pipeline.blitSource(copy.framebuffer);
+            EXPECT_EQ(test_support::readFramebufferRGBA8(copy.framebuffer, w, h), copiedNow);
+        }
+        // Taken now, it stays: every later read agrees.
+        EXPECT_EQ(renderGrade(g, w, h), gradedNow);
+    }
+    // An uploaded picture replaces a deferred source not yet read.
+    pipeline.deferSourceFromFramebuffer(frame.framebuffer, w, h);
+    pipeline.uploadImage(picture.data(), w, h);
+    std::vector<uint8_t> source;
+    pipeline.readSourcePixels(source, w, h);
+    EXPECT_EQ(source, picture);
+    test_support::deleteTarget(copy);
+    test_support::deleteTarget(frame);
 }
 
 TEST_F(PipelineTest, MatchTablesAreCachedByTheirSettings) {
