@@ -126,7 +126,8 @@ bool markCommand(TileMarks& marks, const DrawSnapshot& before, const DrawSnapsho
 // reaches, its clip rectangle the part of the box it may draw, with only the
 // triangles that reach that part.
 void cutToBoxes(const ImDrawList& list, const DrawSnapshot::List& copy, const DrawSnapshot& frame,
-                const std::vector<PixelBox>& boxes, ImVector<ImDrawCmd>& commands, ImVector<ImDrawIdx>& indices) {
+                const std::vector<PixelBox>& boxes, ImVector<ImDrawCmd>& commands, ImVector<ImDrawIdx>& indices,
+                std::vector<PixelBox>& triangles) {
     commands.resize(0);
     indices.resize(0);
     for (const ImDrawCmd& cmd : list.CmdBuffer) {
@@ -135,16 +136,21 @@ void cutToBoxes(const ImDrawList& list, const DrawSnapshot::List& copy, const Dr
             continue;
         }
         const PixelBox scissor = scissorBoxOf(cmd, frame);
+        triangles.clear();  // each triangle's pixels, measured once for all boxes
         for (const PixelBox& box : boxes) {
             const PixelBox part = intersect(scissor, box);
             if (part.empty()) continue;
+            if (triangles.empty())
+                for (unsigned e = 0; e + 2 < cmd.ElemCount; e += 3) {
+                    Bounds bounds;
+                    for (unsigned k = 0; k < 3; ++k)
+                        if (const ImDrawVert* v = vertexAt(copy, cmd, e + k)) bounds.add(*v);
+                    triangles.push_back(bounds.pixels(frame));
+                }
             const int first = indices.Size;
-            for (unsigned e = 0; e + 2 < cmd.ElemCount; e += 3) {
-                Bounds bounds;
-                for (unsigned k = 0; k < 3; ++k)
-                    if (const ImDrawVert* v = vertexAt(copy, cmd, e + k)) bounds.add(*v);
-                if (intersect(bounds.pixels(frame), part).empty()) continue;
-                for (unsigned k = 0; k < 3; ++k) indices.push_back(copy.indices[cmd.IdxOffset + e + k]);
+            for (size_t t = 0; t < triangles.size(); ++t) {
+                if (intersect(triangles[t], part).empty()) continue;
+                for (unsigned k = 0; k < 3; ++k) indices.push_back(copy.indices[cmd.IdxOffset + 3 * t + k]);
             }
             if (indices.Size == first) continue;
             ImDrawCmd cut = cmd;
@@ -315,7 +321,7 @@ void InterfaceCanvas::present(ImDrawData* data) {
         clippedIndices.resize(static_cast<size_t>(data->CmdListsCount));
         for (int l = 0; l < data->CmdListsCount; ++l) {
             cutToBoxes(*data->CmdLists[l], now.lists[static_cast<size_t>(l)], now, boxes,
-                       clippedCommands[static_cast<size_t>(l)], clippedIndices[static_cast<size_t>(l)]);
+                       clippedCommands[static_cast<size_t>(l)], clippedIndices[static_cast<size_t>(l)], triangleBoxes);
             data->CmdLists[l]->CmdBuffer.swap(clippedCommands[static_cast<size_t>(l)]);
             data->CmdLists[l]->IdxBuffer.swap(clippedIndices[static_cast<size_t>(l)]);
         }

@@ -76,4 +76,5 @@ private:
     DrawSnapshot last;
     std::vector<ImVector<ImDrawCmd>> clippedCommands;
     std::vector<ImVector<ImDrawIdx>> clippedIndices;
+    std::vector<PixelBox> triangleBoxes;
 };

@@ -175,7 +175,6 @@ TEST_F(InterfaceCanvasUi, PresentsDrawingOnlyTheChangesShowTheWholeFrame) {
 TEST_F(InterfaceCanvasUi, WithPartialDrawsOffEveryPresentDrawsTheWholeWindow) {
     app.interfaceCanvas.partialDraws = false;
     openMovingClip();
-    VideoMode& vm = app.videoMode;
     stepFrames(8);
     EXPECT_GE(checked, 8);
     EXPECT_EQ(partial, 0);
