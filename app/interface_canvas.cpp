@@ -6,6 +6,7 @@
 
 #include <glad/gl.h>
 
+#include "app/render_target.h"
 #include "imgui_impl_opengl3.h"
 
 namespace {
@@ -257,24 +258,13 @@ std::vector<PixelBox> changedBoxes(const DrawSnapshot& before, const DrawSnapsho
 void InterfaceCanvas::resize(int w, int h) {
     if (w == width && h == height && canvasFbo) return;
     release();
-    glGenTextures(1, &canvasTexture);
-    glBindTexture(GL_TEXTURE_2D, canvasTexture);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glBindTexture(GL_TEXTURE_2D, 0);
-    glGenFramebuffers(1, &canvasFbo);
-    glBindFramebuffer(GL_FRAMEBUFFER, canvasFbo);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, canvasTexture, 0);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    createTarget(canvasFbo, canvasTexture, w, h);
     width = w;
     height = h;
 }
 
 void InterfaceCanvas::release() {
-    if (canvasFbo) glDeleteFramebuffers(1, &canvasFbo);
-    if (canvasTexture) glDeleteTextures(1, &canvasTexture);
-    canvasFbo = canvasTexture = 0;
+    deleteTarget(canvasFbo, canvasTexture);
     width = height = 0;
     last.valid = false;
 }
