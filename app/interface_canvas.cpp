@@ -126,12 +126,11 @@ bool markCommand(TileMarks& marks, const DrawSnapshot& before, const DrawSnapsho
 // A list's commands cut to the boxes: each command once for every box it
 // reaches, its clip rectangle the part of the box it may draw, with only the
 // triangles that reach that part.
-void cutToBoxes(const ImDrawList& list, const DrawSnapshot::List& copy, const DrawSnapshot& frame,
-                const std::vector<PixelBox>& boxes, ImVector<ImDrawCmd>& commands, ImVector<ImDrawIdx>& indices,
-                std::vector<PixelBox>& triangles) {
+void cutToBoxes(const DrawSnapshot::List& list, const DrawSnapshot& frame, const std::vector<PixelBox>& boxes,
+                ImVector<ImDrawCmd>& commands, ImVector<ImDrawIdx>& indices, std::vector<PixelBox>& triangles) {
     commands.resize(0);
     indices.resize(0);
-    for (const ImDrawCmd& cmd : list.CmdBuffer) {
+    for (const ImDrawCmd& cmd : list.commands) {
         if (cmd.UserCallback) {
             commands.push_back(cmd);
             continue;
@@ -145,13 +144,13 @@ void cutToBoxes(const ImDrawList& list, const DrawSnapshot::List& copy, const Dr
                 for (unsigned e = 0; e + 2 < cmd.ElemCount; e += 3) {
                     Bounds bounds;
                     for (unsigned k = 0; k < 3; ++k)
-                        if (const ImDrawVert* v = vertexAt(copy, cmd, e + k)) bounds.add(*v);
+                        if (const ImDrawVert* v = vertexAt(list, cmd, e + k)) bounds.add(*v);
                     triangles.push_back(bounds.pixels(frame));
                 }
             const int first = indices.Size;
             for (size_t t = 0; t < triangles.size(); ++t) {
                 if (intersect(triangles[t], part).empty()) continue;
-                for (unsigned k = 0; k < 3; ++k) indices.push_back(copy.indices[cmd.IdxOffset + 3 * t + k]);
+                for (unsigned k = 0; k < 3; ++k) indices.push_back(list.indices[cmd.IdxOffset + 3 * t + k]);
             }
             if (indices.Size == first) continue;
             ImDrawCmd cut = cmd;
@@ -270,7 +269,6 @@ void InterfaceCanvas::release() {
 }
 
 void InterfaceCanvas::present(ImDrawData* data) {
-    ++presents;
     drawnPixels = 0;
     if (!data) return;
     const ImTextureID fonts = ImGui::GetIO().Fonts->TexID;
@@ -310,8 +308,8 @@ void InterfaceCanvas::present(ImDrawData* data) {
         clippedCommands.resize(static_cast<size_t>(data->CmdListsCount));
         clippedIndices.resize(static_cast<size_t>(data->CmdListsCount));
         for (int l = 0; l < data->CmdListsCount; ++l) {
-            cutToBoxes(*data->CmdLists[l], now.lists[static_cast<size_t>(l)], now, boxes,
-                       clippedCommands[static_cast<size_t>(l)], clippedIndices[static_cast<size_t>(l)], triangleBoxes);
+            cutToBoxes(now.lists[static_cast<size_t>(l)], now, boxes, clippedCommands[static_cast<size_t>(l)],
+                       clippedIndices[static_cast<size_t>(l)], triangleBoxes);
             data->CmdLists[l]->CmdBuffer.swap(clippedCommands[static_cast<size_t>(l)]);
             data->CmdLists[l]->IdxBuffer.swap(clippedIndices[static_cast<size_t>(l)]);
         }
@@ -323,9 +321,6 @@ void InterfaceCanvas::present(ImDrawData* data) {
     }
     drawnPixelsTotal += drawnPixels;
     windowPixelsTotal += static_cast<int64_t>(w) * h;
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, canvasFbo);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    copyTarget(canvasFbo, 0, w, h);  // into the window's back buffer
     last = std::move(now);
 }

@@ -61,10 +61,8 @@ public:
     int64_t drawnPixels = 0;       // pixels drawn again at the last present
     int64_t drawnPixelsTotal = 0;  // over every present
     int64_t windowPixelsTotal = 0; // what drawing the whole window every time would have drawn
-    int64_t presents = 0;
     // Off: every present draws the whole window (for comparison).
     bool partialDraws = true;
-    unsigned texture() const { return canvasTexture; }
     unsigned framebuffer() const { return canvasFbo; }
 
 private:

@@ -49,22 +49,15 @@ protected:
         ImDrawData* data = ImGui::GetDrawData();
         const int w = static_cast<int>(data->DisplaySize.x * data->FramebufferScale.x);
         const int h = static_cast<int>(data->DisplaySize.y * data->FramebufferScale.y);
-        unsigned texture = 0, framebuffer = 0;
-        glGenTextures(1, &texture);
-        glBindTexture(GL_TEXTURE_2D, texture);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-        glBindTexture(GL_TEXTURE_2D, 0);
-        glGenFramebuffers(1, &framebuffer);
-        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+        test_support::Target target = test_support::makeTarget(w, h);
+        glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
         glViewport(0, 0, w, h);
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT);
         ImGui_ImplOpenGL3_RenderDrawData(data);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        std::vector<uint8_t> pixels = test_support::readFramebufferRGBA8(framebuffer, w, h);
-        glDeleteFramebuffers(1, &framebuffer);
-        glDeleteTextures(1, &texture);
+        std::vector<uint8_t> pixels = test_support::readFramebufferRGBA8(target.framebuffer, w, h);
+        test_support::deleteTarget(target);
         return pixels;
     }
 
