@@ -15,9 +15,13 @@ namespace {
 constexpr size_t kDirBytes = 1023;
 constexpr size_t kLanguageBytes = 15;
 
+// A text holding a NUL is a bad value too: the window's fields are C
+// strings and would keep only what comes before it.
 void readString(const nlohmann::json& j, const char* key, std::string& into) {
     const auto found = j.find(key);
-    if (found != j.end() && found->is_string()) into = found->get<std::string>();
+    if (found == j.end() || !found->is_string()) return;
+    const std::string& text = found->get_ref<const std::string&>();
+    if (text.find('\0') == std::string::npos) into = text;
 }
 
 void readBool(const nlohmann::json& j, const char* key, bool& into) {

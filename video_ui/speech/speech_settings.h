@@ -22,8 +22,8 @@ struct SpeechSettings {
 // The settings file in the preference folder.
 std::string speechSettingsPath();
 // Reads the keys of a file's text into `settings`: a key that is absent or
-// holds a value of the wrong kind keeps what `settings` held, the others are
-// still taken. The folder and the language are cut at a character boundary
+// holds a value of the wrong kind (a text holding a NUL included) keeps what
+// `settings` held, the others are still taken. The folder and the language are cut at a character boundary
 // to fit their fields (1,023 and 15 bytes). False when the text is no JSON
 // object (nothing changes then).
 bool readSpeechSettings(const std::string& text, SpeechSettings& settings);
