@@ -74,7 +74,7 @@ std::string speechSettingsText(const SpeechSettings& settings) {
     return jsonFileText(j, 1);
 }
 
-bool writeSpeechSettings(const std::string& path, const SpeechSettings& settings) {
+bool writeSpeechSettings(const std::string& path, const SpeechSettings& settings, std::string* reason) {
     // The JSON writer throws on text that is not UTF-8 (a folder name may be
     // any bytes on Linux); that must not end the program. A failed write says
     // why on standard error itself.
@@ -83,9 +83,10 @@ bool writeSpeechSettings(const std::string& path, const SpeechSettings& settings
         text = speechSettingsText(settings);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "Cannot write %s: %s\n", path.c_str(), error.what());
+        if (reason) *reason = error.what();
         return false;
     }
-    return writeFileReplacing(path, text) == WriteResult::kWritten;
+    return writeFileReplacing(path, text, reason) == WriteResult::kWritten;
 }
 
 bool speechSelectionUsed(const Timeline& timeline, const std::vector<int>& selection) {

@@ -31,9 +31,9 @@ bool readSpeechSettings(const std::string& text, SpeechSettings& settings);
 // Throws when a text is not valid UTF-8.
 std::string speechSettingsText(const SpeechSettings& settings);
 // Writes the file in place of the old one; a failure (a text that is not
-// UTF-8 included) keeps the old file and is told on standard error. True
-// when written.
-bool writeSpeechSettings(const std::string& path, const SpeechSettings& settings);
+// UTF-8 included) keeps the old file, is told on standard error and gives its
+// reason in `reason` (when given). True when written.
+bool writeSpeechSettings(const std::string& path, const SpeechSettings& settings, std::string* reason = nullptr);
 
 // Where a listened clip sat when its run started.
 struct SpeechClipRef {
