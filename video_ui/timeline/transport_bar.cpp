@@ -226,7 +226,9 @@ void VideoMode::drawTransport() {
     tooltip("Timeline zoom (mouse wheel over the tracks)");
     nextButton("Fit");
     if (button("Fit", "Zoom to fit the whole timeline")) {
-        zoomPxPerFrame = fitZoom(ImGui::GetWindowContentRegionMax().x - ImGui::GetWindowContentRegionMin().x, duration);
+        // The lanes where clips are drawn, as the track area laid them out
+        // last frame: the headers and the inspector take the rest of the line.
+        zoomPxPerFrame = fitZoom(trackView.laneW, duration);
         scroll = 0;
     }
 
