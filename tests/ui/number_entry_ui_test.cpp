@@ -202,31 +202,57 @@ TEST_F(NumberEntryUi, DoubleClickAndCtrlClickTakeTypedNumbers) {
     }
 }
 
-// The text field edited last, then a Ctrl+click on "Size" and the keys that
-// follow, all sent together while a slow frame is built: the keys go into
-// the number field of "Size", the text stays as typed.
+// The text field edited last, then a Ctrl+click on a slider and the keys
+// that follow, all sent together while a slow frame is built: the keys go
+// into the slider's number field, the text stays as typed. The slider is
+// drawn after the text field ("Size", in its tab) or before it (the tool
+// bar's zoom, in the timeline window).
 TEST_F(NumberEntryUi, CtrlClickAfterTypingTakesTheNumberInSlowFrames) {
-    const ui_log::Item* field = item("##gtext");
-    ASSERT_NE(field, nullptr) << driver.listItems();
-    movePointer(centreOf(*field));
-    click(centreOf(*field));
-    settle();
-    ASSERT_TRUE(vm.gfxTextActive);
-    x.typeText(" ok");
-    settle();
-    const std::string typed = clip().gfx->text.text;
-    ASSERT_NE(typed.find("ok"), std::string::npos) << typed;
+    struct Case {
+        const char* label;
+        const char* window;
+        const char* typed;
+        float expected;
+    } cases[] = {{"Size", kEditorId, "160", 160.0f}, {"##zoom", "##timeline", "2", 4.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        frameMs = 0;
+        vm.zoomPxPerFrame = 1.0f;
+        settle();
+        const ui_log::Item* field = item("##gtext");
+        ASSERT_NE(field, nullptr) << driver.listItems();
+        movePointer(centreOf(*field));
+        click(centreOf(*field));
+        settle();
+        ASSERT_TRUE(vm.gfxTextActive);
+        x.typeText(" ok");
+        settle();
+        const std::string typed = clip().gfx->text.text;
+        ASSERT_NE(typed.find(" ok"), std::string::npos) << typed;
 
-    frameMs = 120;
-    const ui_log::Item* size = item("Size");
-    ASSERT_NE(size, nullptr) << driver.listItems();
-    const ImVec2 at = centreOf(*size);
-    movePointer(at);
-    ctrlClick(at);
-    replaceWith("160");
-    settle();
-    EXPECT_EQ(clip().gfx->text.text, typed);
-    EXPECT_FLOAT_EQ(clip().gfx->text.style.size, 160.0f);
+        const ui_log::Item* slider = item(c.label, c.window);
+        ASSERT_NE(slider, nullptr) << driver.listItems();
+        const ImVec2 at = centreOf(*slider);
+        ImGuiWindow* editor = ImGui::FindWindowByName("Motion graphics###gfxed");
+        ASSERT_NE(editor, nullptr);
+        if (std::string(c.window) != kEditorId) ASSERT_FALSE(editor->Rect().Contains(at)) << "the editor covers it";
+        // Ctrl goes down over the text field and stays down while the pointer
+        // travels to the slider; then the click, Ctrl+A, the number and Enter.
+        frameMs = 120;
+        x.sendKey(true, XK_Control_L);
+        const ImVec2 from = centreOf(*field);
+        for (int i = 1; i < 6; ++i)
+            SDL_WarpMouseInWindow(app.window, int(from.x + (at.x - from.x) * i / 6), int(from.y + (at.y - from.y) * i / 6));
+        movePointer(at);
+        click(at, ui_test::XConnection::kControlMask);
+        x.sendKey(false, XK_Control_L, ui_test::XConnection::kControlMask);
+        replaceWith(c.typed);
+        settle();
+        const float value = std::string(c.label) == "Size" ? clip().gfx->text.style.size : vm.zoomPxPerFrame;
+        EXPECT_EQ(clip().gfx->text.text, typed);
+        EXPECT_FLOAT_EQ(value, c.expected);
+        EXPECT_FALSE(ImGui::GetIO().WantTextInput);
+    }
 }
 
 }  // namespace
