@@ -109,6 +109,8 @@ bool VideoCompositor::prepareComposition(const Clip& clip, ClipGPU& entry, int64
         child->gradeIdBase = (depth * 100 + clip.comp) * 10000 + 1000000;
     }
     child->compositionSource = compositionSource;
+    child->gradeIsNeutral = gradeIsNeutral;
+    child->directDraw = directDraw;
     child->outerCompositions = outerCompositions;
     if (currentTimeline && currentTimeline->compId != 0) child->outerCompositions.push_back(currentTimeline->compId);
 
@@ -132,6 +134,7 @@ bool VideoCompositor::prepareComposition(const Clip& clip, ClipGPU& entry, int64
     // read raw pictures that way, so the copy turns the rows over.
     glBlitFramebuffer(0, 0, w, h, 0, h, w, 0, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    entry.rawVersion = ++rawWrites;
     entry.uploadedFrame = nullptr;
     entry.heldFrame.reset();
     return true;
@@ -176,6 +179,7 @@ void VideoCompositor::prepareGraphics(const Clip& clip, ClipGPU& entry, int64_t 
     entry.width = image.width;
     entry.height = image.height;
     entry.contentKey = key;
+    entry.rawVersion = ++rawWrites;
     entry.uploadedFrame = nullptr;
     entry.heldFrame.reset();
 }
@@ -212,6 +216,7 @@ bool VideoCompositor::prepareMedia(const Clip& clip, ClipGPU& entry, int64_t fra
     }
     glBindTexture(GL_TEXTURE_2D, 0);
     ++counters.uploads;
+    entry.rawVersion = ++rawWrites;
     entry.uploadedFrame = p.get();
     entry.heldFrame = p;
     return true;
@@ -233,30 +238,72 @@ bool VideoCompositor::prepareClip(const Clip& clip, int64_t frame, double fps, c
     }
     if (entry.width <= 0 || entry.height <= 0) return false;
 
-    entry.gradeDeferred = clip.graded && deferNeutralGrade && gradeIsNeutral &&
-                          gradeIsNeutral(clipGrade(clip, frame - clip.start));
-    if (clip.graded && !entry.gradeDeferred) gradeClipPicture(clip, entry, frame, fps, pipeline, preparer);
+    entry.gradeNeutral = false;
+    if (clip.graded) {
+        const GradeState grade = clipGrade(clip, frame - clip.start);
+        if (gradeLeftOut(grade, maskViewClipId == clip.id ? maskViewIndex : -1)) {
+            entry.gradeNeutral = true;
+            ++counters.neutralGrades;
+        } else {
+            gradeClipPicture(clip, grade, entry, frame, fps, pipeline, preparer);
+        }
+    }
     out = &entry;
     return true;
 }
 
-void VideoCompositor::gradeClipPicture(const Clip& clip, ClipGPU& entry, int64_t frame, double fps,
-                                       Pipeline& pipeline, const GradePreparer& preparer) {
-    entry.gradeDeferred = false;
-    if (entry.gradedTexture == 0 || entry.gradedWidth != entry.width || entry.gradedHeight != entry.height) {
-        allocRenderTarget(entry.gradedFbo, entry.gradedTexture, entry.width, entry.height);
-        entry.gradedWidth = entry.width;
-        entry.gradedHeight = entry.height;
-    }
-    const GradeState grade = clipGrade(clip, frame - clip.start);
+namespace {
+
+// The graded target of a clip at its picture size; false when it was made anew.
+bool ensureGradedTarget(ClipGPU& entry) {
+    if (entry.gradedTexture != 0 && entry.gradedWidth == entry.width && entry.gradedHeight == entry.height)
+        return true;
+    VideoCompositor::allocRenderTarget(entry.gradedFbo, entry.gradedTexture, entry.width, entry.height);
+    entry.gradedWidth = entry.width;
+    entry.gradedHeight = entry.height;
+    return false;
+}
+
+}  // namespace
+
+void VideoCompositor::gradeClipPicture(const Clip& clip, const GradeState& grade, ClipGPU& entry, int64_t frame,
+                                       double fps, Pipeline& pipeline, const GradePreparer& preparer) {
+    ensureGradedTarget(entry);
+    entry.neutralCopyOf = 0;
     gradeInto(pipeline, grade, entry.rawTexture, entry.width, entry.height, entry.gradedFbo, frame, fps,
               gradeIdBase + clip.id + 1000, maskViewClipId == clip.id ? maskViewIndex : -1, preparer);
+}
+
+bool VideoCompositor::gradeLeftOut(const GradeState& grade, int maskShown) {
+    return maskShown < 0 && gradeIsNeutral && gradeIsNeutral(grade) && copyProgramReady();
+}
+
+void VideoCompositor::turnRows(unsigned input, int width, int height, unsigned target) {
+    glBindFramebuffer(GL_FRAMEBUFFER, target);
+    glViewport(0, 0, width, height);
+    glDisable(GL_BLEND);
+    glUseProgram(copyProgram);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, input);
+    glUniform1i(glGetUniformLocation(copyProgram, "uTex"), 0);
+    glUniform1i(glGetUniformLocation(copyProgram, "uFlip"), 0);  // row y of the target takes row height-1-y
+    glBindVertexArray(vao);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+unsigned VideoCompositor::gradedPicture(ClipGPU& entry) {
+    if (entry.gradeNeutral && (!ensureGradedTarget(entry) || entry.neutralCopyOf != entry.rawVersion)) {
+        turnRows(entry.rawTexture, entry.width, entry.height, entry.gradedFbo);
+        entry.neutralCopyOf = entry.rawVersion;
+    }
+    return entry.gradedTexture;
 }
 
 void VideoCompositor::drawClip(const Timeline& timeline, const Track& track, const Clip& clip, int64_t frame,
                                ClipGPU* entry, Pipeline& pipeline, const GradePreparer& preparer, unsigned target) {
     if (!entry) return;
-    unsigned picture = clip.graded ? entry->gradedTexture : entry->rawTexture;
+    unsigned picture = clip.graded ? gradedPicture(*entry) : entry->rawTexture;
     bool flip = clip.graded;
     bool linked = false;
     if (track.parent != 0) {
@@ -273,8 +320,13 @@ void VideoCompositor::drawClip(const Timeline& timeline, const Track& track, con
                     entry->adjustHeight = entry->height;
                 }
                 const GradeState grade = clipGrade(*adjustment, frame - adjustment->start);
-                gradeInto(pipeline, grade, picture, entry->width, entry->height, entry->adjustFbo, frame,
-                          timeline.fps(), gradeIdBase + adjustment->id + 1000, -1, preparer);
+                if (gradeLeftOut(grade, -1)) {
+                    turnRows(picture, entry->width, entry->height, entry->adjustFbo);
+                    ++counters.neutralGrades;
+                } else {
+                    gradeInto(pipeline, grade, picture, entry->width, entry->height, entry->adjustFbo, frame,
+                              timeline.fps(), gradeIdBase + adjustment->id + 1000, -1, preparer);
+                }
                 picture = entry->adjustTexture;
                 flip = !clip.graded;
             }
@@ -541,6 +593,7 @@ bool VideoCompositor::gradedClipTexture(int clipId, unsigned& texture, int& widt
     const ClipGPU& e = it->second;
     if (e.gradedTexture == 0 || e.gradedWidth <= 0 || e.gradedHeight <= 0 || frameCounter - e.lastUsed > 2)
         return false;
+    if (e.gradeNeutral && e.neutralCopyOf != e.rawVersion) return false;  // no picture of this frame made
     texture = e.gradedTexture;
     width = e.gradedWidth;
     height = e.gradedHeight;

@@ -126,12 +126,16 @@ bool texelPerPixel(float dispW, float dispH, int pictureWidth, int pictureHeight
 
 }  // namespace
 
-bool VideoCompositor::copyPicture(unsigned picture, bool rowsBottomFirst, unsigned target) {
+bool VideoCompositor::copyProgramReady() {
     if (copyProgram == 0 && !copyProgramTried) {
         copyProgramTried = true;
         copyProgram = linkProgram(sources.copy, "copy");
     }
-    if (copyProgram == 0) return false;
+    return copyProgram != 0;
+}
+
+bool VideoCompositor::copyPicture(unsigned picture, bool rowsBottomFirst, unsigned target) {
+    if (!copyProgramReady()) return false;
     drawFullScreen(copyProgram, target);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, picture);
@@ -180,8 +184,13 @@ void VideoCompositor::applyAdjustmentLayer(const Timeline& timeline, const Track
                                            const GradePreparer& preparer) {
     if (!clip.graded) return;
     GradeState grade = clip.gradeAt(frame - clip.start);
-    gradeInto(pipeline, grade, accTex[accumulator], targetWidth, targetHeight, adjFbo, frame, timeline.fps(),
-              gradeIdBase + clip.id + 1000, -1, preparer);
+    if (gradeLeftOut(grade, -1)) {
+        turnRows(accTex[accumulator], targetWidth, targetHeight, adjFbo);
+        ++counters.neutralGrades;
+    } else {
+        gradeInto(pipeline, grade, accTex[accumulator], targetWidth, targetHeight, adjFbo, frame, timeline.fps(),
+                  gradeIdBase + clip.id + 1000, -1, preparer);
+    }
     drawLayer(timeline, clip, frame, adjTex, false, 0, targetWidth, targetHeight, true, workFbo[0]);
     // Colours change, the coverage below stays.
     blendInto(workTex[0], 0, track.opacity, true, accumulator);
@@ -236,29 +245,23 @@ unsigned VideoCompositor::renderFrame(const Timeline& timeline, int64_t frame, i
     if (const Clip* sole = directDraw ? soleOpaqueCandidate(timeline, frame, !transitions.empty(), soleTrack) : nullptr) {
         ClipGPU* entry = nullptr;
         int acc = 0;
-        deferNeutralGrade = true;
         const bool prepared = prepareClip(*sole, frame, fps, provider, pipeline, preparer, allExact, entry);
-        deferNeutralGrade = false;
-        // A grade left out is run after all where the picture is not copied as it stands.
-        const auto gradeNow = [&] {
-            if (entry->gradeDeferred) gradeClipPicture(*sole, *entry, frame, fps, pipeline, preparer);
-        };
         if (!prepared) {
             clearCanvas();
         } else if (float dispW = 0, dispH = 0;
                    displayedSize(timeline, *sole, entry->width, entry->height, width, height, dispW, dispH),
                    coversCanvas(dispW, dispH, width, height)) {
-            const bool fromGraded = sole->graded && !entry->gradeDeferred;
+            // A neutral grade's picture is the raw one as it stands.
+            const bool fromGraded = sole->graded && !entry->gradeNeutral;
+            if (sole->graded && sole->id == gradedPictureClipId) gradedPicture(*entry);
             if (texelPerPixel(dispW, dispH, entry->width, entry->height, width, height) &&
                 copyPicture(fromGraded ? entry->gradedTexture : entry->rawTexture, fromGraded, accFbo[0])) {
                 ++counters.texelCopies;
             } else {
-                gradeNow();
                 drawClip(timeline, *soleTrack, *sole, frame, entry, pipeline, preparer, accFbo[0]);
             }
             ++counters.directDraws;
         } else {
-            gradeNow();
             clearCanvas();
             drawClip(timeline, *soleTrack, *sole, frame, entry, pipeline, preparer, workFbo[0]);
             blendLayer(workTex[0], sole->blend, soleTrack->opacity, acc);

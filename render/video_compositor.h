@@ -33,6 +33,7 @@ struct CompositorCounters {
     int64_t graphicsRasters = 0;  // text and shape layers rasterised
     int64_t maskRasters = 0;      // clip mask lists rasterised
     int64_t grades = 0;           // Pipeline renders of clip and adjustment grades
+    int64_t neutralGrades = 0;    // clip and adjustment grades with nothing active, run through no Pipeline pass
     int64_t directDraws = 0;      // frames whose one opaque clip went straight into the accumulator
     int64_t texelCopies = 0;      // of those, drawn texel for pixel with the copy program
 };
@@ -61,7 +62,12 @@ struct ClipGPU {
     uint64_t lastUsed = 0;    // frameCounter when last prepared
     uint64_t contentKey = 0;  // key of the graphics raster in rawTexture
     unsigned blitFbo = 0;     // framebuffer around rawTexture for nested compositions
-    bool gradeDeferred = false;  // graded clip whose neutral grade has not been run this frame
+    uint64_t rawVersion = 0;  // changes with every write of rawTexture
+    // The clip's grade this frame has nothing active: its graded picture is
+    // the raw picture with the rows turned over, as a Pipeline pass would
+    // leave it, made only where a layer is drawn from it.
+    bool gradeNeutral = false;
+    uint64_t neutralCopyOf = 0;  // rawVersion whose turned copy gradedTexture holds, 0 for none
 };
 
 // A rasterised clip mask (one channel, R8).
@@ -194,16 +200,23 @@ public:
     // into the accumulator (the same bytes as the general path, which tests
     // compare by turning this off).
     bool directDraw = true;
-    // Whether a clip grade changes no pixel. When set, the one clip of a
-    // directly drawn frame that is copied texel for pixel skips such a grade
-    // and is copied from its raw picture (the same bytes).
+    // Whether a clip grade changes no pixel. When set, such a grade (of a
+    // clip, a linked or an unlinked adjustment clip) runs no Pipeline pass:
+    // its picture is taken as it stands, with the rows turned over where a
+    // layer is drawn from it, and a clip copied texel for pixel is copied
+    // from its raw picture (the same bytes either way). Children get it too.
     std::function<bool(const GradeState&)> gradeIsNeutral;
-    bool deferNeutralGrade = false;  // set while the direct draw prepares its clip
+    // The clip whose graded picture the editor reads (scopes, the crop view):
+    // kept current even where the frame itself does not need it.
+    int gradedPictureClipId = 0;
+    uint64_t rawWrites = 0;  // source of ClipGPU::rawVersion
     unsigned copyProgram = 0;
     bool copyProgramTried = false;
     // A picture the size of the target into target, texel for pixel, opaque;
     // false when the copy program does not build.
     bool copyPicture(unsigned picture, bool rowsBottomFirst, unsigned target);
+    // The copy program, built on first use; false when it does not build.
+    bool copyProgramReady();
 
     CompositorSources sources = builtInCompositorSources();
     CompositorCounters counters;
@@ -222,14 +235,21 @@ private:
                             Pipeline& pipeline, const GradePreparer& preparer, bool& complete);
     void prepareGraphics(const Clip& clip, ClipGPU& entry, int64_t d);
     // The clip's grade at frame through the Pipeline into its graded picture.
-    void gradeClipPicture(const Clip& clip, ClipGPU& entry, int64_t frame, double fps, Pipeline& pipeline,
-                          const GradePreparer& preparer);
+    void gradeClipPicture(const Clip& clip, const GradeState& grade, ClipGPU& entry, int64_t frame, double fps,
+                          Pipeline& pipeline, const GradePreparer& preparer);
     bool prepareMedia(const Clip& clip, ClipGPU& entry, int64_t frame, double fps, const FrameProvider& provider,
                       bool& complete);
     // One Pipeline pass of grade from input into target (framebuffer bound,
     // viewport at the size); maskShown is the mask index to show, or -1.
     void gradeInto(Pipeline& pipeline, const GradeState& grade, unsigned input, int width, int height,
                    unsigned target, int64_t frame, double fps, int slot, int maskShown, const GradePreparer& preparer);
+    // Whether a grade runs no Pipeline pass (nothing active, no mask shown).
+    bool gradeLeftOut(const GradeState& grade, int maskShown);
+    // A width x height picture into target with its rows turned over: what a
+    // Pipeline pass of a grade with nothing active leaves.
+    void turnRows(unsigned input, int width, int height, unsigned target);
+    // The clip's graded picture, its turned copy made first for a neutral grade.
+    unsigned gradedPicture(ClipGPU& entry);
     void drawFullScreen(unsigned program, unsigned target);
     void blendInto(unsigned layerTexture, int blendMode, float opacity, bool keepAlpha, int& accumulator);
 

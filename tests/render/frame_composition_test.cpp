@@ -1116,3 +1116,143 @@ TEST_F(FrameComposition, ASoleOpaqueClipDrawnInPlaceGivesTheBytesOfTheGeneralPat
         EXPECT_EQ(firstDifference, -1);
     }
 }
+
+// A grade the compositor is told has nothing active runs no Pipeline pass,
+// wherever its clip is drawn: scaled and turned, as a shape layer, under or as
+// a linked adjustment clip, as an unlinked adjustment layer, in a dissolve, as
+// a luma matte, through a limit-grade quick mask, inside a composition. Each
+// frame is drawn with the real Pipeline running every grade and again with the
+// neutral ones left out: the same bytes, and only the warm grades run.
+TEST_F(FrameComposition, AGradeWithNothingActiveRunsNoPassAndGivesTheBytesOfItsPass) {
+    struct Case {
+        const char* name;
+        std::function<void(Timeline&)> build;
+        int neutral;  // grades with nothing active in the frame
+        int warm;     // grades that change the picture
+    };
+    const auto warmGrade = [](Clip& c) {
+        c.graded = true;
+        c.grade.write().white = 150.0f;
+    };
+    const auto scaled = [](float scale, float rotation) {
+        Clip c = mediaClip(1, 0, 10);
+        c.graded = true;
+        c.params[kParamScale] = KeyTrack(scale);
+        c.params[kParamRotation] = KeyTrack(rotation);
+        return c;
+    };
+    Timeline comp = smallTimeline(1);
+    comp.compId = 7;
+    comp.background = {0.1f, 0.2f, 0.3f, 1.0f};
+    Clip inner = scaled(0.7f, 20.0f);
+    inner.id = 3;
+    comp.tracks[0].clips.push_back(inner);
+    compositor.compositionSource = [&](int id, int64_t) -> const Timeline* { return id == 7 ? &comp : nullptr; };
+    const Case cases[] = {
+        {"a scaled and turned clip", [&](Timeline& t) { t.tracks[0].clips.push_back(scaled(0.8f, 12.0f)); }, 1, 0},
+        {"a shape layer over a clip", [&](Timeline& t) {
+             t.tracks[0].clips.push_back(mediaClip(1, 0, 10));
+             Clip shape = mediaClip(2, 0, 10);
+             shape.srcW = shape.srcH = 0;
+             shape.gfx.write() = makeShapeGraphics(kW, kH, kShapeEllipse);
+             shape.params[kParamOpacity] = KeyTrack(0.8f);
+             shape.graded = true;
+             t.tracks[1].clips.push_back(shape);
+         }, 1, 0},
+        {"under a linked adjustment clip with a warm grade", [&](Timeline& t) {
+             t.tracks[0].clips.push_back(scaled(0.9f, 0.0f));
+             t.tracks[0].parent = 102;
+             Clip adjustment = mediaClip(4, 0, 10);
+             adjustment.adjustment = true;
+             warmGrade(adjustment);
+             t.tracks[2].clips.push_back(adjustment);
+         }, 1, 1},
+        {"a warm clip under a linked adjustment clip with nothing active", [&](Timeline& t) {
+             Clip clip = scaled(0.9f, 5.0f);
+             warmGrade(clip);
+             t.tracks[0].clips.push_back(clip);
+             t.tracks[0].parent = 102;
+             Clip adjustment = mediaClip(4, 0, 10);
+             adjustment.adjustment = true;
+             adjustment.graded = true;
+             t.tracks[2].clips.push_back(adjustment);
+         }, 1, 1},
+        {"an unlinked adjustment layer with nothing active", [&](Timeline& t) {
+             Clip clip = mediaClip(1, 0, 10);
+             clip.params[kParamScale] = KeyTrack(0.6f);
+             t.tracks[0].clips.push_back(clip);
+             Clip adjustment = mediaClip(4, 0, 10);
+             adjustment.adjustment = true;
+             adjustment.graded = true;
+             adjustment.params[kParamOpacity] = KeyTrack(0.7f);
+             t.tracks[1].clips.push_back(adjustment);
+         }, 1, 0},
+        {"a dissolve from a clip with nothing active to a warm one", [&](Timeline& t) {
+             t.tracks[0].clips.push_back(scaled(1.0f, 0.0f));
+             Clip b = mediaClip(2, 2, 10);
+             warmGrade(b);
+             t.tracks[1].clips.push_back(b);
+             Transition tr;
+             tr.id = 50;
+             tr.a = 1;
+             tr.b = 2;
+             tr.duration = 8;
+             t.transitions.push_back(tr);
+         }, 1, 1},
+        {"a luma matte with nothing active", [&](Timeline& t) {
+             Clip clip = mediaClip(1, 0, 10);
+             clip.matte = 3;
+             clip.params[kParamScale] = KeyTrack(0.9f);
+             t.tracks[0].clips.push_back(clip);
+             Clip matte = scaled(0.8f, 30.0f);
+             matte.id = 2;
+             t.tracks[1].clips.push_back(matte);
+         }, 1, 0},
+        {"a limit-grade quick mask", [&](Timeline& t) {
+             Clip clip = scaled(0.95f, 3.0f);
+             clip.maskShape = 2;
+             clip.maskMode = 1;
+             clip.params[kParamMaskW] = KeyTrack(0.5f);
+             clip.params[kParamMaskFeather] = KeyTrack(0.3f);
+             t.tracks[0].clips.push_back(clip);
+         }, 1, 0},
+        {"inside a composition", [&](Timeline& t) {
+             Clip shows = mediaClip(5, 0, 10);
+             shows.comp = 7;
+             shows.srcW = shows.srcH = 0;
+             shows.params[kParamScale] = KeyTrack(0.9f);
+             t.tracks[0].clips.push_back(shows);
+         }, 1, 0},
+    };
+    // The caller's judgement of a grade: here, anything but a white balance is neutral.
+    const auto judge = [](const GradeState& grade) { return grade.white == GradeState().white; };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Timeline t = smallTimeline(3);
+        c.build(t);
+        provider.frames = {{1, patternFrame(301)}, {2, patternFrame(302)}, {3, patternFrame(303)}};
+        std::vector<uint8_t> frames[2][2];
+        CompositorCounters used[2];
+        for (int way = 0; way < 2; ++way) {
+            compositor.release();
+            compositor.counters = {};
+            compositor.gradeIsNeutral = way == 0 ? std::function<bool(const GradeState&)>() : judge;
+            for (int64_t f = 0; f < 2; ++f) {
+                provider.frames[1] = patternFrame(301 + static_cast<unsigned>(f) * 10);
+                frames[way][f] = render(t, 4 + f);
+                ASSERT_EQ(frames[way][f].size(), static_cast<size_t>(kW * kH * 4));
+            }
+            used[way] = compositor.counters;
+            for (const auto& child : compositor.nested) {
+                used[way].grades += child.second->counters.grades;
+                used[way].neutralGrades += child.second->counters.neutralGrades;
+            }
+        }
+        EXPECT_EQ(used[0].grades, 2 * (c.neutral + c.warm));
+        EXPECT_EQ(used[0].neutralGrades, 0);
+        EXPECT_EQ(used[1].grades, 2 * c.warm);
+        EXPECT_EQ(used[1].neutralGrades, 2 * c.neutral);
+        for (int f = 0; f < 2; ++f) EXPECT_TRUE(frames[0][f] == frames[1][f]) << "frame " << f;
+    }
+    compositor.gradeIsNeutral = nullptr;
+}

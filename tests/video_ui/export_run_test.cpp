@@ -607,6 +607,9 @@ TEST_F(VideoExportRun, TheShortPathsExportTheFramesOfTheGeneralPath) {
         {"one opaque clip with a warm clip grade", false, 1.0f, false, kWarmClipGrade},
     };
     vm.exportSettings.format = 18;  // FFV1
+    // The editor's judgement of clip grades; the general way runs every grade.
+    const auto judge = vm.exportCompositor.gradeIsNeutral;
+    ASSERT_TRUE(judge);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         for (Track& t : vm.timeline.tracks) t.clips.clear();
@@ -629,6 +632,7 @@ TEST_F(VideoExportRun, TheShortPathsExportTheFramesOfTheGeneralPath) {
         for (int way = 0; way < 2; ++way) {
             shortPaths = way == 0;
             vm.exportCompositor.directDraw = shortPaths;
+            vm.exportCompositor.gradeIsNeutral = shortPaths ? judge : nullptr;
             const int64_t directBefore = vm.exportCompositor.counters.directDraws;
             const int64_t gradesBefore = vm.exportCompositor.counters.grades;
             gradePasses = 0;
@@ -651,8 +655,8 @@ TEST_F(VideoExportRun, TheShortPathsExportTheFramesOfTheGeneralPath) {
         EXPECT_EQ(passes[1], 6);
         EXPECT_EQ(direct[0], c.scale == 1.0f && !c.secondClip ? 6 : 0);
         EXPECT_EQ(direct[1], 0);
-        // Only the neutral grade of a clip copied as it stands is left out.
-        const bool gradeLeftOut = c.clipGrade == kNeutralClipGrade && c.scale == 1.0f;
+        // A clip grade with nothing active is left out wherever the clip is drawn.
+        const bool gradeLeftOut = c.clipGrade == kNeutralClipGrade;
         EXPECT_EQ(clipGrades[0], c.clipGrade == kUngraded || gradeLeftOut ? 0 : 6);
         EXPECT_EQ(clipGrades[1], c.clipGrade == kUngraded ? 0 : 6);
         for (size_t n = 0; n < 6; ++n) {
