@@ -43,8 +43,8 @@ GradeState clipGrade(const Clip& clip, int64_t localFrame) {
 }
 
 // Where a premultiplied raster (rows top first) holds any non-zero byte.
-PixelBox drawnPart(const RgbaImage& image) {
-    PixelBox box{image.width, image.height, 0, 0};
+TargetBox drawnPart(const RgbaImage& image) {
+    TargetBox box{image.width, image.height, 0, 0};
     if (image.pixels.size() < static_cast<size_t>(image.width) * static_cast<size_t>(image.height) * 4) return {};
     for (int y = 0; y < image.height; ++y) {
         const uint32_t* row = reinterpret_cast<const uint32_t*>(image.pixels.data()) + static_cast<size_t>(y) * image.width;
@@ -58,7 +58,7 @@ PixelBox drawnPart(const RgbaImage& image) {
         box.y0 = std::min(box.y0, y);
         box.y1 = y + 1;
     }
-    return box.empty() ? PixelBox{} : box;
+    return box.empty() ? TargetBox{} : box;
 }
 
 // The size at which the layer program shows a clip picture before the user
@@ -357,7 +357,7 @@ unsigned VideoCompositor::gradedPicture(ClipGPU& entry) {
 
 void VideoCompositor::drawClip(const Timeline& timeline, const Track& track, const Clip& clip, int64_t frame,
                                ClipGPU* entry, Pipeline& pipeline, const GradePreparer& preparer, unsigned target,
-                               const PixelBox* region) {
+                               const TargetBox* region) {
     if (!entry) return;
     unsigned picture = clip.graded ? gradedPicture(*entry) : entry->rawTexture;
     bool flip = clip.graded;
@@ -412,7 +412,7 @@ bool cornerPinBox(const Timeline& timeline, const Clip& clip, int64_t localFrame
 
 void VideoCompositor::drawLayer(const Timeline& timeline, const Clip& clip, int64_t frame, unsigned picture,
                                 bool flip, unsigned raw, int pictureWidth, int pictureHeight, bool canvasLayer,
-                                unsigned target, const PixelBox* region) {
+                                unsigned target, const TargetBox* region) {
     const int64_t lf = frame - clip.start;
     const float W = static_cast<float>(targetWidth), H = static_cast<float>(targetHeight);
     const bool textOrShape = isTextOrShape(clip);
@@ -593,9 +593,9 @@ void VideoCompositor::drawLayer(const Timeline& timeline, const Clip& clip, int6
                                  : static_cast<int64_t>(targetWidth) * targetHeight;
 }
 
-PixelBox VideoCompositor::layerBox(const Timeline& timeline, const Clip& clip, int64_t frame,
+TargetBox VideoCompositor::layerBox(const Timeline& timeline, const Clip& clip, int64_t frame,
                                    const ClipGPU& entry) const {
-    const PixelBox whole{0, 0, targetWidth, targetHeight};
+    const TargetBox whole{0, 0, targetWidth, targetHeight};
     if (!boundedLayers || clip.pinOn) return whole;
     const float W = static_cast<float>(targetWidth), H = static_cast<float>(targetHeight);
     // The layer's extent in canvas pixels, y down.
@@ -655,8 +655,8 @@ PixelBox VideoCompositor::layerBox(const Timeline& timeline, const Clip& clip, i
     const auto clampTo = [](float v, float limit) { return static_cast<int>(std::clamp(v, 0.0f, limit)); };
     const int left = clampTo(std::floor(x0) - kMargin, W), right = clampTo(std::ceil(x1) + kMargin, W);
     const int top = clampTo(std::floor(y0) - kMargin, H), bottom = clampTo(std::ceil(y1) + kMargin, H);
-    PixelBox box{left, targetHeight - bottom, right, targetHeight - top};
-    return box.empty() ? PixelBox{} : box;
+    TargetBox box{left, targetHeight - bottom, right, targetHeight - top};
+    return box.empty() ? TargetBox{} : box;
 }
 
 bool VideoCompositor::readClipPixels(int clipId, std::vector<uint8_t>& out, int& width, int& height,

@@ -39,7 +39,7 @@ void clearTarget(unsigned framebuffer, int width, int height) {
     glClear(GL_COLOR_BUFFER_BIT);
 }
 
-PixelBox unionOf(const PixelBox& a, const PixelBox& b) {
+TargetBox unionOf(const TargetBox& a, const TargetBox& b) {
     if (a.empty()) return b;
     if (b.empty()) return a;
     return {std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
@@ -182,11 +182,11 @@ void VideoCompositor::drawFullScreen(unsigned program, unsigned target) {
     glUseProgram(program);
 }
 
-bool VideoCompositor::partOfTarget(const PixelBox* region) const {
+bool VideoCompositor::partOfTarget(const TargetBox* region) const {
     return region && (region->x0 > 0 || region->y0 > 0 || region->x1 < targetWidth || region->y1 < targetHeight);
 }
 
-void VideoCompositor::scissorTo(const PixelBox* region) {
+void VideoCompositor::scissorTo(const TargetBox* region) {
     if (!region) {
         glDisable(GL_SCISSOR_TEST);
         return;
@@ -196,7 +196,7 @@ void VideoCompositor::scissorTo(const PixelBox* region) {
 }
 
 void VideoCompositor::blendInto(unsigned layerTexture, int blendMode, float opacity, bool keepAlpha,
-                                int& accumulator, const PixelBox* region) {
+                                int& accumulator, const TargetBox* region) {
     // A layer transparent everywhere leaves every pixel of the canvas as it is.
     if (region && region->empty()) return;
     const bool part = partOfTarget(region);
@@ -290,9 +290,9 @@ unsigned VideoCompositor::renderFrame(const Timeline& timeline, int64_t frame, i
         transitions.push_back(at);
     }
 
-    const PixelBox whole{0, 0, width, height};
+    const TargetBox whole{0, 0, width, height};
     const auto boxOf = [&](const Clip& clip, const ClipGPU* entry) {
-        return entry ? layerBox(timeline, clip, frame, *entry) : PixelBox{};
+        return entry ? layerBox(timeline, clip, frame, *entry) : TargetBox{};
     };
 
     int acc = 0;
@@ -320,7 +320,7 @@ unsigned VideoCompositor::renderFrame(const Timeline& timeline, int64_t frame, i
             ++(alone ? counters.directDraws : counters.baseDraws);
         } else {
             clearCanvas();
-            const PixelBox box = boxOf(*base, entry);
+            const TargetBox box = boxOf(*base, entry);
             if (!box.empty()) drawClip(timeline, baseTrack, *base, frame, entry, pipeline, preparer, workFbo[0], &box);
             blendInto(workTex[0], base->blend, baseTrack.opacity, false, acc, &box);
         }
@@ -356,8 +356,8 @@ unsigned VideoCompositor::renderFrame(const Timeline& timeline, int64_t frame, i
     };
     // Draws a prepared side over region of a work target, or clears it there.
     auto drawSide = [&](const Clip* clip, int32_t trackIndex, ClipGPU* entry, unsigned target,
-                        const PixelBox& region) {
-        const PixelBox* part = partOfTarget(&region) ? &region : nullptr;
+                        const TargetBox& region) {
+        const TargetBox* part = partOfTarget(&region) ? &region : nullptr;
         if (entry) {
             drawClip(timeline, timeline.tracks[static_cast<size_t>(trackIndex)], *clip, frame, entry, pipeline,
                      preparer, target, part);
@@ -385,9 +385,9 @@ unsigned VideoCompositor::renderFrame(const Timeline& timeline, int64_t frame, i
             const Transition& tr = *at.transition;
             ClipGPU* sideA = prepareSide(at.a, at.trackA);
             ClipGPU* sideB = prepareSide(at.b, at.trackB);
-            const PixelBox region =
+            const TargetBox region =
                 boundedLayers && transitionStaysInPlace(tr.type)
-                    ? unionOf(sideA ? boxOf(*at.a, sideA) : PixelBox{}, sideB ? boxOf(*at.b, sideB) : PixelBox{})
+                    ? unionOf(sideA ? boxOf(*at.a, sideA) : TargetBox{}, sideB ? boxOf(*at.b, sideB) : TargetBox{})
                     : whole;
             if (region.empty()) continue;  // both sides transparent: so is their transition
             drawSide(at.a, at.trackA, sideA, workFbo[0], region);
@@ -418,9 +418,9 @@ unsigned VideoCompositor::renderFrame(const Timeline& timeline, int64_t frame, i
         const Clip* matte = own->matte != 0 ? trackClipAtFrame(static_cast<int>(t) + 1) : nullptr;
         ClipGPU* matteEntry = matte ? prepareSide(matte, static_cast<int32_t>(t) + 1) : nullptr;
         // The matte only takes away: the layer covers no more than it did.
-        const PixelBox box = boxOf(*own, entry);
+        const TargetBox box = boxOf(*own, entry);
         if (box.empty()) continue;
-        const PixelBox* part = partOfTarget(&box) ? &box : nullptr;
+        const TargetBox* part = partOfTarget(&box) ? &box : nullptr;
         drawClip(timeline, track, *own, frame, entry, pipeline, preparer, workFbo[0], part);
         unsigned layer = workTex[0];
         if (matte) {

@@ -44,7 +44,7 @@ struct CompositorCounters {
 
 // A part of a render target in pixels, rows counted from the bottom as GL
 // counts them; x1 and y1 lie past its end.
-struct PixelBox {
+struct TargetBox {
     int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     bool empty() const { return x1 <= x0 || y1 <= y0; }
 };
@@ -74,7 +74,7 @@ struct ClipGPU {
     uint64_t contentKey = 0;  // key of the graphics raster in rawTexture
     unsigned blitFbo = 0;     // framebuffer around rawTexture for nested compositions
     uint64_t rawVersion = 0;  // changes with every write of rawTexture
-    PixelBox drawnBox;        // where a graphics raster has a non-zero byte, rows top first as it is stored
+    TargetBox drawnBox;        // where a graphics raster has a non-zero byte, rows top first as it is stored
     // The clip's grade this frame has nothing active: its graded picture is
     // the raw picture with the rows turned over, as a Pipeline pass would
     // leave it, made only where a layer is drawn from it.
@@ -174,16 +174,16 @@ public:
     // region (null: the whole target) is the part of target drawn; the rest keeps its pixels.
     void drawClip(const Timeline& timeline, const Track& track, const Clip& clip, int64_t frame, ClipGPU* entry,
                   Pipeline& pipeline, const GradePreparer& preparer, unsigned target,
-                  const PixelBox* region = nullptr);
+                  const TargetBox* region = nullptr);
     // One pass of the layer program into target (over region only, when given).
     void drawLayer(const Timeline& timeline, const Clip& clip, int64_t frame, unsigned picture, bool flip,
                    unsigned raw, int pictureWidth, int pictureHeight, bool canvasLayer, unsigned target,
-                   const PixelBox* region = nullptr);
+                   const TargetBox* region = nullptr);
     // The part of the target outside which a prepared clip's layer is fully
     // transparent (its transformed bounds, or a graphics raster's drawn part,
     // with a margin); the whole target when boundedLayers is off or the layer
     // is corner-pinned.
-    PixelBox layerBox(const Timeline& timeline, const Clip& clip, int64_t frame, const ClipGPU& entry) const;
+    TargetBox layerBox(const Timeline& timeline, const Clip& clip, int64_t frame, const ClipGPU& entry) const;
     // The cached raw picture of a clip as RGBA8 rows (as stored), shrunk by
     // whole factors to at most maxWidth wide; false for nested compositions
     // and clips without a picture.
@@ -278,10 +278,10 @@ private:
     void drawFullScreen(unsigned program, unsigned target);
     // Over region only when given (the canvas is then kept in the same accumulator).
     void blendInto(unsigned layerTexture, int blendMode, float opacity, bool keepAlpha, int& accumulator,
-                   const PixelBox* region = nullptr);
+                   const TargetBox* region = nullptr);
     // Whether region is a part of the target rather than all of it.
-    bool partOfTarget(const PixelBox* region) const;
-    void scissorTo(const PixelBox* region);
+    bool partOfTarget(const TargetBox* region) const;
+    void scissorTo(const TargetBox* region);
 
     static void deleteClipObjects(ClipGPU& entry);
 };
