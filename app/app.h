@@ -111,6 +111,7 @@ public:
     void lendPipelineSourceToVideo();
     void takeBackPipelineSource();
     void releasePhotoSource();
+    bool photoPictureAside() const { return photoSource.parked && photoSource.width > 0; }
     // Noise of the captured source pixels, once per picture (until asked again).
     void estimateNoise();
     // Keeps the depth texture in step with the grade's depth file choice.

@@ -9,7 +9,7 @@
 
 void App::exportImage(const std::string& path) {
     // The photo's own picture, also when the video editor graded frames last.
-    if (photoSource.parked) {
+    if (photoPictureAside()) {
         takeBackPipelineSource();
         renderPhoto();
     }
