@@ -154,7 +154,7 @@ TEST_F(EasePresets, AWriteThatFailsPartWayKeepsTheOldFile) {
     }
     EXPECT_FALSE(saved);
     EXPECT_FALSE(exported);
-    EXPECT_EQ(message, "Cannot write " + files.file("mine.oxease").string());
+    EXPECT_EQ(message, "Cannot write " + files.file("mine.oxease").string() + ": File too large");
     EXPECT_EQ(readTextFile(settingsFile(home)), old);
     EXPECT_EQ(readTextFile(files.file("mine.oxease")), old);
     int entries = 0;
@@ -218,7 +218,7 @@ TEST_F(EasePresets, ImportFailuresExplainThemselves) {
 
     const std::string unwritable = (files.path() / "no-such-folder" / "x.oxease").string();
     EXPECT_FALSE(exportEasePresets(unwritable, builtinEasePresets(), &message));
-    EXPECT_EQ(message, "Cannot write " + unwritable);
+    EXPECT_EQ(message, "Cannot write " + unwritable + ": No such file or directory");
     EXPECT_TRUE(importEasePresets(missing) == false);  // no message asked for
 }
 
@@ -231,13 +231,13 @@ TEST_F(EasePresets, ASaveOrImportThatCannotWriteTheListSaysSo) {
     userEasePresets().push_back(EasePreset{"Mine", 2, kDefaultBezier, true});
     std::string error;
     EXPECT_FALSE(saveUserEasePresets(&error));
-    EXPECT_EQ(error, "Cannot write " + list.string());
+    EXPECT_EQ(error, "Cannot write " + list.string() + ": Is a directory");
     EXPECT_FALSE(saveUserEasePresets());
 
     ASSERT_TRUE(exportEasePresets(files.file("one.oxease").string(), {{"Soft", 3, kDefaultBezier, true}}));
     std::string message;
     EXPECT_FALSE(importEasePresets(files.file("one.oxease").string(), &message));
-    EXPECT_EQ(message, "Cannot write " + list.string());
+    EXPECT_EQ(message, "Cannot write " + list.string() + ": Is a directory");
     ASSERT_EQ(userEasePresets().size(), 2u);
     EXPECT_EQ(userEasePresets()[1].name, "Soft");  // for this run
 }
