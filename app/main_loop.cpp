@@ -36,6 +36,21 @@ bool interfaceInput() {
     return false;
 }
 
+// The platform back end takes the pointer from the desktop-wide pointer
+// state every frame while the window has the keyboard, after the window's
+// own motion events. The windowing library refreshes that state only on raw
+// device input, so a pointer moved without any (warped by the window system
+// or by another program) leaves it behind: the interface would go on seeing
+// the pointer where the last click was, lighting nothing under the real one
+// and judging the keys by the window under the old place. While the pointer
+// is over the window, its own motion events say where it is.
+void takePointerFromWindowEvents(SDL_Window* window) {
+    if (!window || SDL_GetMouseFocus() != window) return;
+    int x = 0, y = 0;
+    SDL_GetMouseState(&x, &y);
+    ImGui::GetIO().AddMousePosEvent(static_cast<float>(x), static_cast<float>(y));
+}
+
 } // namespace
 
 void App::run() {
@@ -75,6 +90,7 @@ void App::runIteration() {
 
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplSDL2_NewFrame();
+    takePointerFromWindowEvents(window);
     if (beforeInterfaceFrame) beforeInterfaceFrame();
     ImGui::NewFrame();
     const bool input = !quiet || interfaceInput();

@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 namespace ui_test {
 
@@ -29,6 +30,57 @@ void XConnection::sendButton(bool press, int x, int y) const {
     XSendEvent(d, xwindow, False, press ? ButtonPressMask : ButtonReleaseMask, &e);
     // Once the server has answered, the event has reached the program's connection.
     XSync(d, False);
+}
+
+void XConnection::movePointer(int x, int y) const {
+    Display* d = static_cast<Display*>(display);
+    XWarpPointer(d, None, xwindow, 0, 0, 0, 0, x, y);
+    XSync(d, False);
+}
+
+void XConnection::sendKey(bool press, unsigned long keysym, unsigned modifiers) const {
+    Display* d = static_cast<Display*>(display);
+    XEvent e{};
+    e.xkey.type = press ? KeyPress : KeyRelease;
+    e.xkey.display = d;
+    e.xkey.window = xwindow;
+    e.xkey.root = DefaultRootWindow(d);
+    e.xkey.keycode = XKeysymToKeycode(d, keysym);
+    e.xkey.state = modifiers;
+    e.xkey.same_screen = True;
+    e.xkey.time = CurrentTime;
+    XSendEvent(d, xwindow, False, press ? KeyPressMask : KeyReleaseMask, &e);
+    XSync(d, False);
+}
+
+void XConnection::focus() const {
+    Display* d = static_cast<Display*>(display);
+    XSetInputFocus(d, xwindow, RevertToParent, CurrentTime);
+    XSync(d, False);
+}
+
+std::vector<uint8_t> XConnection::pixels(int& width, int& height) const {
+    Display* d = static_cast<Display*>(display);
+    XWindowAttributes attributes{};
+    XGetWindowAttributes(d, xwindow, &attributes);
+    width = attributes.width;
+    height = attributes.height;
+    std::vector<uint8_t> rgba;
+    XImage* image = XGetImage(d, xwindow, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height), AllPlanes,
+                              ZPixmap);
+    if (!image) return rgba;
+    rgba.resize(static_cast<size_t>(width) * height * 4);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const unsigned long p = XGetPixel(image, x, y);
+            uint8_t* o = &rgba[(static_cast<size_t>(y) * width + x) * 4];
+            o[0] = static_cast<uint8_t>((p & image->red_mask) >> __builtin_ctzl(image->red_mask));
+            o[1] = static_cast<uint8_t>((p & image->green_mask) >> __builtin_ctzl(image->green_mask));
+            o[2] = static_cast<uint8_t>((p & image->blue_mask) >> __builtin_ctzl(image->blue_mask));
+            o[3] = 255;
+        }
+    XDestroyImage(image);
+    return rgba;
 }
 
 }  // namespace ui_test

@@ -1,7 +1,11 @@
 // The program window's X connection for tests that need the window system
-// itself: button events sent through the X server to the window, so they
-// reach the program as a user's clicks do, with the server's own timing.
+// itself: pointer moves, button and key events sent through the X server to
+// the window, so they reach the program as a user's input does, with the
+// server's own timing, and the window's pixels as the server shows them.
 #pragma once
+
+#include <cstdint>
+#include <vector>
 
 struct SDL_Window;
 
@@ -15,6 +19,17 @@ public:
     // Sends a press or release of the left button at a point of the window and
     // returns once it has come back to the program's connection.
     void sendButton(bool press, int x, int y) const;
+    // Moves the pointer to a point of the window, as a user's hand does: the
+    // server sends the window its motion events.
+    void movePointer(int x, int y) const;
+    // Sends a press or release of the key of an X key symbol (XK_space, XK_m,
+    // ...) with the modifier mask of X (ShiftMask, ControlMask) to the window.
+    void sendKey(bool press, unsigned long keysym, unsigned modifiers = 0) const;
+    // Gives the window the keyboard focus, as a window manager does when it
+    // shows a new window.
+    void focus() const;
+    // The window's pixels as the server holds them: RGBA, rows top first.
+    std::vector<uint8_t> pixels(int& width, int& height) const;
 
 private:
     void* display = nullptr;

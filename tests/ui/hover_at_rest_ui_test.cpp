@@ -1,0 +1,201 @@
+// Feedback that the interface shows while the pointer rests, on the window as
+// the X server shows it, with clips on six tracks and every core kept busy:
+// the pointer moved by the server onto an item and left there, the loop
+// waiting for events as it does for a user.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+#include <X11/keysym.h>
+#include <glad/gl.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "imgui.h"
+#include "imgui_impl_opengl3.h"
+#include "imgui_internal.h"
+#include "tests/media/media_fixtures.h"
+#include "tests/support/gl_context.h"
+#include "tests/ui/ui_driver.h"
+#include "tests/ui/x_connection.h"
+#include "tests/video_ui/import_fixtures.h"
+#include "video_ui/video_mode.h"
+
+using ui_test::AppSession;
+using ui_test::UiDriver;
+
+namespace {
+
+// Threads that keep every core busy while they live.
+class BusyMachine {
+public:
+    BusyMachine() {
+        const unsigned n = std::max(2u, std::thread::hardware_concurrency());
+        for (unsigned i = 0; i < n; ++i)
+            threads.emplace_back([this] {
+                volatile uint64_t x = 0;
+                while (!stop) x = x + 1;
+            });
+    }
+    ~BusyMachine() {
+        stop = true;
+        for (std::thread& t : threads) t.join();
+    }
+
+private:
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> threads;
+};
+
+ImVec2 centreOf(const ui_log::Item& item) { return {(item.x0 + item.x1) * 0.5f, (item.y0 + item.y1) * 0.5f}; }
+
+class HoverAtRest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(session.started);
+        ASSERT_TRUE(x.onX11());
+        app.beforeInterfaceFrame = nullptr;  // real window events only
+        app.idleWait = [this](int ms) {
+            lastWait = ms;
+            SDL_WaitEventTimeout(nullptr, ms);
+        };
+        driver.step(3);
+    }
+
+    // A 2 s clip imported into the editor, then placed on five more tracks.
+    void openSixTracks() {
+        const std::string path = media.file("moving.mkv").string();
+        media_test::makeMedia({"-f", "lavfi", "-i", "testsrc2=size=64x48:rate=25:duration=2", "-c:v", "ffv1",
+                               "-pix_fmt", "bgr0", path});
+        app.openFile(path);
+        ASSERT_TRUE(app.videoMode.active);
+        ASSERT_GE(runUntil([&] { return import_test::queueEmpty(app.videoMode); }, 20000), 0);
+        Timeline& t = app.videoMode.timeline;
+        const auto withClips = std::find_if(t.tracks.begin(), t.tracks.end(), [](const Track& k) { return !k.clips.empty(); });
+        ASSERT_NE(withClips, t.tracks.end());
+        const Clip first = withClips->clips[0];
+        for (int track = 1; track < 6; ++track) {
+            const int index = t.addTrack("", kTrackVideo);
+            for (int k = 0; k < 3; ++k) {
+                Clip c = first;
+                c.id = 0;
+                t.addClip(index, c, k * 60);
+            }
+        }
+        ASSERT_GE(runUntil([&] { return !app.videoMode.awaitingFrames && lastWait == 250; }, 20000), 0);
+    }
+
+    // Runs iterations until `done`, at most `cap` of them; the number run.
+    template <class Done> int runUntil(Done done, int cap) {
+        int n = 0;
+        while (!done() && n < cap) {
+            lastWait = 0;
+            app.runIteration();
+            ++n;
+        }
+        return done() ? n : -1;
+    }
+
+    // The last frame's draw data drawn whole, rows top first.
+    std::vector<uint8_t> drawnAfresh(int& w, int& h) {
+        ImDrawData* data = ImGui::GetDrawData();
+        w = static_cast<int>(data->DisplaySize.x * data->FramebufferScale.x);
+        h = static_cast<int>(data->DisplaySize.y * data->FramebufferScale.y);
+        test_support::Target target = test_support::makeTarget(w, h);
+        glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
+        glViewport(0, 0, w, h);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        ImGui_ImplOpenGL3_RenderDrawData(data);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        const std::vector<uint8_t> rows = test_support::readFramebufferRGBA8(target.framebuffer, w, h);
+        test_support::deleteTarget(target);
+        std::vector<uint8_t> flipped(rows.size());
+        for (int y = 0; y < h; ++y)
+            std::copy_n(&rows[static_cast<size_t>(h - 1 - y) * w * 4], static_cast<size_t>(w) * 4,
+                        &flipped[static_cast<size_t>(y) * w * 4]);
+        return flipped;
+    }
+
+    // Pixels of the window on the server that differ in colour from the last
+    // frame drawn afresh; -1 when the sizes differ.
+    int64_t differingFromFresh() {
+        int fw = 0, fh = 0, xw = 0, xh = 0;
+        const std::vector<uint8_t> fresh = drawnAfresh(fw, fh);
+        const std::vector<uint8_t> shown = x.pixels(xw, xh);
+        if (fw != xw || fh != xh || shown.size() != fresh.size()) return -1;
+        int64_t differing = 0;
+        for (size_t i = 0; i < fresh.size(); i += 4)
+            if (fresh[i] != shown[i] || fresh[i + 1] != shown[i + 1] || fresh[i + 2] != shown[i + 2]) ++differing;
+        return differing;
+    }
+
+    // The tooltip window is drawn in the last frame.
+    static bool tooltipDrawn() {
+        ImGuiWindow* tip = ImGui::FindWindowByName("##Tooltip_00");
+        if (!tip || !tip->Active || tip->Hidden) return false;
+        for (const ImDrawList* list : ImGui::GetDrawData()->CmdLists)
+            if (list == tip->DrawList) return true;
+        return false;
+    }
+
+    AppSession session;
+    App& app = session.app;
+    UiDriver driver{session.app};
+    ui_test::XConnection x{session.app.window};
+    test_support::TempFolder media;
+    int lastWait = 0;
+};
+
+}  // namespace
+
+namespace {
+
+// The text the tooltip shows, its first line.
+struct TooltipCase {
+    const char* window;
+    const char* label;
+    const char* tooltip;
+};
+
+}  // namespace
+
+// Each control's tooltip is on the window, with the control lit, by the
+// second frame after the one that takes the pointer's move, the loop having
+// been asleep when the pointer came.
+TEST_F(HoverAtRest, EveryTooltipShowsOnTheWindowWithinTwoFrames) {
+    openSixTracks();
+    ui_log::captureText(true);
+    BusyMachine busy;
+    const TooltipCase cases[] = {
+        {"##timeline", " Play ", "Play / pause (Space)."},
+        {"##timeline", "Stop", "Stop and return to start of range"},
+        {"##timeline", "|<", "Go to start (Home)"},
+        {"##timeline", "Loop", "Loop playback"},
+        {"##timeline", "Cut", "Cut clips at the playhead (Ctrl+B)."},
+        {"##timeline", "Marker", "Add marker at playhead (M)"},
+        {"##timeline", "Magnet", "Snap to clip edges, playhead, markers, In/Out (S)"},
+        {"##timeline", "Fit", "Zoom to fit the whole timeline"},
+        {"", "L", "Lock track (no editing)"},
+    };
+    for (const TooltipCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        const ui_log::Item* item = driver.find(c.window, c.label);
+        ASSERT_NE(item, nullptr) << driver.listItems();
+        const ImVec2 at = centreOf(*item);
+        ASSERT_GE(runUntil([&] { return lastWait > 0; }, 20000), 0) << "the loop never slept";
+        x.movePointer(int(at.x), int(at.y));
+        const int64_t presentedBefore = app.presentedFrames;
+        const int frames = runUntil(
+            [&] { return ui_log::lastFrameText().find(c.tooltip) != std::string::npos; }, 30);
+        ASSERT_GE(frames, 1) << "no tooltip at rest; the interface sees the pointer at " << ImGui::GetIO().MousePos.x
+                             << ", " << ImGui::GetIO().MousePos.y << " for " << at.x << ", " << at.y;
+        EXPECT_LE(frames, 3) << "the tooltip came " << frames << " frames after the move";
+        EXPECT_GT(app.presentedFrames, presentedBefore);
+        EXPECT_EQ(differingFromFresh(), 0) << "the window does not show the frame with the tooltip";
+    }
+}
