@@ -4,6 +4,7 @@
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <dlfcn.h>
 
 namespace ui_test {
 
@@ -30,6 +31,20 @@ void XConnection::sendButton(bool press, int x, int y) const {
     XSendEvent(d, xwindow, False, press ? ButtonPressMask : ButtonReleaseMask, &e);
     // Once the server has answered, the event has reached the program's connection.
     XSync(d, False);
+}
+
+bool XConnection::deviceButton(bool press) const {
+    using FakeButton = int (*)(Display*, unsigned, Bool, unsigned long);
+    static const FakeButton fake = [] {
+        void* library = dlopen("libXtst.so.6", RTLD_NOW | RTLD_LOCAL);
+        return library ? reinterpret_cast<FakeButton>(dlsym(library, "XTestFakeButtonEvent")) : nullptr;
+    }();
+    Display* d = static_cast<Display*>(display);
+    int opcode = 0, event = 0, error = 0;
+    if (!fake || !XQueryExtension(d, "XTEST", &opcode, &event, &error)) return false;
+    fake(d, Button1, press ? True : False, CurrentTime);
+    XSync(d, False);
+    return true;
 }
 
 void XConnection::movePointer(int x, int y) const {

@@ -19,6 +19,12 @@ public:
     // Sends a press or release of the left button at a point of the window and
     // returns once it has come back to the program's connection.
     void sendButton(bool press, int x, int y) const;
+    // Presses or releases the left button where the pointer is, as the
+    // pointing device itself does (the server's input extension for tests,
+    // when the machine has its library): unlike a sent event, it also counts
+    // as device input for the windowing library. False when there is no such
+    // extension; nothing is sent then.
+    bool deviceButton(bool press) const;
     // Moves the pointer to a point of the window, as a user's hand does: the
     // server sends the window its motion events.
     void movePointer(int x, int y) const;

@@ -18,11 +18,13 @@
 #include "imgui.h"
 #include "imgui_impl_opengl3.h"
 #include "imgui_internal.h"
+#include "grade/project_file.h"
 #include "tests/media/media_fixtures.h"
 #include "tests/support/gl_context.h"
 #include "tests/ui/ui_driver.h"
 #include "tests/ui/x_connection.h"
 #include "tests/video_ui/import_fixtures.h"
+#include "timeline/timeline_json.h"
 #include "video_ui/video_mode.h"
 
 using ui_test::AppSession;
@@ -53,7 +55,7 @@ private:
 
 ImVec2 centreOf(const ui_log::Item& item) { return {(item.x0 + item.x1) * 0.5f, (item.y0 + item.y1) * 0.5f}; }
 
-class HoverAtRest : public ::testing::Test {
+class RestingPointer : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(session.started);
@@ -134,6 +136,18 @@ protected:
         return differing;
     }
 
+    // A click of the left button at a point, pressed while the loop sleeps
+    // (it stays awake while the button is held), with the frames that follow:
+    // the device's own button where the machine can give one, as a user's.
+    void clickAt(ImVec2 at) {
+        x.movePointer(int(at.x), int(at.y));
+        ASSERT_GE(runUntil([&] { return lastWait > 0; }, 2000), 0) << "the loop never slept";
+        if (!x.deviceButton(true)) x.sendButton(true, int(at.x), int(at.y));
+        runUntil([] { return false; }, 2);
+        if (!x.deviceButton(false)) x.sendButton(false, int(at.x), int(at.y));
+        runUntil([] { return false; }, 3);
+    }
+
     // The tooltip window is drawn in the last frame.
     static bool tooltipDrawn() {
         ImGuiWindow* tip = ImGui::FindWindowByName("##Tooltip_00");
@@ -167,7 +181,7 @@ struct TooltipCase {
 // Each control's tooltip is on the window, with the control lit, by the
 // second frame after the one that takes the pointer's move, the loop having
 // been asleep when the pointer came.
-TEST_F(HoverAtRest, EveryTooltipShowsOnTheWindowWithinTwoFrames) {
+TEST_F(RestingPointer, EveryTooltipShowsOnTheWindowWithinTwoFrames) {
     openSixTracks();
     ui_log::captureText(true);
     BusyMachine busy;
@@ -187,7 +201,7 @@ TEST_F(HoverAtRest, EveryTooltipShowsOnTheWindowWithinTwoFrames) {
         const ui_log::Item* item = driver.find(c.window, c.label);
         ASSERT_NE(item, nullptr) << driver.listItems();
         const ImVec2 at = centreOf(*item);
-        ASSERT_GE(runUntil([&] { return lastWait > 0; }, 20000), 0) << "the loop never slept";
+        ASSERT_GE(runUntil([&] { return lastWait > 0; }, 2000), 0) << "the loop never slept";
         x.movePointer(int(at.x), int(at.y));
         const int64_t presentedBefore = app.presentedFrames;
         const int frames = runUntil(
@@ -198,4 +212,104 @@ TEST_F(HoverAtRest, EveryTooltipShowsOnTheWindowWithinTwoFrames) {
         EXPECT_GT(app.presentedFrames, presentedBefore);
         EXPECT_EQ(differingFromFresh(), 0) << "the window does not show the frame with the tooltip";
     }
+}
+
+// In an open menu, a submenu opens while the pointer rests on its entry, and
+// another entry lights once the pointer rests on it, each on the window by
+// the second frame after the move.
+TEST_F(RestingPointer, ASubmenuOpensOnHoverAndAnotherEntryLights) {
+    openSixTracks();
+    app.recentFiles = {media.file("first picture.png").string()};
+    BusyMachine busy;
+    const ui_log::Item* file = driver.find("##MainMenuBar", "File");
+    ASSERT_NE(file, nullptr) << driver.listItems();
+    clickAt(centreOf(*file));
+    const ui_log::Item* recent = driver.find("", "Recent Files");
+    ASSERT_NE(recent, nullptr) << "the File menu did not open\n" << driver.listItems();
+    const ImVec2 recentAt = centreOf(*recent);
+    const ui_log::Item* open = driver.find("", "Open Project...");
+    ASSERT_NE(open, nullptr);
+    const ImVec2 openAt = centreOf(*open);
+    const unsigned openId = open->id;
+
+    ASSERT_GE(runUntil([&] { return lastWait > 0; }, 2000), 0) << "the loop never slept";
+    x.movePointer(int(recentAt.x), int(recentAt.y));
+    const int opened = runUntil([&] { return driver.find("", "first picture.png") != nullptr; }, 30);
+    ASSERT_GE(opened, 1) << "the submenu did not open at rest";
+    EXPECT_LE(opened, 3);
+    ASSERT_GE(runUntil([&] { return lastWait > 0; }, 2000), 0);
+    EXPECT_EQ(differingFromFresh(), 0) << "the window does not show the open submenu";
+
+    x.movePointer(int(openAt.x), int(openAt.y));
+    const int lit = runUntil([&] { return GImGui->HoveredId == openId && !driver.find("", "first picture.png"); }, 30);
+    ASSERT_GE(lit, 1) << "the other entry did not light at rest";
+    EXPECT_LE(lit, 3);
+    ASSERT_GE(runUntil([&] { return lastWait > 0; }, 2000), 0);
+    EXPECT_EQ(differingFromFresh(), 0) << "the window does not show the lit entry";
+}
+
+// A project opened from the menu of a program just started takes the keys at
+// once: with the pointer moved over the tracks (by the window system, without
+// a click), Space plays and M adds a marker.
+TEST_F(RestingPointer, ShortcutsActRightAfterAProjectIsOpenedFromTheMenu) {
+    const std::string clip = media.file("moving.mkv").string();
+    media_test::makeMedia({"-f", "lavfi", "-i", "testsrc2=size=64x48:rate=25:duration=2", "-c:v", "ffv1", "-pix_fmt",
+                           "bgr0", clip});
+    Timeline t;
+    for (int track = 0; track < 6; ++track) {
+        const int index = t.addTrack("V" + std::to_string(track + 1), kTrackVideo);
+        for (int k = 0; k < 2; ++k) {
+            Clip c;
+            c.path = clip;
+            c.name = "moving";
+            c.length = 50;
+            t.addClip(index, c, k * 60);
+        }
+    }
+    ProjectFile project;
+    project.timeline = timelineToJson(t).dump();
+    const std::string path = media.file("six tracks.oxproj").string();
+    std::string error;
+    ASSERT_TRUE(writeProjectFile(path, project, &error)) << error;
+    app.recentFiles = {path};
+    ASSERT_FALSE(app.videoMode.active);
+
+    const ui_log::Item* file = driver.find("##MainMenuBar", "File");
+    ASSERT_NE(file, nullptr) << driver.listItems();
+    clickAt(centreOf(*file));
+    const ui_log::Item* recent = driver.find("", "Recent Files");
+    ASSERT_NE(recent, nullptr) << driver.listItems();
+    // Clicked, as a user does on a submenu that does not open on hover.
+    clickAt(centreOf(*recent));
+    const ui_log::Item* entry = driver.find("", "six tracks.oxproj");
+    ASSERT_NE(entry, nullptr) << driver.listItems();
+    clickAt(centreOf(*entry));
+    ASSERT_GE(runUntil([&] { return app.videoMode.active && import_test::queueEmpty(app.videoMode); }, 20000), 1)
+        << app.statusText;
+    ASSERT_EQ(app.projectPath, path);
+
+    BusyMachine busy;
+    ImGuiWindow* tracks = nullptr;
+    for (ImGuiWindow* w : GImGui->Windows)
+        if (std::string_view(w->Name).rfind("##timeline/##tracks", 0) == 0) tracks = w;
+    ASSERT_NE(tracks, nullptr);
+    const ImVec2 over(tracks->Rect().GetCenter().x, tracks->Rect().Max.y - 20);
+    x.movePointer(int(over.x), int(over.y));
+    ASSERT_GE(runUntil([&] { return lastWait > 0; }, 2000), 0) << "the loop never slept";
+
+    const auto press = [&](unsigned long keysym) {
+        x.sendKey(true, keysym);
+        runUntil([] { return false; }, 2);
+        x.sendKey(false, keysym);
+        runUntil([] { return false; }, 2);
+    };
+    press(XK_space);
+    EXPECT_TRUE(app.videoMode.playing) << "Space did not play; the interface sees the pointer at "
+                                       << ImGui::GetIO().MousePos.x << ", " << ImGui::GetIO().MousePos.y;
+    press(XK_space);
+    EXPECT_FALSE(app.videoMode.playing);
+    const size_t markers = app.videoMode.timeline.markers.size();
+    press(XK_m);
+    ASSERT_EQ(app.videoMode.timeline.markers.size(), markers + 1) << "M added no marker";
+    EXPECT_EQ(app.videoMode.timeline.markers.back().name, "Marker " + std::to_string(markers + 1));
 }
