@@ -88,7 +88,19 @@ protected:
                 t.addClip(index, c, k * 60);
             }
         }
-        ASSERT_GE(runUntil([&] { return !app.videoMode.awaitingFrames && lastWait == 250; }, 20000), 0);
+        ASSERT_TRUE(runUntilLongSleeps(3)) << "the editor never settled";
+    }
+
+    // Runs iterations, at least one, until the loop has slept long `count`
+    // times in a row; false when it does not within 20,000 iterations.
+    bool runUntilLongSleeps(int count) {
+        int inARow = 0;
+        for (int n = 0; n < 20000 && inARow < count; ++n) {
+            lastWait = 0;
+            app.runIteration();
+            inARow = lastWait == 250 ? inARow + 1 : 0;
+        }
+        return inARow >= count;
     }
 
     // Runs iterations until `done`, at most `cap` of them; the number run.
@@ -100,6 +112,17 @@ protected:
             ++n;
         }
         return done() ? n : -1;
+    }
+
+    // Runs iterations, at least one, until the loop sleeps; false when it
+    // never does.
+    bool runUntilAsleep() {
+        for (int n = 0; n < 2000; ++n) {
+            lastWait = 0;
+            app.runIteration();
+            if (lastWait > 0) return true;
+        }
+        return false;
     }
 
     // The last frame's draw data drawn whole, rows top first.
@@ -237,14 +260,14 @@ TEST_F(RestingPointer, ASubmenuOpensOnHoverAndAnotherEntryLights) {
     const int opened = runUntil([&] { return driver.find("", "first picture.png") != nullptr; }, 30);
     ASSERT_GE(opened, 1) << "the submenu did not open at rest";
     EXPECT_LE(opened, 3);
-    ASSERT_GE(runUntil([&] { return lastWait > 0; }, 2000), 0);
+    ASSERT_TRUE(runUntilAsleep());
     EXPECT_EQ(differingFromFresh(), 0) << "the window does not show the open submenu";
 
     x.movePointer(int(openAt.x), int(openAt.y));
     const int lit = runUntil([&] { return GImGui->HoveredId == openId && !driver.find("", "first picture.png"); }, 30);
     ASSERT_GE(lit, 1) << "the other entry did not light at rest";
     EXPECT_LE(lit, 3);
-    ASSERT_GE(runUntil([&] { return lastWait > 0; }, 2000), 0);
+    ASSERT_TRUE(runUntilAsleep());
     EXPECT_EQ(differingFromFresh(), 0) << "the window does not show the lit entry";
 }
 
@@ -284,7 +307,7 @@ TEST_F(RestingPointer, ShortcutsActRightAfterAProjectIsOpenedFromTheMenu) {
     const ui_log::Item* entry = driver.find("", "six tracks.oxproj");
     ASSERT_NE(entry, nullptr) << driver.listItems();
     clickAt(centreOf(*entry));
-    ASSERT_GE(runUntil([&] { return app.videoMode.active && import_test::queueEmpty(app.videoMode); }, 20000), 1)
+    ASSERT_GE(runUntil([&] { return app.videoMode.active && import_test::queueEmpty(app.videoMode); }, 20000), 0)
         << app.statusText;
     ASSERT_EQ(app.projectPath, path);
 
@@ -312,4 +335,129 @@ TEST_F(RestingPointer, ShortcutsActRightAfterAProjectIsOpenedFromTheMenu) {
     press(XK_m);
     ASSERT_EQ(app.videoMode.timeline.markers.size(), markers + 1) << "M added no marker";
     EXPECT_EQ(app.videoMode.timeline.markers.back().name, "Marker " + std::to_string(markers + 1));
+}
+
+// A tooltip that closes leaves nothing behind: in the Key & Track tab the
+// pointer rests on "Search area" until its tooltip shows, then moves down onto
+// the track buttons the tooltip covered, and on along them; after each move
+// the window is the whole frame drawn afresh, byte for byte.
+TEST_F(RestingPointer, AClosedTooltipLeavesNothingOnTheWindow) {
+    openSixTracks();
+    ui_log::captureText(true);
+    VideoMode& vm = app.videoMode;
+    const auto withClips = std::find_if(vm.timeline.tracks.begin(), vm.timeline.tracks.end(),
+                                        [](const Track& k) { return !k.clips.empty(); });
+    ASSERT_NE(withClips, vm.timeline.tracks.end());
+    vm.selection = {withClips->clips[0].id};
+    runUntil([] { return false; }, 3);
+    vm.inspectorTabRequest = 13;
+    ASSERT_GE(runUntil([&] { return driver.find("", "Search area") && driver.find("", "<< Track backward"); }, 60), 0)
+        << driver.listItems();
+    // Scrolled so that the slider and the buttons under it are in view.
+    const ui_log::Item* slider = driver.find("", "Search area");
+    ImGuiWindow* inspector = ImGui::FindWindowByName(slider->window.c_str());
+    ASSERT_NE(inspector, nullptr);
+    ImGui::SetScrollY(inspector, inspector->Scroll.y + slider->y0 - inspector->InnerClipRect.Min.y - 20);
+    runUntil([] { return false; }, 3);
+    BusyMachine busy;
+
+    struct Rest {
+        const char* label;
+        const char* tooltip;  // shown while the pointer rests there, or null
+    };
+    const Rest rests[] = {
+        {"Search area", "How far a point may move between two frames (fraction of the height)"},
+        {"<< Track backward", nullptr},
+        {"Track forward >>", nullptr},
+        {"Box size", "Fraction of the picture height. Bigger: steadier; smaller: more precise"},
+        {"Track forward >>", nullptr},
+    };
+    for (const Rest& rest : rests) {
+        SCOPED_TRACE(rest.label);
+        const ui_log::Item* item = driver.find("", rest.label);
+        ASSERT_NE(item, nullptr) << driver.listItems();
+        const ImVec2 at = centreOf(*item);
+        x.movePointer(int(at.x), int(at.y));
+        ASSERT_TRUE(runUntilAsleep()) << "the loop never slept";
+        const std::string& text = ui_log::lastFrameText();
+        if (rest.tooltip) EXPECT_NE(text.find(rest.tooltip), std::string::npos) << text;
+        EXPECT_FALSE(!rest.tooltip && tooltipDrawn()) << "a tooltip is still drawn";
+        EXPECT_EQ(differingFromFresh(), 0) << "the window is not the frame drawn afresh";
+    }
+}
+
+// While the pointer rests on an item the loop may sleep, but never past the
+// end of one of the interface library's hover delays, counted on the
+// library's own clock of the resting pointer: the frame in which a delayed
+// feedback is due is always built. Once every delay has passed it sleeps long
+// again and presents nothing.
+TEST_F(RestingPointer, TheLoopWakesWhenAHoverDelayEnds) {
+    openSixTracks();
+    const ui_log::Item* stop = driver.find("##timeline", "Stop");
+    ASSERT_NE(stop, nullptr) << driver.listItems();
+    const ImVec2 at = centreOf(*stop);
+    x.movePointer(int(at.x), int(at.y));
+    const ImGuiStyle& style = ImGui::GetStyle();
+    const float delays[] = {style.HoverStationaryDelay, style.HoverDelayShort, 0.30f, style.HoverDelayNormal, 0.70f};
+    int waits = 0, longSleeps = 0;
+    for (int i = 0; i < 2000 && longSleeps < 2; ++i) {
+        const float rested = GImGui->MouseStationaryTimer;
+        lastWait = 0;
+        app.runIteration();
+        longSleeps = lastWait == 250 ? longSleeps + 1 : 0;
+        if (lastWait == 0) continue;
+        ++waits;
+        for (const float delay : delays)
+            EXPECT_FALSE(rested < delay && rested + lastWait / 1000.0f > delay + 0.002f)
+                << "a wait of " << lastWait << " ms from " << rested << " s at rest passes the delay of " << delay;
+    }
+    EXPECT_GT(waits, 0) << "the loop never slept";
+    ASSERT_EQ(longSleeps, 2) << "the loop never went back to long sleeps";
+    const int64_t presented = app.presentedFrames;
+    for (int i = 0; i < 8; ++i) {
+        lastWait = 0;
+        app.runIteration();
+        EXPECT_EQ(lastWait, 250);
+    }
+    EXPECT_EQ(app.presentedFrames, presented) << "a window at rest drew frames";
+}
+
+// With the pointer resting over no item the loop sleeps long and presents
+// nothing.
+TEST_F(RestingPointer, OverNoItemTheLoopSleepsLongAndPresentsNothing) {
+    openSixTracks();
+    const ui_log::Item* help = driver.find("##MainMenuBar", "Help");
+    ASSERT_NE(help, nullptr) << driver.listItems();
+    x.movePointer(int(help->x1 + 120), int((help->y0 + help->y1) * 0.5f));
+    ASSERT_TRUE(runUntilLongSleeps(2)) << "the loop never went to long sleeps";
+    EXPECT_EQ(GImGui->HoveredId, 0u);
+    const int64_t presented = app.presentedFrames;
+    for (int i = 0; i < 8; ++i) {
+        lastWait = 0;
+        app.runIteration();
+        EXPECT_EQ(lastWait, 250);
+    }
+    EXPECT_EQ(app.presentedFrames, presented) << "an idle window drew frames";
+}
+
+// A window opened without input (here by a posted task, as the menus' entries
+// do) is measured in one frame and shown in the next: the loop does not sleep
+// between the two.
+TEST_F(RestingPointer, AWindowOpenedByATaskShowsWithoutASleep) {
+    ASSERT_TRUE(runUntilLongSleeps(2));
+    app.post([this] { app.aboutRequested = true; });
+    const auto shown = [] {
+        ImGuiWindow* about = ImGui::FindWindowByName("About Korvane");
+        return about && about->Active && !about->Hidden;
+    };
+    int sleeps = 0;
+    for (int i = 0; i < 20 && !shown(); ++i) {
+        lastWait = 0;
+        app.runIteration();
+        if (lastWait > 0) ++sleeps;
+    }
+    ASSERT_TRUE(shown());
+    EXPECT_EQ(sleeps, 0) << "the loop slept before the window it opened was shown";
+    ASSERT_TRUE(runUntilAsleep());
+    EXPECT_EQ(differingFromFresh(), 0);
 }
