@@ -1,7 +1,10 @@
-// Feedback that the interface shows while the pointer rests, on the window as
-// the X server shows it, with clips on six tracks and every core kept busy:
-// the pointer moved by the server onto an item and left there, the loop
-// waiting for events as it does for a user.
+// The pointer moved by the X server onto an item and left there, the loop
+// waiting for events as it does for a user, mostly with clips on six tracks
+// and every core kept busy: tooltips and lit items on the window as the
+// server shows it within two frames, a submenu opening on hover, a closed
+// tooltip leaving nothing behind, the loop waking when a hover delay ends and
+// sleeping long over no item, a window opened by a task shown without a sleep,
+// and the keys of a project just opened from the menu.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -192,7 +195,7 @@ protected:
 
 namespace {
 
-// The text the tooltip shows, its first line.
+// A control and the start of its tooltip.
 struct TooltipCase {
     const char* window;
     const char* label;
