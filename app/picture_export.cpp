@@ -47,7 +47,10 @@ void App::exportImage(const std::string& path) {
     options.width = exportWidth;
     options.height = exportHeight;
     if (exportWidth <= 0 || exportHeight <= 0) options.width = options.height = 0;
-    statusText = writeImageFile(path, pixels, W, H, options) ? "Exported: " + fileStem(path) : "Export failed!";
+    std::string reason;
+    statusText = writeImageFile(path, pixels, W, H, options, &reason) ? "Exported: " + fileStem(path)
+                 : reason.empty()                                     ? std::string("Export failed!")
+                                                                      : "Export failed! " + reason;
     std::vector<uint8_t>().swap(pixels);  // given back before the before view is made again
     createTarget(ungradedFbo, ungradedTex, targetWidth, targetHeight);
     pipeline.blitSource(ungradedFbo);

@@ -2,9 +2,16 @@
 #include "media/export_job.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <utility>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "media/export_command.h"
@@ -49,6 +56,50 @@ void growFramePipe(int fd, const ExportSettings& s) {
     const int64_t h = s.renderHeight > 0 ? s.renderHeight : std::max(s.height, 2);
     const int64_t twoFrames = std::min<int64_t>(w * h * 4 * 2, int64_t(1) << 30);
     if (fcntl(fd, F_GETPIPE_SZ) < twoFrames) fcntl(fd, F_SETPIPE_SZ, static_cast<int>(twoFrames));
+}
+
+std::atomic<unsigned> partialCounter{0};
+
+// The name a single-file export is written under until ffmpeg succeeds: in
+// the output's folder, made only of the process id, a counter and the
+// output's extension (the format's own when the output has no plain one), so
+// ffmpeg chooses the same container and the name never leaves that folder.
+// A name already taken is skipped; a folder that cannot be looked into is
+// left to ffmpeg to report.
+std::string partialPathFor(const std::string& output, int format) {
+    const size_t slash = output.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string() : output.substr(0, slash + 1);
+    const std::string name = output.substr(folder.size());
+    const size_t dot = name.rfind('.');
+    std::string ext = dot == std::string::npos ? std::string() : name.substr(dot + 1);
+    const bool plain = !ext.empty() && ext.size() <= 16 &&
+                       std::all_of(ext.begin(), ext.end(), [](unsigned char c) { return std::isalnum(c) != 0; });
+    if (!plain) ext = formatExtension(format);
+    std::string path;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        path = folder + "oxtaline_" + std::to_string(static_cast<long long>(getpid())) + "_" +
+               std::to_string(partialCounter++) + "_export." + ext;
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) != 0) break;
+    }
+    return path;
+}
+
+// A link chosen as the output keeps pointing at its file: that file is replaced.
+std::string linkTarget(const std::string& path) {
+    std::error_code error;
+    if (!std::filesystem::is_symlink(path, error)) return path;
+    const std::filesystem::path target = std::filesystem::weakly_canonical(path, error);
+    return error ? path : target.string();
+}
+
+// Flushes a finished export to disk before it takes the place of the old
+// file, and the folder entry after, so a power cut leaves one of the two whole.
+void syncFile(const std::string& path, int flags) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | flags);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
 }
 
 }  // namespace
@@ -119,6 +170,13 @@ bool startExport(ExportJob& job, const Timeline& timeline, const ExportSettings&
             job.chaptersPath.clear();
         }
     }
+    job.outputPath = s.path;
+    job.partialPath.clear();
+    if (formatKind(s.format) != kExportImageSequence) {
+        job.outputPath = linkTarget(s.path);
+        job.partialPath = partialPathFor(job.outputPath, s.format);
+        s.path = job.partialPath;
+    }
     std::vector<std::string> args;
     buildFfmpegArgs(args, checked, s, ffmpeg, items);
     job.logPath = tempFilePath("export_log.txt");
@@ -126,6 +184,7 @@ bool startExport(ExportJob& job, const Timeline& timeline, const ExportSettings&
     if (!job.process.start(args, !formatIsAudioOnly(s.format), false, job.logPath, error)) {
         removeFile(job.logPath);
         removeFile(job.chaptersPath);
+        job.partialPath.clear();
         return false;
     }
     if (job.process.stdinWrite >= 0) growFramePipe(job.process.stdinWrite, s);
@@ -140,13 +199,30 @@ bool ExportJob::finish(std::string& error) {
     const std::string log = readPrivateFile(logPath);
     removeFile(logPath);
     removeFile(chaptersPath);
-    if (code == 0) return true;
-    error = "ffmpeg failed (exit " + std::to_string(code) + "): " + log.substr(0, 600);
-    return false;
+    const std::string partial = std::exchange(partialPath, std::string());
+    if (code != 0) {
+        removeFile(partial);
+        error = "ffmpeg failed (exit " + std::to_string(code) + "): " + log.substr(0, 600);
+        return false;
+    }
+    if (partial.empty()) return true;
+    // An earlier file keeps its permissions.
+    struct stat st {};
+    if (::stat(outputPath.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::chmod(partial.c_str(), st.st_mode & 07777);
+    syncFile(partial, O_NOFOLLOW);
+    if (::rename(partial.c_str(), outputPath.c_str()) != 0) {
+        error = "Cannot write " + outputPath + ": " + std::strerror(errno);
+        removeFile(partial);
+        return false;
+    }
+    const size_t slash = outputPath.rfind('/');
+    syncFile(slash == std::string::npos ? "." : outputPath.substr(0, slash + 1), O_DIRECTORY);
+    return true;
 }
 
 void ExportJob::cancel() {
     process.kill();
     removeFile(logPath);
     removeFile(chaptersPath);
+    removeFile(std::exchange(partialPath, std::string()));
 }

@@ -14,10 +14,17 @@
 
 struct Timeline;
 
+// A single-file export is written under a name of the program's own in the
+// output's folder ("oxtaline_<pid>_<n>_export.<ext>", the output's extension,
+// so ffmpeg picks the same container) and takes the chosen name only when
+// ffmpeg has ended with success: a cancelled or failed export leaves the file
+// that was there before as it was. Image sequences are written as they go.
 struct ExportJob {
     Process process;           // the ffmpeg child
     std::string logPath;       // ffmpeg's standard error
     std::string chaptersPath;  // the chapters file of this export; empty when none was written
+    std::string outputPath;    // where the finished file goes
+    std::string partialPath;   // what ffmpeg writes until it succeeds; empty for image sequences
     bool exited = false;       // the owner collected the exit code itself (audio-only exports poll)
     int exitCode = 0;          // that exit code
 
@@ -25,10 +32,12 @@ struct ExportJob {
     // bottom-up); blocks while ffmpeg's input is full. False once ffmpeg has ended.
     bool writeFrame(const void* pixels, size_t bytes);
     // Ends the input, waits for ffmpeg (or takes the stored exit code) and
-    // removes the log and chapters files. False with ffmpeg's log in `error`
-    // when it failed; the output file stays as ffmpeg left it.
+    // removes the log and chapters files. On success the written file takes
+    // the output's name; false with ffmpeg's log in `error` when it failed
+    // (or the system's reason when the file could not take its name), the
+    // written file then removed and an earlier file of that name untouched.
     bool finish(std::string& error);
-    // Ends ffmpeg and removes the log and chapters files; the partial output stays.
+    // Ends ffmpeg and removes the log, chapters and partly written files.
     void cancel();
 };
 

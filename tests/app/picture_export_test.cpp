@@ -121,7 +121,7 @@ TEST(PictureExport, EveryFormatAtFullSizeAndCropped) {
     EXPECT_EQ(load(folder.path() / "sized.png").h, 50);
 
     app.exportImage((folder.path() / "missing" / "x.png").string());
-    EXPECT_EQ(app.statusText, "Export failed!");
+    EXPECT_EQ(app.statusText, "Export failed! No such file or directory");
 }
 
 // The export's JPEG is the encoder's own bytes for the rendered pixels, with

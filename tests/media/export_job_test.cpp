@@ -131,7 +131,7 @@ TEST(ExportJob, ChaptersReachMp4MovMkvAndM4aButNotWebm) {
     }
 }
 
-TEST(ExportJob, FinishAndCancelRemoveTheirFilesAndCancelKeepsThePartialOutput) {
+TEST(ExportJob, FinishAndCancelRemoveTheirFilesAndCancelLeavesNoOutput) {
     test_support::TempFolder folder;
     const auto clip = makePictureClip(folder.path(), 256, 144, 10);
     const auto frames = bottomUpFrames(clip, 256, 144, 10);
@@ -152,18 +152,97 @@ TEST(ExportJob, FinishAndCancelRemoveTheirFilesAndCancelKeepsThePartialOutput) {
     EXPECT_FALSE(fs::exists(job.chaptersPath));
     EXPECT_TRUE(fs::is_empty(temp));
 
-    // A long export cancelled part-way: ffmpeg has created the output.
+    // A long export cancelled part-way: ffmpeg has created the file it
+    // writes, which goes with the cancel; nothing takes the chosen name.
     ExportSettings longer = range(0, 1000, folder.file("cancelled.mp4"));
     ASSERT_TRUE(startExport(job, tl, longer, error)) << error;
+    const std::string written = job.partialPath;
+    EXPECT_EQ(fs::path(written).parent_path(), folder.path()) << written;
+    EXPECT_EQ(fs::path(written).extension(), ".mp4") << written;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!fs::exists(longer.path) && std::chrono::steady_clock::now() < deadline) {
+    while (!fs::exists(written) && std::chrono::steady_clock::now() < deadline) {
         for (const auto& f : frames) ASSERT_TRUE(job.writeFrame(f.data(), f.size()));
     }
-    ASSERT_TRUE(fs::exists(longer.path));
+    ASSERT_TRUE(fs::exists(written));
+    EXPECT_FALSE(fs::exists(longer.path));
     job.cancel();
     EXPECT_FALSE(job.process.running);
-    EXPECT_TRUE(fs::exists(longer.path));
+    EXPECT_FALSE(fs::exists(written));
+    EXPECT_FALSE(fs::exists(longer.path));
+    EXPECT_EQ(filesIn(folder.path()), (std::vector<std::string>{"done.mp4", fs::path(clip).filename().string()}));
     EXPECT_TRUE(fs::is_empty(temp));
+}
+
+// An export over an earlier file replaces it only when ffmpeg succeeds: a
+// cancel part-way and an encoder option ffmpeg refuses each leave the
+// earlier file byte for byte, with nothing else left in the folder; a success replaces it (keeping its permissions), and a
+// chosen name that is a link replaces the file the link names.
+TEST(ExportJob, AnEarlierFileIsReplacedOnlyWhenFfmpegSucceeds) {
+    test_support::TempFolder folder;
+    const auto clip = makePictureClip(folder.path(), 256, 144, 10);
+    const auto frames = bottomUpFrames(clip, 256, 144, 10);
+    const Timeline tl = soundTimeline({});
+    const std::string earlier = "an earlier export, not to be lost";
+    enum End { kCancel, kFinish };
+    struct Case {
+        const char* what;
+        int64_t frames;      // the range's length
+        const char* extra;   // the user's extra options
+        End end;
+        bool replaced;
+        bool throughLink;
+    };
+    const Case cases[] = {
+        {"cancelled part-way", 1000, "", kCancel, false, false},
+        {"an encoder option ffmpeg refuses", 10, "-profile:v no_such_profile", kFinish, false, false},
+        {"finished", 10, "", kFinish, true, false},
+        {"finished through a link", 10, "", kFinish, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test_support::TempFolder out;
+        const fs::path file = out.file("export1.mp4");
+        {
+            std::ofstream(file, std::ios::binary) << earlier;
+        }
+        fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+        fs::path chosen = file;
+        if (c.throughLink) {
+            chosen = out.file("link.mp4");
+            fs::create_symlink(file, chosen);
+        }
+        ExportJob job;
+        std::string error;
+        ExportSettings s = range(0, c.frames, chosen);
+        s.extraArgs = c.extra;
+        if (!startExport(job, tl, s, error)) {
+            ADD_FAILURE() << error;
+            continue;
+        }
+        // Ten frames go through the pipe: ffmpeg has opened its output by then.
+        for (const auto& f : frames)
+            if (!job.writeFrame(f.data(), f.size())) break;
+        if (c.end == kCancel) {
+            job.cancel();
+        } else {
+            EXPECT_EQ(job.finish(error), c.replaced) << error;
+        }
+        std::vector<std::string> expected{"export1.mp4"};
+        if (c.throughLink) expected.push_back("link.mp4");
+        EXPECT_EQ(filesIn(out.path()), expected) << "no partly written file is left";
+        if (c.replaced) {
+            const nlohmann::json report = probeExport(file);
+            ASSERT_FALSE(report["streams"].empty());
+            EXPECT_EQ(report["streams"][0]["nb_read_frames"], "10");
+            EXPECT_EQ(fs::status(file).permissions() & fs::perms::all,
+                      fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+            if (c.throughLink) {
+                EXPECT_TRUE(fs::is_symlink(chosen));
+            }
+        } else {
+            EXPECT_EQ(readText(file), earlier);
+        }
+    }
 }
 
 TEST(ExportJob, FfmpegFailuresCarryTheStartOfItsLog) {

@@ -147,6 +147,8 @@ TEST(ExportRun, EveryFormatRowGivesTheStreamsItsCommandAskedFor) {
             EXPECT_EQ((*video)["width"], kW);
             continue;
         }
+        // The file ffmpeg wrote took the chosen name; nothing else is left.
+        EXPECT_EQ(filesIn(out.path()), std::vector<std::string>{std::filesystem::path(s.path).filename().string()});
         const json report = probeExport(s.path);
         const json* video = streamOf(report, "video");
         const json* audio = streamOf(report, "audio");

@@ -398,7 +398,7 @@ TEST_F(ExportDialogUi, ExportWritesTheSharedFileWithItsDefaultNames) {
     dialogs.answer(nowhere);
     ASSERT_TRUE(press(kDialog, "Export..."));
     driver.step(3);
-    EXPECT_EQ(vm.statusText, "Could not write " + nowhere);
+    EXPECT_EQ(vm.statusText, "Could not write " + nowhere + ": No such file or directory");
 }
 
 TEST_F(ExportDialogUi, FormatCategoriesInOrderAndAFormatChangeAppliesItsRules) {
@@ -671,7 +671,7 @@ TEST_F(ExportDialogUi, ARunShowsProgressThenTheResultWithItsTwoButtons) {
     EXPECT_FALSE(vm.exportDone);
 }
 
-TEST_F(ExportDialogUi, CancelKeepsThePartialFileAndAnAudioOnlyRunShowsTheSoundView) {
+TEST_F(ExportDialogUi, CancelLeavesNoPartialFileAndAnAudioOnlyRunShowsTheSoundView) {
     // Ten seconds at full HD: long enough to cancel in the middle.
     const std::string longClip = (media.path() / "long.mp4").string();
     media_test::makeMedia({"-f", "lavfi", "-i", "testsrc=size=64x48:rate=25:duration=10", "-f", "lavfi", "-i",
@@ -699,7 +699,9 @@ TEST_F(ExportDialogUi, CancelKeepsThePartialFileAndAnAudioOnlyRunShowsTheSoundVi
     EXPECT_FALSE(vm.exporting);
     EXPECT_EQ(vm.exportResult, "Export cancelled");
     EXPECT_TRUE(shows("Export cancelled"));
-    EXPECT_TRUE(fs::exists(media.file("partial.mp4")));
+    EXPECT_FALSE(fs::exists(media.file("partial.mp4")));
+    for (const auto& entry : fs::directory_iterator(media.path()))
+        EXPECT_EQ(entry.path().filename().string().find("_export."), std::string::npos) << entry.path();
     ASSERT_TRUE(press(kDialog, "Export again"));
     driver.step();
 

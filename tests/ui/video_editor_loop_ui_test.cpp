@@ -10,10 +10,13 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "imgui_internal.h"
 #include "photo_ui/scopes/scope_render.h"
 #include "tests/media/media_fixtures.h"
 #include "tests/support/gl_context.h"
@@ -299,4 +302,88 @@ TEST_F(VideoEditorLoopUi, AClickOpensAMenuAndRunsAnItemInTheNextFrames) {
     release(itemPoint);
     runFrames(1);
     EXPECT_TRUE(app.videoMode.captionStyleOpen) << "the menu item did not run within two frames of the release";
+}
+
+namespace {
+
+// How the loop spends the time between the press and the release: 0.1 s, or
+// until the iteration under way ends.
+enum class Held {
+    kLoopRuns,  // iterations run as they come, the export rendering in each
+    kOneSlice,  // no iteration: both events wait for the same one
+};
+
+struct ExportClick {
+    const char* label;  // a button of "Export video"
+    Held held;
+    const char* what;   // what the click must have done
+};
+
+}  // namespace
+
+// Every button of the export window acts on one short click given as real
+// window events (pressed for 0.1 s), while an export keeps the loop busy:
+// start, cancel, export again and close, with the loop running through the
+// press or with press and release both arriving within one iteration.
+TEST_F(VideoEditorLoopUi, TheExportWindowsButtonsActOnOneShortClickDuringARun) {
+    openClip("0x6080a0");
+    ui_test::XConnection x(app.window);
+    if (!x.onX11()) GTEST_SKIP() << "not on X11";
+    app.beforeInterfaceFrame = nullptr;  // real window events only
+    app.idleWait = [this](int ms) {
+        lastWait = ms;
+        SDL_WaitEventTimeout(nullptr, ms);
+    };
+    VideoMode& vm = app.videoMode;
+    // A run far longer than the test, at a size that makes an iteration of
+    // the loop take about as long as the click or longer.
+    vm.timeline.width = 1920;
+    vm.timeline.height = 1080;
+    vm.timeline.length = 100000;
+    vm.exportPath = media.file("run.mp4").string();
+    vm.showExportDialog = true;
+    constexpr const char* kDialog = "Export video";
+    ASSERT_TRUE(stepUntil([&] { return driver.find(kDialog, "Export##start") != nullptr; })) << driver.listItems();
+
+    const auto popupShown = [&] {
+        const ImGuiWindow* window = ImGui::FindWindowByName(kDialog);
+        return window && window->Active;
+    };
+    const auto doneFor = [&](const ExportClick& c) -> std::function<bool()> {
+        const std::string what = c.what;
+        if (what == "starts") return [&] { return vm.exporting && vm.exportFramesWritten > 5; };
+        if (what == "cancels") return [&] { return !vm.exporting && vm.exportResult == "Export cancelled"; };
+        if (what == "shows the form") return [&] { return driver.find(kDialog, "Export##start") != nullptr; };
+        return [&] { return !popupShown(); };  // closes
+    };
+    const ExportClick clicks[] = {
+        {"Export##start", Held::kLoopRuns, "starts"},
+        {"Cancel", Held::kLoopRuns, "cancels"},
+        {"Export again", Held::kLoopRuns, "shows the form"},
+        {"Export##start", Held::kOneSlice, "starts"},
+        {"Cancel", Held::kOneSlice, "cancels"},
+        {"Close", Held::kOneSlice, "closes"},
+    };
+    for (const ExportClick& c : clicks) {
+        SCOPED_TRACE(std::string(c.label) + (c.held == Held::kLoopRuns ? ", the loop running" : ", in one iteration"));
+        for (int i = 0; i < 3; ++i) app.runIteration();  // the window's new page settles
+        const ui_log::Item* item = driver.find(kDialog, c.label);
+        ASSERT_NE(item, nullptr) << driver.listItems();
+        const ImVec2 at = centreOf(*item);
+        movePointer(app, at);  // pressed at once, as a quick hand does
+        const bool wasExporting = vm.exporting;
+        x.sendButton(true, int(at.x), int(at.y));
+        const auto release = std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
+        if (c.held == Held::kLoopRuns)
+            while (std::chrono::steady_clock::now() < release) app.runIteration();
+        else
+            std::this_thread::sleep_until(release);
+        x.sendButton(false, int(at.x), int(at.y));
+        if (c.held == Held::kLoopRuns) {
+            EXPECT_EQ(vm.exporting, wasExporting) << "it acted before the release";
+        }
+        EXPECT_TRUE(stepUntil(doneFor(c))) << "the click did not act: it " << c.what << " on one click";
+        if (HasFailure()) return;
+    }
+    EXPECT_FALSE(std::filesystem::exists(media.file("run.mp4")));
 }

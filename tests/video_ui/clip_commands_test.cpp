@@ -372,4 +372,72 @@ TEST(ParentPaste, AParentIsKeptOnlyWhereItExists) {
     EXPECT_EQ(vm.timeline.findClip(vm.selection[2])->parent, 0);
 }
 
+// A parent pasted together with its child in the same timeline: the new
+// child follows the new parent, whichever command made the pair, and the
+// pair it was copied from keeps its own link.
+TEST(ParentPaste, AParentPastedInTheSameBatchIsFollowedToItsNewId) {
+    struct Case {
+        const char* what;
+        void (*run)(VideoMode&);
+        bool originalsStay;
+    };
+    const Case cases[] = {
+        {"copy and paste",
+         [](VideoMode& vm) {
+             vm.copyClips(false);
+             vm.pasteClips(100, -1);
+         },
+         true},
+        {"duplicate", [](VideoMode& vm) { vm.duplicateClips(); }, true},
+        {"cut and paste",
+         [](VideoMode& vm) {
+             vm.copyClips(true);
+             vm.pasteClips(100, -1);
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test_support::ScopedDataHome home;
+        VideoMode vm;
+        vm.timeline = Timeline{};
+        vm.history = TimelineHistory{};
+        vm.currentComp = 0;
+        const int track = vm.timeline.addTrack("V1", kTrackVideo);
+        Clip clip;
+        clip.length = 10;
+        clip.name = "parent";
+        const int parent = vm.timeline.addClip(track, clip, 0);
+        clip.name = "child";
+        const int child = vm.timeline.addClip(track, clip, 10);
+        vm.timeline.findClip(child)->parent = parent;
+        vm.timeline.findClip(child)->parentBind.tx = 7;
+
+        vm.selection = {parent, child};
+        c.run(vm);
+
+        ASSERT_EQ(vm.selection.size(), 2u) << vm.statusText;
+        const int newParent = vm.selection[0], newChild = vm.selection[1];
+        ASSERT_NE(vm.timeline.findClip(newParent), nullptr);
+        ASSERT_NE(vm.timeline.findClip(newChild), nullptr);
+        EXPECT_EQ(vm.timeline.findClip(newParent)->name, "parent");
+        EXPECT_EQ(vm.timeline.findClip(newChild)->name, "child");
+        EXPECT_NE(newParent, parent);
+        EXPECT_NE(newChild, child);
+        EXPECT_EQ(vm.timeline.findClip(newChild)->parent, newParent) << "the new child follows the new parent";
+        EXPECT_FLOAT_EQ(vm.timeline.findClip(newChild)->parentBind.tx, 7) << "with the binding it was copied with";
+        EXPECT_EQ(vm.timeline.findClip(newParent)->parent, 0);
+        if (c.originalsStay) {
+            ASSERT_NE(vm.timeline.findClip(child), nullptr);
+            EXPECT_EQ(vm.timeline.findClip(child)->parent, parent) << "the copied pair keeps its link";
+            EXPECT_FLOAT_EQ(vm.timeline.findClip(child)->parentBind.tx, 7);
+            ASSERT_NE(vm.timeline.findClip(parent), nullptr);
+            EXPECT_EQ(vm.timeline.findClip(parent)->parent, 0);
+        } else {
+            EXPECT_EQ(vm.timeline.findClip(child), nullptr);
+            EXPECT_EQ(vm.timeline.findClip(parent), nullptr);
+        }
+    }
+}
+
 }  // namespace

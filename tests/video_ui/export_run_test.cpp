@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "media/export_command.h"
 #include "media/media_probe.h"
@@ -412,7 +413,7 @@ TEST_F(VideoExportRun, TheOutputMayNotBeOneOfTheSourceFiles) {
     EXPECT_FALSE(vm.exporting);
 }
 
-TEST_F(VideoExportRun, CancelKeepsThePartialFileAndSlicesKeepTheInterfaceLive) {
+TEST_F(VideoExportRun, CancelLeavesNoPartialFileAndSlicesKeepTheInterfaceLive) {
     vm.timeline.width = 320;
     vm.timeline.height = 240;
     blankTimeline(2000);
@@ -444,8 +445,94 @@ TEST_F(VideoExportRun, CancelKeepsThePartialFileAndSlicesKeepTheInterfaceLive) {
     vm.finishExport(true);
     EXPECT_EQ(vm.exportResult, "Export cancelled");
     EXPECT_TRUE(vm.exportFailed);
-    EXPECT_TRUE(fs::exists(out("cancelled.mp4")));
+    EXPECT_FALSE(fs::exists(out("cancelled.mp4")));
+    EXPECT_TRUE(fs::is_empty(media.path())) << "the partly written file goes with the cancel";
     expectRunFreed();
+}
+
+// A finished export, with its captions beside it, exported again to the same
+// path: a cancel part-way, a frame the compositor cannot render and an
+// encoder option ffmpeg refuses each leave both files byte for byte, with no
+// partly written file in the folder; a run that finishes replaces them.
+TEST_F(VideoExportRun, AnEarlierExportSurvivesARunThatDoesNotFinish) {
+    vm.timeline.width = 320;
+    vm.timeline.height = 240;
+    blankTimeline(25);
+    const int captions = vm.timeline.addTrack("C1", kTrackCaptions);
+    Clip caption;
+    caption.caption = true;
+    caption.text = "first take";
+    caption.length = 10;
+    ASSERT_GT(vm.timeline.addClip(captions, caption, 0), 0);
+    vm.writeSrtBeside = true;
+    vm.burnCaptions = false;
+    vm.exportPath = out("export1.mp4");
+    runToEnd();
+    ASSERT_FALSE(vm.exportFailed) << vm.exportResult;
+    const auto readAll = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string video = readAll(out("export1.mp4")), subtitles = readAll(out("export1.srt"));
+    ASSERT_FALSE(video.empty());
+    ASSERT_NE(subtitles.find("first take"), std::string::npos);
+    const std::vector<std::string> files = {"export1.mp4", "export1.srt"};
+    const auto filesHere = [&] {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(media.path())) names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    ASSERT_EQ(filesHere(), files);
+    vm.timeline.findClip(vm.timeline.tracks[static_cast<size_t>(captions)].clips[0].id)->text = "second take";
+
+    struct Case {
+        const char* what;
+        std::function<void()> run;
+        const char* result;  // the start of the result text
+    };
+    const Case cases[] = {
+        {"cancelled",
+         [&] {
+             vm.timeline.length = 2000;
+             vm.beginExport();
+             ASSERT_TRUE(vm.exporting) << vm.exportResult;
+             while (vm.exporting && vm.exportFramesWritten < 60) vm.exportStep(pipeline);
+             vm.finishExport(true);
+         },
+         "Export cancelled"},
+        {"a frame that cannot be rendered",
+         [&] {
+             vm.exportCompositor.sources.layer = "this is not a shader";
+             runToEnd();
+             vm.exportCompositor.sources = builtInCompositorSources();
+         },
+         "render failed"},
+        {"an encoder option ffmpeg refuses",
+         [&] {
+             vm.exportSettings.extraArgs = "-profile:v no_such_profile";
+             runToEnd();
+             vm.exportSettings.extraArgs.clear();
+         },
+         "ffmpeg failed (exit "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        vm.timeline.length = 25;
+        c.run();
+        EXPECT_FALSE(vm.exporting);
+        EXPECT_TRUE(vm.exportFailed);
+        EXPECT_TRUE(startsWith(vm.exportResult, c.result)) << vm.exportResult;
+        EXPECT_EQ(filesHere(), files) << "no partly written file is left";
+        EXPECT_TRUE(readAll(out("export1.mp4")) == video) << "the earlier export is unchanged";
+        EXPECT_EQ(readAll(out("export1.srt")), subtitles);
+    }
+
+    runToEnd();
+    ASSERT_FALSE(vm.exportFailed) << vm.exportResult;
+    EXPECT_EQ(filesHere(), files);
+    EXPECT_NE(readAll(out("export1.srt")).find("second take"), std::string::npos);
+    EXPECT_NEAR(probeMedia(out("export1.mp4")).duration, 1.0, 0.05);
 }
 
 TEST_F(VideoExportRun, NewProjectAndClosingTheTimelineCancelARun) {

@@ -300,12 +300,15 @@ TEST_F(MediaImport, AProbesAnswerWakesAnInterfaceAsleepInItsEventWait) {
     SDL_QuitSubSystem(SDL_INIT_EVENTS);
 }
 
-// A wrapper around the real ffprobe that notes when each probe starts and ends
-// and holds the files named "slow" for a while.
+// A wrapper around the real ffprobe that notes when each probe starts and ends,
+// lets no probe go on before three have started (so three surely overlap, at
+// any load), holds the files named "slow" for a while and those named "late"
+// until the test leaves the file "release" (a minute at most).
 class ProbeQueue : public MediaImport {
 protected:
     import_test::ToolFolder tools;
     std::filesystem::path log = media.file("probes.log");
+    std::filesystem::path release = media.file("release");
 
     void SetUp() override {
         tools.linkReal("ffmpeg");
@@ -313,7 +316,11 @@ protected:
                           "for a; do last=$a; done\n"
                           "name=${last##*/}\n"
                           "echo \"start $name\" >> '" + log.string() + "'\n"
-                          "case \"$name\" in slow*) /bin/sleep 0.6;; esac\n"
+                          "i=0; while [ \"$(grep -c '^start' '" + log.string() + "')\" -lt 3 ] && [ $i -lt 6000 ]; do /bin/sleep 0.01; i=$((i+1)); done\n"
+                          "case \"$name\" in\n"
+                          "  slow*) /bin/sleep 0.6;;\n"
+                          "  late*) i=0; while [ ! -e '" + release.string() + "' ] && [ $i -lt 6000 ]; do /bin/sleep 0.01; i=$((i+1)); done;;\n"
+                          "esac\n"
                           "/usr/bin/ffprobe \"$@\"\n"
                           "rc=$?\n"
                           "echo \"end $name\" >> '" + log.string() + "'\n"
@@ -329,11 +336,12 @@ protected:
 
 TEST_F(ProbeQueue, AtMostThreeWorkersAndResultsInQueueOrder) {
     std::vector<std::string> files;
-    files.push_back(import_test::makeVideo(media.path(), "slow0.mkv", 64, 48));
+    files.push_back(import_test::makeVideo(media.path(), "late0.mkv", 64, 48));
     for (int i = 1; i < 8; ++i) files.push_back(import_test::makeVideo(media.path(), "f" + std::to_string(i) + ".mkv", 64, 48));
     vm.setActive(true);
     vm.importFiles(files, -1, -1);
-    // While the slow first file is probed the later ones finish, yet nothing is placed.
+    // While the first file is held the later ones finish, yet nothing is placed;
+    // the first is released once a later one is seen done.
     bool laterDoneFirst = false;
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (!import_test::queueEmpty(vm) && std::chrono::steady_clock::now() < until) {
@@ -342,7 +350,10 @@ TEST_F(ProbeQueue, AtMostThreeWorkersAndResultsInQueueOrder) {
             EXPECT_LE(vm.probeRunning, 3);
             EXPECT_LE(vm.probeWorkers.size(), 3u);
             if (!vm.importJobs.empty() && !vm.importJobs[0].done) {
-                if (vm.importJobs[1].done) laterDoneFirst = true;
+                if (vm.importJobs[1].done && !laterDoneFirst) {
+                    laterDoneFirst = true;
+                    std::ofstream{release};
+                }
                 EXPECT_TRUE(vm.timeline.isEmpty());
             }
         }

@@ -102,26 +102,23 @@ void VideoMode::pasteClips(int64_t frame, int trackIndex) {
     selection = pasted;
     selectedTrackId = 0;
     selectedTransition = 0;
-    // Clip ids restart in every composition: pasted elsewhere, a parent
-    // pasted along is followed to its new id and any other is dropped; pasted
-    // where they were copied, the parent stays while that clip exists.
-    // Only clips copied with a parent are looked up: a search per pasted clip
-    // would make a large paste quadratic.
+    // A parent pasted in the same batch is followed to its new id, so the
+    // pasted pair moves together and the copied pair stays as it was. Any
+    // other parent: clip ids restart in every composition, so pasted
+    // elsewhere it is dropped; pasted where they were copied, it stays while
+    // that clip exists. Only clips copied with a parent are looked up: a
+    // search per pasted clip would make a large paste quadratic.
     for (const ClipboardClip& entry : clipClipboard) {
         if (entry.clip.parent == 0) continue;
         const auto pastedAs = newIds.find(entry.clip.id);
         if (pastedAs == newIds.end()) continue;
         Clip* clip = timeline.findClip(pastedAs->second);
         if (!clip || clip->parent == 0) continue;
-        if (clipboardComp != currentComp) {
-            const auto moved = newIds.find(clip->parent);
-            if (moved != newIds.end()) {
-                clip->parent = moved->second;
-                continue;
-            }
-        } else if (timeline.findClip(clip->parent)) {
+        if (const auto moved = newIds.find(clip->parent); moved != newIds.end()) {
+            clip->parent = moved->second;
             continue;
         }
+        if (clipboardComp == currentComp && timeline.findClip(clip->parent)) continue;
         clip->parent = 0;
         clip->parentBind = Mat2D{};
     }
