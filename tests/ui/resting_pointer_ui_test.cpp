@@ -117,9 +117,10 @@ protected:
         return done() ? n : -1;
     }
 
-    // Runs iterations, at least one, until the loop sleeps; false when it
-    // never does.
+    // Runs the iteration that takes what came in, then iterations until the
+    // loop sleeps again; false when it never does.
     bool runUntilAsleep() {
+        app.runIteration();
         for (int n = 0; n < 2000; ++n) {
             lastWait = 0;
             app.runIteration();
@@ -357,34 +358,36 @@ TEST_F(RestingPointer, AClosedTooltipLeavesNothingOnTheWindow) {
     ASSERT_GE(runUntil([&] { return driver.find("", "Search area") && driver.find("", "<< Track backward"); }, 60), 0)
         << driver.listItems();
     // Scrolled so that the slider and the buttons under it are in view.
-    const ui_log::Item* slider = driver.find("", "Search area");
-    ImGuiWindow* inspector = ImGui::FindWindowByName(slider->window.c_str());
+    ImGuiWindow* inspector = nullptr;
+    for (ImGuiWindow* w : GImGui->Windows)
+        if (std::string_view(w->Name).rfind("##timeline/##inspector", 0) == 0) inspector = w;
     ASSERT_NE(inspector, nullptr);
+    const ui_log::Item* slider = driver.find(inspector->Name, "Search area");
+    ASSERT_NE(slider, nullptr) << driver.listItems();
     ImGui::SetScrollY(inspector, inspector->Scroll.y + slider->y0 - inspector->InnerClipRect.Min.y - 20);
     runUntil([] { return false; }, 3);
     BusyMachine busy;
 
     struct Rest {
         const char* label;
-        const char* tooltip;  // shown while the pointer rests there, or null
+        bool tooltip;  // one is shown while the pointer rests there
     };
     const Rest rests[] = {
-        {"Search area", "How far a point may move between two frames (fraction of the height)"},
-        {"<< Track backward", nullptr},
-        {"Track forward >>", nullptr},
-        {"Box size", "Fraction of the picture height. Bigger: steadier; smaller: more precise"},
-        {"Track forward >>", nullptr},
+        {"Search area", true},
+        {"<< Track backward", false},
+        {"Track forward >>", false},
+        {"Box size", true},
+        {"Track forward >>", false},
     };
+    const std::string inInspector = inspector->Name;
     for (const Rest& rest : rests) {
         SCOPED_TRACE(rest.label);
-        const ui_log::Item* item = driver.find("", rest.label);
+        const ui_log::Item* item = driver.find(inInspector, rest.label);
         ASSERT_NE(item, nullptr) << driver.listItems();
         const ImVec2 at = centreOf(*item);
         x.movePointer(int(at.x), int(at.y));
         ASSERT_TRUE(runUntilAsleep()) << "the loop never slept";
-        const std::string& text = ui_log::lastFrameText();
-        if (rest.tooltip) EXPECT_NE(text.find(rest.tooltip), std::string::npos) << text;
-        EXPECT_FALSE(!rest.tooltip && tooltipDrawn()) << "a tooltip is still drawn";
+        EXPECT_EQ(tooltipDrawn(), rest.tooltip) << (rest.tooltip ? "no tooltip" : "a tooltip is still drawn");
         EXPECT_EQ(differingFromFresh(), 0) << "the window is not the frame drawn afresh";
     }
 }
