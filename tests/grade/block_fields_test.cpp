@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
 #include <string>
 
 #include "grade/effects_json.h"
@@ -120,6 +121,26 @@ std::string topLevelTextReadBack(const std::string& text) {
     return topLevelText(g);
 }
 
+// Walks a field list and notes repeated keys or members and resets outside
+// their ranges.
+struct Walk {
+    std::set<std::string> keys;
+    std::set<const void*> members;
+    int fields = 0;
+    std::string faults;
+    template <class Spec, class T>
+    void operator()(const Spec& spec, T& member) {
+        const std::string key = fieldKey(spec);
+        ++fields;
+        if (!keys.insert(key).second) faults += " repeated key " + key;
+        if (!members.insert(&member).second) faults += " second key for a member: " + key;
+        if constexpr (isFloatField<Spec, T>) {
+            if (!(spec.min < spec.max) || spec.reset < spec.min || spec.reset > spec.max)
+                faults += " reset outside range: " + key;
+        }
+    }
+};
+
 }  // namespace
 
 TEST(BlockFields, WrittenTextIsPinnedAndReadsBackUnchanged) {
@@ -140,4 +161,33 @@ TEST(BlockFields, WrittenTextIsPinnedAndReadsBackUnchanged) {
         EXPECT_EQ(c.written, c.pinned) << c.block;
         EXPECT_EQ(c.readBack(c.pinned), c.pinned) << c.block;
     }
+}
+
+// Each list reaches every member once under its own key, its ranges hold their
+// reset values, and a key that is not an animatable one of the list reaches
+// nothing.
+TEST(BlockFields, ListsReachDistinctMembersAndUnknownKeysNothing) {
+    LightLeak leak;
+    LocalAdjust adj;
+    GradeState grade;
+    Walk w1, w2, w3, w4;
+    leakFields(leak, w1);
+    leakGeneratorFields(leak.gen[0], w2);
+    localAdjustFields(adj, w3);
+    exposureFields(grade, w4);
+    for (const Walk* w : {&w1, &w2, &w3, &w4}) EXPECT_EQ(w->faults, "");
+    EXPECT_EQ(w3.fields, 18);  // every member of LocalAdjust
+    EXPECT_EQ(w3.members.count(&adj.colorSat), 1u);
+
+    for (const char* key : {"", "bogus", "Amount", "protectShadows", "flickerSpeed", "seed", "gen"})
+        EXPECT_EQ(animatableField(leak, leakFields, key), nullptr) << key;
+    EXPECT_EQ(animatableField(leak, leakFields, "blur"), &leak.blur);
+    EXPECT_EQ(animatableField(adj, localAdjustFields, "noise "), nullptr);
+    EXPECT_EQ(animatableField(grade, exposureFields, "black"), nullptr);  // plain grade keys are not animatable
+
+    grade.black = 9, grade.white = 10, grade.gamma = 3;
+    resetFloatFields(grade, exposureFields);
+    EXPECT_EQ(grade.black, 0.0f);
+    EXPECT_EQ(grade.white, 255.0f);
+    EXPECT_EQ(grade.gamma, 1.0f);
 }
