@@ -55,6 +55,7 @@
 #include "timeline/keys/ease_presets.h"
 #include "timeline/timeline_json.h"
 #include "video_ui/caption_looks.h"
+#include "video_ui/speech/speech_settings.h"
 #include "video_ui/video_mode.h"
 
 using nlohmann::json;
@@ -432,6 +433,36 @@ void videoSettings(const uint8_t* data, size_t size) {
         savedDocumentDoesNotOpen("export presets", "presets lost");
 }
 
+bool sameSpeechSettings(const SpeechSettings& a, const SpeechSettings& b) {
+    return a.dir == b.dir && a.model == b.model && a.language == b.language && a.translate == b.translate &&
+           a.maxChars == b.maxChars && a.maxLines == b.maxLines && a.wordStyle == b.wordStyle;
+}
+
+// "speech_settings.json": the speech window's fields hold what the reader
+// took from the file; saved and read again to the same values.
+void speechSettingsFile(const uint8_t* data, size_t size) {
+    ScratchFolder scratch(true);
+    const std::string text = textOf(data, size);
+    if (FILE* f = std::fopen(speechSettingsPath().c_str(), "wb")) {
+        if (!text.empty()) std::fwrite(text.data(), 1, text.size(), f);
+        std::fclose(f);
+    }
+    VideoMode video;
+    SpeechSettings read = video.speechSettings();
+    if (!readSpeechSettings(text, read)) return;
+    video.loadSpeechSettings();
+    const SpeechSettings shown = video.speechSettings();
+    if (!sameSpeechSettings(shown, read)) {
+        std::fprintf(stderr, "speech settings: the window does not hold what was read\n");
+        std::abort();
+    }
+    if (!writeSpeechSettings(speechSettingsPath(), shown)) return;  // not UTF-8: not saved
+    SpeechSettings again;
+    const std::string saved = readTextFile(speechSettingsPath());
+    if (!readSpeechSettings(saved, again)) savedDocumentDoesNotOpen("speech settings", "no JSON object");
+    if (!sameSpeechSettings(again, shown)) savedDocumentDoesNotOpen("speech settings", "values changed");
+}
+
 // "caption_styles.json": read, saved and read again to as many looks.
 void captionLooksFile(const uint8_t* data, size_t size) {
     ScratchFolder scratch;
@@ -588,6 +619,7 @@ const std::vector<FuzzTarget>& fuzzTargets() {
         {"zip_reader", zipReader},
         {"video_project", videoProject},
         {"video_settings", videoSettings},
+        {"speech_settings", speechSettingsFile},
         {"caption_looks", captionLooksFile},
         {"whisper_result", whisperResult},
         {"profile_builder", profileBuilder},

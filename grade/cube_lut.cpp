@@ -90,8 +90,9 @@ bool writeCubeFile(const std::string& path, const std::vector<float>& values, in
         const int n = std::snprintf(buffer, sizeof buffer, "%g %g %g\n", values[i], values[i + 1], values[i + 2]);
         text.append(buffer, size_t(n));
     }
-    if (writeFileReplacing(path, text) != WriteResult::kWritten) {
-        error = "Cannot write file";
+    std::string reason;
+    if (writeFileReplacing(path, text, &reason) != WriteResult::kWritten) {
+        error = "Cannot write file: " + reason;
         return false;
     }
     return true;

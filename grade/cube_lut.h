@@ -19,7 +19,8 @@ struct CubeTable {
 bool readCubeFile(const std::string& path, CubeTable& table, std::string& error);
 // The header comment, the size line, an empty line and one triplet a line.
 // False with "No LUT data" (empty table, or one that does not hold size^3
-// triplets) or "Cannot write file" (the file could not be created, written or closed).
+// triplets) or "Cannot write file: " and the system's reason (the file could
+// not be created, written or closed).
 bool writeCubeFile(const std::string& path, const std::vector<float>& values, int size, std::string& error);
 
 // The name a LUT block shows: the file name after the last "/" or "\".

@@ -51,7 +51,7 @@ std::vector<uint8_t> resizeRgbaBilinear(const std::vector<uint8_t>& rgba, int sr
 }
 
 bool writeImageFile(const std::string& path, const std::vector<uint8_t>& rgba, int width, int height,
-                    const ImageWriteOptions& options) {
+                    const ImageWriteOptions& options, std::string* reason) {
     if (width <= 0 || height <= 0 || rgba.size() < size_t(width) * size_t(height) * 4) return false;
     const std::vector<uint8_t>* pixels = &rgba;
     std::vector<uint8_t> resized;
@@ -69,8 +69,8 @@ bool writeImageFile(const std::string& path, const std::vector<uint8_t>& rgba, i
         int length = 0;
         unsigned char* png = stbi_write_png_to_mem(data, width * 4, width, height, 4, &length);
         if (!png) return false;
-        const bool ok = writeFileReplacing(path, std::string_view(reinterpret_cast<const char*>(png), size_t(length))) ==
-                        WriteResult::kWritten;
+        const bool ok = writeFileReplacing(path, std::string_view(reinterpret_cast<const char*>(png), size_t(length)),
+                                           reason) == WriteResult::kWritten;
         std::free(png);
         return ok;
     }
@@ -89,5 +89,5 @@ bool writeImageFile(const std::string& path, const std::vector<uint8_t>& rgba, i
         break;
     }
     }
-    return encoded != 0 && writeFileReplacing(path, file) == WriteResult::kWritten;
+    return encoded != 0 && writeFileReplacing(path, file, reason) == WriteResult::kWritten;
 }

@@ -14,9 +14,11 @@ struct ImageWriteOptions {
 };
 
 // True when the whole file was written. The picture is encoded in memory and
-// the file replaced in one checked step, so a failed write leaves any old file intact.
+// the file replaced in one checked step, so a failed write leaves any old file
+// intact; `reason` (when given) then receives the system's reason, and stays
+// empty when the encoding failed.
 bool writeImageFile(const std::string& path, const std::vector<uint8_t>& rgba, int width, int height,
-                    const ImageWriteOptions& options);
+                    const ImageWriteOptions& options, std::string* reason = nullptr);
 
 // Bilinear resampling of RGBA8 (all four channels), no area averaging.
 std::vector<uint8_t> resizeRgbaBilinear(const std::vector<uint8_t>& rgba, int srcWidth, int srcHeight,

@@ -89,15 +89,26 @@ bool checkPng(const uint8_t* bytes, size_t size, uint64_t& width, uint64_t& heig
     return true;
 }
 
+// Where the decoding library finds a JPEG's start marker: a first byte 0xff,
+// any fill bytes 0xff, then 0xd8. The offset just after the marker, or 0 when
+// the library does not take the data for a JPEG.
+size_t jpegDataStart(const uint8_t* bytes, size_t size) {
+    if (size < 2 || bytes[0] != 0xff) return 0;
+    size_t at = 1;
+    while (at < size && bytes[at] == 0xff) ++at;
+    return at < size && bytes[at] == 0xd8 ? at + 1 : 0;
+}
+
 // JPEG: no Huffman table counts more codes than a table holds (256). The
 // decoding library stores the code lengths before it looks at their sum, so a
 // larger count writes past its arrays. Every marker segment is walked, the
 // entropy-coded data after each scan header skipped, up to the end of the
 // picture or of the data. A table cut short by the end of the data is
 // damaged; any other segment cut short stops the walk (the library refuses
-// such a file itself).
-bool jpegHuffmanTablesFit(const uint8_t* bytes, size_t size) {
-    size_t at = 2;
+// such a file itself). Every length is weighed against the bytes left before
+// it is used: a segment may declare more than the data holds.
+bool jpegHuffmanTablesFit(const uint8_t* bytes, size_t size, size_t start) {
+    size_t at = start;
     while (at < size) {
         if (bytes[at] != 0xff) {
             // Entropy-coded data after a scan header (or stray bytes): on to
@@ -118,10 +129,10 @@ bool jpegHuffmanTablesFit(const uint8_t* bytes, size_t size) {
         if (marker == 0xc4) {
             // Tables of one class/id byte, 16 code counts and their symbols.
             for (size_t table = at + 2; table < at + length;) {
-                if (size - table < 17) return false;
+                if (table > size || size - table < 17) return false;
                 size_t codes = 0;
                 for (size_t i = 1; i <= 16; ++i) codes += bytes[table + i];
-                if (codes > 256) return false;
+                if (codes > 256 || codes > size - table - 17) return false;
                 table += 17 + codes;
             }
         }
@@ -136,7 +147,7 @@ uint64_t leastPixelBytes(const uint8_t* bytes, size_t size, uint64_t width, uint
                          const char*& damaged) {
     const uint64_t pixels = width * height;
     overhead = 0;
-    if (startsWith(bytes, size, "\xff\xd8")) {
+    if (jpegDataStart(bytes, size) != 0) {
         damaged = "Damaged JPEG file";
         // Every 8x8 block of the first component costs at least one bit.
         return ((width + 7) / 8) * ((height + 7) / 8) / 8;
@@ -235,7 +246,7 @@ bool checkPictureBytes(const uint8_t* bytes, size_t size, std::string& error) {
     }
     if (startsWith(bytes, size, "\x89PNG\r\n\x1a\n")) return checkPng(bytes, size, width, height, error);
 
-    if (startsWith(bytes, size, "\xff\xd8") && !jpegHuffmanTablesFit(bytes, size))
+    if (const size_t jpegStart = jpegDataStart(bytes, size); jpegStart != 0 && !jpegHuffmanTablesFit(bytes, size, jpegStart))
         return fail(error, "Damaged JPEG file");
 
     if (size > size_t(INT32_MAX)) return fail(error, "Picture too large");

@@ -98,8 +98,9 @@ bool saveUserAnimPresets(std::string* error) {
     std::string text;
     if (!presetFileText(userAnimPresets(), text, error)) return false;
     const std::string path = prefFilePath(kUserFile);
-    if (writeFileReplacing(path, text) != WriteResult::kWritten) {
-        if (error) *error = "Cannot write " + path;
+    std::string reason;
+    if (writeFileReplacing(path, text, &reason) != WriteResult::kWritten) {
+        if (error) *error = "Cannot write " + path + ": " + reason;
         return false;
     }
     return true;
@@ -108,8 +109,9 @@ bool saveUserAnimPresets(std::string* error) {
 bool exportAnimPresets(const std::string& path, const std::vector<AnimPreset>& presets, std::string* error) {
     std::string text;
     if (!presetFileText(presets, text, error)) return false;
-    if (writeFileReplacing(path, text) != WriteResult::kWritten) {
-        if (error) *error = "Cannot write " + path;
+    std::string reason;
+    if (writeFileReplacing(path, text, &reason) != WriteResult::kWritten) {
+        if (error) *error = "Cannot write " + path + ": " + reason;
         return false;
     }
     return true;

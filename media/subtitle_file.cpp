@@ -329,6 +329,6 @@ std::string buildSrtText(const std::vector<SubtitleCue>& cues) {
     return out;
 }
 
-bool writeSrtFile(const std::string& path, const std::vector<SubtitleCue>& cues) {
-    return writeFileReplacing(path, buildSrtText(cues)) == WriteResult::kWritten;
+bool writeSrtFile(const std::string& path, const std::vector<SubtitleCue>& cues, std::string* reason) {
+    return writeFileReplacing(path, buildSrtText(cues), reason) == WriteResult::kWritten;
 }

@@ -39,8 +39,9 @@ std::string decodeSubtitleText(std::string_view bytes);
 bool parseSubtitleTime(std::string_view text, double& seconds);
 
 // Writes the cues as a SubRip file, replacing any old file only once the new
-// one is complete (a failed write keeps the old file and returns false).
-bool writeSrtFile(const std::string& path, const std::vector<SubtitleCue>& cues);
+// one is complete (a failed write keeps the old file, returns false and gives
+// the system's reason in `reason` when given).
+bool writeSrtFile(const std::string& path, const std::vector<SubtitleCue>& cues, std::string* reason = nullptr);
 // The SubRip text of the cues in their order; cues with no text are left out
 // and take no number. Positions are not written. A cue whose start and end
 // fall on one millisecond ends a millisecond later, so that it reads again.

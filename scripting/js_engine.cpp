@@ -1,7 +1,10 @@
 // The QuickJS engine of a composition: limits, console, exception text and loading.
 #include "scripting/js_engine.h"
 
+#include <malloc.h>
+
 #include <chrono>
+#include <cstdlib>
 
 #include "oxtaline_scripting_texts.h"
 
@@ -10,6 +13,7 @@ namespace {
 // Runs one text as a global script within the load time limit.
 bool runGlobalText(JsState& js, const std::string& text, const char* fileName, std::string& error) {
     js.deadline = steadySeconds() + kJsLoadSeconds;
+    js.outOfMemory = false;
     JS_UpdateStackTop(js.rt);
     JSValue result = JS_Eval(js.ctx, text.c_str(), text.size(), fileName, JS_EVAL_TYPE_GLOBAL);
     const bool ok = !JS_IsException(result);
@@ -17,6 +21,54 @@ bool runGlobalText(JsState& js, const std::string& text, const char* fileName, s
     JS_FreeValue(js.ctx, result);
     return ok;
 }
+
+// The engine's allocator: the C library's, counted against the memory limit
+// as the engine's own does, and noting every refused request in the JsState
+// (the state's opaque value), so running out of memory can be told apart from
+// a script that throws null.
+constexpr size_t kAllocationOverhead = 8;  // malloc's bookkeeping, as the engine counts it
+
+void noteRefusal(JSMallocState* s) {
+    if (s->opaque) static_cast<JsState*>(s->opaque)->outOfMemory = true;
+}
+
+size_t usableSize(const void* p) { return malloc_usable_size(const_cast<void*>(p)); }
+
+void* engineMalloc(JSMallocState* s, size_t size) {
+    void* p = s->malloc_size + size > s->malloc_limit ? nullptr : std::malloc(size);
+    if (!p) {
+        noteRefusal(s);
+        return nullptr;
+    }
+    ++s->malloc_count;
+    s->malloc_size += usableSize(p) + kAllocationOverhead;
+    return p;
+}
+
+void engineFree(JSMallocState* s, void* p) {
+    if (!p) return;
+    --s->malloc_count;
+    s->malloc_size -= usableSize(p) + kAllocationOverhead;
+    std::free(p);
+}
+
+void* engineRealloc(JSMallocState* s, void* p, size_t size) {
+    if (!p) return size == 0 ? nullptr : engineMalloc(s, size);
+    if (size == 0) {
+        engineFree(s, p);
+        return nullptr;
+    }
+    const size_t old = usableSize(p);
+    void* moved = s->malloc_size + size - old > s->malloc_limit ? nullptr : std::realloc(p, size);
+    if (!moved) {
+        noteRefusal(s);
+        return nullptr;
+    }
+    s->malloc_size += usableSize(moved) - old;
+    return moved;
+}
+
+const JSMallocFunctions kEngineAllocator = {engineMalloc, engineFree, engineRealloc, usableSize};
 
 void addFunction(JSContext* ctx, JSValueConst object, const char* name) {
     JS_SetPropertyStr(ctx, object, name, JS_NewCFunction2(ctx, jsConsole, name, 1, JS_CFUNC_generic, 0));
@@ -45,7 +97,7 @@ double steadySeconds() {
 JsState* loadJsState(const std::string& script, bool& loadError, std::string& messages) {
     auto* js = new JsState;
     loadError = true;
-    js->rt = JS_NewRuntime();
+    js->rt = JS_NewRuntime2(&kEngineAllocator, js);
     if (!js->rt) {
         messages = "JavaScript: the engine could not be started\n";
         return js;
@@ -92,8 +144,10 @@ void resetJsState(JsState** slot, JsState* replacement) {
 
 std::string jsExceptionText(JSContext* ctx) {
     JSValue exception = JS_GetException(ctx);
+    const auto* js = static_cast<const JsState*>(JS_GetContextOpaque(ctx));
     std::string text;
-    if (!jsValueText(ctx, exception, text)) text = "an exception that cannot be shown as text";
+    if (JS_IsNull(exception) && js && js->outOfMemory) text = "out of memory";
+    else if (!jsValueText(ctx, exception, text)) text = "an exception that cannot be shown as text";
     if (JS_IsObject(exception)) {
         JSValue stack = JS_GetPropertyStr(ctx, exception, "stack");
         std::string stackText;

@@ -22,6 +22,7 @@ struct JsState {
     double deadline = 0.0;                // steady-clock seconds; running code is interrupted after it
     std::string* consoleOut = nullptr;    // where console output goes while inside the engine
     bool interrupted = false;             // the interrupt handler stopped code since this was cleared
+    bool outOfMemory = false;             // an allocation was refused since this was cleared
 };
 
 // The built-in prelude, run under the file name "<prelude>".
@@ -41,7 +42,9 @@ JsState* loadJsState(const std::string& script, bool& loadError, std::string& me
 void resetJsState(JsState** slot, JsState* replacement);
 
 // Takes the pending exception: its text ("TypeError: ...") and, when it has
-// one, a newline and its stack.
+// one, a newline and its stack. The engine throws null when it has no memory
+// left even for its error: after a refused allocation that reads "out of
+// memory".
 std::string jsExceptionText(JSContext* ctx);
 
 // The text of a value; false, dropping the conversion's exception, when it has none.

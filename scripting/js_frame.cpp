@@ -81,6 +81,7 @@ bool runJsFrame(JsState* js, const Timeline& tl, int64_t frame, const LayerOverr
     JSContext* ctx = js->ctx;
     js->deadline = steadySeconds() + kJsFrameSeconds;
     js->interrupted = false;
+    js->outOfMemory = false;
     js->consoleOut = &console;
     JS_UpdateStackTop(js->rt);
 
@@ -89,21 +90,32 @@ bool runJsFrame(JsState* js, const Timeline& tl, int64_t frame, const LayerOverr
     JSValue argument = JS_NewStringLen(ctx, input.data(), input.size());
     JSValue result = JS_Call(ctx, run, global, 1, &argument);
     bool ok = false;
-    std::string text;
+    const std::string framePrefix = "JavaScript (frame " + std::to_string(frame) + "): ";
+    // Reading the result counts in the frame's time too: it stops at every
+    // step once the time is up, as the parse does within its text.
+    const std::string tooLate = std::string("JavaScript result: ") + kScriptResultTooLate;
+    const char* chars = nullptr;
+    size_t length = 0;
     if (JS_IsException(result)) {
-        error = "JavaScript (frame " + std::to_string(frame) + "): " + jsExceptionText(ctx);
-    } else if (!jsValueText(ctx, result, text)) {
-        error = "JavaScript (frame " + std::to_string(frame) + "): the result cannot be read as text";
+        error = framePrefix + jsExceptionText(ctx);
+    } else if (steadySeconds() > js->deadline) {
+        error = tooLate;
+    } else if (chars = JS_ToCStringLen(ctx, &length, result); !chars) {
+        JS_FreeValue(ctx, JS_GetException(ctx));
+        error = framePrefix + (js->outOfMemory ? "out of memory" : "the result cannot be read as text");
+    } else if (steadySeconds() > js->deadline) {
+        error = tooLate;
     } else {
         try {
             LayerOverridesMap empty;
-            // Reading the result counts in the frame's time too.
-            readScriptResults(parseScriptResult(text, kScriptResultValues, js->deadline), out ? *out : empty);
+            readScriptResults(parseScriptResult(std::string_view(chars, length), kScriptResultValues, js->deadline),
+                              out ? *out : empty);
             ok = true;
         } catch (const std::exception& e) {
             error = std::string("JavaScript result: ") + e.what();
         }
     }
+    if (chars) JS_FreeCString(ctx, chars);
     JS_FreeValue(ctx, result);
     JS_FreeValue(ctx, argument);
     JS_FreeValue(ctx, run);

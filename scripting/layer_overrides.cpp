@@ -115,7 +115,7 @@ void readOverrides(const nlohmann::json& values, int32_t mode, LayerOverrides& i
 
 }  // namespace
 
-nlohmann::json parseScriptResult(const std::string& text, size_t maxValues, double deadline) {
+nlohmann::json parseScriptResult(std::string_view text, size_t maxValues, double deadline) {
     size_t values = 0;
     using Event = nlohmann::json::parse_event_t;
     const auto bounded = [&](int depth, Event event, nlohmann::json&) {
@@ -128,7 +128,7 @@ nlohmann::json parseScriptResult(const std::string& text, size_t maxValues, doub
         if (isValue && ++values > maxValues)
             throw std::runtime_error("the result holds more than " + std::to_string(maxValues) + " values");
         if (isValue && deadline > 0 && values % 4096 == 0 && steadySeconds() > deadline)
-            throw std::runtime_error("reading the result took longer than the frame's time limit");
+            throw std::runtime_error(kScriptResultTooLate);
         return true;
     };
     return nlohmann::json::parse(text, bounded);

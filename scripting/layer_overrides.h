@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -51,12 +52,15 @@ float scriptPropertyValue(const Timeline& tl, const Clip& clip, const std::strin
 constexpr int kScriptResultDepth = 64;
 constexpr size_t kScriptResultValues = 1000000;
 
+// Why a result still being read at its deadline is refused.
+constexpr const char* kScriptResultTooLate = "reading the result took longer than the frame's time limit";
+
 // Parses the text a script returned, refusing with a runtime_error (whose
 // text says which bound was passed) a result nested deeper than
 // kScriptResultDepth, one of more than `maxValues` values, or one still being
 // read at `deadline` (steady seconds, steadySeconds(); 0 for no time bound).
 // Text that is not JSON throws the JSON library's parse error.
-nlohmann::json parseScriptResult(const std::string& text, size_t maxValues, double deadline);
+nlohmann::json parseScriptResult(std::string_view text, size_t maxValues, double deadline);
 
 // Reads [{"id": n, "set": {path: number}, "add": {...}, "text": "..."}, ...]
 // into out, adding to the entries already there. Values that are not numbers

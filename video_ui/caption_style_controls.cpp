@@ -15,6 +15,7 @@
 #include "render/text/font_metrics.h"
 #include "render/text/system_fonts.h"
 #include "video_ui/video_mode.h"
+#include "video_ui/number_fields.h"
 
 namespace {
 
@@ -54,6 +55,7 @@ struct StyleEdits {
                 bool clamp = true) {
         controlWidth();
         const bool c = ImGui::SliderFloat(label, v, min, max, format, clamp ? ImGuiSliderFlags_AlwaysClamp : 0);
+        typeNumberOnDoubleClick();
         if (tooltip) tip(tooltip);
         return dragged(c);
     }
@@ -182,6 +184,7 @@ void VideoMode::styleControls(CaptionStyle& style) {
         float weight = static_cast<float>(t.weight);
         controlWidth();
         const bool weightChanged = ImGui::SliderFloat("Weight", &weight, 400, 900, "%.0f");
+        typeNumberOnDoubleClick();
         tip("Above 400 the outlines are thickened (pick a bold font file for true bold)");
         if (edit.dragged(weightChanged)) t.weight = static_cast<int32_t>(std::lround(weight / 50.0f)) * 50;
         edit.check("Italic (slanted)", &t.italic);
@@ -254,6 +257,7 @@ void VideoMode::styleControls(CaptionStyle& style) {
         controlWidth();
         const bool linesChanged =
             ImGui::SliderInt("Warn above lines", &t.maxLines, 0, 6, t.maxLines == 0 ? "off" : "%d");
+            typeNumberOnDoubleClick();
         tip("The preview warns when a caption needs more lines than this");
         edit.dragged(linesChanged, false);
     }

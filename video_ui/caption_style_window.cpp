@@ -16,6 +16,7 @@
 #include "video_ui/caption_looks.h"
 #include "video_ui/caption_preview.h"
 #include "video_ui/video_mode.h"
+#include "video_ui/number_fields.h"
 
 namespace {
 
@@ -306,6 +307,7 @@ void VideoMode::drawCaptionStyleWindow() {
     ImGui::SameLine();
     ImGui::SetNextItemWidth(std::max(40.0f, ImGui::GetContentRegionAvail().x - 48));
     ImGui::SliderFloat("Zoom", &previewZoom, 0.4f, 6.0f, "%.1fx", ImGuiSliderFlags_Logarithmic);
+    typeNumberOnDoubleClick();
     ImGui::SetNextItemWidth(-1);
     ImGui::InputTextWithHint("##sample", "Preview text (empty: the selected caption / the caption at the playhead)",
                              previewText, sizeof previewText);

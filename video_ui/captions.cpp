@@ -114,8 +114,9 @@ void VideoMode::saveSubtitlesDialog(int trackIndex) {
     if (!result.chosen()) return;
     std::string path = result.paths.front();
     if (!endsWithSrt(path)) path += ".srt";
-    statusText = writeSrtFile(path, cues) ? "Saved " + std::to_string(cues.size()) + " captions to " + path
-                                          : "Could not write " + path;
+    std::string reason;
+    statusText = writeSrtFile(path, cues, &reason) ? "Saved " + std::to_string(cues.size()) + " captions to " + path
+                                                   : "Could not write " + path + ": " + reason;
 }
 
 void VideoMode::openSubtitleDialog(int trackIndex) {

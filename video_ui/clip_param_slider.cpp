@@ -7,6 +7,7 @@
 #include "imgui.h"
 #include "video_ui/motion/motion_controls.h"
 #include "video_ui/video_mode.h"
+#include "video_ui/number_fields.h"
 
 bool VideoMode::clipParamSlider(Clip& clip, int param, const char* label, float min, float max, const char* format,
                                 float scale) {
@@ -62,6 +63,7 @@ bool VideoMode::clipParamSlider(Clip& clip, int param, const char* label, float 
     float shown = track.valueAt(f) * scale;
     ImGui::SetNextItemWidth(std::max(40.0f, ImGui::GetContentRegionAvail().x - 90));
     const bool changed = ImGui::SliderFloat(label, &shown, min, max, format);
+    typeNumberOnDoubleClick();
     if (ImGui::IsItemActivated()) pushUndo();
     if (changed) {
         clip.params[static_cast<size_t>(param)].setValueAt(f, shown / scale);

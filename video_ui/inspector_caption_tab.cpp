@@ -9,6 +9,7 @@
 #include "timeline/keys/timecode.h"
 #include "timeline/keys/word_weights.h"
 #include "video_ui/video_mode.h"
+#include "video_ui/number_fields.h"
 
 namespace {
 
@@ -156,6 +157,7 @@ void VideoMode::inspectorCaption(Clip& clip) {
         int value = static_cast<int>(std::clamp<int64_t>(fade, 0, maxFade));
         paneWidth();
         const bool changed = ImGui::SliderInt(side == 0 ? "Fade in" : "Fade out", &value, 0, maxFade, "%d frames");
+        typeNumberOnDoubleClick();
         if (ImGui::IsItemActivated()) pushUndo();
         if (changed) {
             fade = std::clamp<int64_t>(value, 0, clip.length);

@@ -8,6 +8,7 @@
 #include "platform/text_trim.h"
 #include "timeline/keys/timecode.h"
 #include "video_ui/video_mode.h"
+#include "video_ui/number_fields.h"
 
 namespace {
 
@@ -42,6 +43,7 @@ void VideoMode::inspectorLayer(Track& track) {
         float opacity = track.opacity * 100.0f;
         paneWidth();
         const bool changed = ImGui::SliderFloat("Opacity", &opacity, 0, 100, "%.0f %%");
+        typeNumberOnDoubleClick();
         if (ImGui::IsItemActivated()) pushUndo();
         if (changed) {
             track.opacity = opacity / 100.0f;
@@ -57,6 +59,7 @@ void VideoMode::inspectorLayer(Track& track) {
         float volume = track.gain * 100.0f;
         paneWidth();
         const bool changed = ImGui::SliderFloat("Volume", &volume, 0, 200, "%.0f %%");
+        typeNumberOnDoubleClick();
         if (ImGui::IsItemActivated()) pushUndo();
         if (changed) {
             track.gain = volume / 100.0f;

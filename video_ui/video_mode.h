@@ -432,8 +432,11 @@ public:
     // The bodies of "Model file..." and "Choose folder...", run between frames.
     void pickSpeechModel();
     void pickWhisperFolder();
-    // "speech_settings.json", read once per run when the window first shows.
+    // "speech_settings.json", read once per run when the window first shows
+    // and written when a run starts; a failed write keeps the old file and
+    // puts "Cannot write <path>: <reason>" on the status line.
     void loadSpeechSettings();
+    void saveSpeechSettings();
     SpeechSettings speechSettings() const;
     bool speechSettingsLoaded = false;
     char whisperDir[1024] = {};        // folder with whisper-cli and the models
@@ -527,6 +530,9 @@ public:
     // handed to the dialog runner.
     void importExportPresets();
     void exportPresetToFile();
+    // The current settings as a preset file at `path`; a failed write keeps
+    // the old file and puts "Could not write <path>: <reason>" on the status line.
+    void writeExportPresetFile(const std::string& path);
     void browseExportOutput();
     void pickFfmpegFolder();
     // The command preview's text for the current settings (what "Copy" copies).

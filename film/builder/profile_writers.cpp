@@ -8,8 +8,9 @@
 namespace {
 
 bool writeText(const std::string& path, const std::string& text, std::string& error) {
-    if (writeFileReplacing(path, text) == WriteResult::kWritten) return true;
-    error = "cannot write " + path;
+    std::string reason;
+    if (writeFileReplacing(path, text, &reason) == WriteResult::kWritten) return true;
+    error = "cannot write " + path + ": " + reason;
     return false;
 }
 

@@ -1,7 +1,8 @@
 // The files the Film Profile Builder writes: film stock profiles (JSON), 3D
 // LUTs in the .cube text form and two-column curve tables. Each writer replaces
 // the file whole (temporary file and rename), so a failure leaves an existing
-// file as it was and reports "cannot write " + path.
+// file as it was and reports "cannot write " + path, then ": " and the
+// system's reason when the file itself failed.
 #pragma once
 
 #include <string>

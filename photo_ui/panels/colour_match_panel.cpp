@@ -86,9 +86,10 @@ struct MatchContext {
             return;
         }
         tones.name = nameAfterLastSeparator(path);
-        state.matchStatus = writeFileReplacing(path, toneProfileToJson(tones)) == WriteResult::kWritten
+        std::string reason;
+        state.matchStatus = writeFileReplacing(path, toneProfileToJson(tones), &reason) == WriteResult::kWritten
                                 ? "Tones saved: " + path
-                                : "Could not write " + path;
+                                : "Could not write " + path + ": " + reason;
     }
 
     void saveCube(const std::string& path) {

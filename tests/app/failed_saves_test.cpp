@@ -117,23 +117,28 @@ TEST(FailedSaves, EveryWriterSaysItFailedAndWhy) {
              const bool ok = writeCubeFile(path, std::vector<float>(2 * 2 * 2 * 3, 0.5f), 2, error);
              return Outcome{ok, error};
          },
-         "Cannot write file"},
+         "Cannot write file: File too large"},
         {"ease presets export", inFolder("eases.json"),
          [](const std::string& path) {
              std::string message;
              const bool ok = exportEasePresets(path, {EasePreset{"Mine", kEaseLinear, kDefaultBezier, true}}, &message);
              return Outcome{ok, message};
          },
-         "Cannot write %s"},
+         "Cannot write %s: File too large"},
         {"the user's ease presets", inPreferences("ease_presets.json"),
-         [](const std::string&) { return Outcome{saveUserEasePresets(), ""}; }, nullptr},
+         [](const std::string&) {
+             std::string error;
+             const bool ok = saveUserEasePresets(&error);
+             return Outcome{ok, error};
+         },
+         "Cannot write %s: File too large"},
         {"animation presets export", inFolder("presets.json"),
          [](const std::string& path) {
              std::string error;
              const bool ok = exportAnimPresets(path, {builtinAnimPresets().front()}, &error);
              return Outcome{ok, error};
          },
-         "Cannot write %s"},
+         "Cannot write %s: File too large"},
         {"the user's animation presets", inPreferences("animation_presets.json"),
          [](const std::string&) {
              userAnimPresets() = {builtinAnimPresets().front()};
@@ -141,28 +146,28 @@ TEST(FailedSaves, EveryWriterSaysItFailedAndWhy) {
              const bool ok = saveUserAnimPresets(&error);
              return Outcome{ok, error};
          },
-         "Cannot write %s"},
+         "Cannot write %s: File too large"},
         {"profile builder profile", inFolder("stock.json"),
          [](const std::string& path) {
              std::string error;
              const bool ok = writeJsonFile(path, {{"name", "Stock"}}, error);
              return Outcome{ok, error};
          },
-         "cannot write %s"},
+         "cannot write %s: File too large"},
         {"profile builder LUT", inFolder("stock.cube"),
          [](const std::string& path) {
              std::string error;
              const bool ok = writeCubeLut(path, std::vector<float>(2 * 2 * 2 * 3, 0.25f), 2, "Stock", error);
              return Outcome{ok, error};
          },
-         "cannot write %s"},
+         "cannot write %s: File too large"},
         {"profile builder curve", inFolder("curve.csv"),
          [](const std::string& path) {
              std::string error;
              const bool ok = writeCurveCsv(path, Trace{{-2, -1, 0}, {0.2f, 0.8f, 1.6f}}, error);
              return Outcome{ok, error};
          },
-         "cannot write %s"},
+         "cannot write %s: File too large"},
         {"project file", inFolder("a.oxproj"),
          [](const std::string& path) {
              std::string error;
@@ -179,11 +184,43 @@ TEST(FailedSaves, EveryWriterSaysItFailedAndWhy) {
          "Cannot write XMP: %s (File too large)", xmpSidecarText(ImageMetadata())},
         {"picture export", inFolder("picture.png"),
          [](const std::string& path) {
-             return Outcome{writeImageFile(path, std::vector<uint8_t>(16 * 16 * 4, 200), 16, 16, {}), ""};
+             std::string reason;
+             const bool ok = writeImageFile(path, std::vector<uint8_t>(16 * 16 * 4, 200), 16, 16, {}, &reason);
+             return Outcome{ok, reason};
          },
-         nullptr},
+         "File too large"},
+        {"JPEG picture export", inFolder("picture.jpg"),
+         [](const std::string& path) {
+             std::string reason;
+             ImageWriteOptions options;
+             options.format = 1;
+             const bool ok = writeImageFile(path, std::vector<uint8_t>(16 * 16 * 4, 200), 16, 16, options, &reason);
+             return Outcome{ok, reason};
+         },
+         "File too large"},
         {"SubRip export", inFolder("captions.srt"),
-         [](const std::string& path) { return Outcome{writeSrtFile(path, {{1.0, 2.0, "Hello", -1}}), ""}; }, nullptr},
+         [](const std::string& path) {
+             std::string reason;
+             const bool ok = writeSrtFile(path, {{1.0, 2.0, "Hello", -1}}, &reason);
+             return Outcome{ok, reason};
+         },
+         "File too large"},
+        {"speech settings", inPreferences("speech_settings.json"),
+         [](const std::string&) {
+             VideoMode video;
+             std::snprintf(video.whisperDir, sizeof video.whisperDir, "/opt/whisper");
+             video.saveSpeechSettings();
+             return Outcome{video.statusText.empty(), video.statusText};
+         },
+         "Cannot write %s: File too large"},
+        {"export preset file", inFolder("preset.json"),
+         [](const std::string& path) {
+             VideoMode video;
+             video.exportPresetName = "Mine";
+             video.writeExportPresetFile(path);
+             return Outcome{video.statusText.empty(), video.statusText};
+         },
+         "Could not write %s: File too large"},
         {"video settings", inPreferences("video_settings.json"),
          [](const std::string&) {
              VideoMode video;

@@ -28,6 +28,7 @@ const fs::path kCorpus = OXTALINE_FUZZ_CORPUS;
 const fs::path kHostileCopies = fs::path(OXTALINE_TEST_FIXTURES) / "hostile";
 const fs::path kHostileShared = OXTALINE_HOSTILE_INPUTS;
 const fs::path kHostileSharedNew = OXTALINE_HOSTILE_INPUTS_NEW;
+const fs::path kHostileShared3 = OXTALINE_HOSTILE_INPUTS_3;
 
 // Readers whose hostile files another part of the program answers for.
 const std::set<std::string> kCheckedElsewhere = {"font_file"};
@@ -148,6 +149,12 @@ TEST(FuzzEntries, EveryNewSharedHostileInputStaysFixed) {
     if (!fs::is_directory(kHostileSharedNew))
         GTEST_SKIP() << "no hostile-inputs folder at " << kHostileSharedNew << " (set OXTALINE_HOSTILE_INPUTS_NEW)";
     runHostileFolder(kHostileSharedNew);
+}
+
+TEST(FuzzEntries, ThirdSharedHostileInputsStayFixed) {
+    if (!fs::is_directory(kHostileShared3))
+        GTEST_SKIP() << "no hostile-inputs folder at " << kHostileShared3 << " (set OXTALINE_HOSTILE_INPUTS_3)";
+    runHostileFolder(kHostileShared3);
 }
 
 TEST(FuzzEntries, PackedInputsAreUnpacked) {

@@ -149,7 +149,7 @@ TEST(CubeLut, WriteFailuresAreReportedAndKeepTheOldFile) {
     lut.size = 17;
     lut.table.assign(size_t(17) * 17 * 17 * 3, 0.25f);
     EXPECT_FALSE(writeLutFile(folder.path().string() + "/no/such/folder/a.cube", lut, error));
-    EXPECT_EQ(error, "Cannot write file");
+    EXPECT_EQ(error, "Cannot write file: No such file or directory");
 
     const std::string path = folder.file("keep.cube").string();
     test_support::writeTextFile(path, "old");
@@ -157,6 +157,6 @@ TEST(CubeLut, WriteFailuresAreReportedAndKeepTheOldFile) {
         ScopedFileSizeLimit limit(1000);  // the disk fills during the write
         EXPECT_FALSE(writeLutFile(path, lut, error));
     }
-    EXPECT_EQ(error, "Cannot write file");
+    EXPECT_EQ(error, "Cannot write file: File too large");
     EXPECT_EQ(test_support::readTextFile(path), "old");
 }

@@ -52,6 +52,8 @@ TEST(PictureCheck, HostileFilesAreRefusedQuicklyWithTheirMessage) {
         {"decode_stb/pnm-header-int-overflow.pnm", "Damaged PNM file"},
         {"decode_stb/tga-17-bytes-header-cut-short.tga", "Damaged TGA file"},
         {"decode_stb/jpeg-dht-257-codes-10-bytes.jpg", "Damaged JPEG file"},
+        {"decode_stb/jpeg-dht-length-beyond-data-23-bytes.jpg", "Damaged JPEG file"},
+        {"decode_stb/jpeg-fill-byte-before-soi-dht-257-codes-11-bytes.jpg", "Damaged JPEG file"},
     };
     for (const Case& c : cases) {
         const auto start = std::chrono::steady_clock::now();
@@ -78,6 +80,11 @@ TEST(PictureCheck, RealPicturesOfEveryKindPass) {
         EXPECT_TRUE(image.ok) << "format " << format << ": " << image.error;
         EXPECT_EQ(image.width, 300);
     }
+    // Fill bytes before a JPEG's start marker: the library still reads it.
+    std::vector<uint8_t> filled = written(dir, 1, 300, 40);
+    filled.insert(filled.begin(), 3, 0xff);
+    EXPECT_EQ(checkError(filled), "");
+    EXPECT_TRUE(decodePictureBytes(filled, nullptr).ok);
     // Radiance files of under 8 pixels a row are flat, not run-length coded.
     EXPECT_EQ(checkError(written(dir, 4, 5, 3)), "");
 }
@@ -118,6 +125,15 @@ TEST(PictureCheck, CutOrInflatedPicturesAreRefused) {
     beforeSize[8] = 0x02;  // 257 codes of one and two bits
     beforeSize.insert(beforeSize.end(), jpeg.begin() + 2, jpeg.end());
     EXPECT_EQ(checkError(beforeSize), "Damaged JPEG file");
+    // The same table behind fill bytes, and a table whose segment claims more
+    // than the data holds, cut inside its code counts and inside its symbols.
+    std::vector<uint8_t> fillFirst = beforeSize;
+    fillFirst.insert(fillFirst.begin(), 2, 0xff);
+    EXPECT_EQ(checkError(fillFirst), "Damaged JPEG file");
+    for (size_t keep : {table + 5, table + 17, table + 18}) {
+        const std::vector<uint8_t> cut(jpeg.begin(), jpeg.begin() + long(keep));
+        EXPECT_EQ(checkError(cut), "Damaged JPEG file") << keep;
+    }
     const std::string shortPgm = "P5 4 4 255\nabc";
     EXPECT_EQ(checkError(std::vector<uint8_t>(shortPgm.begin(), shortPgm.end())), "Damaged PNM file");
 }

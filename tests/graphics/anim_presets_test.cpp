@@ -149,7 +149,7 @@ TEST(AnimPresets, AnImportWhoseListCannotBeSavedSaysSo) {
     ASSERT_TRUE(exportAnimPresets(files.file("one.oxpreset").string(), {samplePreset("Kept")}));
     std::string error;
     EXPECT_FALSE(importAnimPresets(files.file("one.oxpreset").string(), &error));
-    EXPECT_EQ(error, "Cannot write " + list.string());
+    EXPECT_EQ(error, "Cannot write " + list.string() + ": Is a directory");
     ASSERT_EQ(userAnimPresets().size(), 1u);
     EXPECT_EQ(userAnimPresets()[0].name, "Kept");  // for this run
     EXPECT_FALSE(importAnimPresets(files.file("one.oxpreset").string()));  // no text asked for

@@ -274,6 +274,51 @@ TEST(JsRunner, AResultTooDeepOrTooLargeIsRefusedWithinTheFrame) {
     }
 }
 
+TEST(JsRunner, AResultStillToBeReadAtTheFrameLimitIsRefused) {
+    // 100 MB of text handed over just before the frame's half second is up:
+    // taking it out of the engine alone outlasts the limit.
+    ScriptRunner r;
+    Timeline t = titleAndBox(
+        "__run = function () {\n"
+        "  var start = Date.now();\n"
+        "  var text = '['.repeat(50000000) + ']'.repeat(50000000);\n"
+        "  while (Date.now() - start < 480) {}\n"
+        "  return text;\n"
+        "};");
+    t.css = "shape { opacity: 0.25 }";
+    const float x = valueOf(t, "Title", "x");
+    Timeline out;
+    ASSERT_TRUE(r.evaluate(t, 0, out));
+    // A loaded machine may reach the limit inside the script already.
+    const int refusals = linesStartingWith(r, "JavaScript result: reading the result took longer") +
+                         linesStartingWith(r, "JavaScript (frame 0): InternalError: interrupted");
+    EXPECT_EQ(refusals, 1) << r.logText();
+    EXPECT_FLOAT_EQ(valueOf(out, "Title", "x"), x);          // the layer keeps its own value
+    EXPECT_FLOAT_EQ(valueOf(out, "Box", "opacity"), 0.25f);  // CSS still applied
+}
+
+TEST(JsRunner, AnEngineOutOfMemoryIsNamedEvenWithoutAnError) {
+    struct Case {
+        const char* script;
+        const char* error;
+    } cases[] = {
+        // The load takes the memory to within 64 KiB of the limit; the frame
+        // then runs out so fully that the engine cannot make its error.
+        {"var keep = [];\n"
+         "for (var size = 1 << 24; size >= 1 << 16; size >>= 4)\n"
+         "  try { for (;;) keep.push(new ArrayBuffer(size)); } catch (e) {}\n"
+         "function update(t) { var head = null; for (;;) head = {next: head}; }",
+         "JavaScript (frame 1): out of memory"},
+        // A script's own null stays what it is.
+        {"function update(t) { throw null; }", "JavaScript (frame 1): null"},
+    };
+    for (const Case& c : cases) {
+        OneFrame f(titleAndBox(""), c.script, 1);
+        EXPECT_FALSE(f.ok) << c.script;
+        EXPECT_EQ(f.error, c.error) << c.script;
+    }
+}
+
 TEST(JsLayerJson, ActiveLayersLastTrackFirstWithValuesAfterCss) {
     Clip title = textLayer("My Title");
     title.start = 10;

@@ -171,10 +171,10 @@ TEST(ColourMatchPanel, TonesFilesRoundTripAndFailures) {
     const std::string blocked = t.file("folder.tones");
     std::filesystem::create_directories(blocked);
     ASSERT_TRUE(t.choose("##EXPORT TONES...", blocked));
-    EXPECT_EQ(t.status, "Could not write " + blocked);
+    EXPECT_EQ(t.status, "Could not write " + blocked + ": Is a directory");
     const std::string nowhere = tones + "/x.tones";  // under a file, not a folder
     ASSERT_TRUE(t.choose("##EXPORT TONES...", nowhere));
-    EXPECT_EQ(t.status, "Could not write " + nowhere);
+    EXPECT_EQ(t.status, "Could not write " + nowhere + ": Not a directory");
     EXPECT_EQ(test_support::readTextFile(tones), before);
 
     // A cancelled dialog changes nothing.
@@ -217,5 +217,5 @@ TEST(ColourMatchPanel, SaveAsCubeBlendsByStrength) {
                 EXPECT_NEAR(e[2], b / 32.0f, 1e-4f);
             }
     ASSERT_TRUE(t.choose("##SAVE AS .CUBE...", t.file("full.cube") + "/m.cube"));
-    EXPECT_EQ(t.status, "Cannot write file");
+    EXPECT_EQ(t.status, "Cannot write file: Not a directory");
 }

@@ -398,7 +398,7 @@ TEST_F(ExportDialogUi, ExportWritesTheSharedFileWithItsDefaultNames) {
     dialogs.answer(nowhere);
     ASSERT_TRUE(press(kDialog, "Export..."));
     driver.step(3);
-    EXPECT_EQ(vm.statusText, "Could not write " + nowhere);
+    EXPECT_EQ(vm.statusText, "Could not write " + nowhere + ": No such file or directory");
 }
 
 TEST_F(ExportDialogUi, FormatCategoriesInOrderAndAFormatChangeAppliesItsRules) {

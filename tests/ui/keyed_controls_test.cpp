@@ -213,7 +213,7 @@ TEST_F(KeyedControls, KeyMenuEasingCurveAndRemoval) {
     std::filesystem::create_directories(prefFilePath("ease_presets.json"));
     ASSERT_TRUE(choose("Save preset"));
     EXPECT_EQ(userEasePresets().size(), presets + 2);
-    EXPECT_EQ(vm.statusText, "Cannot write " + prefFilePath("ease_presets.json"));
+    EXPECT_EQ(vm.statusText, "Cannot write " + prefFilePath("ease_presets.json") + ": Is a directory");
     closePopups();
 
     // Navigation over the button's keys.

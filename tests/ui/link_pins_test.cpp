@@ -317,6 +317,50 @@ TEST_F(LinkPins, TheParentListOffersDetachOrNoneAndSaysWhenThereIsNoAdjustmentLa
     EXPECT_TRUE(hasText("No adjustment layers yet (toolbar: + Adjustment)")) << ui_log::lastFrameText();
 }
 
+// Two adjustment layers may share a name (a name repeated after a deletion):
+// the list shows both under that name, and each entry links its own layer.
+TEST_F(LinkPins, TwoAdjustmentLayersOfOneNameEachEntryPicksItsOwn) {
+    vm.addAdjustmentLayer();
+    const int second = vm.timeline.tracks.back().id;
+    ASSERT_NE(second, adjustment);
+    vm.timeline.findTrack(second)->name = adjustmentName();
+    vm.selection.clear();
+    // Room for every row: a taller window, and the rows scrolled to the lowest.
+    SDL_SetWindowSize(app.window, 1600, 1000);
+    vm.scrollY = 1e6f;
+    show(3);
+    const int v1 = track("V1").id;
+    ASSERT_TRUE(g().rowInView(indexOf(v1)));
+    const auto entries = [&] {
+        std::vector<ui_log::Item> found;
+        for (const ui_log::Item& it : ui_log::lastFrameItems())
+            if (it.window.rfind("##Popup", 0) == 0 && it.label == adjustmentName()) found.push_back(it);
+        std::sort(found.begin(), found.end(), [](const ui_log::Item& a, const ui_log::Item& b) { return a.y0 < b.y0; });
+        return found;
+    };
+    // The entries follow the track list: the first layer, then the second.
+    // Each list shows the check mark on the entry picked before it.
+    const struct {
+        size_t entry;
+        int parent;
+    } picks[] = {{1, second}, {0, adjustment}, {1, second}};
+    int checked = -1;
+    for (const auto& pick : picks) {
+        click(handle(v1));
+        const std::vector<ui_log::Item> list = entries();
+        ASSERT_EQ(list.size(), 2u) << driver.listItems();
+        EXPECT_NE(list[0].id, list[1].id);
+        for (size_t i = 0; i < 2; ++i)
+            EXPECT_EQ((list[i].statusFlags & ImGuiItemStatusFlags_Checked) != 0, static_cast<int>(i) == checked) << i;
+        const size_t steps = undoSteps();
+        const ui_log::Item& it = list[pick.entry];
+        click(ImVec2((it.x0 + it.x1) * 0.5f, (it.y0 + it.y1) * 0.5f));
+        EXPECT_EQ(vm.timeline.findTrack(v1)->parent, pick.parent) << "entry " << pick.entry;
+        EXPECT_EQ(undoSteps(), steps + 1);
+        checked = static_cast<int>(pick.entry);
+    }
+}
+
 TEST_F(LinkPins, TheDragsTooltipsAndAnUndoDuringTheDrag) {
     const int v1 = track("V1").id;
     const auto startDrag = [&](int trackId) {

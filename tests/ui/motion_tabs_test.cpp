@@ -152,7 +152,7 @@ TEST_F(MotionTabs, PresetsSavedDeletedImportedAndExported) {
     dialogs.answer(nowhere);
     ASSERT_TRUE(pressInTab("Export"));
     driver.step(2);
-    EXPECT_EQ(vm.statusText, "Cannot write " + nowhere);
+    EXPECT_EQ(vm.statusText, "Cannot write " + nowhere + ": No such file or directory");
     // Export all, then import that file again.
     const std::string all = files.file("all.oxpreset").string();
     dialogs.answer(all);
@@ -174,7 +174,7 @@ TEST_F(MotionTabs, PresetsSavedDeletedImportedAndExported) {
     // Lists that cannot be written: Save, Delete and an import say so; the
     // presets stay for this run.
     blockList("animation_presets.json");
-    const std::string cannot = "Cannot write " + prefFilePath("animation_presets.json");
+    const std::string cannot = "Cannot write " + prefFilePath("animation_presets.json") + ": Is a directory";
     const size_t now = user.size();
     ASSERT_TRUE(pressInTab("Save preset"));
     EXPECT_EQ(user.size(), now + 1);
@@ -353,7 +353,7 @@ TEST_F(MotionTabs, EasingPresetMenuApplyButtonsAndUserCurves) {
     dialogs.answer(nowhere);
     ASSERT_TRUE(pressInTab("Export", before));
     driver.step(2);
-    EXPECT_EQ(vm.statusText, "Cannot write " + nowhere);
+    EXPECT_EQ(vm.statusText, "Cannot write " + nowhere + ": No such file or directory");
     const std::string all = files.file("all.oxease").string();
     dialogs.answer(all);
     ASSERT_TRUE(pressInTab("Export all..."));
@@ -382,7 +382,7 @@ TEST_F(MotionTabs, EasingPresetMenuApplyButtonsAndUserCurves) {
 
     // Lists that cannot be written: Save, Delete and an import say so.
     blockList("ease_presets.json");
-    const std::string cannot = "Cannot write " + prefFilePath("ease_presets.json");
+    const std::string cannot = "Cannot write " + prefFilePath("ease_presets.json") + ": Is a directory";
     ASSERT_TRUE(pressInTab("Save this curve"));
     EXPECT_EQ(vm.statusText, cannot);
     EXPECT_EQ(user.size(), before + 2);

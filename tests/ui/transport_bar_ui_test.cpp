@@ -608,10 +608,9 @@ TEST_F(TransportBar, EverySettingsControlWritesTheSettingsFile) {
 }
 
 TEST_F(TransportBar, ZoomSliderAndFit) {
-    // An empty timeline: Fit gives 0.8 of the window's content width.
-    ImGuiWindow* w = barWindow();
-    ASSERT_NE(w, nullptr);
-    const float width = w->ContentRegionRect.GetWidth();
+    // An empty timeline: Fit gives 0.8 of the width of the lanes.
+    const float width = vm.trackView.laneW;
+    ASSERT_GT(width, 0.0f);
     vm.scroll = 120;
     ASSERT_TRUE(press("Fit"));
     EXPECT_FLOAT_EQ(vm.zoomPxPerFrame, 0.8f * width);
@@ -652,6 +651,39 @@ TEST_F(TransportBar, ZoomSliderAndFit) {
     dragZoom(-400);
     driver.step();
     EXPECT_FLOAT_EQ(vm.zoomPxPerFrame, 1.0f / 32);
+}
+
+// After "Fit" the whole timeline lies in the lanes, whatever the window's
+// width leaves them beside the headers and the inspector: the end of the
+// last frame falls inside, at 0.8 of the lanes unless the floor of 0.03 px
+// per frame holds.
+TEST_F(TransportBar, FitShowsTheWholeTimelineInTheLanes) {
+    struct Case {
+        int windowWidth;
+        int64_t duration;
+    } cases[] = {{1920, 500}, {1920, 1}, {1280, 500}, {1100, 2250}, {900, 37}, {900, 500}, {1600, 20000}};
+    for (const Case& c : cases) {
+        SDL_SetWindowSize(app.window, c.windowWidth, 900);
+        driver.step(3);
+        vm.timeline.length = c.duration;
+        vm.scroll = 300;
+        driver.step(2);
+        ASSERT_TRUE(press("Fit")) << driver.listItems();
+        driver.step(2);
+        const TrackGeometry& g = vm.trackView;
+        ASSERT_GT(g.laneW, 0.0f);
+        // The inspector and the headers are no part of the lanes.
+        ImGuiWindow* inspector = nullptr;
+        for (ImGuiWindow* w : GImGui->Windows)
+            if (std::string(w->Name).find("##inspector") != std::string::npos && w->Active) inspector = w;
+        ASSERT_NE(inspector, nullptr);
+        EXPECT_LT(g.lanesRight, inspector->Pos.x) << c.windowWidth;
+        const float end = g.x(c.duration);
+        EXPECT_EQ(vm.scroll, 0.0f);
+        EXPECT_GT(end, g.headerRight) << c.windowWidth << " " << c.duration;
+        EXPECT_LE(end, g.lanesRight) << c.windowWidth << " " << c.duration;
+        EXPECT_NEAR(end - g.headerRight, 0.8f * g.laneW, 0.01f * g.laneW) << c.windowWidth << " " << c.duration;
+    }
 }
 
 TEST_F(TransportBar, LevelMetersWhileTheSoundPlays) {

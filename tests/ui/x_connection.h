@@ -9,16 +9,28 @@ namespace ui_test {
 
 class XConnection {
 public:
+    // The X modifier mask of the Control keys (ControlMask).
+    static constexpr unsigned kControlMask = 1u << 2;
+
     explicit XConnection(SDL_Window* window);
 
     bool onX11() const { return display != nullptr; }
     // Sends a press or release of the left button at a point of the window and
-    // returns once it has come back to the program's connection.
-    void sendButton(bool press, int x, int y) const;
+    // returns once it has come back to the program's connection. `state`
+    // holds the X modifier mask held with it (ControlMask, ...).
+    void sendButton(bool press, int x, int y, unsigned state = 0) const;
+    // Sends a press or release of the key of an X key symbol (XK_a,
+    // XK_Control_L, ...) with the modifier mask held before it. Each key
+    // event carries a later server time than the one before, so a release
+    // and a press of one key are never taken for a key repeat.
+    void sendKey(bool press, unsigned long keysym, unsigned state = 0) const;
+    // A press and release of each character of plain ASCII text.
+    void typeText(const char* text) const;
 
 private:
     void* display = nullptr;
     unsigned long xwindow = 0;
+    mutable unsigned long keyTime = 1000;
 };
 
 }  // namespace ui_test

@@ -238,7 +238,7 @@ TEST_F(Captions, SavingALayerAsSubRipReadsBackToTheFrame) {
     const std::string blocked = (files.path() / "nowhere" / "x.srt").string();
     dialog.answer(blocked);
     vm.exportSubtitles(layer);
-    EXPECT_EQ(vm.statusText, "Could not write " + blocked);
+    EXPECT_EQ(vm.statusText, "Could not write " + blocked + ": No such file or directory");
 
     // Cancel ends silently; a layer without captions opens no dialog; a bad index does nothing.
     dialog.answer("");

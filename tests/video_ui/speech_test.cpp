@@ -128,6 +128,10 @@ TEST(SpeechSettingsFile, EachBadValueKeepsOnlyItsOwnMemberAndTheRestIsRead) {
         {"model", "[]", [&](SpeechSettings& s) { s.model = defaults.model; }},
         {"translate", "1", [&](SpeechSettings& s) { s.translate = defaults.translate; }},
         {"word_style", "null", [&](SpeechSettings& s) { s.wordStyle = defaults.wordStyle; }},
+        // Texts holding a NUL, which the window's fields would cut short.
+        {"dir", R"("/opt/a\u0000/evil")", [&](SpeechSettings& s) { s.dir = defaults.dir; }},
+        {"language", R"("en\u0000x")", [&](SpeechSettings& s) { s.language = defaults.language; }},
+        {"model", R"("\u0000")", [&](SpeechSettings& s) { s.model = defaults.model; }},
     };
     for (const Case& c : cases) {
         nlohmann::json j = nlohmann::json::parse(good);

@@ -88,8 +88,9 @@ std::vector<EasePreset>& userEasePresets() {
 
 bool saveUserEasePresets(std::string* error) {
     const std::string path = prefFilePath(kSettingsFile);
-    if (writeFileReplacing(path, presetListText(userEasePresets())) == WriteResult::kWritten) return true;
-    if (error) *error = "Cannot write " + path;
+    std::string reason;
+    if (writeFileReplacing(path, presetListText(userEasePresets()), &reason) == WriteResult::kWritten) return true;
+    if (error) *error = "Cannot write " + path + ": " + reason;
     return false;
 }
 
@@ -97,8 +98,9 @@ bool exportEasePresets(const std::string& path, const std::vector<EasePreset>& p
     nlohmann::json arr = nlohmann::json::array();
     for (const EasePreset& p : presets) arr.push_back(easePresetToJson(p));
     nlohmann::json doc = {{"type", "Oxtaline easing presets"}, {"easing", std::move(arr)}};
-    if (writeFileReplacing(path, jsonFileText(doc, 1)) != WriteResult::kWritten) {
-        if (message) *message = "Cannot write " + path;
+    std::string reason;
+    if (writeFileReplacing(path, jsonFileText(doc, 1), &reason) != WriteResult::kWritten) {
+        if (message) *message = "Cannot write " + path + ": " + reason;
         return false;
     }
     return true;

@@ -23,7 +23,7 @@ const std::vector<EasePreset>& builtinEasePresets();
 std::vector<EasePreset>& userEasePresets();
 // Writes the user list through a temporary file renamed over the old one, so
 // the settings file is never left cut short. Returns false when it failed,
-// with "Cannot write " and the file's path in error.
+// with "Cannot write ", the file's path, ": " and the system's reason in error.
 bool saveUserEasePresets(std::string* error = nullptr);
 
 bool exportEasePresets(const std::string& path, const std::vector<EasePreset>& presets,

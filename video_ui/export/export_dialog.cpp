@@ -214,15 +214,19 @@ void VideoMode::exportPresetToFile() {
     const std::string fileName = (exportPresetName.empty() ? std::string("export_preset") : exportPresetName) + ".json";
     const file_dialog::Result result = file_dialog::saveFile({{"Export preset", "json"}}, {}, fileName);
     if (!dialogChose(*this, result)) return;
+    writeExportPresetFile(result.paths.front());
+}
+
+void VideoMode::writeExportPresetFile(const std::string& path) {
     nlohmann::json settings = exportSettingsToJson(exportSettings);
     makeNumbersFinite(settings);
     nlohmann::ordered_json document;
     document["name"] = exportPresetName.empty() ? std::string("Preset") : exportPresetName;
     document["settings"] = nlohmann::ordered_json::parse(settings.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
-    const std::string& path = result.paths.front();
-    if (writeFileReplacing(path, document.dump(1, ' ', false, nlohmann::json::error_handler_t::replace)) !=
+    std::string reason;
+    if (writeFileReplacing(path, document.dump(1, ' ', false, nlohmann::json::error_handler_t::replace), &reason) !=
         WriteResult::kWritten)
-        statusText = "Could not write " + path;
+        statusText = "Could not write " + path + ": " + reason;
 }
 
 void VideoMode::browseExportOutput() {

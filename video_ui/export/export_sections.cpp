@@ -9,6 +9,7 @@
 #include "video_ui/export/export_rules.h"
 #include "video_ui/export/export_ui.h"
 #include "video_ui/video_mode.h"
+#include "video_ui/number_fields.h"
 
 namespace {
 
@@ -130,6 +131,7 @@ void rateControls(ExportSettings& s, const ExportSections& v) {
     if (v.crf) {
         ImGui::SetNextItemWidth(-150);
         ImGui::SliderInt("Quality (CRF)", &s.crf, 0, v.crfMax, "%d");
+        typeNumberOnDoubleClick();
         const ExportFormatKind kind = formatKind(s.format);
         tooltip(kind == kExportH264   ? "Lower = better and bigger. H.264: 16-20 looks lossless, 23 is the default"
                 : kind == kExportHEVC ? "Lower = better and bigger. H.265: 18-24 looks lossless, 28 is the default"
@@ -209,6 +211,7 @@ void videoEncoderSection(ExportSettings& s, const ExportSections& v) {
             if (v.jpegQuality) {
                 ImGui::SetNextItemWidth(-150);
                 ImGui::SliderInt("JPEG quality", &s.jpegQ, 2, 31, "%d");
+                typeNumberOnDoubleClick();
                 tooltip("2 = best, 31 = smallest");
             }
             break;
@@ -268,10 +271,13 @@ void audioSection(ExportSettings& s, const ExportSections& v) {
         }
         ImGui::SetNextItemWidth(-150);
         ImGui::SliderFloat("Integrated (LUFS)", &s.lufs, -36, -8, "%.1f");
+        typeNumberOnDoubleClick();
         ImGui::SetNextItemWidth(-150);
         ImGui::SliderFloat("True peak (dBTP)", &s.truePeak, -9, 0, "%.1f");
+        typeNumberOnDoubleClick();
         ImGui::SetNextItemWidth(-150);
         ImGui::SliderFloat("Loudness range (LU)", &s.lra, 1, 20, "%.1f");
+        typeNumberOnDoubleClick();
     }
     ImGui::SetNextItemWidth(-150);
     stringField("Audio language", s.audioLanguage, 4, "e.g. eng, deu, fra");

@@ -14,6 +14,7 @@
 #include "platform/text_trim.h"
 #include "render/text_layer/text_reference.h"
 #include "video_ui/video_mode.h"
+#include "video_ui/number_fields.h"
 
 namespace {
 
@@ -113,9 +114,11 @@ void VideoMode::drawGuidesPanel() {
         changed |= ImGui::Checkbox("Shade outside", &g.shade);
         ImGui::SetNextItemWidth(120);
         changed |= ImGui::SliderFloat("Line opacity", &g.lineAlpha, 0.1f, 1.0f, "%.2f");
+        typeNumberOnDoubleClick();
         ImGui::SameLine();
         ImGui::SetNextItemWidth(110);
         changed |= ImGui::SliderFloat("Shade", &g.shadeAlpha, 0.0f, 1.0f, "%.2f");
+        typeNumberOnDoubleClick();
 
         const char* group = nullptr;
         bool open = false;
@@ -213,6 +216,7 @@ void VideoMode::drawGuidesPanel() {
                 ImGui::SameLine();
                 ImGui::SetNextItemWidth(80);
                 changed |= ImGui::SliderInt("##div", &g.gridDiv, 2, 32, "%d", ImGuiSliderFlags_AlwaysClamp);
+                typeNumberOnDoubleClick();
             }
             ImGui::TreePop();
         }
@@ -282,6 +286,7 @@ void VideoMode::drawGuidesPanel() {
         ImGui::SameLine();
         ImGui::SetNextItemWidth(110);
         changed |= ImGui::SliderFloat("##snappx", &g.snapPx, 2, 30, "%.0f px reach");
+        typeNumberOnDoubleClick();
         tooltip("How close (in screen pixels) an edge must come to catch.  Hold Ctrl while dragging to move freely");
         changed |= ImGui::Checkbox("Frame edges", &g.snapFrame);
         ImGui::SameLine();

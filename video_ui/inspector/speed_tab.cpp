@@ -10,6 +10,7 @@
 
 #include "video_ui/inspector/speed_ramp.h"
 #include "video_ui/video_mode.h"
+#include "video_ui/number_fields.h"
 
 namespace {
 
@@ -33,6 +34,7 @@ void VideoMode::inspectorSpeed(Clip& clip) {
         if (speedEditClip != id) speedEditValue = clip.speed;
         ImGui::SetNextItemWidth(std::max(40.0f, ImGui::GetContentRegionAvail().x - 60.0f));
         ImGui::SliderFloat("Speed", &speedEditValue, 0.05f, 16.0f, "%.3gx", ImGuiSliderFlags_Logarithmic);
+        typeNumberOnDoubleClick();
         const bool editing = ImGui::IsItemActive();
         const bool applied = ImGui::IsItemDeactivatedAfterEdit();
         if (ImGui::IsItemHovered()) ImGui::SetTooltip("Changes the clip length (the same media plays faster / slower)");

@@ -11,6 +11,7 @@
 #include "timeline/keys/timecode.h"
 #include "video_ui/inspector/timeline_settings.h"
 #include "video_ui/video_mode.h"
+#include "video_ui/number_fields.h"
 
 namespace {
 
@@ -87,6 +88,7 @@ void VideoMode::inspectorTimeline() {
     ImGui::Checkbox("Magnet on", &magnet);
     paneWidth();
     ImGui::SliderFloat("Snap distance", &snapReachPx, 2, 30, "%.0f px");
+    typeNumberOnDoubleClick();
     paneWidth();
     ImGui::InputInt("Grid (frames)", &gridFrames, 1, 100);
     if (ImGui::IsItemHovered())

@@ -10,6 +10,7 @@
 
 #include "timeline/keys/easing.h"
 #include "video_ui/video_mode.h"
+#include "video_ui/number_fields.h"
 
 namespace {
 
@@ -89,6 +90,7 @@ void VideoMode::inspectorTransition(Transition& t) {
         float angle = t.angle;
         paneWidth();
         const bool changed = ImGui::SliderFloat("Direction", &angle, -180.0f, 180.0f, "%.0f deg");
+        typeNumberOnDoubleClick();
         if (ImGui::IsItemActivated()) pushUndo();
         if (changed) {
             t.angle = angle;
@@ -110,6 +112,7 @@ void VideoMode::inspectorTransition(Transition& t) {
         float softness = t.softness;
         paneWidth();
         const bool changed = ImGui::SliderFloat("Softness", &softness, 0.0f, 0.5f, "%.2f");
+        typeNumberOnDoubleClick();
         if (ImGui::IsItemActivated()) pushUndo();
         if (changed) {
             t.softness = softness;
@@ -120,6 +123,7 @@ void VideoMode::inspectorTransition(Transition& t) {
         float centre[2] = {t.cx, t.cy};
         paneWidth();
         const bool changed = ImGui::SliderFloat2("Centre", centre, 0.0f, 1.0f, "%.2f");
+        typeNumberOnDoubleClick();
         if (ImGui::IsItemActivated()) pushUndo();
         if (changed) {
             t.cx = centre[0];

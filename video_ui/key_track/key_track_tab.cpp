@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "video_ui/video_mode.h"
+#include "video_ui/number_fields.h"
 
 namespace {
 
@@ -34,6 +35,7 @@ void VideoMode::drawKeyTrackTab(Clip& clip) {
     auto slider = [&](const char* label, float& value, float lo, float hi, const char* format) {
         ImGui::SetNextItemWidth(narrow);
         const bool moved = ImGui::SliderFloat(label, &value, lo, hi, format);
+        typeNumberOnDoubleClick();
         if (ImGui::IsItemActivated()) pushUndo();
         changed |= moved;
         return moved;

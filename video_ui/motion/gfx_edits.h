@@ -11,6 +11,7 @@
 #include "imgui.h"
 #include "render/style/text_style.h"
 #include "video_ui/video_mode.h"
+#include "video_ui/number_fields.h"
 
 namespace gfx_edit {
 
@@ -30,6 +31,7 @@ struct GfxEdits {
         float value = v;
         controlWidth();
         const bool c = ImGui::SliderFloat(label, &value, min, max, format);
+        typeNumberOnDoubleClick();
         tip(tooltip);
         if (ImGui::IsItemActivated()) before();
         if (c) {

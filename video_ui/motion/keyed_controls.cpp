@@ -8,6 +8,7 @@
 #include "timeline/keys/ease_presets.h"
 #include "video_ui/motion/motion_controls.h"
 #include "video_ui/video_mode.h"
+#include "video_ui/number_fields.h"
 
 namespace {
 
@@ -209,6 +210,7 @@ bool VideoMode::keyedSlider(Clip& clip, KeyTrack& track, const char* label, floa
     controlWidth();
     const bool edited = dragSpeed > 0 ? ImGui::DragFloat(label, &shown, dragSpeed, min, max, format)
                                       : ImGui::SliderFloat(label, &shown, min, max, format);
+    typeNumberOnDoubleClick();
     if (ImGui::IsItemActivated()) {
         const void* written[1] = {&track};
         pushUndoBeforeKeyWrite(clip, written, 1);

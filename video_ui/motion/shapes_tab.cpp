@@ -11,6 +11,7 @@
 #include "imgui.h"
 #include "photo_ui/panels/panel_widgets.h"
 #include "video_ui/video_mode.h"
+#include "video_ui/number_fields.h"
 
 namespace {
 
@@ -192,6 +193,7 @@ void VideoMode::shapeItemEditor(Clip& clip, GfxShape& shape) {
         if (stroke.join == 0) {
             float miter = stroke.miter;
             const bool edited = ImGui::SliderFloat("Miter limit", &miter, 1, 20, "%.1f");
+            typeNumberOnDoubleClick();
             if (ImGui::IsItemActivated()) pushUndoKeepingGraphics(clip);
             if (edited) {
                 stroke.miter = miter;

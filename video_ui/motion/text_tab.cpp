@@ -9,6 +9,7 @@
 #include "render/text/system_fonts.h"
 #include "video_ui/motion/gfx_edits.h"
 #include "video_ui/video_mode.h"
+#include "video_ui/number_fields.h"
 
 using gfx_edit::GfxEdits;
 using gfx_edit::tip;
@@ -81,6 +82,7 @@ void VideoMode::gfxTextTab(Clip& clip) {
         float weight = static_cast<float>(s.weight);
         gfx_edit::controlWidth();
         const bool weightMoved = ImGui::SliderFloat("Weight", &weight, 100, 900, "%.0f");
+        typeNumberOnDoubleClick();
         tip("Above the font file's own weight the outlines are thickened");
         if (ImGui::IsItemActivated()) edit.before();
         if (weightMoved) {

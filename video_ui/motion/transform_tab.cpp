@@ -4,6 +4,7 @@
 #include "gfx_ui/editing/layer_commands.h"
 #include "imgui.h"
 #include "video_ui/video_mode.h"
+#include "video_ui/number_fields.h"
 
 void VideoMode::pushUndoKeepingGraphics(const Clip& clip) {
     const void* graphics[1] = {&*clip.gfx};
@@ -86,10 +87,13 @@ void VideoMode::gfxTransformTab(Clip& clip) {
         float angle = fx.shutterAngle, phase = fx.shutterPhase;
         int samples = fx.samples;
         const bool a = ImGui::SliderFloat("Shutter angle", &angle, 0, 720, "%.0f deg");
+        typeNumberOnDoubleClick();
         if (ImGui::IsItemActivated()) pushUndoKeepingGraphics(clip);
         const bool p = ImGui::SliderFloat("Shutter phase", &phase, -360, 360, "%.0f deg");
+        typeNumberOnDoubleClick();
         if (ImGui::IsItemActivated()) pushUndoKeepingGraphics(clip);
         const bool s = ImGui::SliderInt("Samples", &samples, 2, 32, "%d");
+        typeNumberOnDoubleClick();
         if (ImGui::IsItemActivated()) pushUndoKeepingGraphics(clip);
         if (a || p || s) {
             fx.shutterAngle = angle;

@@ -49,6 +49,12 @@ void VideoMode::loadSpeechSettings() {
     speechWordStyle = s.wordStyle;
 }
 
+void VideoMode::saveSpeechSettings() {
+    const std::string path = speechSettingsPath();
+    std::string reason;
+    if (!writeSpeechSettings(path, speechSettings(), &reason)) statusText = "Cannot write " + path + ": " + reason;
+}
+
 void VideoMode::startSpeechRecognition() {
     speechMessage.clear();
     setWhisperDir(whisperDir);
@@ -69,7 +75,7 @@ void VideoMode::startSpeechRecognition() {
     }
     std::string error;
     if (transcribe.start(items, speechOptions, &error)) {
-        writeSpeechSettings(speechSettingsPath(), speechSettings());
+        saveSpeechSettings();
     } else {
         speechMessage = error;
     }

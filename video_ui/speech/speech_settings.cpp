@@ -15,9 +15,13 @@ namespace {
 constexpr size_t kDirBytes = 1023;
 constexpr size_t kLanguageBytes = 15;
 
+// A text holding a NUL is a bad value too: the window's fields are C
+// strings and would keep only what comes before it.
 void readString(const nlohmann::json& j, const char* key, std::string& into) {
     const auto found = j.find(key);
-    if (found != j.end() && found->is_string()) into = found->get<std::string>();
+    if (found == j.end() || !found->is_string()) return;
+    const std::string& text = found->get_ref<const std::string&>();
+    if (text.find('\0') == std::string::npos) into = text;
 }
 
 void readBool(const nlohmann::json& j, const char* key, bool& into) {
@@ -70,7 +74,7 @@ std::string speechSettingsText(const SpeechSettings& settings) {
     return jsonFileText(j, 1);
 }
 
-bool writeSpeechSettings(const std::string& path, const SpeechSettings& settings) {
+bool writeSpeechSettings(const std::string& path, const SpeechSettings& settings, std::string* reason) {
     // The JSON writer throws on text that is not UTF-8 (a folder name may be
     // any bytes on Linux); that must not end the program. A failed write says
     // why on standard error itself.
@@ -79,9 +83,10 @@ bool writeSpeechSettings(const std::string& path, const SpeechSettings& settings
         text = speechSettingsText(settings);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "Cannot write %s: %s\n", path.c_str(), error.what());
+        if (reason) *reason = error.what();
         return false;
     }
-    return writeFileReplacing(path, text) == WriteResult::kWritten;
+    return writeFileReplacing(path, text, reason) == WriteResult::kWritten;
 }
 
 bool speechSelectionUsed(const Timeline& timeline, const std::vector<int>& selection) {

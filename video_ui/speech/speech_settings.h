@@ -22,8 +22,8 @@ struct SpeechSettings {
 // The settings file in the preference folder.
 std::string speechSettingsPath();
 // Reads the keys of a file's text into `settings`: a key that is absent or
-// holds a value of the wrong kind keeps what `settings` held, the others are
-// still taken. The folder and the language are cut at a character boundary
+// holds a value of the wrong kind (a text holding a NUL included) keeps what
+// `settings` held, the others are still taken. The folder and the language are cut at a character boundary
 // to fit their fields (1,023 and 15 bytes). False when the text is no JSON
 // object (nothing changes then).
 bool readSpeechSettings(const std::string& text, SpeechSettings& settings);
@@ -31,9 +31,9 @@ bool readSpeechSettings(const std::string& text, SpeechSettings& settings);
 // Throws when a text is not valid UTF-8.
 std::string speechSettingsText(const SpeechSettings& settings);
 // Writes the file in place of the old one; a failure (a text that is not
-// UTF-8 included) keeps the old file and is told on standard error. True
-// when written.
-bool writeSpeechSettings(const std::string& path, const SpeechSettings& settings);
+// UTF-8 included) keeps the old file, is told on standard error and gives its
+// reason in `reason` (when given). True when written.
+bool writeSpeechSettings(const std::string& path, const SpeechSettings& settings, std::string* reason = nullptr);
 
 // Where a listened clip sat when its run started.
 struct SpeechClipRef {

@@ -14,6 +14,7 @@
 #include "platform/text_trim.h"
 #include "video_ui/speech/speech_settings.h"
 #include "video_ui/video_mode.h"
+#include "video_ui/number_fields.h"
 
 namespace {
 
@@ -152,9 +153,11 @@ void VideoMode::drawTranscribe() {
     ImGui::Checkbox("Translate to English", &speechOptions.translate);
     ImGui::SetNextItemWidth(120);
     ImGui::SliderInt("Characters per line", &speechOptions.maxChars, 12, 60, "%d", ImGuiSliderFlags_AlwaysClamp);
+    typeNumberOnDoubleClick();
     ImGui::SameLine();
     ImGui::SetNextItemWidth(80);
     ImGui::SliderInt("Lines", &speechOptions.maxLines, 1, 3, "%d", ImGuiSliderFlags_AlwaysClamp);
+    typeNumberOnDoubleClick();
     if (ImGui::IsItemHovered()) ImGui::SetTooltip("Short captions (e.g. 16 characters, 1 line) suit the word-by-word styles");
     ImGui::Checkbox("Highlight the word being spoken on the new layer", &speechWordStyle);
 

@@ -115,12 +115,15 @@ void VideoMode::drawLinkPins(ImVec2 origin, float headerRight, float lanesRight,
                     if (other.id == self || !isAdjustment(other)) continue;
                     any = true;
                     const int otherId = other.id;
+                    // Layers may share a name: each entry is told apart by its track's id.
+                    ImGui::PushID(otherId);
                     if (ImGui::MenuItem(other.name.c_str(), nullptr, timeline.findTrack(self)->parent == otherId)) {
                         pushUndo();
                         timeline.findTrack(self)->parent = otherId;
                         linkFlashTrack = self;
                         linkFlash = 1;
                     }
+                    ImGui::PopID();
                 }
                 if (!any) ImGui::TextDisabled("No adjustment layers yet (toolbar: + Adjustment)");
                 ImGui::EndPopup();

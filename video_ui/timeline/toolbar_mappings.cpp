@@ -47,8 +47,8 @@ float zoomSliderValue(float pxPerFrame) { return std::log2(std::max(pxPerFrame, 
 
 float zoomForSliderValue(float value) { return std::exp2(value); }
 
-float fitZoom(float contentWidth, int64_t duration) {
-    return std::max(0.03f, contentWidth * 0.8f / static_cast<float>(std::max<int64_t>(1, duration)));
+float fitZoom(float lanesWidth, int64_t duration) {
+    return std::max(0.03f, lanesWidth * 0.8f / static_cast<float>(std::max<int64_t>(1, duration)));
 }
 
 void markIn(Timeline& timeline, int64_t playhead) {

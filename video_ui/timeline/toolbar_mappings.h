@@ -28,8 +28,8 @@ constexpr float kZoomSliderMin = -5.0f;
 constexpr float kZoomSliderMax = 5.0f;
 float zoomSliderValue(float pxPerFrame);
 float zoomForSliderValue(float value);
-// Pixels per frame that show the whole timeline in 80 % of the width.
-float fitZoom(float contentWidth, int64_t duration);
+// Pixels per frame that show the whole timeline in 80 % of the lanes.
+float fitZoom(float lanesWidth, int64_t duration);
 
 // "I": In at the playhead; an Out at or before it is cleared.
 void markIn(Timeline& timeline, int64_t playhead);

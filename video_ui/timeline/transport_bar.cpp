@@ -12,6 +12,7 @@
 #include "timeline/keys/timecode.h"
 #include "video_ui/timeline/toolbar_mappings.h"
 #include "video_ui/video_mode.h"
+#include "video_ui/number_fields.h"
 
 namespace {
 
@@ -223,10 +224,13 @@ void VideoMode::drawTransport() {
     ImGui::SetNextItemWidth(90);
     if (ImGui::SliderFloat("##zoom", &zoomValue, kZoomSliderMin, kZoomSliderMax, "zoom"))
         zoomPxPerFrame = zoomForSliderValue(zoomValue);
+    typeNumberOnDoubleClick();
     tooltip("Timeline zoom (mouse wheel over the tracks)");
     nextButton("Fit");
     if (button("Fit", "Zoom to fit the whole timeline")) {
-        zoomPxPerFrame = fitZoom(ImGui::GetWindowContentRegionMax().x - ImGui::GetWindowContentRegionMin().x, duration);
+        // The lanes where clips are drawn, as the track area laid them out
+        // last frame: the headers and the inspector take the rest of the line.
+        zoomPxPerFrame = fitZoom(trackView.laneW, duration);
         scroll = 0;
     }
 

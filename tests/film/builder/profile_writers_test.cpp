@@ -55,13 +55,13 @@ TEST(ProfileWriters, MissingFolderFailsAndCreatesNothing) {
     const std::string path = (folder.path() / "absent" / "f.txt").string();
     std::string error;
     EXPECT_FALSE(writeJsonFile(path, nlohmann::json::object(), error));
-    EXPECT_EQ(error, "cannot write " + path);
+    EXPECT_EQ(error, "cannot write " + path + ": No such file or directory");
     error.clear();
     EXPECT_FALSE(writeCubeLut(path, std::vector<float>(24, 0.0f), 2, "t", error));
-    EXPECT_EQ(error, "cannot write " + path);
+    EXPECT_EQ(error, "cannot write " + path + ": No such file or directory");
     error.clear();
     EXPECT_FALSE(writeCurveCsv(path, Trace{}, error));
-    EXPECT_EQ(error, "cannot write " + path);
+    EXPECT_EQ(error, "cannot write " + path + ": No such file or directory");
     EXPECT_FALSE(std::filesystem::exists(folder.path() / "absent"));
 }
 

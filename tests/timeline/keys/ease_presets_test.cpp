@@ -146,7 +146,7 @@ TEST(EasePresets, AWriteThatFailsPartWayKeepsTheOldFile) {
     }
     EXPECT_FALSE(saved);
     EXPECT_FALSE(exported);
-    EXPECT_EQ(message, "Cannot write " + files.file("mine.oxease").string());
+    EXPECT_EQ(message, "Cannot write " + files.file("mine.oxease").string() + ": File too large");
     EXPECT_EQ(readTextFile(settingsFile(home)), old);
     EXPECT_EQ(readTextFile(files.file("mine.oxease")), old);
     int entries = 0;
@@ -210,7 +210,7 @@ TEST(EasePresets, ImportFailuresExplainThemselves) {
 
     const std::string unwritable = (files.path() / "no-such-folder" / "x.oxease").string();
     EXPECT_FALSE(exportEasePresets(unwritable, builtinEasePresets(), &message));
-    EXPECT_EQ(message, "Cannot write " + unwritable);
+    EXPECT_EQ(message, "Cannot write " + unwritable + ": No such file or directory");
     EXPECT_TRUE(importEasePresets(missing) == false);  // no message asked for
 }
 
@@ -223,13 +223,13 @@ TEST(EasePresets, ASaveOrImportThatCannotWriteTheListSaysSo) {
     userEasePresets().push_back(EasePreset{"Mine", 2, kDefaultBezier, true});
     std::string error;
     EXPECT_FALSE(saveUserEasePresets(&error));
-    EXPECT_EQ(error, "Cannot write " + list.string());
+    EXPECT_EQ(error, "Cannot write " + list.string() + ": Is a directory");
     EXPECT_FALSE(saveUserEasePresets());
 
     ASSERT_TRUE(exportEasePresets(files.file("one.oxease").string(), {{"Soft", 3, kDefaultBezier, true}}));
     std::string message;
     EXPECT_FALSE(importEasePresets(files.file("one.oxease").string(), &message));
-    EXPECT_EQ(message, "Cannot write " + list.string());
+    EXPECT_EQ(message, "Cannot write " + list.string() + ": Is a directory");
     ASSERT_EQ(userEasePresets().size(), 2u);
     EXPECT_EQ(userEasePresets()[1].name, "Soft");  // for this run
 }

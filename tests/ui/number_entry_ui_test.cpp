@@ -1,0 +1,258 @@
+// Number entry in the video editor's windows with real window events under
+// the program's own X server: a double click or a Ctrl+click on a slider or
+// drag field turns it into a number field that takes typed numbers, and a
+// click on another control ends the editing of a text field before the keys
+// that follow are read, also when every frame takes 100 ms or more and the
+// events come in together.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+#include <X11/keysym.h>
+
+#include <chrono>
+#include <cmath>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "imgui.h"
+#include "imgui_internal.h"
+#include "tests/ui/ui_driver.h"
+#include "tests/ui/x_connection.h"
+#include "video_ui/inspector/inspector_tabs.h"
+#include "video_ui/video_mode.h"
+
+using ui_test::AppSession;
+using ui_test::UiDriver;
+
+namespace {
+
+constexpr const char* kEditorId = "###gfxed";
+
+ImVec2 centreOf(const ui_log::Item& item) { return {(item.x0 + item.x1) * 0.5f, (item.y0 + item.y1) * 0.5f}; }
+
+class NumberEntryUi : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(session.started);
+        driver.step(3);
+        ASSERT_TRUE(driver.chooseMenuEntry("Video", "New video timeline")) << driver.listItems();
+        ASSERT_TRUE(vm.active);
+        vm.addGraphicsLayer(0);
+        ASSERT_EQ(vm.selection.size(), 1u);
+        layer = vm.selection.front();
+        driver.step(4);
+        if (!x.onX11()) GTEST_SKIP() << "not on X11";
+        // Real window events only, read while the loop sleeps as a user's are;
+        // each frame takes at least frameMs.
+        app.beforeInterfaceFrame = [this] {
+            if (frameMs > 0) SDL_Delay(static_cast<Uint32>(frameMs));
+        };
+        app.idleWait = [](int ms) { SDL_WaitEventTimeout(nullptr, ms); };
+        app.extraInterface = [this] {
+            if (ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left)) sawDoubleClick = true;
+        };
+        settle();
+    }
+    void TearDown() override {
+        app.beforeInterfaceFrame = nullptr;
+        app.extraInterface = nullptr;
+    }
+
+    // Runs iterations until `done` or 30 s passed.
+    bool runUntil(const std::function<bool()>& done) {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!done() && std::chrono::steady_clock::now() < limit) app.runIteration();
+        return done();
+    }
+    // Runs until every event sent has been taken and handed to the widgets,
+    // and a few frames more.
+    void settle() {
+        runUntil([&] {
+            SDL_PumpEvents();
+            return SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) <= 0 &&
+                   GImGui->InputEventsQueue.empty();
+        });
+        for (int i = 0; i < 3; ++i) app.runIteration();
+    }
+
+    // An item of the Motion graphics window (or of any window when
+    // `window` is empty) by its full label.
+    const ui_log::Item* item(const std::string& label, const std::string& window = kEditorId) const {
+        for (const ui_log::Item& it : ui_log::lastFrameItems())
+            if (it.label == label && (window.empty() || it.window.find(window) != std::string::npos)) return &it;
+        return nullptr;
+    }
+    // The value control of the n-th key-button row of a window: the item
+    // drawn right after its key button (for a pair, its first number).
+    const ui_log::Item* keyRowField(int n, const std::string& window) const {
+        const std::vector<ui_log::Item>& items = ui_log::lastFrameItems();
+        for (size_t i = 0; i + 1 < items.size(); ++i)
+            if (items[i].label == "##key" && items[i].window.find(window) != std::string::npos && n-- == 0)
+                return &items[i + 1];
+        return nullptr;
+    }
+    // The X server moves the pointer and reports it as a motion event.
+    void movePointer(ImVec2 p) {
+        SDL_WarpMouseInWindow(app.window, int(p.x), int(p.y));
+        for (int i = 0; i < 500; ++i) {
+            SDL_PumpEvents();
+            if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_MOUSEMOTION, SDL_MOUSEMOTION) > 0) return;
+            SDL_Delay(2);
+        }
+        ADD_FAILURE() << "no motion event for the moved pointer";
+    }
+    void click(ImVec2 p, unsigned state = 0) {
+        x.sendButton(true, int(p.x), int(p.y), state);
+        x.sendButton(false, int(p.x), int(p.y), state);
+    }
+    void ctrlClick(ImVec2 p) {
+        x.sendKey(true, XK_Control_L);
+        click(p, ui_test::XConnection::kControlMask);
+        x.sendKey(false, XK_Control_L, ui_test::XConnection::kControlMask);
+    }
+    // Ctrl+A, the text and Enter, as keys.
+    void replaceWith(const char* text) {
+        x.sendKey(true, XK_Control_L);
+        x.sendKey(true, XK_a, ui_test::XConnection::kControlMask);
+        x.sendKey(false, XK_a, ui_test::XConnection::kControlMask);
+        x.sendKey(false, XK_Control_L, ui_test::XConnection::kControlMask);
+        x.typeText(text);
+        x.sendKey(true, XK_Return);
+        x.sendKey(false, XK_Return);
+    }
+    Clip& clip() { return *vm.timeline.findClip(layer); }
+    bool openNumberField(ImVec2 at, bool doubleClick);
+
+    AppSession session;
+    App& app = session.app;
+    VideoMode& vm = session.app.videoMode;
+    UiDriver driver{session.app};
+    ui_test::XConnection x{session.app.window};
+    int layer = 0;
+    int frameMs = 0;
+    bool sawDoubleClick = false;
+};
+
+// Into a number field by a Ctrl+click, or by a double click: false when the
+// interface did not take the two presses as one (frames came too slowly for
+// it), so the caller may try again.
+bool NumberEntryUi::openNumberField(ImVec2 at, bool doubleClick) {
+    movePointer(at);
+    sawDoubleClick = false;
+    if (doubleClick) {
+        click(at);
+        click(at);
+    } else {
+        ctrlClick(at);
+    }
+    settle();
+    return !doubleClick || sawDoubleClick;
+}
+
+struct FieldCase {
+    const char* name;
+    int gfxTab;  // the Motion graphics tab that shows it, -1: the window closed
+    int inspectorTab;  // the inspector tab asked for, -1 none
+    const char* label;   // empty: the field of key-button row `keyRow`
+    int keyRow;
+    const char* window;  // part of its window's name
+    float xFraction;     // where it is pressed, from its left edge
+    const char* typed;
+    float expected;
+};
+
+// Every kind of number field takes a typed number after a double click and
+// after a Ctrl+click: the sliders of the Motion graphics window, its
+// library drag fields, the inspector's keyed sliders and the tool bar's zoom.
+TEST_F(NumberEntryUi, DoubleClickAndCtrlClickTakeTypedNumbers) {
+    const FieldCase cases[] = {
+        {"text size", 0, -1, "Size", 0, kEditorId, 0.5f, "42", 42.0f},
+        {"position x (drag field)", 5, -1, "", 1, kEditorId, 0.5f, "321", 321.0f},
+        {"inspector opacity", -1, kTabClip, "Opacity", 0, "##inspector", 0.5f, "25", 0.25f},
+        {"timeline zoom", -1, -1, "##zoom", 0, "##timeline", 0.5f, "2", 4.0f},
+    };
+    const auto valueOf = [&](const std::string& name) -> float {
+        if (name == "text size") return clip().gfx->text.style.size;
+        if (name == "position x (drag field)") return clip().gfx->xf.posX.v;
+        if (name == "inspector opacity") return clip().params[kParamOpacity].v;
+        return vm.zoomPxPerFrame;
+    };
+    for (const FieldCase& c : cases) {
+        for (const bool doubleClick : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (doubleClick ? ", double click" : ", Ctrl+click"));
+            vm.showGfxEditor = c.gfxTab >= 0;
+            if (c.gfxTab >= 0) vm.gfxTabRequest = c.gfxTab;
+            if (c.inspectorTab >= 0) vm.inspectorTabRequest = c.inspectorTab;
+            vm.zoomPxPerFrame = 1.0f;
+            settle();
+            const ui_log::Item* field = *c.label ? item(c.label, c.window) : keyRowField(c.keyRow, c.window);
+            ASSERT_NE(field, nullptr) << driver.listItems();
+            const ImVec2 at(field->x0 + (field->x1 - field->x0) * c.xFraction, (field->y0 + field->y1) * 0.5f);
+            // A slow machine may take the two presses too far apart for a double click.
+            bool taken = false;
+            for (int attempt = 0; attempt < 5 && !taken; ++attempt) taken = openNumberField(at, doubleClick);
+            ASSERT_TRUE(taken) << "no double click was seen in five tries";
+            replaceWith(c.typed);
+            settle();
+            EXPECT_NEAR(valueOf(c.name), c.expected, 1e-4f);
+            EXPECT_FALSE(ImGui::GetIO().WantTextInput);
+        }
+    }
+}
+
+// The text field edited last, then a Ctrl+click on a slider and the keys
+// that follow, all sent together while a slow frame is built: the keys go
+// into the slider's number field, the text stays as typed. The slider is
+// drawn after the text field ("Size", in its tab) or before it (the tool
+// bar's zoom, in the timeline window).
+TEST_F(NumberEntryUi, CtrlClickAfterTypingTakesTheNumberInSlowFrames) {
+    struct Case {
+        const char* label;
+        const char* window;
+        const char* typed;
+        float expected;
+    } cases[] = {{"Size", kEditorId, "160", 160.0f}, {"##zoom", "##timeline", "2", 4.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        frameMs = 0;
+        vm.zoomPxPerFrame = 1.0f;
+        settle();
+        const ui_log::Item* field = item("##gtext");
+        ASSERT_NE(field, nullptr) << driver.listItems();
+        movePointer(centreOf(*field));
+        click(centreOf(*field));
+        settle();
+        ASSERT_TRUE(vm.gfxTextActive);
+        x.typeText(" ok");
+        settle();
+        const std::string typed = clip().gfx->text.text;
+        ASSERT_NE(typed.find(" ok"), std::string::npos) << typed;
+
+        const ui_log::Item* slider = item(c.label, c.window);
+        ASSERT_NE(slider, nullptr) << driver.listItems();
+        const ImVec2 at = centreOf(*slider);
+        ImGuiWindow* editor = ImGui::FindWindowByName("Motion graphics###gfxed");
+        ASSERT_NE(editor, nullptr);
+        if (std::string(c.window) != kEditorId) ASSERT_FALSE(editor->Rect().Contains(at)) << "the editor covers it";
+        // Ctrl goes down over the text field and stays down while the pointer
+        // travels to the slider; then the click, Ctrl+A, the number and Enter.
+        frameMs = 120;
+        x.sendKey(true, XK_Control_L);
+        const ImVec2 from = centreOf(*field);
+        for (int i = 1; i < 6; ++i)
+            SDL_WarpMouseInWindow(app.window, int(from.x + (at.x - from.x) * i / 6), int(from.y + (at.y - from.y) * i / 6));
+        movePointer(at);
+        click(at, ui_test::XConnection::kControlMask);
+        x.sendKey(false, XK_Control_L, ui_test::XConnection::kControlMask);
+        replaceWith(c.typed);
+        settle();
+        const float value = std::string(c.label) == "Size" ? clip().gfx->text.style.size : vm.zoomPxPerFrame;
+        EXPECT_EQ(clip().gfx->text.text, typed);
+        EXPECT_FLOAT_EQ(value, c.expected);
+        EXPECT_FALSE(ImGui::GetIO().WantTextInput);
+    }
+}
+
+}  // namespace
