@@ -11,6 +11,7 @@
 #include <cstdio>
 
 #include "imgui.h"
+#include "photo_ui/panels/panel_widgets.h"
 #include "render/text/font_cache.h"
 #include "render/text/font_metrics.h"
 #include "render/text/system_fonts.h"
@@ -21,10 +22,6 @@ namespace {
 
 constexpr ImVec4 kAccent{15 / 255.0f, 98 / 255.0f, 254 / 255.0f, 1.0f};
 constexpr ImVec4 kGrey{0.6f, 0.6f, 0.6f, 1.0f};
-
-void tip(const char* text) {
-    if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", text);
-}
 
 void controlWidth() { ImGui::SetNextItemWidth(std::max(60.0f, ImGui::GetContentRegionAvail().x - 150.0f)); }
 
@@ -56,7 +53,7 @@ struct StyleEdits {
         controlWidth();
         const bool c = ImGui::SliderFloat(label, v, min, max, format, clamp ? ImGuiSliderFlags_AlwaysClamp : 0);
         typeNumberOnDoubleClick();
-        if (tooltip) tip(tooltip);
+        if (tooltip) itemTooltip(tooltip);
         return dragged(c);
     }
     bool colour(const char* label, Rgba* c) {
@@ -66,7 +63,7 @@ struct StyleEdits {
     }
     bool check(const char* label, bool* v, const char* tooltip = nullptr) {
         const bool c = ImGui::Checkbox(label, v);
-        if (tooltip) tip(tooltip);
+        if (tooltip) itemTooltip(tooltip);
         return chosen(c);
     }
     bool combo(const char* label, int32_t* v, const char* const* names, int count, const char* tooltip = nullptr) {
@@ -82,7 +79,7 @@ struct StyleEdits {
             }
             ImGui::EndCombo();
         }
-        if (tooltip) tip(tooltip);
+        if (tooltip) itemTooltip(tooltip);
         return chosen(c);
     }
     // A combo over a subset of values: values[i] is shown as names[i]; a
@@ -103,7 +100,7 @@ struct StyleEdits {
             }
             ImGui::EndCombo();
         }
-        if (tooltip) tip(tooltip);
+        if (tooltip) itemTooltip(tooltip);
         return chosen(c);
     }
 };
@@ -170,7 +167,7 @@ void VideoMode::styleControls(CaptionStyle& style) {
             t.font = chosen;
         }
         if (ImGui::Button("Font file...")) runBetweenFrames([this] { chooseFontFile(); });
-        tip("Any .ttf / .otf / .ttc file");
+        itemTooltip("Any .ttf / .otf / .ttc file");
         ImGui::SameLine();
         if (ImGui::Button("Rescan fonts")) tyv::scanSystemFonts(true);
 
@@ -185,7 +182,7 @@ void VideoMode::styleControls(CaptionStyle& style) {
         controlWidth();
         const bool weightChanged = ImGui::SliderFloat("Weight", &weight, 400, 900, "%.0f");
         typeNumberOnDoubleClick();
-        tip("Above 400 the outlines are thickened (pick a bold font file for true bold)");
+        itemTooltip("Above 400 the outlines are thickened (pick a bold font file for true bold)");
         if (edit.dragged(weightChanged)) t.weight = static_cast<int32_t>(std::lround(weight / 50.0f)) * 50;
         edit.check("Italic (slanted)", &t.italic);
         ImGui::SameLine();
@@ -258,7 +255,7 @@ void VideoMode::styleControls(CaptionStyle& style) {
         const bool linesChanged =
             ImGui::SliderInt("Warn above lines", &t.maxLines, 0, 6, t.maxLines == 0 ? "off" : "%d");
             typeNumberOnDoubleClick();
-        tip("The preview warns when a caption needs more lines than this");
+        itemTooltip("The preview warns when a caption needs more lines than this");
         edit.dragged(linesChanged, false);
     }
 
@@ -375,7 +372,7 @@ void VideoMode::styleControls(CaptionStyle& style) {
                 style.anchor = anchor;
             }
             if (current) ImGui::PopStyleColor();
-            tip(captionAnchorName(anchor));
+            itemTooltip(captionAnchorName(anchor));
         }
         ImGui::EndGroup();
         ImGui::PopStyleVar();

@@ -11,7 +11,6 @@
 #include "video_ui/video_mode.h"
 
 using gfx_edit::GfxEdits;
-using gfx_edit::tip;
 
 namespace {
 
@@ -156,7 +155,7 @@ void VideoMode::gfxAnimateTab(Clip& clip) {
             }
             ImGui::SameLine();
             if (ImGui::SmallButton("x")) removeBit = bit;
-            tip("Remove this property");
+            itemTooltip("Remove this property");
             ImGui::PopID();
         }
         if (removeBit >= 0) {

@@ -9,15 +9,13 @@
 #include <cstdint>
 
 #include "imgui.h"
+#include "photo_ui/panels/panel_widgets.h"
 #include "render/style/text_style.h"
 #include "video_ui/video_mode.h"
 #include "video_ui/number_fields.h"
 
 namespace gfx_edit {
 
-inline void tip(const char* text) {
-    if (text && ImGui::IsItemHovered()) ImGui::SetTooltip("%s", text);
-}
 inline void controlWidth() { ImGui::SetNextItemWidth(std::max(60.0f, ImGui::GetContentRegionAvail().x - 150.0f)); }
 
 struct GfxEdits {
@@ -32,7 +30,7 @@ struct GfxEdits {
         controlWidth();
         const bool c = ImGui::SliderFloat(label, &value, min, max, format);
         typeNumberOnDoubleClick();
-        tip(tooltip);
+        itemTooltip(tooltip);
         if (ImGui::IsItemActivated()) before();
         if (c) {
             v = value;
@@ -54,7 +52,7 @@ struct GfxEdits {
     bool check(const char* label, bool& v, const char* tooltip = nullptr) {
         bool value = v;
         const bool c = ImGui::Checkbox(label, &value);
-        tip(tooltip);
+        itemTooltip(tooltip);
         if (c) {
             before();
             v = value;
@@ -81,7 +79,7 @@ struct GfxEdits {
                 }
             ImGui::EndCombo();
         }
-        tip(tooltip);
+        itemTooltip(tooltip);
         return c;
     }
     // A combo over 0..count-1.

@@ -10,7 +10,6 @@
 #include "video_ui/video_mode.h"
 
 using gfx_edit::GfxEdits;
-using gfx_edit::tip;
 
 namespace {
 
@@ -89,7 +88,7 @@ void VideoMode::gfxHighlightsTab(Clip& clip) {
         static const char* const kOrders[3] = {"In order", "Reverse", "Random"};
         edit.indexCombo("Order", h.order, kOrders, 3);
         keyedSlider(clip, h.stagger, "Stagger", 0, 100, "%.0f %%", 100, 0);
-        tip("0 % = every unit at once, 100 % = one after the other");
+        itemTooltip("0 % = every unit at once, 100 % = one after the other");
         keyedColor(clip, h.color, "Colour", true);
         keyedSlider(clip, h.opacity, "Opacity", 0, 100, "%.0f %%", 100, 0);
         static const char* const kLines[6] = {"Em box", "Ascender", "Cap height", "x-height", "Baseline", "Descender"};

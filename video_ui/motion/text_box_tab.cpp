@@ -11,7 +11,6 @@
 #include "video_ui/video_mode.h"
 
 using gfx_edit::GfxEdits;
-using gfx_edit::tip;
 
 namespace {
 
@@ -78,7 +77,8 @@ void VideoMode::gfxTextBoxTab(Clip& clip) {
         if (i > 0) ImGui::SameLine(0, 3);
         if (edit.choiceButton(kVAlign[i], text.vAlign == i, 80)) text.vAlign = i;
     }
-    tip("Vertical alignment inside a fixed / fit box.\nFirst baseline: the first line's baseline sits on the layer origin");
+    itemTooltip("Vertical alignment inside a fixed / fit box.\nFirst baseline: the first line's baseline sits on the "
+                "layer origin");
 
     ImGui::TextColored(kGrey, "Layer origin on the box (the point that Position moves and Rotation turns around):");
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(2, 2));
@@ -91,7 +91,7 @@ void VideoMode::gfxTextBoxTab(Clip& clip) {
         if (current) ImGui::PushStyleColor(ImGuiCol_Button, ImGui::GetStyleColorVec4(ImGuiCol_ButtonActive));
         if (ImGui::Button("##org", ImVec2(26, 18))) clicked = cell;
         if (current) ImGui::PopStyleColor();
-        tip(kAnchorNames[cell]);
+        itemTooltip(kAnchorNames[cell]);
         ImGui::PopID();
     }
     ImGui::EndGroup();

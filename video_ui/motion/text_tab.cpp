@@ -12,7 +12,6 @@
 #include "video_ui/number_fields.h"
 
 using gfx_edit::GfxEdits;
-using gfx_edit::tip;
 
 namespace {
 
@@ -83,7 +82,7 @@ void VideoMode::gfxTextTab(Clip& clip) {
         gfx_edit::controlWidth();
         const bool weightMoved = ImGui::SliderFloat("Weight", &weight, 100, 900, "%.0f");
         typeNumberOnDoubleClick();
-        tip("Above the font file's own weight the outlines are thickened");
+        itemTooltip("Above the font file's own weight the outlines are thickened");
         if (ImGui::IsItemActivated()) edit.before();
         if (weightMoved) {
             s.weight = roundedWeight(weight);
