@@ -16,14 +16,13 @@
 #include "render/text/font_metrics.h"
 #include "render/text/system_fonts.h"
 #include "video_ui/video_mode.h"
+#include "video_ui/control_kit.h"
 #include "video_ui/number_fields.h"
 
 namespace {
 
 constexpr ImVec4 kAccent{15 / 255.0f, 98 / 255.0f, 254 / 255.0f, 1.0f};
 constexpr ImVec4 kGrey{0.6f, 0.6f, 0.6f, 1.0f};
-
-void controlWidth() { ImGui::SetNextItemWidth(std::max(60.0f, ImGui::GetContentRegionAvail().x - 150.0f)); }
 
 // One edit of the working style: undo snapshots and the two flags.
 struct StyleEdits {

@@ -12,11 +12,10 @@
 #include "photo_ui/panels/panel_widgets.h"
 #include "render/style/text_style.h"
 #include "video_ui/video_mode.h"
+#include "video_ui/control_kit.h"
 #include "video_ui/number_fields.h"
 
 namespace gfx_edit {
-
-inline void controlWidth() { ImGui::SetNextItemWidth(std::max(60.0f, ImGui::GetContentRegionAvail().x - 150.0f)); }
 
 struct GfxEdits {
     VideoMode& mode;

@@ -61,7 +61,7 @@ void VideoMode::gfxTextTab(Clip& clip) {
     }
 
     if (ImGui::CollapsingHeader("Character", ImGuiTreeNodeFlags_DefaultOpen)) {
-        gfx_edit::controlWidth();
+        controlWidth();
         std::string chosen;
         if (typefaceCombo(s.font, chosen)) {
             edit.before();
@@ -79,7 +79,7 @@ void VideoMode::gfxTextTab(Clip& clip) {
                                                 "Line (ascender + descender)"};
         edit.indexCombo("Size measures", s.heightReference, kHeights, 5);
         float weight = static_cast<float>(s.weight);
-        gfx_edit::controlWidth();
+        controlWidth();
         const bool weightMoved = ImGui::SliderFloat("Weight", &weight, 100, 900, "%.0f");
         typeNumberOnDoubleClick();
         itemTooltip("Above the font file's own weight the outlines are thickened");
