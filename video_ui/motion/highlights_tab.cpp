@@ -6,10 +6,9 @@
 #include "gfx_ui/text_edit/text_edit_rules.h"
 #include "imgui.h"
 #include "photo_ui/panels/panel_widgets.h"
-#include "video_ui/motion/gfx_edits.h"
+#include "video_ui/control_kit.h"
 #include "video_ui/video_mode.h"
 
-using gfx_edit::GfxEdits;
 
 namespace {
 
@@ -20,7 +19,7 @@ constexpr ImVec4 kGrey{0.6f, 0.6f, 0.6f, 1.0f};
 void VideoMode::gfxHighlightsTab(Clip& clip) {
     Graphics& g = clip.gfx.write();
     GfxText& text = g.text;
-    GfxEdits edit{*this, clip};
+    UndoEdits edit{[&] { pushUndoKeepingGraphics(clip); }, [this] { previewDirty = true; }};
 
     ImGui::TextWrapped(
         "Tyvelle highlights (a band between two typographic lines) that draw themselves: keyframe Progress, and "

@@ -7,10 +7,9 @@
 #include "imgui.h"
 #include "render/text_layer/text_layer.h"
 #include "render/vector/graphics_renderer.h"
-#include "video_ui/motion/gfx_edits.h"
+#include "video_ui/control_kit.h"
 #include "video_ui/video_mode.h"
 
-using gfx_edit::GfxEdits;
 
 namespace {
 
@@ -41,7 +40,7 @@ void VideoMode::gfxTextBoxTab(Clip& clip) {
     Graphics& g = clip.gfx.write();
     GfxText& text = g.text;
     TextStyle& s = text.style;
-    GfxEdits edit{*this, clip};
+    UndoEdits edit{[&] { pushUndoKeepingGraphics(clip); }, [this] { previewDirty = true; }};
 
     separatorText("Text box");
     static const char* const kModes[4] = {"Point text", "Paragraph", "Fixed box", "Fit to box"};

@@ -7,11 +7,10 @@
 #include "platform/file_dialog.h"
 #include "render/text/font_cache.h"
 #include "render/text/system_fonts.h"
-#include "video_ui/motion/gfx_edits.h"
+#include "video_ui/control_kit.h"
 #include "video_ui/video_mode.h"
 #include "video_ui/number_fields.h"
 
-using gfx_edit::GfxEdits;
 
 namespace {
 
@@ -38,7 +37,7 @@ void VideoMode::gfxTextTab(Clip& clip) {
     Graphics& g = clip.gfx.write();
     GfxText& text = g.text;
     TextStyle& s = text.style;
-    GfxEdits edit{*this, clip};
+    UndoEdits edit{[&] { pushUndoKeepingGraphics(clip); }, [this] { previewDirty = true; }};
 
     // Typing is never overwritten: the clip's text comes in for another clip
     // or, while the field is idle, when it differs (after an undo).
