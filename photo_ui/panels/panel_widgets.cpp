@@ -311,7 +311,7 @@ bool eyeToggle(const char* id, bool on) {
 }
 
 void itemTooltip(const char* text) {
-    if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", text);
+    if (text && ImGui::IsItemHovered()) ImGui::SetTooltip("%s", text);
 }
 
 void panelNote(const char* text, ImVec4 colour) {

@@ -62,7 +62,8 @@ ImVec4 hslToRgb(float hueDegrees, float saturation, float lightness);
 // Small widgets of the list panels (masks, shaders).
 // A 20 x 18 eye at the cursor, open when on; true when clicked (the caller flips the flag).
 bool eyeToggle(const char* id, bool on);
-// The text as the tooltip of the last item while it is hovered (percent signs stay as they are).
+// The text as the tooltip of the last item while it is hovered (percent signs stay as they
+// are); no tooltip for a null text.
 void itemTooltip(const char* text);
 // The text at the margin in the colour, wrapped at the window width less the margin.
 void panelNote(const char* text, ImVec4 colour);
