@@ -34,8 +34,10 @@ void App::openFile(const std::string& path) {
     if (ext == "cube") {
         importLut(path);
     } else if (ext == "oxproj") {
-        replaceTimelineAfterAsking("Open Project", "Save the current project before opening another one?",
-                                   [this, path] { loadProject(path); });
+        // Nothing unsaved: opened at once, as a file named at start-up is.
+        if (!timelineUnsaved()) loadProject(path);
+        else replaceTimelineAfterAsking("Open Project", "Save the current project before opening another one?",
+                                        [this, path] { loadProject(path); });
     } else if (isRawFile(path)) {
         openRaw(path);
     } else if (isVideoFile(path) || isAudioFile(path) || isSubtitleFile(path) ||

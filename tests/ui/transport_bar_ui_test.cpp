@@ -638,17 +638,19 @@ TEST_F(TransportBar, ZoomSliderAndFit) {
     driver.pressKey(ImGuiKey_Enter);
     driver.step();
     EXPECT_FLOAT_EQ(vm.zoomPxPerFrame, 4.0f);
-    const auto dragZoom = [&](float dx) {
-        const ImVec2 from = centre(*control("##zoom"));
+    // Each drag starts at its own point: two presses on one spot within the
+    // double-click time would open the number field instead.
+    const auto dragZoom = [&](float dx, float startOffset) {
+        const ImVec2 from = ImVec2(centre(*control("##zoom")).x + startOffset, centre(*control("##zoom")).y);
         driver.moveTo(from);
         driver.mouseDown();
         for (int i = 1; i <= 8; ++i) driver.moveTo(ImVec2(from.x + dx * i / 8, from.y));
         driver.mouseUp();
     };
-    dragZoom(200);
+    dragZoom(200, 12.0f);
     driver.step();
     EXPECT_FLOAT_EQ(vm.zoomPxPerFrame, 32.0f);
-    dragZoom(-400);
+    dragZoom(-400, -12.0f);
     driver.step();
     EXPECT_FLOAT_EQ(vm.zoomPxPerFrame, 1.0f / 32);
 }
