@@ -14,7 +14,7 @@
 #include "media/subtitle_file.h"
 #include "photo_ui/effects/effect_groups.h"
 #include "render/draw_captions.h"
-#include "video_ui/decode_size.h"
+#include "video_ui/preview/decode_size.h"
 #include "video_ui/video_mode.h"
 
 namespace {
