@@ -6,7 +6,9 @@ above it. The README's "May use:" paragraph names the units the folder may
 include, each in backticks with a trailing slash (`grade/`, `timeline/keys/`);
 "every other folder" allows them all. Dear ImGui may be included only where the
 "May use:" paragraph names it, or in the files a line "Dear ImGui only in:"
-names. The includes between units must also form no circle.
+names. The includes between units must also form no circle. A README whose
+"Part of:" line names a folder above it (`video_ui/`) only describes a part of
+that unit: its files are checked as the unit's own.
 
 Usage: check_layering.py ROOT      check the tree at ROOT
        check_layering.py --self-test
@@ -71,8 +73,16 @@ def find_units(root):
         if "README.md" in files:
             name = rel.replace(os.sep, "/") + "/"
             with open(os.path.join(folder, "README.md"), encoding="utf-8") as f:
-                units[name] = Unit(name, f.read())
+                text = f.read()
+            if not is_part_of_folder_above(name, text):
+                units[name] = Unit(name, text)
     return units
+
+
+def is_part_of_folder_above(name, readme_text):
+    """Whether the README's "Part of:" line names a folder holding `name`."""
+    part_of = paragraph_after(readme_text, "Part of:") or ""
+    return any(t.endswith("/") and t != name and name.startswith(t) for t in BACKTICKED.findall(part_of))
 
 
 def unit_of(path, units):
@@ -173,6 +183,9 @@ def self_test():
         write(root, "mid/b.h", '#include "low/a.h"\n')
         write(root, "mid/sub/README.md", "# mid/sub/\n- May use: `low/`.\n- Dear ImGui only in: `panel.cpp`.\n")
         write(root, "mid/sub/panel.cpp", '#include "imgui.h"\n#include "low/a.h"\n')
+        write(root, "mid/part/README.md", "# mid/part/\n- Part of: `mid/`.\n")
+        write(root, "mid/part/p.h", '#include "mid/b.h"\n#include "low/a.h"\n')
+        write(root, "mid/e.h", '#include "mid/part/p.h"\n')
         write(root, "ui/README.md", "# ui/\n- May use: every other folder, Dear ImGui.\n")
         write(root, "ui/w.cpp", '#include "imgui.h"\n#include "mid/b.h"\n#include <SDL.h>\n')
         faults = check(root)
@@ -184,6 +197,8 @@ def self_test():
         write(root, "mid/c.cpp", '#include "ui/w.h"\n')
         write(root, "loose/d.cpp", "int d;\n")
         write(root, "quiet/README.md", "# quiet/\nNothing about uses.\n")
+        write(root, "stray/README.md", "# stray/\n- Part of: `mid/`.\n")
+        write(root, "mid/part/q.cpp", '#include "ui/w.h"\n')
         faults = check(root)
         expected = [
             "low/bad.cpp: includes mid/b.h, but low/ may not use mid/",
@@ -193,6 +208,8 @@ def self_test():
             "mid/c.cpp: includes ui/w.h, but mid/ may not use ui/",
             "loose/d.cpp: no README.md above it says what it may use",
             "quiet/README.md has no 'May use:' line",
+            "stray/README.md has no 'May use:' line",
+            "mid/part/q.cpp: includes ui/w.h, but mid/ may not use ui/",
         ]
         problems = [f"not found: {e}" for e in expected if e not in faults]
         if not any(f.startswith("the folders include each other in a circle") for f in faults):
