@@ -137,6 +137,7 @@ bool App::init() {
     createTarget(ungradedFbo, ungradedTex, 1, 1);
     createTarget(gradedFbo, gradedTex, 1, 1);
     targetWidth = targetHeight = 1;
+    beforeViewWidth = beforeViewHeight = 1;
 
     // The colour wheels' hue discs and the masks panel's thumbnails: made
     // here, deleted in shutdown() while the context still exists.

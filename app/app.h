@@ -96,6 +96,12 @@ public:
 
     // Recreates both preview targets when the size changes.
     void resizePreviewTargets(int width, int height);
+    // The before view's texture, made from the Pipeline's source first when
+    // it is due (`beforeViewDue`); the name is the same whenever it is asked.
+    unsigned beforeView();
+    // The before view's target at the preview targets' size, holding nothing
+    // defined yet.
+    void sizeBeforeView();
 
     // Brings the Pipeline's curve tables, user LUT and painted grade-wide mask
     // in line with `grade` after the grade was replaced (undo, redo, project, preset).
@@ -216,6 +222,11 @@ public:
     // The ungraded and the graded preview target: a framebuffer each with one RGBA8 texture.
     unsigned ungradedFbo = 0, ungradedTex = 0, gradedFbo = 0, gradedTex = 0;
     int targetWidth = 0, targetHeight = 0;
+    // The ungraded target (the before view) holds a picture only once something
+    // shows or reads it: until then its storage is 1 x 1 and `beforeViewDue`
+    // says it is to be copied from the Pipeline's source when it is asked for.
+    int beforeViewWidth = 0, beforeViewHeight = 0;
+    bool beforeViewDue = false;
     GradeState grade;             // the grade of the opened photo
     bool sourceCaptured = false;  // the source picture has been read back since the targets changed
     std::vector<uint8_t> globalMaskKey;  // inputs of the last computed grade-wide mask

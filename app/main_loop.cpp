@@ -218,11 +218,30 @@ uint64_t App::drawDataHash(const ImDrawData* data) {
 
 void App::resizePreviewTargets(int width, int height) {
     if (width == targetWidth && height == targetHeight) return;
-    deleteTarget(ungradedFbo, ungradedTex);
     deleteTarget(gradedFbo, gradedTex);
-    createTarget(ungradedFbo, ungradedTex, width, height);
     createTarget(gradedFbo, gradedTex, width, height);
     targetWidth = width;
     targetHeight = height;
+    // The before view's picture of the old size is of no use: its storage
+    // goes until the view is asked for at the new size.
+    if (beforeViewWidth != 1 || beforeViewHeight != 1) resizeTarget(ungradedTex, 1, 1);
+    beforeViewWidth = beforeViewHeight = 1;
+    beforeViewDue = false;
     sourceCaptured = false;
+}
+
+void App::sizeBeforeView() {
+    if (beforeViewWidth == targetWidth && beforeViewHeight == targetHeight) return;
+    resizeTarget(ungradedTex, targetWidth, targetHeight);
+    beforeViewWidth = targetWidth;
+    beforeViewHeight = targetHeight;
+}
+
+unsigned App::beforeView() {
+    if (beforeViewDue) {
+        sizeBeforeView();
+        pipeline.blitSource(ungradedFbo);
+        beforeViewDue = false;
+    }
+    return ungradedTex;
 }

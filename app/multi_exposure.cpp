@@ -213,7 +213,9 @@ bool App::renderStackComposite() {
     if (count == 0) return false;
 
     pipeline.setSourceFromFramebuffer(compositeFbos[current], W, H);
+    sizeBeforeView();
     pipeline.blitSource(ungradedFbo);
+    beforeViewDue = false;
     sourceCaptured = true;
 
     pipeline.uploadCurves(grade);

@@ -146,7 +146,9 @@ bool App::renderPhoto() {
     const unsigned target = toProxy ? proxyFbo : gradedFbo;
 
     if (!sourceCaptured) {
-        pipeline.blitSource(ungradedFbo);
+        // The before view is copied from the source only when it is shown:
+        // most renders never need that picture-sized copy.
+        beforeViewDue = true;
         sourcePixelsWidth = std::min(w, readbackMaxWidth);
         sourcePixelsHeight = std::min(h, readbackMaxHeight);
         pipeline.readSourcePixels(sourcePixels, sourcePixelsWidth, sourcePixelsHeight);
@@ -233,7 +235,9 @@ unsigned App::renderGradeForVideo(unsigned frameFbo, int width, int height, int6
     // bottom row first like the frame: straight copies of it.
     if (!toTarget) {
         resizePreviewTargets(width, height);
+        sizeBeforeView();
         copyTarget(frameFbo, ungradedFbo, width, height);
+        beforeViewDue = false;
         sourceCaptured = true;
     }
     if (neutralPreview) {

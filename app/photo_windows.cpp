@@ -43,9 +43,14 @@ void App::drawPreview() {
         // The video editor's graded frame is always in the graded target.
         const unsigned after = proxyUsed && !videoMode.active ? proxyTex : gradedTex;
         const bool hasPicture = pipeline.sourceWidth > 0;
+        // The before view is shown side by side and at the split line only.
+        // Its texture keeps its name, so a mode picked during this draw finds
+        // the picture made just after it, before the frame is presented.
+        if (grade.compareMode != 0) beforeView();
         if (drawPreviewWindow(previewState, grade, ungradedTex, after, pipeline.sourceWidth, pipeline.sourceHeight,
                               hasPicture, statusText))
             undoPending = modified = needsRedraw = true;
+        if (grade.compareMode != 0) beforeView();
     }
     // The photo render sizes its drag proxy by how large the picture is shown.
     previewZoom = previewState.zoom;
@@ -146,6 +151,7 @@ bool App::pickColour(float u, float v, bool clipCoordinates, float rgb[3]) {
     std::vector<uint8_t> pixels(static_cast<size_t>(w) * h * 4);
     GLint previous = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+    beforeView();  // the ungraded picture, made now if it is due
     glBindFramebuffer(GL_FRAMEBUFFER, ungradedFbo);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(x0, y0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());

@@ -31,9 +31,14 @@ void App::exportImage(const std::string& path) {
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         needsRedraw = true;
     }
-    // Nothing draws the before view while the export runs: its target is given
-    // back for the export's copy and made again from the source afterwards.
-    deleteTarget(ungradedFbo, ungradedTex);
+    // Nothing draws the before view while the export runs: a picture it holds
+    // is given back for the export's copy, to be made again from the source
+    // when it is next shown.
+    if (beforeViewWidth != 1 || beforeViewHeight != 1) {
+        resizeTarget(ungradedTex, 1, 1);
+        beforeViewWidth = beforeViewHeight = 1;
+        beforeViewDue = true;
+    }
     const CropRect r = grade.crop.active ? cropRectOf(grade.crop, W, H) : CropRect{0, 0, W, H};
     std::vector<uint8_t> pixels;
     readTargetTopDown(gradedFbo, H, r, pixels);
@@ -51,8 +56,5 @@ void App::exportImage(const std::string& path) {
     statusText = writeImageFile(path, pixels, W, H, options, &reason) ? "Exported: " + fileStem(path)
                  : reason.empty()                                     ? std::string("Export failed!")
                                                                       : "Export failed! " + reason;
-    std::vector<uint8_t>().swap(pixels);  // given back before the before view is made again
-    createTarget(ungradedFbo, ungradedTex, targetWidth, targetHeight);
-    pipeline.blitSource(ungradedFbo);
 }
 

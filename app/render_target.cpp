@@ -21,6 +21,12 @@ void createTarget(unsigned& framebuffer, unsigned& texture, int width, int heigh
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
+void resizeTarget(unsigned texture, int width, int height) {
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glBindTexture(GL_TEXTURE_2D, 0);
+}
+
 void deleteTarget(unsigned& framebuffer, unsigned& texture) {
     if (framebuffer) glDeleteFramebuffers(1, &framebuffer);
     if (texture) glDeleteTextures(1, &texture);

@@ -9,6 +9,9 @@
 // Texture with linear filtering and a mid-grey clamp-to-border edge; leaves
 // the default framebuffer bound.
 void createTarget(unsigned& framebuffer, unsigned& texture, int width, int height);
+// Gives the target's texture new, undefined storage of width x height; its
+// name and its framebuffer stay as they are.
+void resizeTarget(unsigned texture, int width, int height);
 // Deletes each non-zero name and zeroes it.
 void deleteTarget(unsigned& framebuffer, unsigned& texture);
 // The whole of one width x height target into another, the same way up; a

@@ -29,6 +29,26 @@
 //   the idle window (`:1`). Timed alone in the same run, the calls the App
 //   makes on the way: the tool search for ffmpeg and ffprobe, the probe, a
 //   frame decoder's start to its first frame.
+// - `AppCompositeExport1080p250Frames`: the composite of two copies of the
+//   clip overlapping by 25 frames with a cross dissolve (frames 0-149 and
+//   125-249 on two tracks), the second graded (gamma, temperature, black), a
+//   still text layer of the default "Your text" over frames 50-174 (added and
+//   selected as a user adds it, so marked graded with nothing active),
+//   exported with the default settings, against melt rendering the same
+//   composite with the same codec settings (`melt_s`, `melt_cpu_s`; targets
+//   `vs_melt` at most 1.2 and `cpu_vs_melt` at most 2), beside the design's
+//   limits measured in the same run: the plain clip exported by the App
+//   (`plain_s`, `plain_cpu_s`) and the two-pipe floor (`floor_s`,
+//   `floor_cpu_s`), and the composite with its second copy read from a file
+//   of its own (`separate_files_s`, `separate_files_cpu_s`: the two clips
+//   then do not share one export decoder). Processor time by thread (`_rasteriser_s`,
+//   `_app_threads_s`, `_ffmpeg_s`) and the export compositor's counters per
+//   run: `grades`, `neutral_grades`, `direct_draws`, `texel_copies`,
+//   `base_draws`, `layer_passes`, `bounded_passes`, `layer_megapixels`.
+// - `AppCompositePlayback960x540For10s`: the same composite played at 960 x
+//   540 for its 10 s: `shown`, `dropped`, `cores_tree` (target at most 2.5,
+//   every picture shown at load below 8), split as above, and the preview
+//   compositor's counters per shown picture.
 // - `AppPreviewPicture960x540/0` (neutral grade) and `/1` (a grade with an
 //   effect): one settled frame's preview picture drawn again and again (the
 //   compositor, the grade or its copy, the views, the scopes' read-back
@@ -549,5 +569,243 @@ void AppPreviewPicture960x540(benchmark::State& state) {
     }
 }
 BENCHMARK(AppPreviewPicture960x540)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+// The composite on the opened clip: the clip cut to frames 0-149, a second
+// copy of it on a track above at 125-249, graded, a cross dissolve over the
+// 25 frames they share, and the default text layer added at frame 50 (its
+// default 5 s: frames 50-174) and left selected.
+bool buildComposite(PaceApp& pace) {
+    VideoMode& vm = pace.vm;
+    Timeline& t = vm.timeline;
+    int trackA = -1;
+    Clip* a = nullptr;
+    for (size_t i = 0; i < t.tracks.size() && !a; ++i)
+        for (Clip& clip : t.tracks[i].clips)
+            if (!clip.path.empty() && t.tracks[i].kind == kTrackVideo) {
+                a = &clip;
+                trackA = static_cast<int>(i);
+                break;
+            }
+    if (!a) return false;
+    a->length = 150;
+    Clip b = *a;
+    b.length = 125;
+    b.graded = true;
+    GradeState& grade = b.grade.write();
+    grade.gamma = 1.3f;
+    grade.temp = 25.0f;
+    grade.black = 12.0f;
+    const int aId = a->id;
+    int trackB = -1;
+    for (size_t i = static_cast<size_t>(trackA) + 1; i < t.tracks.size() && trackB < 0; ++i)
+        if (t.tracks[i].kind == kTrackVideo && t.tracks[i].clips.empty()) trackB = static_cast<int>(i);
+    if (trackB < 0) trackB = t.addTrack("V2", kTrackVideo);
+    const int bId = t.addClip(trackB, b, 125);
+    if (bId <= 0 || t.addTransition(aId, bId, 0, 25) <= 0) return false;
+    vm.seek(50, false);
+    vm.addGraphicsLayer(0);
+    vm.seek(0, false);
+    vm.previewDirty = true;
+    return vm.selection.size() == 1 && t.duration() == 250 &&
+           pace.stepUntil([&] { return !vm.previewBehindPlayhead() && !vm.awaitingFrames && !vm.previewMissing; });
+}
+
+// The value after flag in an argument list, empty when there is none.
+std::string argumentAfter(const std::vector<std::string>& args, const char* flag) {
+    const auto at = std::find(args.begin(), args.end(), flag);
+    return at == args.end() || at + 1 == args.end() ? std::string() : *(at + 1);
+}
+
+// The composite as melt's XML, on the same file.
+std::string writeMeltComposite() {
+    const std::string path = tempFilePath("bench_composite.mlt");
+    std::ofstream out(path);
+    out << R"(<?xml version="1.0" encoding="utf-8"?>
+<mlt LC_NUMERIC="C">
+  <profile width="1920" height="1080" frame_rate_num="25" frame_rate_den="1" progressive="1" sample_aspect_num="1" sample_aspect_den="1" display_aspect_num="16" display_aspect_den="9" colorspace="709"/>
+  <producer id="a"><property name="resource">)" << paceClip() << R"(</property></producer>
+  <producer id="b"><property name="resource">)" << paceClip() << R"(</property>
+    <filter><property name="mlt_service">gamma</property><property name="gamma">1.3</property></filter>
+    <filter><property name="mlt_service">avfilter.colortemperature</property><property name="av.temperature">5000</property></filter>
+    <filter><property name="mlt_service">avfilter.colorlevels</property><property name="av.rimin">0.05</property><property name="av.gimin">0.05</property><property name="av.bimin">0.05</property></filter>
+  </producer>
+  <playlist id="pa"><entry producer="a" in="0" out="149"/></playlist>
+  <playlist id="pb"><blank length="125"/><entry producer="b" in="0" out="124"/></playlist>
+  <tractor id="main" in="0" out="249">
+    <multitrack><track producer="pa"/><track producer="pb"/></multitrack>
+    <transition in="125" out="149"><property name="mlt_service">luma</property><property name="a_track">0</property><property name="b_track">1</property></transition>
+    <filter in="50" out="174"><property name="mlt_service">dynamictext</property><property name="argument">Your text</property><property name="geometry">0 0 1920 1080</property><property name="halign">center</property><property name="valign">middle</property><property name="size">96</property><property name="fgcolour">#ffffffff</property></filter>
+  </tractor>
+</mlt>
+)";
+    return path;
+}
+
+struct AppExportRun {
+    double seconds = 0, cpu = 0, rasteriser = 0, appThreads = 0, ffmpeg = 0;
+    bool ok = false;
+};
+
+AppExportRun exportThroughApp(PaceApp& pace, const std::string& path) {
+    VideoMode& vm = pace.vm;
+    AppExportRun run;
+    vm.exportPath = path;
+    const double cpu0 = treeCpuSeconds(), children0 = childrenCpuSeconds();
+    const ThreadCpu threads0 = threadCpuSeconds();
+    const double t0 = wallSeconds();
+    vm.beginExport();
+    if (!vm.exporting) return run;
+    while (vm.exporting) pace.app.runIteration();
+    run.seconds = wallSeconds() - t0;
+    run.cpu = treeCpuSeconds() - cpu0;
+    const ThreadCpu threads = threadCpuSeconds();
+    run.ffmpeg = childrenCpuSeconds() - children0;
+    run.rasteriser = threads.rasteriser - threads0.rasteriser;
+    run.appThreads = threads.others - threads0.others;
+    run.ok = !vm.exportFailed;
+    std::remove(vm.exportSettings.path.c_str());
+    return run;
+}
+
+void compositorCounters(benchmark::State& state, const CompositorCounters& now, const CompositorCounters& before,
+                        double per, const char* suffix) {
+    const auto put = [&](const char* name, int64_t value) {
+        state.counters[std::string(name) + suffix] = static_cast<double>(value) / per;
+    };
+    put("grades", now.grades - before.grades);
+    put("neutral_grades", now.neutralGrades - before.neutralGrades);
+    put("direct_draws", now.directDraws - before.directDraws);
+    put("texel_copies", now.texelCopies - before.texelCopies);
+    put("base_draws", now.baseDraws - before.baseDraws);
+    put("layer_passes", now.layerPasses - before.layerPasses);
+    put("bounded_passes", now.boundedPasses - before.boundedPasses);
+    state.counters[std::string("layer_megapixels") + suffix] =
+        static_cast<double>(now.layerPixels - before.layerPixels) / 1e6 / per;
+}
+
+void AppCompositeExport1080p250Frames(benchmark::State& state) {
+    PaceApp pace;
+    if (!pace.ok) return state.SkipWithError("no App session or the clip did not open");
+    VideoMode& vm = pace.vm;
+    for (auto _ : state) {
+        // The design's limit: the plain clip, exported the same way.
+        const AppExportRun plain = exportThroughApp(pace, tempFilePath("bench_composite_plain.mp4"));
+        if (!plain.ok) return state.SkipWithError("the plain export failed");
+        if (!buildComposite(pace)) return state.SkipWithError("the composite could not be built");
+        const CompositorCounters before = vm.exportCompositor.counters;
+        const AppExportRun composite = exportThroughApp(pace, tempFilePath("bench_composite_export.mp4"));
+        if (!composite.ok) return state.SkipWithError(vm.exportResult.c_str());
+        compositorCounters(state, vm.exportCompositor.counters, before, 1.0, "");
+
+        // Beside it: the second copy read from a file of its own, so the
+        // two clips do not share one export decoder through the dissolve.
+        const std::string copy = tempFilePath("bench_composite_copy.mp4");
+        {
+            std::ifstream from(paceClip(), std::ios::binary);
+            std::ofstream to(copy, std::ios::binary);
+            to << from.rdbuf();
+        }
+        for (Track& track : vm.timeline.tracks)
+            for (Clip& clip : track.clips)
+                if (clip.graded && !clip.path.empty()) clip.path = copy;
+        const AppExportRun separate = exportThroughApp(pace, tempFilePath("bench_composite_separate.mp4"));
+        for (Track& track : vm.timeline.tracks)
+            for (Clip& clip : track.clips)
+                if (clip.path == copy) clip.path = paceClip();
+        std::remove(copy.c_str());
+        if (separate.ok) {
+            state.counters["separate_files_s"] = separate.seconds;
+            state.counters["separate_files_cpu_s"] = separate.cpu;
+            state.counters["separate_files_ffmpeg_s"] = separate.ffmpeg;
+            state.counters["separate_files_rasteriser_s"] = separate.rasteriser;
+        }
+
+        // melt with the export's codec settings.
+        std::vector<std::string> args;
+        ExportSettings settings = vm.exportSettings;
+        settings.path = tempFilePath("bench_composite_melt.mp4");
+        buildFfmpegArgs(args, vm.timeline, settings, "ffmpeg");
+        std::vector<std::string> melt = {"melt", "-quiet", writeMeltComposite(), "-consumer", "avformat:" + settings.path,
+                                         "real_time=-1", "vcodec=libx264"};
+        for (const auto& [flag, property] : {std::pair{"-preset", "preset"}, {"-crf", "crf"}, {"-pix_fmt", "pix_fmt"},
+                                             {"-c:a", "acodec"}, {"-b:a", "ab"}, {"-ar", "ar"}, {"-movflags", "movflags"}}) {
+            const std::string value = argumentAfter(args, flag);
+            if (!value.empty()) melt.push_back(std::string(property) + "=" + value);
+        }
+        const Pipeline2 meltRun = runChildren(melt, {});
+        if (!meltRun.ok) return state.SkipWithError("melt failed (is it installed?)");
+
+        // The floor: the clip decoded to RGBA into a pipe that the export's command encodes.
+        settings.path = tempFilePath("bench_composite_floor.mp4");
+        buildFfmpegArgs(args, vm.timeline, settings, "ffmpeg");
+        const Pipeline2 floor = runChildren({"ffmpeg", "-v", "error", "-i", paceClip(), "-an", "-vf", "vflip",
+                                             "-pix_fmt", "rgba", "-f", "rawvideo", "pipe:1"},
+                                            args);
+
+        state.counters["export_s"] = composite.seconds;
+        state.counters["export_cpu_s"] = composite.cpu;
+        state.counters["export_rasteriser_s"] = composite.rasteriser;
+        state.counters["export_app_threads_s"] = composite.appThreads;
+        state.counters["export_ffmpeg_s"] = composite.ffmpeg;
+        state.counters["melt_s"] = meltRun.seconds;
+        state.counters["melt_cpu_s"] = meltRun.cpu;
+        state.counters["vs_melt"] = composite.seconds / meltRun.seconds;
+        state.counters["cpu_vs_melt"] = composite.cpu / meltRun.cpu;
+        state.counters["plain_s"] = plain.seconds;
+        state.counters["plain_cpu_s"] = plain.cpu;
+        state.counters["plain_rasteriser_s"] = plain.rasteriser;
+        state.counters["plain_app_threads_s"] = plain.appThreads;
+        state.counters["plain_ffmpeg_s"] = plain.ffmpeg;
+        state.counters["floor_s"] = floor.ok ? floor.seconds : 0;
+        state.counters["floor_cpu_s"] = floor.ok ? floor.cpu : 0;
+        state.counters["frames"] = static_cast<double>(vm.exportFramesWritten);
+        double load[3] = {0, 0, 0};
+        if (getloadavg(load, 3) > 0) state.counters["load_1min"] = load[0];
+        std::remove(settings.path.c_str());
+        std::remove(tempFilePath("bench_composite_melt.mp4").c_str());
+    }
+}
+BENCHMARK(AppCompositeExport1080p250Frames)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+void AppCompositePlayback960x540For10s(benchmark::State& state) {
+    PaceApp pace;
+    if (!pace.ok) return state.SkipWithError("no App session or the clip did not open");
+    VideoMode& vm = pace.vm;
+    vm.previewDiv = 2;
+    if (!buildComposite(pace)) return state.SkipWithError("the composite could not be built");
+    for (auto _ : state) {
+        vm.seek(0, false);
+        pace.stepUntil([&] { return !vm.previewBehindPlayhead() && !vm.awaitingFrames; });
+        const CompositorCounters before = vm.previewCompositor.counters;
+        int64_t shown = 0, dropped = 0, last = vm.lastSettledPlayhead;
+        const double cpu0 = treeCpuSeconds();
+        const ThreadCpu threads0 = threadCpuSeconds();
+        const double t0 = wallSeconds();
+        vm.setPlaySpeed(1);
+        while (vm.playing && wallSeconds() - t0 < 60) {
+            pace.app.runIteration();
+            if (vm.lastSettledPlayhead != last) {
+                dropped += std::max<int64_t>(0, vm.lastSettledPlayhead - last - 1);
+                last = vm.lastSettledPlayhead;
+                ++shown;
+            }
+        }
+        const double wall = wallSeconds() - t0;
+        const double cpu = treeCpuSeconds() - cpu0;
+        const ThreadCpu threads = threadCpuSeconds();
+        state.counters["wall_s"] = wall;
+        state.counters["shown"] = static_cast<double>(shown);
+        state.counters["dropped"] = static_cast<double>(dropped);
+        state.counters["cores_tree"] = cpu / wall;
+        state.counters["cores_rasteriser"] = (threads.rasteriser - threads0.rasteriser) / wall;
+        state.counters["cores_app_threads"] = (threads.others - threads0.others) / wall;
+        compositorCounters(state, vm.previewCompositor.counters, before, static_cast<double>(std::max<int64_t>(1, shown)),
+                           "_per_picture");
+        double load[3] = {0, 0, 0};
+        if (getloadavg(load, 3) > 0) state.counters["load_1min"] = load[0];
+        decoderAlone(state, vm);
+    }
+}
+BENCHMARK(AppCompositePlayback960x540For10s)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 }  // namespace

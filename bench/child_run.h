@@ -7,12 +7,15 @@
 
 struct ChildRun {
     double seconds = 0;
+    double cpuSeconds = 0;  // user and system time of the child and its own children
     double peakMiB = 0;
     int exitCode = -1;
 };
 
 // Runs args[0] (looked up on PATH) with its standard output sent to /dev/null.
-ChildRun runMeasured(const std::vector<std::string>& args);
+// `environment` holds NAME=value entries that are added to this process's
+// environment, or replace an entry of the same name, for the child only.
+ChildRun runMeasured(const std::vector<std::string>& args, const std::vector<std::string>& environment = {});
 
 // The same with its standard output read through a pipe to the end and thrown
 // away, as `program | cat` makes it write every byte through a pipe.

@@ -281,7 +281,9 @@ void Pipeline::readSourcePixels(std::vector<uint8_t>& out, int w, int h) {
     }
     glBindFramebuffer(GL_FRAMEBUFFER, sourceFbo);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, sourceTexture, 0);
-    blitToReadTarget(sourceFbo, sourceWidth, sourceHeight, w, h);
+    // At its own size the source is read where it is: a copy into the read
+    // target (a picture's worth of memory) would give the very same bytes.
+    if (w != sourceWidth || h != sourceHeight) blitToReadTarget(sourceFbo, sourceWidth, sourceHeight, w, h);
     out.resize(static_cast<size_t>(w) * h * 4);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, out.data());

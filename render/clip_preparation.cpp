@@ -42,6 +42,59 @@ GradeState clipGrade(const Clip& clip, int64_t localFrame) {
     return grade;
 }
 
+// Where a premultiplied raster (rows top first) holds any non-zero byte.
+TargetBox drawnPart(const RgbaImage& image) {
+    TargetBox box{image.width, image.height, 0, 0};
+    if (image.pixels.size() < static_cast<size_t>(image.width) * static_cast<size_t>(image.height) * 4) return {};
+    for (int y = 0; y < image.height; ++y) {
+        const uint32_t* row = reinterpret_cast<const uint32_t*>(image.pixels.data()) + static_cast<size_t>(y) * image.width;
+        int first = 0;
+        while (first < image.width && row[first] == 0) ++first;
+        if (first == image.width) continue;
+        int last = image.width - 1;
+        while (row[last] == 0) --last;
+        box.x0 = std::min(box.x0, first);
+        box.x1 = std::max(box.x1, last + 1);
+        box.y0 = std::min(box.y0, y);
+        box.y1 = y + 1;
+    }
+    return box.empty() ? TargetBox{} : box;
+}
+
+// The size at which the layer program shows a clip picture before the user
+// scale: the canvas for full-canvas layers, else by the fit mode.
+void layerDisplaySize(const Timeline& timeline, const Clip& clip, float sw, float sh, float W, float H, bool full,
+                      float& dispW, float& dispH) {
+    dispW = W;
+    dispH = H;
+    if (full) return;
+    const float par =
+        clip.graded && !clip.adjustment && clip.comp == 0 ? std::clamp(clip.grade->dist.anamorphic, 0.25f, 4.0f) : 1.0f;
+    const float swp = sw * par;
+    float k = 0;
+    if (clip.fit == kFitStretch) {
+        return;
+    } else if (clip.fit == kFitFill) {
+        k = std::max(H / sh, W / swp);
+    } else if (clip.fit == kFitOriginal) {
+        k = W / static_cast<float>(std::max(1, timeline.width));
+    } else {
+        k = std::min(H / sh, W / swp);
+    }
+    dispW = swp * k;
+    dispH = sh * k;
+}
+
+// Canvas pixel to clip uv for a layer with a parent.
+Mat2D parentedInverse(const Timeline& timeline, const Clip& clip, int64_t frame, float sw0, float sh0, float W,
+                      float H) {
+    const Mat2D M = clipParentMatrix(timeline, clip, static_cast<double>(frame)) *
+                    clipLocalMatrix(timeline, clip, static_cast<double>(frame - clip.start));
+    const Mat2D S = Mat2D::scale(1.0f / std::max(1.0f, sw0), 1.0f / std::max(1.0f, sh0));
+    const Mat2D R = Mat2D::scale(static_cast<float>(timeline.width) / W, static_cast<float>(timeline.height) / H);
+    return S * M.inverse() * R;
+}
+
 void setLinearClampTexture() {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -109,6 +162,9 @@ bool VideoCompositor::prepareComposition(const Clip& clip, ClipGPU& entry, int64
         child->gradeIdBase = (depth * 100 + clip.comp) * 10000 + 1000000;
     }
     child->compositionSource = compositionSource;
+    child->gradeIsNeutral = gradeIsNeutral;
+    child->directDraw = directDraw;
+    child->boundedLayers = boundedLayers;
     child->outerCompositions = outerCompositions;
     if (currentTimeline && currentTimeline->compId != 0) child->outerCompositions.push_back(currentTimeline->compId);
 
@@ -132,6 +188,7 @@ bool VideoCompositor::prepareComposition(const Clip& clip, ClipGPU& entry, int64
     // read raw pictures that way, so the copy turns the rows over.
     glBlitFramebuffer(0, 0, w, h, 0, h, w, 0, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    entry.rawVersion = ++rawWrites;
     entry.uploadedFrame = nullptr;
     entry.heldFrame.reset();
     return true;
@@ -166,6 +223,7 @@ void VideoCompositor::prepareGraphics(const Clip& clip, ClipGPU& entry, int64_t 
                    static_cast<float>(targetWidth) / static_cast<float>(std::max(1, refWidth)), image, parentAt,
                    textLayerHooks());
     ++counters.graphicsRasters;
+    entry.drawnBox = drawnPart(image);
     if (entry.rawTexture == 0) glGenTextures(1, &entry.rawTexture);
     glBindTexture(GL_TEXTURE_2D, entry.rawTexture);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
@@ -176,6 +234,7 @@ void VideoCompositor::prepareGraphics(const Clip& clip, ClipGPU& entry, int64_t 
     entry.width = image.width;
     entry.height = image.height;
     entry.contentKey = key;
+    entry.rawVersion = ++rawWrites;
     entry.uploadedFrame = nullptr;
     entry.heldFrame.reset();
 }
@@ -212,6 +271,7 @@ bool VideoCompositor::prepareMedia(const Clip& clip, ClipGPU& entry, int64_t fra
     }
     glBindTexture(GL_TEXTURE_2D, 0);
     ++counters.uploads;
+    entry.rawVersion = ++rawWrites;
     entry.uploadedFrame = p.get();
     entry.heldFrame = p;
     return true;
@@ -233,30 +293,73 @@ bool VideoCompositor::prepareClip(const Clip& clip, int64_t frame, double fps, c
     }
     if (entry.width <= 0 || entry.height <= 0) return false;
 
-    entry.gradeDeferred = clip.graded && deferNeutralGrade && gradeIsNeutral &&
-                          gradeIsNeutral(clipGrade(clip, frame - clip.start));
-    if (clip.graded && !entry.gradeDeferred) gradeClipPicture(clip, entry, frame, fps, pipeline, preparer);
+    entry.gradeNeutral = false;
+    if (clip.graded) {
+        const GradeState grade = clipGrade(clip, frame - clip.start);
+        if (gradeLeftOut(grade, maskViewClipId == clip.id ? maskViewIndex : -1)) {
+            entry.gradeNeutral = true;
+            ++counters.neutralGrades;
+        } else {
+            gradeClipPicture(clip, grade, entry, frame, fps, pipeline, preparer);
+        }
+    }
     out = &entry;
     return true;
 }
 
-void VideoCompositor::gradeClipPicture(const Clip& clip, ClipGPU& entry, int64_t frame, double fps,
-                                       Pipeline& pipeline, const GradePreparer& preparer) {
-    entry.gradeDeferred = false;
-    if (entry.gradedTexture == 0 || entry.gradedWidth != entry.width || entry.gradedHeight != entry.height) {
-        allocRenderTarget(entry.gradedFbo, entry.gradedTexture, entry.width, entry.height);
-        entry.gradedWidth = entry.width;
-        entry.gradedHeight = entry.height;
-    }
-    const GradeState grade = clipGrade(clip, frame - clip.start);
+namespace {
+
+// The graded target of a clip at its picture size; false when it was made anew.
+bool ensureGradedTarget(ClipGPU& entry) {
+    if (entry.gradedTexture != 0 && entry.gradedWidth == entry.width && entry.gradedHeight == entry.height)
+        return true;
+    VideoCompositor::allocRenderTarget(entry.gradedFbo, entry.gradedTexture, entry.width, entry.height);
+    entry.gradedWidth = entry.width;
+    entry.gradedHeight = entry.height;
+    return false;
+}
+
+}  // namespace
+
+void VideoCompositor::gradeClipPicture(const Clip& clip, const GradeState& grade, ClipGPU& entry, int64_t frame,
+                                       double fps, Pipeline& pipeline, const GradePreparer& preparer) {
+    ensureGradedTarget(entry);
+    entry.neutralCopyOf = 0;
     gradeInto(pipeline, grade, entry.rawTexture, entry.width, entry.height, entry.gradedFbo, frame, fps,
               gradeIdBase + clip.id + 1000, maskViewClipId == clip.id ? maskViewIndex : -1, preparer);
 }
 
+bool VideoCompositor::gradeLeftOut(const GradeState& grade, int maskShown) {
+    return maskShown < 0 && gradeIsNeutral && gradeIsNeutral(grade) && copyProgramReady();
+}
+
+void VideoCompositor::turnRows(unsigned input, int width, int height, unsigned target) {
+    glBindFramebuffer(GL_FRAMEBUFFER, target);
+    glViewport(0, 0, width, height);
+    glDisable(GL_BLEND);
+    glUseProgram(copyProgram);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, input);
+    glUniform1i(glGetUniformLocation(copyProgram, "uTex"), 0);
+    glUniform1i(glGetUniformLocation(copyProgram, "uFlip"), 0);  // row y of the target takes row height-1-y
+    glBindVertexArray(vao);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+unsigned VideoCompositor::gradedPicture(ClipGPU& entry) {
+    if (entry.gradeNeutral && (!ensureGradedTarget(entry) || entry.neutralCopyOf != entry.rawVersion)) {
+        turnRows(entry.rawTexture, entry.width, entry.height, entry.gradedFbo);
+        entry.neutralCopyOf = entry.rawVersion;
+    }
+    return entry.gradedTexture;
+}
+
 void VideoCompositor::drawClip(const Timeline& timeline, const Track& track, const Clip& clip, int64_t frame,
-                               ClipGPU* entry, Pipeline& pipeline, const GradePreparer& preparer, unsigned target) {
+                               ClipGPU* entry, Pipeline& pipeline, const GradePreparer& preparer, unsigned target,
+                               const TargetBox* region) {
     if (!entry) return;
-    unsigned picture = clip.graded ? entry->gradedTexture : entry->rawTexture;
+    unsigned picture = clip.graded ? gradedPicture(*entry) : entry->rawTexture;
     bool flip = clip.graded;
     bool linked = false;
     if (track.parent != 0) {
@@ -273,8 +376,13 @@ void VideoCompositor::drawClip(const Timeline& timeline, const Track& track, con
                     entry->adjustHeight = entry->height;
                 }
                 const GradeState grade = clipGrade(*adjustment, frame - adjustment->start);
-                gradeInto(pipeline, grade, picture, entry->width, entry->height, entry->adjustFbo, frame,
-                          timeline.fps(), gradeIdBase + adjustment->id + 1000, -1, preparer);
+                if (gradeLeftOut(grade, -1)) {
+                    turnRows(picture, entry->width, entry->height, entry->adjustFbo);
+                    ++counters.neutralGrades;
+                } else {
+                    gradeInto(pipeline, grade, picture, entry->width, entry->height, entry->adjustFbo, frame,
+                              timeline.fps(), gradeIdBase + adjustment->id + 1000, -1, preparer);
+                }
                 picture = entry->adjustTexture;
                 flip = !clip.graded;
             }
@@ -283,7 +391,7 @@ void VideoCompositor::drawClip(const Timeline& timeline, const Track& track, con
     const bool textShapeOrComp = isTextOrShape(clip) || clip.comp != 0;
     const unsigned raw = (clip.graded && !linked) || textShapeOrComp ? entry->rawTexture : 0;
     keyTexture = clip.key.on && !isTextOrShape(clip) ? entry->rawTexture : 0;
-    drawLayer(timeline, clip, frame, picture, flip, raw, entry->width, entry->height, false, target);
+    drawLayer(timeline, clip, frame, picture, flip, raw, entry->width, entry->height, false, target, region);
     keyTexture = 0;
 }
 
@@ -304,7 +412,7 @@ bool cornerPinBox(const Timeline& timeline, const Clip& clip, int64_t localFrame
 
 void VideoCompositor::drawLayer(const Timeline& timeline, const Clip& clip, int64_t frame, unsigned picture,
                                 bool flip, unsigned raw, int pictureWidth, int pictureHeight, bool canvasLayer,
-                                unsigned target) {
+                                unsigned target, const TargetBox* region) {
     const int64_t lf = frame - clip.start;
     const float W = static_cast<float>(targetWidth), H = static_cast<float>(targetHeight);
     const bool textOrShape = isTextOrShape(clip);
@@ -319,26 +427,7 @@ void VideoCompositor::drawLayer(const Timeline& timeline, const Clip& clip, int6
     const float sh0 = static_cast<float>(clip.srcH > 0 ? clip.srcH : timeline.height);
 
     float dispW = W, dispH = H;
-    if (!full) {
-        const float par = clip.graded && !clip.adjustment && clip.comp == 0
-                              ? std::clamp(clip.grade->dist.anamorphic, 0.25f, 4.0f)
-                              : 1.0f;
-        const float swp = sw * par;
-        float k = 0;
-        if (clip.fit == kFitStretch) {
-            k = -1;
-        } else if (clip.fit == kFitFill) {
-            k = std::max(H / sh, W / swp);
-        } else if (clip.fit == kFitOriginal) {
-            k = W / static_cast<float>(std::max(1, timeline.width));
-        } else {
-            k = std::min(H / sh, W / swp);
-        }
-        if (k >= 0) {
-            dispW = swp * k;
-            dispH = sh * k;
-        }
-    }
+    layerDisplaySize(timeline, clip, sw, sh, W, H, full, dispW, dispH);
 
     float opacity = clip.params[kParamOpacity].valueAt(lf);
     if (clip.fadeIn > 0 && lf < clip.fadeIn)
@@ -370,11 +459,7 @@ void VideoCompositor::drawLayer(const Timeline& timeline, const Clip& clip, int6
     glUniform1f(loc("uAlpha"), std::clamp(opacity, 0.0f, 1.0f));
 
     if (clip.parent != 0 && !full) {
-        const Mat2D M = clipParentMatrix(timeline, clip, static_cast<double>(frame)) *
-                        clipLocalMatrix(timeline, clip, static_cast<double>(lf));
-        const Mat2D S = Mat2D::scale(1.0f / std::max(1.0f, sw0), 1.0f / std::max(1.0f, sh0));
-        const Mat2D R = Mat2D::scale(static_cast<float>(timeline.width) / W, static_cast<float>(timeline.height) / H);
-        const Mat2D inv = S * M.inverse() * R;
+        const Mat2D inv = parentedInverse(timeline, clip, frame, sw0, sh0, W, H);
         const float columns[9] = {inv.a, inv.b, 0, inv.c, inv.d, 0, inv.tx, inv.ty, 1};
         glUniformMatrix3fv(loc("uInv"), 1, GL_FALSE, columns);
         glUniform1i(loc("uUseInv"), 1);
@@ -498,7 +583,80 @@ void VideoCompositor::drawLayer(const Timeline& timeline, const Clip& clip, int6
     glUniform1i(loc("uUseMaskTex"), useMaskTex);
     glActiveTexture(GL_TEXTURE0);
     glBindVertexArray(vao);
+    const bool part = partOfTarget(region);
+    scissorTo(part ? region : nullptr);
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    scissorTo(nullptr);
+    ++counters.layerPasses;
+    if (part) ++counters.boundedPasses;
+    counters.layerPixels += part ? static_cast<int64_t>(region->x1 - region->x0) * (region->y1 - region->y0)
+                                 : static_cast<int64_t>(targetWidth) * targetHeight;
+}
+
+TargetBox VideoCompositor::layerBox(const Timeline& timeline, const Clip& clip, int64_t frame,
+                                   const ClipGPU& entry) const {
+    const TargetBox whole{0, 0, targetWidth, targetHeight};
+    if (!boundedLayers || clip.pinOn) return whole;
+    const float W = static_cast<float>(targetWidth), H = static_cast<float>(targetHeight);
+    // The layer's extent in canvas pixels, y down.
+    float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    if (isTextOrShape(clip)) {
+        // Drawn texel for pixel from a canvas-sized raster.
+        if (entry.width != targetWidth || entry.height != targetHeight) return whole;
+        if (entry.drawnBox.empty()) return {};
+        x0 = static_cast<float>(entry.drawnBox.x0);
+        y0 = static_cast<float>(entry.drawnBox.y0);
+        x1 = static_cast<float>(entry.drawnBox.x1);
+        y1 = static_cast<float>(entry.drawnBox.y1);
+    } else {
+        const int64_t lf = frame - clip.start;
+        const float sw = static_cast<float>(clip.srcW > 0 ? clip.srcW : entry.width);
+        const float sh = static_cast<float>(clip.srcH > 0 ? clip.srcH : entry.height);
+        float corners[4][2];
+        if (clip.parent != 0) {
+            const float sw0 = static_cast<float>(clip.srcW > 0 ? clip.srcW : timeline.width);
+            const float sh0 = static_cast<float>(clip.srcH > 0 ? clip.srcH : timeline.height);
+            const Mat2D inv = parentedInverse(timeline, clip, frame, sw0, sh0, W, H);
+            // A flat map sends whole bands of the canvas into the picture.
+            if (!(std::fabs(static_cast<double>(inv.a) * inv.d - static_cast<double>(inv.b) * inv.c) >= 1e-12))
+                return whole;
+            const Mat2D forward = inv.inverse();
+            const float uv[4][2] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
+            for (int i = 0; i < 4; ++i) {
+                corners[i][0] = forward.mapX(uv[i][0], uv[i][1]);
+                corners[i][1] = forward.mapY(uv[i][0], uv[i][1]);
+            }
+        } else {
+            float dispW = W, dispH = H;
+            layerDisplaySize(timeline, clip, sw, sh, W, H, false, dispW, dispH);
+            const float s = std::max(clip.params[kParamScale].valueAt(lf), 1e-4f);
+            const float cx = W * 0.5f + clip.params[kParamPosX].valueAt(lf) * W;
+            const float cy = H * 0.5f + clip.params[kParamPosY].valueAt(lf) * H;
+            const float a = clip.params[kParamRotation].valueAt(lf) * kDegrees;
+            const float hx = dispW * s * 0.5f, hy = dispH * s * 0.5f;
+            const float ex = std::fabs(std::cos(a)) * hx + std::fabs(std::sin(a)) * hy;
+            const float ey = std::fabs(std::sin(a)) * hx + std::fabs(std::cos(a)) * hy;
+            const float box[4][2] = {{cx - ex, cy - ey}, {cx + ex, cy - ey}, {cx - ex, cy + ey}, {cx + ex, cy + ey}};
+            std::copy(&box[0][0], &box[0][0] + 8, &corners[0][0]);
+        }
+        x0 = x1 = corners[0][0];
+        y0 = y1 = corners[0][1];
+        for (const auto& c : corners) {
+            x0 = std::min(x0, c[0]);
+            x1 = std::max(x1, c[0]);
+            y0 = std::min(y0, c[1]);
+            y1 = std::max(y1, c[1]);
+        }
+    }
+    if (!std::isfinite(x0) || !std::isfinite(x1) || !std::isfinite(y0) || !std::isfinite(y1)) return whole;
+    // Two pixels of margin: the program decides inside or outside per pixel
+    // centre in its own float arithmetic.
+    constexpr float kMargin = 2.0f;
+    const auto clampTo = [](float v, float limit) { return static_cast<int>(std::clamp(v, 0.0f, limit)); };
+    const int left = clampTo(std::floor(x0) - kMargin, W), right = clampTo(std::ceil(x1) + kMargin, W);
+    const int top = clampTo(std::floor(y0) - kMargin, H), bottom = clampTo(std::ceil(y1) + kMargin, H);
+    TargetBox box{left, targetHeight - bottom, right, targetHeight - top};
+    return box.empty() ? TargetBox{} : box;
 }
 
 bool VideoCompositor::readClipPixels(int clipId, std::vector<uint8_t>& out, int& width, int& height,
@@ -541,6 +699,7 @@ bool VideoCompositor::gradedClipTexture(int clipId, unsigned& texture, int& widt
     const ClipGPU& e = it->second;
     if (e.gradedTexture == 0 || e.gradedWidth <= 0 || e.gradedHeight <= 0 || frameCounter - e.lastUsed > 2)
         return false;
+    if (e.gradeNeutral && e.neutralCopyOf != e.rawVersion) return false;  // no picture of this frame made
     texture = e.gradedTexture;
     width = e.gradedWidth;
     height = e.gradedHeight;

@@ -39,6 +39,16 @@ void clearTarget(unsigned framebuffer, int width, int height) {
     glClear(GL_COLOR_BUFFER_BIT);
 }
 
+TargetBox unionOf(const TargetBox& a, const TargetBox& b) {
+    if (a.empty()) return b;
+    if (b.empty()) return a;
+    return {std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
+}
+
+// Transitions whose every output pixel is made of the two sides at that very
+// pixel (and is transparent where both are): they cover what their sides cover.
+bool transitionStaysInPlace(int type) { return type == 0 || type == 2 || type == 3; }
+
 int uniform(unsigned program, const char* name) { return glGetUniformLocation(program, name); }
 
 // Binds first on unit 0 and second on unit 1 to the program's two samplers.
@@ -51,29 +61,40 @@ void bindPair(unsigned program, const char* firstName, unsigned first, const cha
     glUniform1i(uniform(program, secondName), 1);
 }
 
-// The one clip that alone makes the frame, when it can be drawn straight into
-// the accumulator: the only layer of any drawn track at the frame, no
+// The bottom clip of the frame, when it can be drawn straight into the
+// accumulator: the first layer of any drawn track at the frame, in no
 // transition, a media picture in normal blend at full opacity, with no fade,
 // transform, parent, mask, matte, key, pin or crop. A media layer's coverage
 // is its opacity, so such a layer drawn over the cleared canvas leaves its own
 // bytes there; drawing it in place skips the clear, the work target and the
-// blend. Whether it also covers the whole canvas is known once its picture is
-// prepared (see coversCanvas).
-const Clip* soleOpaqueCandidate(const Timeline& timeline, int64_t frame, bool anyTransition,
-                                const Track*& trackOut) {
-    if (anyTransition) return nullptr;
+// blend, and the layers above are drawn over it as usual. alone tells whether
+// it makes the whole frame. Whether it also covers the whole canvas is known
+// once its picture is prepared (see coversCanvas).
+const Clip* baseOpaqueCandidate(const Timeline& timeline, int64_t frame,
+                                const std::vector<ActiveTransition>& transitions, size_t& trackIndex, bool& alone) {
     const Clip* found = nullptr;
-    for (const Track& track : timeline.tracks) {
+    alone = transitions.empty();
+    for (size_t i = 0; i < timeline.tracks.size(); ++i) {
+        const Track& track = timeline.tracks[i];
         if (!isDrawnVideoTrack(track)) continue;
         const Clip* clip = firstClipAt(track, frame, true);
-        if (!clip) continue;
-        if (found || timeline.adjustmentClipAt(track, frame)) return nullptr;
+        const bool adjusts = timeline.adjustmentClipAt(track, frame) != nullptr;
+        if (!clip && !adjusts) continue;
+        if (found) {
+            alone = false;
+            break;
+        }
+        if (adjusts) return nullptr;
         found = clip;
-        trackOut = &track;
+        trackIndex = i;
     }
     if (!found) return nullptr;
+    for (const ActiveTransition& at : transitions) {
+        const auto below = [&](int32_t t) { return t < 0 || static_cast<size_t>(t) <= trackIndex; };
+        if (below(at.trackA) || below(at.trackB) || below(at.topTrack)) return nullptr;
+    }
     const Clip& c = *found;
-    const Track& track = *trackOut;
+    const Track& track = timeline.tracks[trackIndex];
     if (track.opacity < 1.0f || track.parent != 0) return nullptr;
     if (c.adjustment || c.comp != 0 || c.gfx->kind != kGraphicsNone || c.blend != 0 || c.matte != 0 || c.pinOn ||
         c.key.on || c.maskShape > 0 || !c.masks.empty() || c.parent != 0 || c.grade->crop.active)
@@ -126,12 +147,16 @@ bool texelPerPixel(float dispW, float dispH, int pictureWidth, int pictureHeight
 
 }  // namespace
 
-bool VideoCompositor::copyPicture(unsigned picture, bool rowsBottomFirst, unsigned target) {
+bool VideoCompositor::copyProgramReady() {
     if (copyProgram == 0 && !copyProgramTried) {
         copyProgramTried = true;
         copyProgram = linkProgram(sources.copy, "copy");
     }
-    if (copyProgram == 0) return false;
+    return copyProgram != 0;
+}
+
+bool VideoCompositor::copyPicture(unsigned picture, bool rowsBottomFirst, unsigned target) {
+    if (!copyProgramReady()) return false;
     drawFullScreen(copyProgram, target);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, picture);
@@ -157,8 +182,24 @@ void VideoCompositor::drawFullScreen(unsigned program, unsigned target) {
     glUseProgram(program);
 }
 
+bool VideoCompositor::partOfTarget(const TargetBox* region) const {
+    return region && (region->x0 > 0 || region->y0 > 0 || region->x1 < targetWidth || region->y1 < targetHeight);
+}
+
+void VideoCompositor::scissorTo(const TargetBox* region) {
+    if (!region) {
+        glDisable(GL_SCISSOR_TEST);
+        return;
+    }
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(region->x0, region->y0, region->x1 - region->x0, region->y1 - region->y0);
+}
+
 void VideoCompositor::blendInto(unsigned layerTexture, int blendMode, float opacity, bool keepAlpha,
-                                int& accumulator) {
+                                int& accumulator, const TargetBox* region) {
+    // A layer transparent everywhere leaves every pixel of the canvas as it is.
+    if (region && region->empty()) return;
+    const bool part = partOfTarget(region);
     const int other = 1 - accumulator;
     drawFullScreen(blendProgram, accFbo[other]);
     bindPair(blendProgram, "uAcc", accTex[accumulator], "uLay", layerTexture);
@@ -166,9 +207,21 @@ void VideoCompositor::blendInto(unsigned layerTexture, int blendMode, float opac
     glUniform1f(uniform(blendProgram, "uOpacity"), opacity);
     glUniform1i(uniform(blendProgram, "uKeepAlpha"), keepAlpha ? 1 : 0);
     glBindVertexArray(vao);
+    scissorTo(part ? region : nullptr);
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
     glActiveTexture(GL_TEXTURE0);
-    accumulator = other;
+    if (!part) {
+        accumulator = other;
+        return;
+    }
+    // Outside the region the layer is transparent, so the canvas there is the
+    // one below as it stands: the blended part goes back into it.
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, accFbo[other]);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, accFbo[accumulator]);
+    glBlitFramebuffer(region->x0, region->y0, region->x1, region->y1, region->x0, region->y0, region->x1, region->y1,
+                      GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    scissorTo(nullptr);
 }
 
 void VideoCompositor::blendLayer(unsigned layerTexture, int blendMode, float opacity, int& accumulator) {
@@ -180,8 +233,13 @@ void VideoCompositor::applyAdjustmentLayer(const Timeline& timeline, const Track
                                            const GradePreparer& preparer) {
     if (!clip.graded) return;
     GradeState grade = clip.gradeAt(frame - clip.start);
-    gradeInto(pipeline, grade, accTex[accumulator], targetWidth, targetHeight, adjFbo, frame, timeline.fps(),
-              gradeIdBase + clip.id + 1000, -1, preparer);
+    if (gradeLeftOut(grade, -1)) {
+        turnRows(accTex[accumulator], targetWidth, targetHeight, adjFbo);
+        ++counters.neutralGrades;
+    } else {
+        gradeInto(pipeline, grade, accTex[accumulator], targetWidth, targetHeight, adjFbo, frame, timeline.fps(),
+                  gradeIdBase + clip.id + 1000, -1, preparer);
+    }
     drawLayer(timeline, clip, frame, adjTex, false, 0, targetWidth, targetHeight, true, workFbo[0]);
     // Colours change, the coverage below stays.
     blendInto(workTex[0], 0, track.opacity, true, accumulator);
@@ -232,42 +290,45 @@ unsigned VideoCompositor::renderFrame(const Timeline& timeline, int64_t frame, i
         transitions.push_back(at);
     }
 
-    const Track* soleTrack = nullptr;
-    if (const Clip* sole = directDraw ? soleOpaqueCandidate(timeline, frame, !transitions.empty(), soleTrack) : nullptr) {
+    const TargetBox whole{0, 0, width, height};
+    const auto boxOf = [&](const Clip& clip, const ClipGPU* entry) {
+        return entry ? layerBox(timeline, clip, frame, *entry) : TargetBox{};
+    };
+
+    int acc = 0;
+    size_t firstTrack = 0;
+    size_t baseIndex = 0;
+    bool alone = false;
+    if (const Clip* base = directDraw ? baseOpaqueCandidate(timeline, frame, transitions, baseIndex, alone) : nullptr) {
+        const Track& baseTrack = timeline.tracks[baseIndex];
         ClipGPU* entry = nullptr;
-        int acc = 0;
-        deferNeutralGrade = true;
-        const bool prepared = prepareClip(*sole, frame, fps, provider, pipeline, preparer, allExact, entry);
-        deferNeutralGrade = false;
-        // A grade left out is run after all where the picture is not copied as it stands.
-        const auto gradeNow = [&] {
-            if (entry->gradeDeferred) gradeClipPicture(*sole, *entry, frame, fps, pipeline, preparer);
-        };
+        const bool prepared = prepareClip(*base, frame, fps, provider, pipeline, preparer, allExact, entry);
         if (!prepared) {
             clearCanvas();
         } else if (float dispW = 0, dispH = 0;
-                   displayedSize(timeline, *sole, entry->width, entry->height, width, height, dispW, dispH),
+                   displayedSize(timeline, *base, entry->width, entry->height, width, height, dispW, dispH),
                    coversCanvas(dispW, dispH, width, height)) {
-            const bool fromGraded = sole->graded && !entry->gradeDeferred;
+            // A neutral grade's picture is the raw one as it stands.
+            const bool fromGraded = base->graded && !entry->gradeNeutral;
+            if (base->graded && base->id == gradedPictureClipId) gradedPicture(*entry);
             if (texelPerPixel(dispW, dispH, entry->width, entry->height, width, height) &&
                 copyPicture(fromGraded ? entry->gradedTexture : entry->rawTexture, fromGraded, accFbo[0])) {
-                ++counters.texelCopies;
+                if (alone) ++counters.texelCopies;
             } else {
-                gradeNow();
-                drawClip(timeline, *soleTrack, *sole, frame, entry, pipeline, preparer, accFbo[0]);
+                drawClip(timeline, baseTrack, *base, frame, entry, pipeline, preparer, accFbo[0]);
             }
-            ++counters.directDraws;
+            ++(alone ? counters.directDraws : counters.baseDraws);
         } else {
-            gradeNow();
             clearCanvas();
-            drawClip(timeline, *soleTrack, *sole, frame, entry, pipeline, preparer, workFbo[0]);
-            blendLayer(workTex[0], sole->blend, soleTrack->opacity, acc);
+            const TargetBox box = boxOf(*base, entry);
+            if (!box.empty()) drawClip(timeline, baseTrack, *base, frame, entry, pipeline, preparer, workFbo[0], &box);
+            blendInto(workTex[0], base->blend, baseTrack.opacity, false, acc, &box);
         }
-        return finish(acc);
+        if (alone) return finish(acc);
+        firstTrack = baseIndex + 1;
+    } else {
+        clearCanvas();
     }
-
-    clearCanvas();
-    int acc = 0;
 
     std::vector<int32_t> linkedIds;
     for (const Track& track : timeline.tracks)
@@ -284,20 +345,30 @@ unsigned VideoCompositor::renderFrame(const Timeline& timeline, int64_t frame, i
         return std::find(ids.begin(), ids.end(), id) != ids.end();
     };
 
-    // Prepares and draws one clip into a work target, or clears the target
-    // to transparent when the clip cannot be prepared.
-    auto drawSide = [&](const Clip* clip, int32_t trackIndex, unsigned target) {
+    // Prepares a clip drawn as one side of a transition or as a matte; null
+    // when it cannot be prepared (its side is then transparent).
+    auto prepareSide = [&](const Clip* clip, int32_t trackIndex) -> ClipGPU* {
         ClipGPU* entry = nullptr;
         const bool usable = clip && trackIndex >= 0 && trackIndex < static_cast<int32_t>(timeline.tracks.size()) &&
                             timeline.tracks[static_cast<size_t>(trackIndex)].visible;
-        if (usable && prepareClip(*clip, frame, fps, provider, pipeline, preparer, allExact, entry))
+        if (usable && prepareClip(*clip, frame, fps, provider, pipeline, preparer, allExact, entry)) return entry;
+        return nullptr;
+    };
+    // Draws a prepared side over region of a work target, or clears it there.
+    auto drawSide = [&](const Clip* clip, int32_t trackIndex, ClipGPU* entry, unsigned target,
+                        const TargetBox& region) {
+        const TargetBox* part = partOfTarget(&region) ? &region : nullptr;
+        if (entry) {
             drawClip(timeline, timeline.tracks[static_cast<size_t>(trackIndex)], *clip, frame, entry, pipeline,
-                     preparer, target);
-        else
-            clearTarget(target, width, height);
+                     preparer, target, part);
+            return;
+        }
+        scissorTo(part);
+        clearTarget(target, width, height);
+        scissorTo(nullptr);
     };
 
-    for (size_t t = 0; t < timeline.tracks.size(); ++t) {
+    for (size_t t = firstTrack; t < timeline.tracks.size(); ++t) {
         const Track& track = timeline.tracks[t];
         if (!isDrawnVideoTrack(track)) continue;
         if (const Clip* adjustment = timeline.adjustmentClipAt(track, frame)) {
@@ -311,9 +382,16 @@ unsigned VideoCompositor::renderFrame(const Timeline& timeline, int64_t frame, i
         for (const ActiveTransition& at : transitions) {
             if (own && ((at.a && at.a->id == own->id) || (at.b && at.b->id == own->id))) inTransition = true;
             if (at.topTrack != static_cast<int32_t>(t)) continue;
-            drawSide(at.a, at.trackA, workFbo[0]);
-            drawSide(at.b, at.trackB, workFbo[1]);
             const Transition& tr = *at.transition;
+            ClipGPU* sideA = prepareSide(at.a, at.trackA);
+            ClipGPU* sideB = prepareSide(at.b, at.trackB);
+            const TargetBox region =
+                boundedLayers && transitionStaysInPlace(tr.type)
+                    ? unionOf(sideA ? boxOf(*at.a, sideA) : TargetBox{}, sideB ? boxOf(*at.b, sideB) : TargetBox{})
+                    : whole;
+            if (region.empty()) continue;  // both sides transparent: so is their transition
+            drawSide(at.a, at.trackA, sideA, workFbo[0], region);
+            drawSide(at.b, at.trackB, sideB, workFbo[1], region);
             const float p = ease(tr.ease, static_cast<float>(frame - at.first + 0.5) /
                                               static_cast<float>(std::max<int64_t>(1, at.end - at.first)));
             drawFullScreen(transitionProgram, workFbo[2]);
@@ -327,29 +405,37 @@ unsigned VideoCompositor::renderFrame(const Timeline& timeline, int64_t frame, i
             glUniform2f(uniform(transitionProgram, "uCenter"), tr.cx, tr.cy);
             glUniform2f(uniform(transitionProgram, "uCanvas"), static_cast<float>(width), static_cast<float>(height));
             glBindVertexArray(vao);
+            scissorTo(partOfTarget(&region) ? &region : nullptr);
             glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+            scissorTo(nullptr);
             glActiveTexture(GL_TEXTURE0);
-            blendLayer(workTex[2], at.b ? at.b->blend : 0, track.opacity, acc);
+            blendInto(workTex[2], at.b ? at.b->blend : 0, track.opacity, false, acc, &region);
         }
 
         if (!own || inTransition || contains(matteIds, own->id)) continue;
         ClipGPU* entry = nullptr;
         if (!prepareClip(*own, frame, fps, provider, pipeline, preparer, allExact, entry)) continue;
-        drawClip(timeline, track, *own, frame, entry, pipeline, preparer, workFbo[0]);
+        const Clip* matte = own->matte != 0 ? trackClipAtFrame(static_cast<int>(t) + 1) : nullptr;
+        ClipGPU* matteEntry = matte ? prepareSide(matte, static_cast<int32_t>(t) + 1) : nullptr;
+        // The matte only takes away: the layer covers no more than it did.
+        const TargetBox box = boxOf(*own, entry);
+        if (box.empty()) continue;
+        const TargetBox* part = partOfTarget(&box) ? &box : nullptr;
+        drawClip(timeline, track, *own, frame, entry, pipeline, preparer, workFbo[0], part);
         unsigned layer = workTex[0];
-        if (own->matte != 0) {
-            if (const Clip* matte = trackClipAtFrame(static_cast<int>(t) + 1)) {
-                drawSide(matte, static_cast<int32_t>(t) + 1, workFbo[1]);
-                drawFullScreen(matteProgram, workFbo[2]);
-                bindPair(matteProgram, "uLay", workTex[0], "uMatte", workTex[1]);
-                glUniform1i(uniform(matteProgram, "uMode"), own->matte);
-                glBindVertexArray(vao);
-                glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-                glActiveTexture(GL_TEXTURE0);
-                layer = workTex[2];
-            }
+        if (matte) {
+            drawSide(matte, static_cast<int32_t>(t) + 1, matteEntry, workFbo[1], box);
+            drawFullScreen(matteProgram, workFbo[2]);
+            bindPair(matteProgram, "uLay", workTex[0], "uMatte", workTex[1]);
+            glUniform1i(uniform(matteProgram, "uMode"), own->matte);
+            glBindVertexArray(vao);
+            scissorTo(part);
+            glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+            scissorTo(nullptr);
+            glActiveTexture(GL_TEXTURE0);
+            layer = workTex[2];
         }
-        blendLayer(layer, own->blend, track.opacity, acc);
+        blendInto(layer, own->blend, track.opacity, false, acc, &box);
     }
 
     return finish(acc);

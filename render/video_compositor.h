@@ -33,8 +33,20 @@ struct CompositorCounters {
     int64_t graphicsRasters = 0;  // text and shape layers rasterised
     int64_t maskRasters = 0;      // clip mask lists rasterised
     int64_t grades = 0;           // Pipeline renders of clip and adjustment grades
+    int64_t neutralGrades = 0;    // clip and adjustment grades with nothing active, run through no Pipeline pass
     int64_t directDraws = 0;      // frames whose one opaque clip went straight into the accumulator
     int64_t texelCopies = 0;      // of those, drawn texel for pixel with the copy program
+    int64_t baseDraws = 0;        // frames whose bottom opaque clip went straight into it under further layers
+    int64_t layerPasses = 0;      // layer program draws
+    int64_t boundedPasses = 0;    // of those, drawn over the part of the frame the layer covers
+    int64_t layerPixels = 0;      // pixels the layer passes drew
+};
+
+// A part of a render target in pixels, rows counted from the bottom as GL
+// counts them; x1 and y1 lie past its end.
+struct TargetBox {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    bool empty() const { return x1 <= x0 || y1 <= y0; }
 };
 
 // The projective 3 x 3 matrix (row-major, H[8] = 1) mapping each from point
@@ -61,7 +73,13 @@ struct ClipGPU {
     uint64_t lastUsed = 0;    // frameCounter when last prepared
     uint64_t contentKey = 0;  // key of the graphics raster in rawTexture
     unsigned blitFbo = 0;     // framebuffer around rawTexture for nested compositions
-    bool gradeDeferred = false;  // graded clip whose neutral grade has not been run this frame
+    uint64_t rawVersion = 0;  // changes with every write of rawTexture
+    TargetBox drawnBox;        // where a graphics raster has a non-zero byte, rows top first as it is stored
+    // The clip's grade this frame has nothing active: its graded picture is
+    // the raw picture with the rows turned over, as a Pipeline pass would
+    // leave it, made only where a layer is drawn from it.
+    bool gradeNeutral = false;
+    uint64_t neutralCopyOf = 0;  // rawVersion whose turned copy gradedTexture holds, 0 for none
 };
 
 // A rasterised clip mask (one channel, R8).
@@ -153,11 +171,19 @@ public:
     void applyAdjustmentLayer(const Timeline& timeline, const Track& track, const Clip& clip, int64_t frame,
                               int& accumulator, Pipeline& pipeline, const GradePreparer& preparer);
     // Applies a linked adjustment clip, then draws the layer into target.
+    // region (null: the whole target) is the part of target drawn; the rest keeps its pixels.
     void drawClip(const Timeline& timeline, const Track& track, const Clip& clip, int64_t frame, ClipGPU* entry,
-                  Pipeline& pipeline, const GradePreparer& preparer, unsigned target);
-    // One pass of the layer program into target.
+                  Pipeline& pipeline, const GradePreparer& preparer, unsigned target,
+                  const TargetBox* region = nullptr);
+    // One pass of the layer program into target (over region only, when given).
     void drawLayer(const Timeline& timeline, const Clip& clip, int64_t frame, unsigned picture, bool flip,
-                   unsigned raw, int pictureWidth, int pictureHeight, bool canvasLayer, unsigned target);
+                   unsigned raw, int pictureWidth, int pictureHeight, bool canvasLayer, unsigned target,
+                   const TargetBox* region = nullptr);
+    // The part of the target outside which a prepared clip's layer is fully
+    // transparent (its transformed bounds, or a graphics raster's drawn part,
+    // with a margin); the whole target when boundedLayers is off or the layer
+    // is corner-pinned.
+    TargetBox layerBox(const Timeline& timeline, const Clip& clip, int64_t frame, const ClipGPU& entry) const;
     // The cached raw picture of a clip as RGBA8 rows (as stored), shrunk by
     // whole factors to at most maxWidth wide; false for nested compositions
     // and clips without a picture.
@@ -194,16 +220,28 @@ public:
     // into the accumulator (the same bytes as the general path, which tests
     // compare by turning this off).
     bool directDraw = true;
-    // Whether a clip grade changes no pixel. When set, the one clip of a
-    // directly drawn frame that is copied texel for pixel skips such a grade
-    // and is copied from its raw picture (the same bytes).
+    // Each layer, its matte, transition and blend are drawn over the part of
+    // the frame the layer covers; the rest is the canvas below, unchanged
+    // (the same bytes as the whole-frame path, which tests compare by turning
+    // this off). Children get it too.
+    bool boundedLayers = true;
+    // Whether a clip grade changes no pixel. When set, such a grade (of a
+    // clip, a linked or an unlinked adjustment clip) runs no Pipeline pass:
+    // its picture is taken as it stands, with the rows turned over where a
+    // layer is drawn from it, and a clip copied texel for pixel is copied
+    // from its raw picture (the same bytes either way). Children get it too.
     std::function<bool(const GradeState&)> gradeIsNeutral;
-    bool deferNeutralGrade = false;  // set while the direct draw prepares its clip
+    // The clip whose graded picture the editor reads (scopes, the crop view):
+    // kept current even where the frame itself does not need it.
+    int gradedPictureClipId = 0;
+    uint64_t rawWrites = 0;  // source of ClipGPU::rawVersion
     unsigned copyProgram = 0;
     bool copyProgramTried = false;
     // A picture the size of the target into target, texel for pixel, opaque;
     // false when the copy program does not build.
     bool copyPicture(unsigned picture, bool rowsBottomFirst, unsigned target);
+    // The copy program, built on first use; false when it does not build.
+    bool copyProgramReady();
 
     CompositorSources sources = builtInCompositorSources();
     CompositorCounters counters;
@@ -222,16 +260,28 @@ private:
                             Pipeline& pipeline, const GradePreparer& preparer, bool& complete);
     void prepareGraphics(const Clip& clip, ClipGPU& entry, int64_t d);
     // The clip's grade at frame through the Pipeline into its graded picture.
-    void gradeClipPicture(const Clip& clip, ClipGPU& entry, int64_t frame, double fps, Pipeline& pipeline,
-                          const GradePreparer& preparer);
+    void gradeClipPicture(const Clip& clip, const GradeState& grade, ClipGPU& entry, int64_t frame, double fps,
+                          Pipeline& pipeline, const GradePreparer& preparer);
     bool prepareMedia(const Clip& clip, ClipGPU& entry, int64_t frame, double fps, const FrameProvider& provider,
                       bool& complete);
     // One Pipeline pass of grade from input into target (framebuffer bound,
     // viewport at the size); maskShown is the mask index to show, or -1.
     void gradeInto(Pipeline& pipeline, const GradeState& grade, unsigned input, int width, int height,
                    unsigned target, int64_t frame, double fps, int slot, int maskShown, const GradePreparer& preparer);
+    // Whether a grade runs no Pipeline pass (nothing active, no mask shown).
+    bool gradeLeftOut(const GradeState& grade, int maskShown);
+    // A width x height picture into target with its rows turned over: what a
+    // Pipeline pass of a grade with nothing active leaves.
+    void turnRows(unsigned input, int width, int height, unsigned target);
+    // The clip's graded picture, its turned copy made first for a neutral grade.
+    unsigned gradedPicture(ClipGPU& entry);
     void drawFullScreen(unsigned program, unsigned target);
-    void blendInto(unsigned layerTexture, int blendMode, float opacity, bool keepAlpha, int& accumulator);
+    // Over region only when given (the canvas is then kept in the same accumulator).
+    void blendInto(unsigned layerTexture, int blendMode, float opacity, bool keepAlpha, int& accumulator,
+                   const TargetBox* region = nullptr);
+    // Whether region is a part of the target rather than all of it.
+    bool partOfTarget(const TargetBox* region) const;
+    void scissorTo(const TargetBox* region);
 
     static void deleteClipObjects(ClipGPU& entry);
 };

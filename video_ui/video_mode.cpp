@@ -20,7 +20,13 @@ int64_t steadyNowNs() {
 
 }  // namespace
 
-VideoMode::VideoMode() = default;
+VideoMode::VideoMode() {
+    // A clip grade with nothing active changes no pixel: neither the preview
+    // nor the export runs it through the Pipeline, whichever clip it is.
+    const auto neutral = [](const GradeState& grade) { return !gradeHasEffects(grade); };
+    previewCompositor.gradeIsNeutral = neutral;
+    exportCompositor.gradeIsNeutral = neutral;
+}
 
 // Probe workers must never outlive the record they write into.
 VideoMode::~VideoMode() { cancelImports(); }

@@ -184,3 +184,68 @@ TEST(PhotoRender, GrabAboveLargestTextureIsRefused) {
     EXPECT_TRUE(app.renderGradeToPixels(app.grade, out, 384, 192));
     EXPECT_EQ(out.size(), size_t(384) * 192 * 4);
 }
+
+// The before view (the ungraded target) holds a picture only once something
+// shows or reads it: a render in the single view leaves its storage at 1 x 1,
+// and a compare mode picked by a click shows the source in that very frame,
+// since the texture keeps its name and is filled before the frame is shown.
+TEST(PhotoRender, BeforeViewIsMadeWhenItIsShown) {
+    AppSession session;
+    ASSERT_TRUE(session.started);
+    App& app = session.app;
+    UiDriver ui(app);
+    const int w = 300, h = 200;
+    const auto px = picture(w, h);
+    std::vector<uint8_t> bottomFirst = px;
+    flipRowsInPlace(bottomFirst, w, h);
+    app.pipeline.uploadImage(px.data(), w, h);
+    app.grade.black = 40;
+    ui.step(2);
+    ASSERT_TRUE(app.sourceCaptured);
+    EXPECT_EQ(app.beforeViewWidth, 1);
+    EXPECT_EQ(app.beforeViewHeight, 1);
+    const unsigned name = app.ungradedTex;
+
+    struct Case {
+        const char* button;
+        int compareMode;
+    };
+    for (const Case& c : {Case{"##SIDE BY SIDE", 1}, Case{"##SPLIT LINE", 2}}) {
+        SCOPED_TRACE(c.button);
+        ASSERT_TRUE(ui.click("Preview", "##SINGLE"));
+        // A new picture of another size: the old before view goes.
+        const int pw = w + c.compareMode * 10;
+        const auto other = picture(pw, h);
+        std::vector<uint8_t> otherBottomFirst = other;
+        flipRowsInPlace(otherBottomFirst, pw, h);
+        app.pipeline.uploadImage(other.data(), pw, h);
+        app.sourceCaptured = false;
+        app.needsRedraw = true;
+        ui.step(2);
+        EXPECT_EQ(app.beforeViewWidth, 1);
+        ASSERT_TRUE(ui.click("Preview", c.button));
+        EXPECT_EQ(app.grade.compareMode, c.compareMode);
+        EXPECT_EQ(app.ungradedTex, name);
+        EXPECT_EQ(app.beforeViewWidth, pw);
+        EXPECT_EQ(test_support::readFramebufferRGBA8(app.ungradedFbo, pw, h), otherBottomFirst);
+    }
+    ASSERT_TRUE(ui.click("Preview", "##SINGLE"));
+    // Back to the first picture, read by the colour pick without being shown:
+    // the pick sees the ungraded source around its point (5 x 5 pixels here).
+    app.pipeline.uploadImage(px.data(), w, h);
+    app.sourceCaptured = false;
+    app.needsRedraw = true;
+    ui.step(2);
+    EXPECT_EQ(app.beforeViewWidth, 1);
+    float rgb[3] = {0, 0, 0};
+    ASSERT_TRUE(app.pickColour(0.25f, 0.75f, false, rgb));
+    const int cx = w / 4, cy = h / 4;  // (1 - v) x h, counted from the bottom row
+    for (int c = 0; c < 3; ++c) {
+        double sum = 0;
+        for (int y = cy - 2; y <= cy + 2; ++y)
+            for (int x = cx - 2; x <= cx + 2; ++x) sum += bottomFirst[(static_cast<size_t>(y) * w + x) * 4 + c];
+        EXPECT_NEAR(rgb[c], sum / (25 * 255.0), 1e-4) << "channel " << c;
+    }
+    EXPECT_EQ(app.beforeView(), name);
+    EXPECT_EQ(test_support::readFramebufferRGBA8(app.ungradedFbo, w, h), bottomFirst);
+}

@@ -169,11 +169,55 @@ TEST(PictureExport, JpegBytesAreTheEncodersForTheRenderedPixels) {
         EXPECT_EQ(written.size(), expected.size());
         EXPECT_TRUE(written == expected);
     }
-    // The before view is made again after the export: the source, bottom row first.
-    ASSERT_NE(app.ungradedTex, 0u);
+    // The export gave the before view's picture back; asked for again, it is
+    // the source, bottom row first.
+    EXPECT_EQ(app.beforeViewWidth, 1);
+    ASSERT_NE(app.beforeView(), 0u);
     std::vector<uint8_t> before = testPicture(w, h);
     flipRowsInPlace(before, w, h);
     EXPECT_TRUE(test_support::imagesMatch(test_support::readFramebufferRGBA8(app.ungradedFbo, w, h), before, w, h, 4, 0));
+}
+
+// The photographer's road: the camera RAW opened through the loader (its
+// embedded preview first), shown with and without the before view, exported
+// as a quality-92 JPEG: the file is the encoder's bytes for the full-size
+// graded render, whatever the preview targets held on the way.
+TEST(PictureExport, CameraRawToJpegIsTheEncodersBytesForTheGradedPicture) {
+    const std::string raw = OXTALINE_TEST_RAW;
+    if (raw.empty() || !std::filesystem::exists(raw)) GTEST_SKIP() << "no camera RAW (scripts/setup.sh fetches it)";
+    AppSession session;
+    ASSERT_TRUE(session.started);
+    App& app = session.app;
+    UiDriver ui(app);
+    test_support::TempFolder folder;
+    app.rememberRawChoice = true;
+    app.rawChoiceCopy = false;
+    app.openFile(raw);
+    for (int i = 0; i < 20000 && (app.loader.busy || app.sourceIsPreview); ++i) ui.step(1);
+    ASSERT_FALSE(app.sourceIsPreview) << app.statusText;
+    const int w = app.pipeline.sourceWidth, h = app.pipeline.sourceHeight;
+    ASSERT_GT(w, 1000);
+    ui.step(2);
+    std::vector<uint8_t> full;
+    ASSERT_TRUE(app.renderGradeToPixels(app.grade, full, w, h));
+    std::string expected;
+    ASSERT_TRUE(stbi_write_jpg_to_func(
+        [](void* context, void* data, int size) { static_cast<std::string*>(context)->append(static_cast<char*>(data), size); },
+        &expected, w, h, 4, full.data(), 92));
+    app.exportFormat = 1;
+    app.jpegQuality = 92;
+    for (const int compareMode : {0, 1}) {
+        SCOPED_TRACE(compareMode);
+        app.grade.compareMode = compareMode;
+        ui.step(2);
+        const auto file = folder.path() / ("road" + std::to_string(compareMode) + ".jpg");
+        app.exportImage(file.string());
+        EXPECT_EQ(app.statusText, "Exported: road" + std::to_string(compareMode));
+        std::ifstream in(file, std::ios::binary);
+        const std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(written.size(), expected.size());
+        EXPECT_TRUE(written == expected);
+    }
 }
 
 TEST(PictureExport, AfterADragTheExportIsFullSize) {

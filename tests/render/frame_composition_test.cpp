@@ -1010,9 +1010,11 @@ TEST_F(FrameComposition, ANullLayerIsNotDrawn) {
 }  // namespace
 
 // A frame made of one opaque clip covering the canvas is drawn straight into
-// the accumulator; every frame of the table gives the very bytes of the
-// general path (its layer on a work target blended over the cleared canvas),
-// whether it takes the short way or not.
+// the accumulator, and so is the bottom clip under further layers, which are
+// drawn (layer, matte, transition and blend) over the part of the frame they
+// cover; every frame of the table gives the very bytes of the general path
+// (each layer on a work target blended over the whole cleared canvas),
+// whether it takes the short ways or not.
 TEST_F(FrameComposition, ASoleOpaqueClipDrawnInPlaceGivesTheBytesOfTheGeneralPath) {
     struct Case {
         const char* name;
@@ -1021,6 +1023,22 @@ TEST_F(FrameComposition, ASoleOpaqueClipDrawnInPlaceGivesTheBytesOfTheGeneralPat
         std::function<void(Timeline&, Clip&)> change;
         int64_t frame = 4;
         bool gradeSkipped = false;  // a grade the hook calls neutral is not run on the short way
+        bool bounded = false;       // layers above are drawn over the part of the frame they cover
+    };
+    // A third track for the layers above the clip.
+    const auto threeTracks = [](Timeline& t) {
+        Track track = t.tracks[1];
+        track.id = 102;
+        track.name = "V3";
+        t.tracks.push_back(track);
+    };
+    const auto placed = [](int32_t id, float scale, float x, float y, float rotation) {
+        Clip c = mediaClip(id, 0, 10);
+        c.params[kParamScale] = KeyTrack(scale);
+        c.params[kParamPosX] = KeyTrack(x);
+        c.params[kParamPosY] = KeyTrack(y);
+        c.params[kParamRotation] = KeyTrack(rotation);
+        return c;
     };
     const auto neutrallyGraded = [](Timeline&, Clip& c) { c.graded = true; };
     const Case cases[] = {
@@ -1084,6 +1102,72 @@ TEST_F(FrameComposition, ASoleOpaqueClipDrawnInPlaceGivesTheBytesOfTheGeneralPat
              adjustment.grade.write().white = 120.0f;
              t.tracks[1].clips.push_back(adjustment);
          }},
+        {"a text layer over part of it", false, false, [](Timeline& t, Clip&) {
+             Clip text = mediaClip(2, 0, 10);
+             text.srcW = text.srcH = 0;
+             Graphics& g = text.gfx.write();
+             g.kind = kGraphicsText;
+             g.text.text = "Ab";
+             g.text.style.font = std::string(OXTALINE_FONTS_DIR) + "/IBMPlexSans-Regular.ttf";
+             g.text.style.size = 9;
+             g.text.fill = RgbaTracks(1.0f, 0.8f, 0.2f, 0.9f);
+             g.xf.posX = KeyTrack(kW * 0.7f);
+             g.xf.posY = KeyTrack(kH * 0.3f);
+             t.tracks[1].clips.push_back(text);
+         }, 4, false, true},
+        {"a half-opaque shape layer, graded with nothing active", false, false, [](Timeline& t, Clip&) {
+             Clip shape = mediaClip(2, 0, 10);
+             shape.srcW = shape.srcH = 0;
+             Graphics& g = shape.gfx.write();
+             g = makeShapeGraphics(kW, kH, kShapeEllipse);
+             g.shapes[0].width = KeyTrack(9.0f);
+             g.shapes[0].height = KeyTrack(7.0f);
+             g.xf.posX = KeyTrack(9.0f);
+             g.xf.posY = KeyTrack(15.0f);
+             shape.params[kParamOpacity] = KeyTrack(0.7f);
+             shape.graded = true;
+             t.tracks[1].clips.push_back(shape);
+         }, 4, false, true},
+        {"a dissolve between two small clips above it", false, false, [&](Timeline& t, Clip&) {
+             threeTracks(t);
+             t.tracks[1].clips.push_back(placed(2, 0.4f, -0.2f, 0.1f, 0.0f));
+             Clip b = placed(4, 0.3f, 0.25f, -0.15f, 33.0f);
+             b.start = 2;
+             b.blend = 3;
+             t.tracks[2].clips.push_back(b);
+             t.tracks[2].opacity = 0.9f;
+             Transition tr;
+             tr.id = 50;
+             tr.a = 2;
+             tr.b = 4;
+             tr.duration = 8;
+             t.transitions.push_back(tr);
+         }, 4, false, true},
+        {"a luma matte from a turned clip above", false, false, [&](Timeline& t, Clip&) {
+             threeTracks(t);
+             Clip layer = placed(2, 0.6f, 0.1f, 0.0f, -8.0f);
+             layer.matte = 3;
+             t.tracks[1].clips.push_back(layer);
+             t.tracks[2].clips.push_back(placed(4, 0.35f, 0.15f, 0.05f, 25.0f));
+         }, 4, false, true},
+        {"a screen-blended layer with a parent", false, false, [](Timeline& t, Clip&) {
+             Clip child = mediaClip(2, 0, 10);
+             child.parent = 1;
+             child.params[kParamScale] = KeyTrack(0.45f);
+             child.params[kParamRotation] = KeyTrack(15.0f);
+             child.params[kParamPosX] = KeyTrack(-0.2f);
+             child.blend = 2;
+             t.tracks[1].clips.push_back(child);
+         }, 4, false, true},
+        {"a small layer under an adjustment layer", false, false, [&](Timeline& t, Clip&) {
+             threeTracks(t);
+             t.tracks[1].clips.push_back(placed(2, 0.3f, -0.25f, 0.2f, 10.0f));
+             Clip adjustment = mediaClip(3, 0, 10);
+             adjustment.adjustment = true;
+             adjustment.graded = true;
+             adjustment.grade.write().white = 120.0f;
+             t.tracks[2].clips.push_back(adjustment);
+         }, 4, false, true},
         {"no picture yet", false, false, [](Timeline&, Clip& c) { c.id = 9; }},
     };
     // The caller's judgement of a grade: here, anything but a white balance is neutral.
@@ -1096,16 +1180,20 @@ TEST_F(FrameComposition, ASoleOpaqueClipDrawnInPlaceGivesTheBytesOfTheGeneralPat
         c.change(t, clip);
         t.tracks[0].clips.insert(t.tracks[0].clips.begin(), clip);
         provider.frames = {{1, patternFrame(101)}, {2, patternFrame(102)}, {4, patternFrame(104, 2 * kW, 2 * kH)}};
-        compositor.directDraw = true;
+        compositor.directDraw = compositor.boundedLayers = true;
         const int64_t before = compositor.counters.directDraws, copiesBefore = compositor.counters.texelCopies;
         int64_t gradesBefore = compositor.counters.grades;
+        int64_t boundedBefore = compositor.counters.boundedPasses;
         const std::vector<uint8_t> direct = render(t, c.frame);
         EXPECT_EQ(compositor.counters.directDraws - before, c.direct ? 1 : 0);
         EXPECT_EQ(compositor.counters.texelCopies - copiesBefore, c.copied ? 1 : 0);
+        if (c.bounded) EXPECT_GT(compositor.counters.boundedPasses - boundedBefore, 0);
         const int64_t directGrades = compositor.counters.grades - gradesBefore;
-        compositor.directDraw = false;
+        compositor.directDraw = compositor.boundedLayers = false;
         gradesBefore = compositor.counters.grades;
+        boundedBefore = compositor.counters.boundedPasses;
         const std::vector<uint8_t> general = render(t, c.frame);
+        EXPECT_EQ(compositor.counters.boundedPasses, boundedBefore);
         const int64_t generalGrades = compositor.counters.grades - gradesBefore;
         EXPECT_EQ(directGrades, c.gradeSkipped ? 0 : generalGrades);
         ASSERT_EQ(direct.size(), static_cast<size_t>(kW * kH * 4));
@@ -1115,4 +1203,144 @@ TEST_F(FrameComposition, ASoleOpaqueClipDrawnInPlaceGivesTheBytesOfTheGeneralPat
             if (direct[i] != general[i]) firstDifference = static_cast<int>(i);
         EXPECT_EQ(firstDifference, -1);
     }
+}
+
+// A grade the compositor is told has nothing active runs no Pipeline pass,
+// wherever its clip is drawn: scaled and turned, as a shape layer, under or as
+// a linked adjustment clip, as an unlinked adjustment layer, in a dissolve, as
+// a luma matte, through a limit-grade quick mask, inside a composition. Each
+// frame is drawn with the real Pipeline running every grade and again with the
+// neutral ones left out: the same bytes, and only the warm grades run.
+TEST_F(FrameComposition, AGradeWithNothingActiveRunsNoPassAndGivesTheBytesOfItsPass) {
+    struct Case {
+        const char* name;
+        std::function<void(Timeline&)> build;
+        int neutral;  // grades with nothing active in the frame
+        int warm;     // grades that change the picture
+    };
+    const auto warmGrade = [](Clip& c) {
+        c.graded = true;
+        c.grade.write().white = 150.0f;
+    };
+    const auto scaled = [](float scale, float rotation) {
+        Clip c = mediaClip(1, 0, 10);
+        c.graded = true;
+        c.params[kParamScale] = KeyTrack(scale);
+        c.params[kParamRotation] = KeyTrack(rotation);
+        return c;
+    };
+    Timeline comp = smallTimeline(1);
+    comp.compId = 7;
+    comp.background = {0.1f, 0.2f, 0.3f, 1.0f};
+    Clip inner = scaled(0.7f, 20.0f);
+    inner.id = 3;
+    comp.tracks[0].clips.push_back(inner);
+    compositor.compositionSource = [&](int id, int64_t) -> const Timeline* { return id == 7 ? &comp : nullptr; };
+    const Case cases[] = {
+        {"a scaled and turned clip", [&](Timeline& t) { t.tracks[0].clips.push_back(scaled(0.8f, 12.0f)); }, 1, 0},
+        {"a shape layer over a clip", [&](Timeline& t) {
+             t.tracks[0].clips.push_back(mediaClip(1, 0, 10));
+             Clip shape = mediaClip(2, 0, 10);
+             shape.srcW = shape.srcH = 0;
+             shape.gfx.write() = makeShapeGraphics(kW, kH, kShapeEllipse);
+             shape.params[kParamOpacity] = KeyTrack(0.8f);
+             shape.graded = true;
+             t.tracks[1].clips.push_back(shape);
+         }, 1, 0},
+        {"under a linked adjustment clip with a warm grade", [&](Timeline& t) {
+             t.tracks[0].clips.push_back(scaled(0.9f, 0.0f));
+             t.tracks[0].parent = 102;
+             Clip adjustment = mediaClip(4, 0, 10);
+             adjustment.adjustment = true;
+             warmGrade(adjustment);
+             t.tracks[2].clips.push_back(adjustment);
+         }, 1, 1},
+        {"a warm clip under a linked adjustment clip with nothing active", [&](Timeline& t) {
+             Clip clip = scaled(0.9f, 5.0f);
+             warmGrade(clip);
+             t.tracks[0].clips.push_back(clip);
+             t.tracks[0].parent = 102;
+             Clip adjustment = mediaClip(4, 0, 10);
+             adjustment.adjustment = true;
+             adjustment.graded = true;
+             t.tracks[2].clips.push_back(adjustment);
+         }, 1, 1},
+        {"an unlinked adjustment layer with nothing active", [&](Timeline& t) {
+             Clip clip = mediaClip(1, 0, 10);
+             clip.params[kParamScale] = KeyTrack(0.6f);
+             t.tracks[0].clips.push_back(clip);
+             Clip adjustment = mediaClip(4, 0, 10);
+             adjustment.adjustment = true;
+             adjustment.graded = true;
+             adjustment.params[kParamOpacity] = KeyTrack(0.7f);
+             t.tracks[1].clips.push_back(adjustment);
+         }, 1, 0},
+        {"a dissolve from a clip with nothing active to a warm one", [&](Timeline& t) {
+             t.tracks[0].clips.push_back(scaled(1.0f, 0.0f));
+             Clip b = mediaClip(2, 2, 10);
+             warmGrade(b);
+             t.tracks[1].clips.push_back(b);
+             Transition tr;
+             tr.id = 50;
+             tr.a = 1;
+             tr.b = 2;
+             tr.duration = 8;
+             t.transitions.push_back(tr);
+         }, 1, 1},
+        {"a luma matte with nothing active", [&](Timeline& t) {
+             Clip clip = mediaClip(1, 0, 10);
+             clip.matte = 3;
+             clip.params[kParamScale] = KeyTrack(0.9f);
+             t.tracks[0].clips.push_back(clip);
+             Clip matte = scaled(0.8f, 30.0f);
+             matte.id = 2;
+             t.tracks[1].clips.push_back(matte);
+         }, 1, 0},
+        {"a limit-grade quick mask", [&](Timeline& t) {
+             Clip clip = scaled(0.95f, 3.0f);
+             clip.maskShape = 2;
+             clip.maskMode = 1;
+             clip.params[kParamMaskW] = KeyTrack(0.5f);
+             clip.params[kParamMaskFeather] = KeyTrack(0.3f);
+             t.tracks[0].clips.push_back(clip);
+         }, 1, 0},
+        {"inside a composition", [&](Timeline& t) {
+             Clip shows = mediaClip(5, 0, 10);
+             shows.comp = 7;
+             shows.srcW = shows.srcH = 0;
+             shows.params[kParamScale] = KeyTrack(0.9f);
+             t.tracks[0].clips.push_back(shows);
+         }, 1, 0},
+    };
+    // The caller's judgement of a grade: here, anything but a white balance is neutral.
+    const auto judge = [](const GradeState& grade) { return grade.white == GradeState().white; };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Timeline t = smallTimeline(3);
+        c.build(t);
+        provider.frames = {{1, patternFrame(301)}, {2, patternFrame(302)}, {3, patternFrame(303)}};
+        std::vector<uint8_t> frames[2][2];
+        CompositorCounters used[2];
+        for (int way = 0; way < 2; ++way) {
+            compositor.release();
+            compositor.counters = {};
+            compositor.gradeIsNeutral = way == 0 ? std::function<bool(const GradeState&)>() : judge;
+            for (int64_t f = 0; f < 2; ++f) {
+                provider.frames[1] = patternFrame(301 + static_cast<unsigned>(f) * 10);
+                frames[way][f] = render(t, 4 + f);
+                ASSERT_EQ(frames[way][f].size(), static_cast<size_t>(kW * kH * 4));
+            }
+            used[way] = compositor.counters;
+            for (const auto& child : compositor.nested) {
+                used[way].grades += child.second->counters.grades;
+                used[way].neutralGrades += child.second->counters.neutralGrades;
+            }
+        }
+        EXPECT_EQ(used[0].grades, 2 * (c.neutral + c.warm));
+        EXPECT_EQ(used[0].neutralGrades, 0);
+        EXPECT_EQ(used[1].grades, 2 * c.warm);
+        EXPECT_EQ(used[1].neutralGrades, 2 * c.neutral);
+        for (int f = 0; f < 2; ++f) EXPECT_TRUE(frames[0][f] == frames[1][f]) << "frame " << f;
+    }
+    compositor.gradeIsNeutral = nullptr;
 }

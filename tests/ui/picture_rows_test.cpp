@@ -125,6 +125,7 @@ TEST(PictureRows, UngradedAndGradedTargetsAgreeOnEveryRoad) {
         ASSERT_FALSE(app.proxyUsed);
 
         // GL row 0 is the bottom of the picture in both targets.
+        app.beforeView();  // the photo's before view is made when it is asked for
         const auto ungraded = test_support::readFramebufferRGBA8(app.ungradedFbo, w, h);
         const auto graded = test_support::readFramebufferRGBA8(app.gradedFbo, w, h);
         EXPECT_TRUE(near(pixelOfRow(ungraded, w, 0), kBlue)) << "ungraded, GL row 0";

@@ -694,6 +694,9 @@ TEST_F(VideoExportRun, TheShortPathsExportTheFramesOfTheGeneralPath) {
         {"one opaque clip with a warm clip grade", false, 1.0f, false, kWarmClipGrade},
     };
     vm.exportSettings.format = 18;  // FFV1
+    // The editor's judgement of clip grades; the general way runs every grade.
+    const auto judge = vm.exportCompositor.gradeIsNeutral;
+    ASSERT_TRUE(judge);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         for (Track& t : vm.timeline.tracks) t.clips.clear();
@@ -716,6 +719,7 @@ TEST_F(VideoExportRun, TheShortPathsExportTheFramesOfTheGeneralPath) {
         for (int way = 0; way < 2; ++way) {
             shortPaths = way == 0;
             vm.exportCompositor.directDraw = shortPaths;
+            vm.exportCompositor.gradeIsNeutral = shortPaths ? judge : nullptr;
             const int64_t directBefore = vm.exportCompositor.counters.directDraws;
             const int64_t gradesBefore = vm.exportCompositor.counters.grades;
             gradePasses = 0;
@@ -738,8 +742,8 @@ TEST_F(VideoExportRun, TheShortPathsExportTheFramesOfTheGeneralPath) {
         EXPECT_EQ(passes[1], 6);
         EXPECT_EQ(direct[0], c.scale == 1.0f && !c.secondClip ? 6 : 0);
         EXPECT_EQ(direct[1], 0);
-        // Only the neutral grade of a clip copied as it stands is left out.
-        const bool gradeLeftOut = c.clipGrade == kNeutralClipGrade && c.scale == 1.0f;
+        // A clip grade with nothing active is left out wherever the clip is drawn.
+        const bool gradeLeftOut = c.clipGrade == kNeutralClipGrade;
         EXPECT_EQ(clipGrades[0], c.clipGrade == kUngraded || gradeLeftOut ? 0 : 6);
         EXPECT_EQ(clipGrades[1], c.clipGrade == kUngraded ? 0 : 6);
         for (size_t n = 0; n < 6; ++n) {
@@ -747,4 +751,75 @@ TEST_F(VideoExportRun, TheShortPathsExportTheFramesOfTheGeneralPath) {
             if (n > 0) EXPECT_FALSE(frames[0][n] == frames[0][n - 1]) << "the clip does not move at frame " << n;
         }
     }
+}
+
+// The composite of two clips overlapping with a cross dissolve, the second
+// graded, and a text layer added over part of both (selected, so marked
+// graded with nothing active), exported to FFV1 by the short ways (the bottom
+// clip straight into the frame, layers drawn over the part they cover,
+// neutral grades left out) and by the whole-frame path running every grade:
+// every decoded frame is the same bytes.
+TEST_F(VideoExportRun, ACompositeOfLayersExportsTheFramesOfTheWholeFramePath) {
+    const std::string picture = out("pattern.mkv");
+    media_test::makeMedia({"-f", "lavfi", "-i", "testsrc2=s=64x48:r=25,noise=alls=40:allf=t+u", "-frames:v", "24",
+                           "-c:v", "ffv1", "-pix_fmt", "bgr0", picture});
+    const int a = vm.timeline.addClip(track("V1"), numberedClip(picture, 15), 0);
+    Clip second = numberedClip(picture, 12);
+    second.graded = true;
+    GradeState& grade = second.grade.write();
+    grade.gamma = 1.3f;
+    grade.temp = 25.0f;
+    grade.black = 12.0f;
+    const int b = vm.timeline.addClip(track("V2"), second, 12);
+    ASSERT_GT(a, 0);
+    ASSERT_GT(b, 0);
+    ASSERT_GT(vm.timeline.addTransition(a, b, 0, 3), 0);
+    vm.seek(4, false);
+    vm.addGraphicsLayer(0);  // "Your text", selected
+    ASSERT_EQ(vm.selection.size(), 1u);
+    Clip* text = vm.timeline.findClip(vm.selection[0]);
+    ASSERT_NE(text, nullptr);
+    text->length = 16;
+    text->gfx.write().text.style.font = std::string(OXTALINE_FONTS_DIR) + "/IBMPlexSans-Regular.ttf";
+    ASSERT_NE(vm.gradeTarget(), nullptr);
+    ASSERT_TRUE(text->graded);
+    ASSERT_EQ(vm.timeline.duration(), 24);
+
+    vm.exportSettings.format = 18;  // FFV1
+    const auto judge = vm.exportCompositor.gradeIsNeutral;
+    std::vector<std::vector<uint8_t>> frames[2];
+    CompositorCounters used[2];
+    for (int way = 0; way < 2; ++way) {
+        const bool shortWays = way == 0;
+        VideoCompositor& compositor = vm.exportCompositor;
+        compositor.directDraw = compositor.boundedLayers = shortWays;
+        compositor.gradeIsNeutral = shortWays ? judge : nullptr;
+        const CompositorCounters before = compositor.counters;
+        vm.exportPath = out(shortWays ? "short.mkv" : "whole.mkv");
+        runToEnd();
+        ASSERT_FALSE(vm.exportFailed) << vm.exportResult;
+        used[way].grades = compositor.counters.grades - before.grades;
+        used[way].neutralGrades = compositor.counters.neutralGrades - before.neutralGrades;
+        used[way].boundedPasses = compositor.counters.boundedPasses - before.boundedPasses;
+        used[way].baseDraws = compositor.counters.baseDraws - before.baseDraws;
+        const MediaInfo info = probeMedia(vm.exportSettings.path);
+        ASSERT_TRUE(info.ok) << info.error;
+        FrameDecoder decoder(info, 64, 48, 64 << 20, false);
+        for (int64_t n = 0; n < 24; ++n) {
+            FramePtr frame = decoder.getFrame(n, 20000);
+            ASSERT_TRUE(frame) << n;
+            frames[way].push_back(frame->pixels);
+        }
+    }
+    vm.exportCompositor.directDraw = vm.exportCompositor.boundedLayers = true;
+    vm.exportCompositor.gradeIsNeutral = judge;
+    // The second clip's 12 frames are graded both ways; the text layer's 16 only by the whole-frame path.
+    EXPECT_EQ(used[0].grades, 12);
+    EXPECT_EQ(used[0].neutralGrades, 16);
+    EXPECT_EQ(used[1].grades, 28);
+    EXPECT_GT(used[0].boundedPasses, 0);
+    EXPECT_GT(used[0].baseDraws, 0);
+    EXPECT_EQ(used[1].boundedPasses, 0);
+    for (size_t n = 0; n < 24; ++n) EXPECT_TRUE(frames[0][n] == frames[1][n]) << "frame " << n;
+    EXPECT_FALSE(frames[0][10] == frames[0][11]) << "the composite changes from frame to frame";
 }

@@ -112,3 +112,58 @@ TEST_F(PreviewRender, TheDecodeSizeFollowsTheDivisorAndNeverExceedsTheSource) {
     EXPECT_EQ(shownWidth, 128);
     EXPECT_EQ(vm.decoders.count(path + "|64x48|P"), 1u);
 }
+
+// Selecting a clip marks it graded with nothing active in its grade: the
+// preview runs no Pipeline pass for it, and shows the bytes it shows when the
+// pass runs, drawn straight into the frame (one clip covering it) and drawn as
+// a scaled layer under a second one; the graded picture the panels read stays
+// that of the pass.
+TEST_F(PreviewRender, ASelectedClipWithANeutralGradeShowsTheBytesOfItsPass) {
+    const std::string path = makeClip("numbers.mp4", 20);
+    ASSERT_NE(vm.probeNow(path), nullptr);
+    const auto judge = vm.previewCompositor.gradeIsNeutral;
+    ASSERT_TRUE(judge);
+    for (bool layered : {false, true}) {
+        SCOPED_TRACE(layered ? "a scaled layer under another" : "one clip covering the frame");
+        for (Track& t : vm.timeline.tracks) t.clips.clear();
+        Clip clip = numberedClip(path, 20);
+        if (layered) {
+            clip.params[kParamScale] = KeyTrack(0.8f);
+            clip.params[kParamRotation] = KeyTrack(7.0f);
+        }
+        const int id = vm.timeline.addClip(track("V1"), clip, 0);
+        ASSERT_GT(id, 0);
+        if (layered) {
+            Clip top = numberedClip(path, 20);
+            top.params[kParamScale] = KeyTrack(0.4f);
+            top.params[kParamPosX] = KeyTrack(0.2f);
+            ASSERT_GT(vm.timeline.addClip(track("V2"), top, 0), 0);
+        }
+        vm.selection = {id};
+        ASSERT_NE(vm.gradeTarget(), nullptr);
+        ASSERT_TRUE(vm.timeline.findClip(id)->graded);
+        vm.seek(5, false);
+
+        std::vector<uint8_t> pictures[2], graded[2];
+        int64_t passes[2] = {0, 0};
+        for (int way = 0; way < 2; ++way) {
+            vm.previewCompositor.gradeIsNeutral = way == 0 ? judge : nullptr;
+            const int64_t before = vm.previewCompositor.counters.grades;
+            vm.previewDirty = true;
+            ASSERT_TRUE(renderUntilExact());
+            passes[way] = vm.previewCompositor.counters.grades - before;
+            pictures[way] = shown;
+            unsigned texture = 0;
+            int w = 0, h = 0;
+            ASSERT_TRUE(vm.selectedClipTexture(texture, w, h));
+            graded[way] = test_support::readTextureRGBA8(texture, w, h);
+            for (size_t i = 3; i < graded[way].size(); i += 4) graded[way][i] = 0;  // colours only
+        }
+        EXPECT_EQ(passes[0], 0);
+        EXPECT_GE(passes[1], 1);
+        EXPECT_EQ(shownNumber(), 5);
+        EXPECT_TRUE(pictures[0] == pictures[1]);
+        EXPECT_TRUE(graded[0] == graded[1]);
+    }
+    vm.previewCompositor.gradeIsNeutral = judge;
+}

@@ -12,7 +12,6 @@
 #include <glad/gl.h>
 
 #include "media/subtitle_file.h"
-#include "photo_ui/effects/effect_groups.h"
 #include "render/draw_captions.h"
 #include "video_ui/preview/decode_size.h"
 #include "video_ui/video_mode.h"
@@ -190,9 +189,6 @@ void VideoMode::beginExport() {
     exportFbo = exportTexture = 0;
     exportPixels = std::vector<uint8_t>();
     exporting = true;
-    // A clip grade with nothing active changes no pixel: the one clip of a
-    // frame copied as it stands is not run through the Pipeline for it.
-    exportCompositor.gradeIsNeutral = [](const GradeState& grade) { return !gradeHasEffects(grade); };
     exportFrame = exportSettings.rangeStart;
     exportStartTime = steadyNowNs();
     exportAudioOnly = formatIsAudioOnly(exportSettings.format);

@@ -110,6 +110,7 @@ bool VideoMode::renderPreview(Pipeline& pipeline, bool force) {
     };
 
     previewCompositor.compositionSource = compFn();
+    previewCompositor.gradedPictureClipId = gradeClipId;
     const Timeline* scripted = evaluatedComposition(currentComp, playhead);
     const Timeline& shown = scripted ? *scripted : timeline;
     const unsigned framebuffer =
