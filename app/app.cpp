@@ -245,6 +245,7 @@ void App::shutdown() {
     if (maskOverlayTex) glDeleteTextures(1, &maskOverlayTex);
     if (depthTex) glDeleteTextures(1, &depthTex);
     maskOverlayTex = depthTex = 0;
+    releasePhotoSource();
     pipeline.destroy();
     releaseWindowAndContext();
     shutDown = true;

@@ -111,6 +111,13 @@ public:
     // which then also feeds the scopes. Returns the framebuffer rendered into.
     unsigned renderGradeForVideo(unsigned frameFbo, int width, int height, int64_t frame, bool toTarget,
                                  unsigned targetFbo);
+    // The video side grades its frames on a source texture of its own, and the
+    // picture's waits aside (lend) until the photo side uploads, renders or
+    // exports again (take back); release frees the frames' texture at shutdown.
+    void lendPipelineSourceToVideo();
+    void takeBackPipelineSource();
+    void releasePhotoSource();
+    bool photoPictureAside() const { return photoSource.parked && photoSource.width > 0; }
     // Noise of the captured source pixels, once per picture (until asked again).
     void estimateNoise();
     // Keeps the depth texture in step with the grade's depth file choice.
@@ -145,6 +152,8 @@ public:
     void openProjectDialog();
     void saveProject(const std::string& path);
     void saveProjectAs();
+    // The "timeline" part a save to path writes.
+    std::string projectTimelineFor(const std::string& path) const;
     void newProject();
     void openImageDialog();
     void importRawDialog();
@@ -228,6 +237,14 @@ public:
     int beforeViewWidth = 0, beforeViewHeight = 0;
     bool beforeViewDue = false;
     GradeState grade;             // the grade of the opened photo
+    // The picture's source texture while the video side has the Pipeline's.
+    struct PhotoSourceSlot {
+        bool parked = false;
+        unsigned texture = 0, shown = 0;  // the picture's own texture; the source it showed
+        int32_t ownWidth = 0, ownHeight = 0, width = 0, height = 0;
+        unsigned frameTexture = 0;  // the video frames' texture, kept between turns
+        int32_t frameWidth = 0, frameHeight = 0;
+    } photoSource;
     bool sourceCaptured = false;  // the source picture has been read back since the targets changed
     std::vector<uint8_t> globalMaskKey;  // inputs of the last computed grade-wide mask
 
@@ -335,6 +352,12 @@ public:
     bool newProjectRequested = false;
     bool newProjectDirty = false;  // unsaved changes, decided when "New Project" opens
     bool quitRequested = false;    // open the "Quit" dialog
+    // A replacement of the timeline waiting for the answer about unsaved work.
+    struct TimelineReplace {
+        bool requested = false;  // open the dialog at the next frame
+        std::string title, question;
+        std::function<void()> replace;
+    } timelineReplace;
     bool aboutRequested = false;
     bool exportDialogRequested = false;
     char exportPath[2048] = {};  // output path field of the export dialog
@@ -394,6 +417,13 @@ private:
     void drawMetadataModal();
     void drawQuitModal();
     bool saveBeforeLeaving();
+    // The timeline holds work (clips or compositions) that differs from the last save.
+    bool timelineUnsaved() const;
+    // Posts replace (which replaces or empties the timeline) at once when the
+    // timeline holds nothing unsaved; otherwise asks first, with the answers
+    // of "New Project", in a dialog titled title.
+    void replaceTimelineAfterAsking(std::string title, std::string question, std::function<void()> replace);
+    void drawTimelineReplaceModal();
     void handleEvent(const union SDL_Event& event);
     bool somethingPending() const;
     void loadFonts();

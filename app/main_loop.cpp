@@ -162,6 +162,9 @@ bool App::updateFrame() {
     // by itself (the scope images it leads to are counted when they arrive).
     const bool readBack = collectReadback();
     if (!videoMode.active) changed = changed || readBack;
+    // The photo side shows, grades and reads its own picture, not the
+    // editor's last frame (which stays while it has no picture of its own).
+    if (!videoMode.active && photoPictureAside()) takeBackPipelineSource();
     estimateNoise();
     if (videoMode.active) {
         const int64_t shownFrame = videoMode.playhead;

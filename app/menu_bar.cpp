@@ -178,6 +178,8 @@ void App::buildRecentMenu() {
     ImGui::EndMenu();
     if (chosen.empty()) return;
     // Opening changes the list this loop walked, so it happens after it.
-    if (fileExtensionLower(chosen) == "oxproj") post([this, chosen] { loadProject(chosen); });
+    if (fileExtensionLower(chosen) == "oxproj")
+        replaceTimelineAfterAsking("Open Project", "Save the current project before opening another one?",
+                                   [this, chosen] { loadProject(chosen); });
     else loadImage(chosen);
 }

@@ -46,6 +46,7 @@ void App::drawModals() {
     drawProjectSettingsModal();
     drawMetadataModal();
     drawQuitModal();
+    drawTimelineReplaceModal();
     ImGui::PopStyleColor();
     ImGui::PopStyleVar(2);
 }
@@ -374,6 +375,50 @@ void App::drawMetadataModal() {
     }
     ImGui::SameLine(0, 8);
     if (ImGui::Button("OK", ImVec2(60, 0))) ImGui::CloseCurrentPopup();
+    ImGui::EndPopup();
+}
+
+bool App::timelineUnsaved() const {
+    const std::string signature = videoContentSignature();
+    return !signature.empty() && signature != savedContentSignature;
+}
+
+void App::replaceTimelineAfterAsking(std::string title, std::string question, std::function<void()> replace) {
+    if (!timelineUnsaved()) {
+        post(std::move(replace));
+        return;
+    }
+    timelineReplace = {true, std::move(title), std::move(question), std::move(replace)};
+}
+
+// The New Project question for what replaces or empties the timeline; the
+// replacement itself runs between frames, once saved or given up.
+void App::drawTimelineReplaceModal() {
+    TimelineReplace& pending = timelineReplace;
+    if (pending.requested) {
+        ImGui::OpenPopup(pending.title.c_str());
+        pending.requested = false;
+    }
+    if (pending.title.empty() || !ImGui::BeginPopupModal(pending.title.c_str(), nullptr, kModalFlags)) return;
+    ImGui::TextColored(kAmber, "Unsaved Changes");
+    ImGui::TextWrapped("%s", pending.question.c_str());
+    ImGui::Separator();
+    bool answered = false;
+    if (ImGui::Button("Save", ImVec2(80, 0))) {
+        if (saveBeforeLeaving()) post(std::move(pending.replace));
+        answered = true;
+    }
+    ImGui::SameLine(0, 8);
+    if (ImGui::Button("Don't Save", ImVec2(100, 0))) {
+        post(std::move(pending.replace));
+        answered = true;
+    }
+    ImGui::SameLine(0, 8);
+    if (ImGui::Button("Cancel", ImVec2(80, 0)) || ImGui::IsKeyPressed(ImGuiKey_Escape, false)) answered = true;
+    if (answered) {
+        ImGui::CloseCurrentPopup();
+        pending = TimelineReplace();
+    }
     ImGui::EndPopup();
 }
 

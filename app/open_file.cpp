@@ -104,6 +104,7 @@ bool App::pollImageLoader() {
             result->previewTaken = true;
         }
         if (preview.ok) {
+            takeBackPipelineSource();
             if (glContext) pipeline.uploadImage(preview.pixels.data(), preview.width, preview.height);
             sourceIsPreview = true;
             sourceCaptured = false;
@@ -130,6 +131,8 @@ bool App::pollImageLoader() {
         statusText = note + (image.error == "Cancelled" ? "Load cancelled" : "Load failed: " + image.error);
         return true;
     }
+    // The picture goes to the photo side's texture, also while the video editor is active.
+    takeBackPipelineSource();
     // The Pipeline exists once the program window and its GL context do.
     if (glContext) pipeline.uploadImage(image.pixels.data(), image.width, image.height);
     sourceIsPreview = false;

@@ -221,6 +221,7 @@ void App::buildMaskOverlay() {
 
 unsigned App::renderGradeForVideo(unsigned frameFbo, int width, int height, int64_t frame, bool toTarget,
                                   unsigned targetFbo) {
+    lendPipelineSourceToVideo();
     GradeState copy = grade;
     copy.globalMask.active = false;
     copy.globalMask.maskView = false;

@@ -8,6 +8,11 @@
 #include "grade/image_write.h"
 
 void App::exportImage(const std::string& path) {
+    // The photo's own picture, also when the video editor graded frames last.
+    if (photoPictureAside()) {
+        takeBackPipelineSource();
+        renderPhoto();
+    }
     // A RAW file's embedded preview alone is not the picture: nothing to export yet.
     if (pipeline.sourceWidth <= 0 || sourceIsPreview) {
         statusText = "No image to export";

@@ -92,8 +92,7 @@ void App::saveProject(const std::string& path) {
     project.grade = grade;
     project.meta = metadata;
     project.projectPath = path;
-    // A timeline that exists while the editor is hidden is not saved.
-    project.timeline = videoMode.active ? videoMode.projectJson() : std::string();
+    project.timeline = projectTimelineFor(path);
     std::string error;
     if (!writeProjectFile(path, project, &error)) {
         statusText = "Save failed: " + error;
@@ -103,6 +102,17 @@ void App::saveProject(const std::string& path) {
     modified = false;
     savedContentSignature = videoContentSignature();
     statusText = "Project saved";
+}
+
+// The editor's timeline while it is active or holds work (clips or a
+// composition), also behind the photo side; otherwise the timeline the file
+// being overwritten holds, so a save from the photo side never drops it.
+std::string App::projectTimelineFor(const std::string& path) const {
+    if (videoMode.active || !videoContentSignature().empty()) return videoMode.projectJson();
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec)) return {};
+    ProjectFile previous;
+    return readProjectFile(path, previous, nullptr) ? previous.timeline : std::string();
 }
 
 void App::saveProjectAs() {
@@ -131,6 +141,7 @@ void App::newProject() {
     if (loader.busy && loader.progress) loader.progress->cancel.exchange(true);
 
     // The Pipeline forgets its picture; a read-back in flight is collected and dropped.
+    takeBackPipelineSource();
     pipeline.sourceTexture = pipeline.ownSourceTexture;
     pipeline.ownSourceWidth = pipeline.ownSourceHeight = 0;
     pipeline.sourceWidth = pipeline.sourceHeight = 0;

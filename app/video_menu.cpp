@@ -14,6 +14,10 @@ void App::installVideoHooks() {
         [this](const GradeState& clipGrade, int slot) { useFilmLookForRender(clipGrade, slot); },
         [this](std::function<void()> task) { post(std::move(task)); });
     videoFrameRate = [this] { return videoMode.timeline.fps(); };
+    videoMode.closeTimelineGuard = [this](std::function<void()> close) {
+        replaceTimelineAfterAsking("Close Timeline", "Save the current project before closing the timeline?",
+                                   std::move(close));
+    };
     // The grade-wide mask is left out of video grades (see renderGradeForVideo).
     videoMode.masterGradeNeutral = [this] {
         GradeState copy = grade;
@@ -25,13 +29,15 @@ void App::installVideoHooks() {
 
 void App::buildVideoMenu() {
     if (!ImGui::BeginMenu("Video")) return;
-    // Replacing or closing the timeline runs between frames, outside the interface frame.
+    // Replacing or closing the timeline runs between frames, outside the
+    // interface frame, after the question about unsaved work.
     if (ImGui::MenuItem("New video timeline"))
-        post([this] {
-            videoMode.newDefaultTimeline();
-            videoMode.setActive(true);
-            needsRedraw = true;
-        });
+        replaceTimelineAfterAsking("New Video Timeline", "Save the current project before starting a new timeline?",
+                                   [this] {
+                                       videoMode.newDefaultTimeline();
+                                       videoMode.setActive(true);
+                                       needsRedraw = true;
+                                   });
     if (ImGui::MenuItem("Import video / images...")) videoMode.openImportDialog();
     if (ImGui::MenuItem("Import subtitles (.srt / .vtt)...")) videoMode.openSubtitleDialog(-1);
     if (ImGui::MenuItem("Speech to text...", nullptr, false, videoMode.active)) videoMode.showTranscribe = true;
@@ -43,7 +49,7 @@ void App::buildVideoMenu() {
         needsRedraw = true;
     }
     if (ImGui::MenuItem("Close timeline", nullptr, false, videoMode.active))
-        post([this] {
+        replaceTimelineAfterAsking("Close Timeline", "Save the current project before closing the timeline?", [this] {
             videoMode.closeTimeline();
             needsRedraw = true;
         });

@@ -74,9 +74,23 @@ bool animPresetFromJson(const json& j, AnimPreset& p) {
     return true;
 }
 
+namespace {
+
+struct UserList {
+    std::vector<AnimPreset> list;
+    bool loaded = false;
+};
+
+UserList& userList() {
+    static UserList user;
+    return user;
+}
+
+}  // namespace
+
 std::vector<AnimPreset>& userAnimPresets() {
-    static std::vector<AnimPreset> list;
-    static bool loaded = false;
+    std::vector<AnimPreset>& list = userList().list;
+    bool& loaded = userList().loaded;
     if (loaded) return list;
     loaded = true;  // before the attempt: a failed read is not repeated this run
     std::ifstream in(prefFilePath(kUserFile), std::ios::binary);
@@ -92,6 +106,10 @@ std::vector<AnimPreset>& userAnimPresets() {
         // A damaged file leaves the presets read before the damage.
     }
     return list;
+}
+
+void forgetUserAnimPresets() {
+    userList() = UserList();
 }
 
 bool saveUserAnimPresets(std::string* error) {

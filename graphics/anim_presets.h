@@ -36,6 +36,10 @@ bool animPresetFromJson(const nlohmann::json& j, AnimPreset& preset);
 // The user's presets, read from the settings file on the first call; callers
 // change the list and then call saveUserAnimPresets.
 std::vector<AnimPreset>& userAnimPresets();
+// Empties the list and forgets that it was read, so the next userAnimPresets()
+// reads the file again: for a run whose preference folder changes (the tests,
+// each with a folder of its own, put the list back as they found it).
+void forgetUserAnimPresets();
 // Writes the user list through a temporary file renamed over the old one, so
 // a crash or a full disk never leaves it cut short. False when it failed.
 bool saveUserAnimPresets(std::string* error = nullptr);

@@ -1,22 +1,26 @@
 #!/usr/bin/env python3
 """Checks that the test suite leaves the user's folders alone.
 
-`snapshot STATE TESTS_ROOT` runs before any test: it records every file (with
-a hash of its bytes) in the program's folders under the user's data, settings
-and cache folders, the entries of every folder a test is started in (each
-folder under TESTS_ROOT that holds a CTestTestfile.cmake), and the entries of
-the system's temporary folder: its files whose names start with "oxtaline"
-(other programs use that folder too, and the folders there belong to test
-runs that may still be going on).
+`snapshot STATE TESTS_ROOT LEFTOVERS` runs before any test: it records every
+file (with a hash of its bytes) in the program's folders under the user's
+data, settings and cache folders and the entries of every folder a test is
+started in (each folder under TESTS_ROOT that holds a CTestTestfile.cmake),
+and empties LEFTOVERS, where isolated.sh notes the program files ("oxtaline*")
+each test left in the temporary folder it was given.
 `compare STATE` runs after the last test and fails, naming each difference,
-when any of that changed.
+when any of that changed or a test left a file in its temporary folder. The
+system's temporary folder itself is not judged: other copies of the program
+running at the same time leave their files there too, and no test of the
+suite writes there (isolated.sh gives each one a temporary folder of its own).
 `wiring ISOLATED CTEST BUILD_DIR` fails when CTest would start any test other
-than these two without the ISOLATED wrapper first on its command line, or
-without needing the check around it (so a test added with a bare add_test
-cannot slip past).
+than these two without the ISOLATED wrapper first on its command line (with
+the file for leftovers), or without needing the check around it (so a test
+added with a bare add_test cannot slip past).
 `--self-test` runs these on small trees of its own and checks that a changed
-setting, a new setting, a file left in a start folder and a test wired without
-the wrapper or the check are each reported.
+setting, a new setting, a file left in a start folder, a file a test left in
+its temporary folder and a test wired without the wrapper or the check are
+each reported, and that a file another program leaves in the system's
+temporary folder is not.
 """
 import hashlib
 import json
@@ -27,7 +31,8 @@ import tempfile
 
 PROGRAM_FOLDER = "Oxtaline"
 FIXTURE = "user_folders_untouched"
-RUNNING_PREFIX = "oxtaline-run-"  # the folders isolated.sh makes, removed when its test ends
+LEFTOVERS_OPTION = "--leftovers="  # isolated.sh's first argument: where it notes the files a test left
+ISOLATED = os.path.join(os.path.dirname(os.path.abspath(__file__)), "isolated.sh")
 CHECK_TESTS = ("Isolation.RecordUserFolders", "Isolation.NoTestTouchedUserFoldersOrLeftFiles")
 
 
@@ -50,21 +55,14 @@ def start_folders(tests_root):
     return sorted(found)
 
 
-def temp_folder(env):
-    return env.get("TMPDIR") or "/tmp"
-
-
-def temp_entries(env):
-    folder = temp_folder(env)
+def leftovers(path):
+    """The lines isolated.sh noted: (test command, file name) pairs."""
     try:
-        names = os.listdir(folder)
-    except OSError:
+        with open(path, encoding="utf-8", errors="replace") as f:
+            lines = f.read().splitlines()
+    except FileNotFoundError:
         return []
-    # Only files: the folders there are made with mkdtemp by test runs that
-    # may still be going on (another build's, or another user's).
-    return sorted(os.path.join(folder, n) for n in names
-                  if n.startswith("oxtaline") and not n.startswith(RUNNING_PREFIX)
-                  and os.path.isfile(os.path.join(folder, n)))
+    return sorted(tuple(line.rsplit("\t", 1)) if "\t" in line else ("?", line) for line in lines if line)
 
 
 def file_hash(path):
@@ -92,10 +90,10 @@ def take(env, tests_root):
     for folder in user_folders(env):
         settings.update(settings_files(folder))
     starts = {folder: sorted(os.listdir(folder)) for folder in start_folders(tests_root)}
-    return {"settings": settings, "starts": starts, "temp": temp_entries(env)}
+    return {"settings": settings, "starts": starts}
 
 
-def differences(before, after):
+def differences(before, after, left=()):
     found = []
     old, new = before["settings"], after["settings"]
     for path in sorted(set(old) | set(new)):
@@ -109,21 +107,23 @@ def differences(before, after):
         now = set(after["starts"].get(folder, []))
         for name in sorted(now - set(entries)):
             found.append("left in the folder a test starts in: " + os.path.join(folder, name))
-    for path in sorted(set(after.get("temp", [])) - set(before.get("temp", []))):
-        found.append("left in the temporary folder: " + path)
+    for command, name in left:
+        found.append("left in its temporary folder by " + command + ": " + name)
     return found
 
 
-def snapshot(state, tests_root):
+def snapshot(state, tests_root, leftovers_file):
+    open(leftovers_file, "w").close()
     with open(state, "w") as f:
-        json.dump({"tests_root": tests_root, "snapshot": take(os.environ, tests_root)}, f)
+        json.dump({"tests_root": tests_root, "leftovers": leftovers_file,
+                   "snapshot": take(os.environ, tests_root)}, f)
     return 0
 
 
 def compare(state):
     with open(state) as f:
         saved = json.load(f)
-    found = differences(saved["snapshot"], take(os.environ, saved["tests_root"]))
+    found = differences(saved["snapshot"], take(os.environ, saved["tests_root"]), leftovers(saved["leftovers"]))
     for line in found:
         print(line)
     if found:
@@ -144,6 +144,9 @@ def badly_wired(tests, isolated):
         command = test.get("command") or []
         if not command or os.path.realpath(command[0]) != os.path.realpath(isolated):
             found.append(test["name"] + ": not started through " + isolated)
+        elif len(command) < 2 or not command[1].startswith(LEFTOVERS_OPTION):
+            found.append(test["name"] + ": " + isolated + " is not told where to note leftovers (" +
+                         LEFTOVERS_OPTION + "FILE)")
         if FIXTURE not in properties.get("FIXTURES_REQUIRED", []):
             found.append(test["name"] + ": does not need the " + FIXTURE + " check")
     return found
@@ -189,31 +192,52 @@ def self_test():
             f.write("x=1\n")
         open(os.path.join(start, "beach_grade.png"), "w").close()
         open(os.path.join(start, "CMakeFiles", "build-output"), "w").close()
-        open(os.path.join(env["TMPDIR"], "oxtaline_graded_preview.png"), "w").close()
-        open(os.path.join(env["TMPDIR"], "someone-else.tmp"), "w").close()
-        os.makedirs(os.path.join(env["TMPDIR"], RUNNING_PREFIX + "abc123"))
-        os.makedirs(os.path.join(env["TMPDIR"], "oxtaline-test-abc123"))
+        # Another copy of the program, outside the suite, leaves its files in
+        # the system's temporary folder while the tests run: not ours.
+        open(os.path.join(env["TMPDIR"], "oxtaline_export_bench.png"), "w").close()
+        os.makedirs(os.path.join(env["TMPDIR"], "oxtaline-abc123"))
 
-        found = differences(before, take(env, tests_root))
+        # A test through the real wrapper: a program file it leaves in its
+        # temporary folder is noted, its folders, other files and a test that
+        # leaves nothing are not, and its exit status passes through.
+        ledger = os.path.join(root, "leftovers.txt")
+        open(ledger, "w").close()
+        runs = [
+            ('touch "$TMPDIR/oxtaline_graded_preview.png" "$TMPDIR/someone-else.tmp"; '
+             'mkdir "$TMPDIR/oxtaline-test-abc123"; exit 3', 3),
+            ('exit 0', 0),
+        ]
+        for script, status in runs:
+            run = subprocess.run([ISOLATED, LEFTOVERS_OPTION + ledger, "sh", "-c", script],
+                                 env=dict(env, PATH=os.environ.get("PATH", "/usr/bin:/bin")))
+            if run.returncode != status:
+                failures.append("isolated.sh returned %d for a command that returned %d" % (run.returncode, status))
+        if [n for n in os.listdir(env["TMPDIR"]) if n.startswith("oxtaline-run-")]:
+            failures.append("isolated.sh left its folders behind")
+
+        found = differences(before, take(env, tests_root), leftovers(ledger))
         expected = [
             "changed in the user's settings: " + os.path.join(prefs, "recent.txt"),
             "written into the user's settings: " + os.path.join(config, "settings.ini"),
             "left in the folder a test starts in: " + os.path.join(start, "beach_grade.png"),
-            "left in the temporary folder: " + os.path.join(env["TMPDIR"], "oxtaline_graded_preview.png"),
+            "left in its temporary folder by sh -c " + runs[0][0] + ": oxtaline_graded_preview.png",
         ]
         if sorted(found) != sorted(expected):
             failures.append("reported %s, expected %s" % (found, expected))
 
     needs = {"name": "FIXTURES_REQUIRED", "value": [FIXTURE]}
+    noted = LEFTOVERS_OPTION + "/t/leftovers.txt"
     tests = [
         {"name": CHECK_TESTS[0], "command": ["python3", "check_isolation.py"]},
-        {"name": "Good.Test", "command": ["/t/isolated.sh", "/t/bin/x"], "properties": [needs]},
+        {"name": "Good.Test", "command": ["/t/isolated.sh", noted, "/t/bin/x"], "properties": [needs]},
         {"name": "Bare.Test", "command": ["/t/with_display.sh", "/t/bin/x"], "properties": [needs]},
-        {"name": "Unchecked.Test", "command": ["/t/isolated.sh", "/t/bin/x"], "properties": []},
+        {"name": "Unchecked.Test", "command": ["/t/isolated.sh", noted, "/t/bin/x"], "properties": []},
+        {"name": "Unnoted.Test", "command": ["/t/isolated.sh", "/t/bin/x"], "properties": [needs]},
     ]
     found = badly_wired(tests, "/t/isolated.sh")
     expected = ["Bare.Test: not started through /t/isolated.sh",
-                "Unchecked.Test: does not need the " + FIXTURE + " check"]
+                "Unchecked.Test: does not need the " + FIXTURE + " check",
+                "Unnoted.Test: /t/isolated.sh is not told where to note leftovers (" + LEFTOVERS_OPTION + "FILE)"]
     if found != expected:
         failures.append("wiring: reported %s, expected %s" % (found, expected))
     for line in failures:
@@ -224,8 +248,8 @@ def self_test():
 def main(argv):
     if argv[1:] == ["--self-test"]:
         return self_test()
-    if len(argv) == 4 and argv[1] == "snapshot":
-        return snapshot(argv[2], argv[3])
+    if len(argv) == 5 and argv[1] == "snapshot":
+        return snapshot(argv[2], argv[3], argv[4])
     if len(argv) == 3 and argv[1] == "compare":
         return compare(argv[2])
     if len(argv) == 5 and argv[1] == "wiring":

@@ -6,9 +6,12 @@ above it. The README's "May use:" paragraph names the units the folder may
 include, each in backticks with a trailing slash (`grade/`, `timeline/keys/`);
 "every other folder" allows them all. Dear ImGui may be included only where the
 "May use:" paragraph names it, or in the files a line "Dear ImGui only in:"
-names. The includes between units must also form no circle. A README whose
-"Part of:" line names a folder above it (`video_ui/`) only describes a part of
-that unit: its files are checked as the unit's own.
+names. OpenGL likewise: a file may call it (a gl... call, or an include of the
+GL headers or their loader) only where the "May use:" paragraph names OpenGL,
+or where a line "OpenGL only in:" names the file. The includes between units
+must also form no circle. A README whose "Part of:" line names a folder above
+it (`video_ui/`) only describes a part of that unit: its files are checked as
+the unit's own.
 
 Usage: check_layering.py ROOT      check the tree at ROOT
        check_layering.py --self-test
@@ -25,6 +28,10 @@ NOT_CHECKED = {"tests", "bench", "fuzz", "scripts", "cmake", "assets", ".git", "
 SOURCE_ENDINGS = (".h", ".hpp", ".c", ".cc", ".cpp")
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^">]+)[">]', re.M)
 BACKTICKED = re.compile(r"`([^`]+)`")
+GL_HEADER = re.compile(r"^(glad/|GL/|GLES\d*/|KHR/|SDL_opengl)")
+GL_CALL = re.compile(r"\b(gl[A-Z][A-Za-z0-9_]*)\s*\(")
+COMMENT = re.compile(r"//[^\n]*|/\*.*?\*/", re.S)
+STRING = re.compile(r'"(?:\\.|[^"\\\n])*"')
 
 
 def is_imgui(header):
@@ -50,6 +57,17 @@ def paragraph_after(text, label):
     return None
 
 
+def gl_use(text):
+    """The first GL header included or GL function called in a source text
+    (comments and string literals aside), or None."""
+    for kind, header in INCLUDE.findall(text):
+        if GL_HEADER.match(header):
+            return header
+    code = STRING.sub('""', COMMENT.sub(" ", text))
+    call = GL_CALL.search(code)
+    return call.group(1) if call else None
+
+
 class Unit:
     def __init__(self, name, readme_text):
         self.name = name  # "grade/", "timeline/keys/"
@@ -61,6 +79,9 @@ class Unit:
         self.imgui = "Dear ImGui" in may_use
         files = paragraph_after(readme_text, "Dear ImGui only in:") or ""
         self.imgui_files = {self.name + t for t in BACKTICKED.findall(files)}
+        self.gl = "OpenGL" in may_use
+        files = paragraph_after(readme_text, "OpenGL only in:") or ""
+        self.gl_files = {self.name + t for t in BACKTICKED.findall(files)}
 
 
 def find_units(root):
@@ -144,6 +165,10 @@ def check(root):
             with open(os.path.join(folder, file), encoding="utf-8", errors="replace") as f:
                 text = f.read()
             u = units[source]
+            if not (u.gl or path in u.gl_files):
+                used = gl_use(text)
+                if used:
+                    faults.append(f"{path}: calls OpenGL ({used}), which {source} may not use")
             for kind, header in INCLUDE.findall(text):
                 if is_imgui(header):
                     if not (u.imgui or path in u.imgui_files):
@@ -186,8 +211,14 @@ def self_test():
         write(root, "mid/part/README.md", "# mid/part/\n- Part of: `mid/`.\n")
         write(root, "mid/part/p.h", '#include "mid/b.h"\n#include "low/a.h"\n')
         write(root, "mid/e.h", '#include "mid/part/p.h"\n')
-        write(root, "ui/README.md", "# ui/\n- May use: every other folder, Dear ImGui.\n")
-        write(root, "ui/w.cpp", '#include "imgui.h"\n#include "mid/b.h"\n#include <SDL.h>\n')
+        write(root, "ui/README.md", "# ui/\n- May use: every other folder, Dear ImGui.\n"
+                                    "- OpenGL only in: `view.cpp`.\n")
+        write(root, "ui/w.cpp", '#include "imgui.h"\n#include "mid/b.h"\n#include <SDL.h>\n'
+                                '// glBindTexture(...) is the draw layer\'s business.\n'
+                                'const char* s = "glFlush()"; int glyphs(int); int n = glyphs(2);\n')
+        write(root, "ui/view.cpp", "#include <glad/gl.h>\nvoid f() { glFlush(); }\n")
+        write(root, "draw/README.md", "# draw/\n- May use: `low/`, OpenGL (through glad).\n")
+        write(root, "draw/d.cpp", '#include <glad/gl.h>\n#include "low/a.h"\nvoid d() { glClear(0); }\n')
         faults = check(root)
         if faults:
             return ["a tree that keeps every rule was refused: " + f for f in faults]
@@ -199,6 +230,8 @@ def self_test():
         write(root, "quiet/README.md", "# quiet/\nNothing about uses.\n")
         write(root, "stray/README.md", "# stray/\n- Part of: `mid/`.\n")
         write(root, "mid/part/q.cpp", '#include "ui/w.h"\n')
+        write(root, "mid/gl_types.h", "#pragma once\n#include <glad/gl.h>\n")
+        write(root, "ui/panel.cpp", "void p(unsigned t) { glDeleteTextures (1, &t); }\n")
         faults = check(root)
         expected = [
             "low/bad.cpp: includes mid/b.h, but low/ may not use mid/",
@@ -210,6 +243,8 @@ def self_test():
             "quiet/README.md has no 'May use:' line",
             "stray/README.md has no 'May use:' line",
             "mid/part/q.cpp: includes ui/w.h, but mid/ may not use ui/",
+            "mid/gl_types.h: calls OpenGL (glad/gl.h), which mid/ may not use",
+            "ui/panel.cpp: calls OpenGL (glDeleteTextures), which ui/ may not use",
         ]
         problems = [f"not found: {e}" for e in expected if e not in faults]
         if not any(f.startswith("the folders include each other in a circle") for f in faults):

@@ -3,13 +3,13 @@
 #include "video_ui/video_mode.h"
 
 #include "photo_ui/effects/effect_groups.h"
+#include "render/gl_objects.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 
 #include <SDL.h>
-#include <glad/gl.h>
 
 namespace {
 
@@ -135,8 +135,7 @@ void VideoMode::shutdown() {
     decoders.clear();
     previewCompositor.release();
     exportCompositor.release();
-    if (previewTexture != 0) glDeleteTextures(1, &previewTexture);
-    previewTexture = 0;
+    deleteTexture(previewTexture);
     previewKey = 0;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 #include <mutex>
+#include <utility>
 
 #include "render/text/font_guard.h"
 #include "render/text/system_fonts.h"
@@ -95,6 +96,12 @@ std::vector<std::string> registeredFontFolders() {
     FontState& s = state();
     std::lock_guard<std::mutex> lock(s.mutex);
     return s.folders;
+}
+
+void setFontFolders(std::vector<std::string> folders) {
+    FontState& s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.folders = std::move(folders);
 }
 
 std::string pathStem(const std::string& path) {

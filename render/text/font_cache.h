@@ -32,6 +32,9 @@ void setDefaultFontPath(const std::string& path);
 // there already; the next scan (scanSystemFonts(true), or the first) sees it.
 void addFontFolder(const std::string& folder);
 std::vector<std::string> registeredFontFolders();
+// Replaces the registered font folders: a caller that registered folders for a
+// while (a test) puts back the list it found.
+void setFontFolders(std::vector<std::string> folders);
 
 // The file name of a path without its last extension.
 std::string pathStem(const std::string& path);

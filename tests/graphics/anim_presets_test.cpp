@@ -1,5 +1,6 @@
-// The user's presets live in a process-wide list read once, so every test here
-// runs as its own process (CTest) with a private preference folder.
+// The user's presets live in a process-wide list read once per run; every test
+// here has a private preference folder and leaves the list unread as it found
+// it, so the tests pass each in a process of its own and all in one.
 #include <filesystem>
 #include <set>
 #include <string>
@@ -34,7 +35,14 @@ AnimPreset samplePreset(const std::string& name) {
     return p;
 }
 
-TEST(AnimPresets, JsonFormAndReaderRules) {
+// Each test starts with the list not yet read and leaves it so.
+class AnimPresets : public ::testing::Test {
+protected:
+    AnimPresets() { forgetUserAnimPresets(); }
+    ~AnimPresets() override { forgetUserAnimPresets(); }
+};
+
+TEST_F(AnimPresets, JsonFormAndReaderRules) {
     AnimPreset p = samplePreset("A");
     json j = animPresetToJson(p);
     EXPECT_EQ(j.dump().substr(0, 12), R"({"anchor":1,)");
@@ -69,7 +77,7 @@ TEST(AnimPresets, JsonFormAndReaderRules) {
     EXPECT_TRUE(q.animatesText());
 }
 
-TEST(AnimPresets, UserFileIsReadOnceAndSavedWhole) {
+TEST_F(AnimPresets, UserFileIsReadOnceAndSavedWhole) {
     ScopedDataHome home;
     writeTextFile(userFile(home), R"({"type": "x", "presets": [{"name": "One", "data": {}}, {"name": "NoData"}, 5,
         {"name": "Two", "data": {"animators": []}}]})");
@@ -91,14 +99,14 @@ TEST(AnimPresets, UserFileIsReadOnceAndSavedWhole) {
     EXPECT_EQ(files, 1);  // no temporary file left behind
 }
 
-TEST(AnimPresets, DamagedUserFileKeepsWhatWasReadBefore) {
+TEST_F(AnimPresets, DamagedUserFileKeepsWhatWasReadBefore) {
     ScopedDataHome home;
     writeTextFile(userFile(home), R"([{"name": "Kept", "data": {}}, {"name": 3, "data": {}}])");
     ASSERT_EQ(userAnimPresets().size(), 1u);
     EXPECT_EQ(userAnimPresets()[0].name, "Kept");
 }
 
-TEST(AnimPresets, ExportImportRoundTrip) {
+TEST_F(AnimPresets, ExportImportRoundTrip) {
     ScopedDataHome home;
     TempFolder files;
     const std::string path = files.file("two.oxpreset").string();
@@ -115,7 +123,7 @@ TEST(AnimPresets, ExportImportRoundTrip) {
     EXPECT_EQ(userAnimPresets().back().name, "Bare");
 }
 
-TEST(AnimPresets, ImportFailures) {
+TEST_F(AnimPresets, ImportFailures) {
     ScopedDataHome home;
     TempFolder files;
     std::string error;
@@ -140,7 +148,7 @@ TEST(AnimPresets, ImportFailures) {
     EXPECT_EQ(error.rfind("Cannot write ", 0), 0u);
 }
 
-TEST(AnimPresets, AnImportWhoseListCannotBeSavedSaysSo) {
+TEST_F(AnimPresets, AnImportWhoseListCannotBeSavedSaysSo) {
     ScopedDataHome home;
     TempFolder files;
     // A folder where the list file belongs: nothing can be written there.
@@ -155,7 +163,7 @@ TEST(AnimPresets, AnImportWhoseListCannotBeSavedSaysSo) {
     EXPECT_FALSE(importAnimPresets(files.file("one.oxpreset").string()));  // no text asked for
 }
 
-TEST(AnimPresets, InvalidUtf8IsReportedNotThrown) {
+TEST_F(AnimPresets, InvalidUtf8IsReportedNotThrown) {
     ScopedDataHome home;
     TempFolder files;
     AnimPreset p = samplePreset(std::string("bad \xff name"));

@@ -385,7 +385,12 @@ TEST(ProbeTool, MissingFfprobe) {
     const std::string clip = media.file("a.mp4").string();
     test_support::writeTextFile(clip, "x");
     const std::string path = std::getenv("PATH");
+    // Found tools are cached for the run by configured folder: an empty folder
+    // of its own keeps an ffprobe found by an earlier test of this process
+    // from answering.
+    setFfmpegDir(empty.path().string());
     setenv("PATH", empty.path().c_str(), 1);
     EXPECT_EQ(probeMedia(clip).error, "ffprobe not found (see Video > FFmpeg settings)");
     setenv("PATH", path.c_str(), 1);
+    setFfmpegDir("");
 }

@@ -5,6 +5,8 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <optional>
+#include <string>
 #include <thread>
 
 #include <sys/stat.h>
@@ -23,6 +25,24 @@ std::string narrow(const std::u16string& wide) {
     for (char16_t c : wide) out.push_back(c < 128 ? static_cast<char>(c) : '?');
     return out;
 }
+
+
+// Sets TMPDIR while it lives and puts back the value it found, so the tests
+// after it in the same process see the suite's own temporary folder.
+class ScopedTmpdir {
+public:
+    explicit ScopedTmpdir(const std::filesystem::path& folder) {
+        if (const char* now = std::getenv("TMPDIR")) previous = now;
+        setenv("TMPDIR", folder.c_str(), 1);
+    }
+    ~ScopedTmpdir() {
+        if (previous) setenv("TMPDIR", previous->c_str(), 1);
+        else unsetenv("TMPDIR");
+    }
+
+private:
+    std::optional<std::string> previous;
+};
 
 }  // namespace
 
@@ -197,7 +217,7 @@ TEST(RunCapture, CollectsAllOutputAndStandardError) {
 
 TEST(TempFiles, NamesLiveInAPrivateFolder) {
     test_support::TempFolder base;
-    setenv("TMPDIR", base.path().c_str(), 1);
+    const ScopedTmpdir tmpdir(base.path());
     const std::string first = tempFilePath("dec_err.txt");
     const std::string second = tempFilePath("dec_err.txt");
     const std::string folder = privateTempFolder();
@@ -245,7 +265,7 @@ TEST(TempFiles, ThePrivateFolderIsRemovedAtExit) {
     Process proc;
     std::string error;
     const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-    setenv("TMPDIR", base.path().c_str(), 1);
+    const ScopedTmpdir tmpdir(base.path());
     setenv("OXTALINE_MAKE_TEMP_NAME", "1", 1);
     ASSERT_TRUE(proc.start({self, "--gtest_filter=TempFiles.HelperMakesAName"}, false, true, "", error));
     std::string out;

@@ -918,8 +918,10 @@ TEST_F(InspectorWindow, TimelineSnappingMarkersAndClose) {
     EXPECT_EQ(vm.timeline.markers[1].color, 0xffff0000u);
     EXPECT_EQ(undoSteps(), steps);  // markers take no snapshot
 
-    // Closing goes through the App's task list: the timeline and undo are gone.
+    // Closing goes through the App's task list, after the question about the
+    // unsaved clips: the timeline and undo are gone.
     ASSERT_TRUE(pressAt(labelled("Close timeline (back to stills)")));
+    ASSERT_TRUE(driver.click("Close Timeline", "Don't Save")) << driver.listItems();
     driver.step(3);
     EXPECT_FALSE(vm.active);
     EXPECT_TRUE(vm.timeline.isEmpty());

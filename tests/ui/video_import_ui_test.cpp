@@ -324,14 +324,18 @@ TEST_F(VideoImportUi, ProjectsKeepTheVideoPartThroughSaveAndOpen) {
     EXPECT_EQ(app.statusText.rfind("Timeline could not be loaded: ", 0), 0u) << app.statusText;
     EXPECT_EQ(vm.projectJson(), before);
 
-    // Saved while the editor is hidden: no video part, and opening that project closes the timeline.
+    // Saved while the editor is hidden: the timeline it holds is written all the same.
     vm.setActive(false);
-    const auto photoOnly = media.file("photo.oxproj");
-    app.saveProject(photoOnly.string());
+    const auto hidden = media.file("hidden.oxproj");
+    app.saveProject(hidden.string());
     ProjectFile reread;
-    ASSERT_TRUE(readProjectFile(photoOnly.string(), reread, &error));
-    EXPECT_TRUE(reread.timeline.empty());
+    ASSERT_TRUE(readProjectFile(hidden.string(), reread, &error));
+    ASSERT_FALSE(reread.timeline.empty());
+    EXPECT_EQ(nlohmann::json::parse(reread.timeline), nlohmann::json::parse(vm.projectJson()));
+    // Opening a project without a video part closes the timeline.
     vm.setActive(true);
+    const auto photoOnly = media.file("photo.oxproj");
+    ASSERT_TRUE(writeProjectFile(photoOnly.string(), ProjectFile(), &error)) << error;
     app.loadProject(photoOnly.string());
     EXPECT_FALSE(vm.active);
     EXPECT_TRUE(vm.timeline.tracks.empty());

@@ -36,8 +36,23 @@ void writeMarker(const fs::path& folder) {
 
 }  // namespace
 
-// Each case runs in a process of its own, so the engine's folder list starts empty.
-TEST(ProgramFontFolders, BesideTheProgramAndUnderTheWorkingFolder) {
+// The engine's default font and folder list are process-wide: each case
+// starts with no default and the folders registered before it, and puts both
+// back as it found them, so the cases pass alone and together.
+class ProgramFontFolders : public ::testing::Test {
+protected:
+    ProgramFontFolders() { tyv::setDefaultFontPath(""); }
+    ~ProgramFontFolders() override {
+        tyv::setDefaultFontPath(defaultPath);
+        tyv::setFontFolders(folders);
+    }
+
+private:
+    std::string defaultPath = tyv::defaultFontPath();
+    std::vector<std::string> folders = tyv::registeredFontFolders();
+};
+
+TEST_F(ProgramFontFolders, BesideTheProgramAndUnderTheWorkingFolder) {
     test_support::TempFolder t;
     const fs::path exe = t.path() / "exe";
     const fs::path work = t.path() / "work";
@@ -58,7 +73,7 @@ TEST(ProgramFontFolders, BesideTheProgramAndUnderTheWorkingFolder) {
     EXPECT_TRUE(registered("assets/fonts/"));
 }
 
-TEST(ProgramFontFolders, AConfiguredDefaultIsNeverReplaced) {
+TEST_F(ProgramFontFolders, AConfiguredDefaultIsNeverReplaced) {
     test_support::TempFolder t;
     writeMarker(t.path() / "fonts");
     ScopedWorkingFolder inWork(t.path());
@@ -68,7 +83,7 @@ TEST(ProgramFontFolders, AConfiguredDefaultIsNeverReplaced) {
     EXPECT_TRUE(registered("fonts/"));
 }
 
-TEST(ProgramFontFolders, NothingWithoutAMarkerAndOncePerRun) {
+TEST_F(ProgramFontFolders, NothingWithoutAMarkerAndOncePerRun) {
     test_support::TempFolder t;
     fs::create_directories(t.path() / "fonts");
     ScopedWorkingFolder inWork(t.path());
@@ -87,7 +102,7 @@ TEST(ProgramFontFolders, NothingWithoutAMarkerAndOncePerRun) {
     EXPECT_FALSE(registered("fonts/"));
 }
 
-TEST(ProgramFontFolders, EnteringTheVideoModeRegistersThem) {
+TEST_F(ProgramFontFolders, EnteringTheVideoModeRegistersThem) {
     test_support::ScopedDataHome home;
     VideoMode vm;
     vm.setActive(true);

@@ -67,9 +67,23 @@ const std::vector<EasePreset>& builtinEasePresets() {
     return list;
 }
 
+namespace {
+
+struct UserList {
+    std::vector<EasePreset> list;
+    bool loaded = false;
+};
+
+UserList& userList() {
+    static UserList user;
+    return user;
+}
+
+}  // namespace
+
 std::vector<EasePreset>& userEasePresets() {
-    static std::vector<EasePreset> list;
-    static bool loaded = false;
+    std::vector<EasePreset>& list = userList().list;
+    bool& loaded = userList().loaded;
     if (loaded) return list;
     loaded = true;  // set before the attempt: a failed read is not repeated
     std::ifstream in(prefFilePath(kSettingsFile), std::ios::binary);
@@ -84,6 +98,10 @@ std::vector<EasePreset>& userEasePresets() {
         // A corrupt file leaves the presets read so far; the next save rewrites it.
     }
     return list;
+}
+
+void forgetUserEasePresets() {
+    userList() = UserList();
 }
 
 bool saveUserEasePresets(std::string* error) {

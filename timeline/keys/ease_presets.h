@@ -21,6 +21,10 @@ const std::vector<EasePreset>& builtinEasePresets();
 // Read from the settings file on the first call; callers change it in place
 // and call saveUserEasePresets after every change.
 std::vector<EasePreset>& userEasePresets();
+// Empties the list and forgets that it was read, so the next userEasePresets()
+// reads the file again: for a run whose preference folder changes (the tests,
+// each with a folder of its own, put the list back as they found it).
+void forgetUserEasePresets();
 // Writes the user list through a temporary file renamed over the old one, so
 // the settings file is never left cut short. Returns false when it failed,
 // with "Cannot write ", the file's path, ": " and the system's reason in error.

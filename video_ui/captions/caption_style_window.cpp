@@ -2,7 +2,6 @@
 // rendered by the caption renderer, the built-in and saved looks, JSON copy and
 // paste, "Apply to all caption layers", and the style controls beside them.
 #include <SDL.h>
-#include <glad/gl.h>
 
 #include <algorithm>
 #include <cmath>
@@ -12,6 +11,7 @@
 
 #include "imgui.h"
 #include "platform/file_dialog.h"
+#include "render/gl_objects.h"
 #include "timeline/keys/word_weights.h"
 #include "video_ui/captions/caption_looks.h"
 #include "video_ui/captions/caption_preview.h"
@@ -155,16 +155,7 @@ void VideoMode::drawCaptionPreview(const CaptionStyle& style, const std::string&
         ++previewRenders;
         if (previewImage.ok) {
             unpremultiply(previewImage.pixels);
-            if (previewTexture == 0) glGenTextures(1, &previewTexture);
-            glBindTexture(GL_TEXTURE_2D, previewTexture);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-            glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, previewImage.width, previewImage.height, 0, GL_RGBA,
-                         GL_UNSIGNED_BYTE, previewImage.pixels.data());
-            glBindTexture(GL_TEXTURE_2D, 0);
+            uploadRgbaTexture(previewTexture, previewImage.width, previewImage.height, previewImage.pixels.data());
             previewTextureSize[0] = previewImage.width;
             previewTextureSize[1] = previewImage.height;
             previewPixelScale = s;

@@ -9,10 +9,10 @@
 #include <filesystem>
 #include <set>
 
-#include <glad/gl.h>
 
 #include "media/subtitle_file.h"
 #include "render/draw_captions.h"
+#include "render/gl_objects.h"
 #include "video_ui/preview/decode_size.h"
 #include "video_ui/video_mode.h"
 
@@ -195,16 +195,7 @@ void VideoMode::beginExport() {
     exportRenderW = exportAudioOnly ? 0 : renderW;
     exportRenderH = exportAudioOnly ? 0 : renderH;
     if (exportAudioOnly) return;
-    glGenTextures(1, &exportTexture);
-    glBindTexture(GL_TEXTURE_2D, exportTexture);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, exportRenderW, exportRenderH, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glBindTexture(GL_TEXTURE_2D, 0);
-    glGenFramebuffers(1, &exportFbo);
-    glBindFramebuffer(GL_FRAMEBUFFER, exportFbo);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, exportTexture, 0);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    VideoCompositor::allocRenderTarget(exportFbo, exportTexture, exportRenderW, exportRenderH);
     exportPixels.resize(static_cast<size_t>(exportRenderW) * exportRenderH * 4);
 }
 
@@ -274,7 +265,7 @@ void VideoMode::exportStep(Pipeline& pipeline) {
             // Captions go into the file only when they are burnt in; otherwise they
             // travel as the SubRip file beside it.
             if (burnCaptions) drawCaptions(exportCompositor, shown, next, exportRenderW, exportRenderH, graded);
-            glFlush();
+            flushGl();
         }
         if (held && !writeHeld()) {
             finishExport(false);
@@ -282,10 +273,7 @@ void VideoMode::exportStep(Pipeline& pipeline) {
         }
         if (!renderNext) break;
         // Rows come bottom row first; the encoder command turns the picture upright.
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, graded);
-        glPixelStorei(GL_PACK_ALIGNMENT, 4);
-        glReadPixels(0, 0, exportRenderW, exportRenderH, GL_RGBA, GL_UNSIGNED_BYTE, exportPixels.data());
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+        readFramebufferRgba(graded, exportRenderW, exportRenderH, exportPixels.data());
         held = true;
     }
     if (exportFrame >= rangeEnd) finishExport(false);
@@ -343,9 +331,7 @@ void VideoMode::finishExport(bool cancel) {
     }
     exporting = false;
     exportDone = true;
-    if (exportFbo) glDeleteFramebuffers(1, &exportFbo);
-    if (exportTexture) glDeleteTextures(1, &exportTexture);
-    exportFbo = exportTexture = 0;
+    deleteRenderTarget(exportFbo, exportTexture);
     for (auto it = decoders.begin(); it != decoders.end();)
         it = it->first.back() == 'E' ? decoders.erase(it) : std::next(it);
     exportCompositor.release();

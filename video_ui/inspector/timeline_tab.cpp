@@ -119,7 +119,8 @@ void VideoMode::inspectorTimeline() {
 
     ImGui::SeparatorText("Timeline");
     if (ImGui::Button("Close timeline (back to stills)", ImVec2(-1, 0))) {
-        if (dialogRunner) dialogRunner(closeTimelineTask(*this));
+        if (closeTimelineGuard) closeTimelineGuard(closeTimelineTask(*this));
+        else if (dialogRunner) dialogRunner(closeTimelineTask(*this));
         else closeTimeline();
     }
 }

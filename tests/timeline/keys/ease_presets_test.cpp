@@ -1,5 +1,6 @@
-// The user's presets live in a process-wide list read once, so every test here
-// runs as its own process (CTest) with a private preference folder.
+// The user's presets live in a process-wide list read once per run; every test
+// here has a private preference folder and leaves the list unread as it found
+// it, so the tests pass each in a process of its own and all in one.
 #include <cstdlib>
 #include <filesystem>
 
@@ -28,7 +29,14 @@ std::filesystem::path settingsFile(const ScopedDataHome& home) {
 
 }  // namespace
 
-TEST(EasePresets, BuiltInList) {
+// Each test starts with the list not yet read and leaves it so.
+class EasePresets : public ::testing::Test {
+protected:
+    EasePresets() { forgetUserEasePresets(); }
+    ~EasePresets() override { forgetUserEasePresets(); }
+};
+
+TEST_F(EasePresets, BuiltInList) {
     const auto& list = builtinEasePresets();
     ASSERT_EQ(list.size(), 46u);
     EXPECT_EQ(list[0].name, "Linear");
@@ -49,7 +57,7 @@ TEST(EasePresets, BuiltInList) {
     EXPECT_EQ(custom, 14);
 }
 
-TEST(EasePresets, PresetJsonRules) {
+TEST_F(EasePresets, PresetJsonRules) {
     EasePreset p;
     EXPECT_FALSE(easePresetFromJson(nlohmann::json::parse(R"({"ease": 2})"), p));
     EXPECT_FALSE(easePresetFromJson(3, p));
@@ -71,7 +79,7 @@ TEST(EasePresets, PresetJsonRules) {
     EXPECT_EQ(c["bezier"][3].get<double>(), static_cast<double>(0.4f));
 }
 
-TEST(EasePresets, UserListIsReadFromThePreferenceFolder) {
+TEST_F(EasePresets, UserListIsReadFromThePreferenceFolder) {
     ScopedDataHome home;
     EXPECT_EQ(prefFilePath("ease_presets.json"), settingsFile(home).string());
     writeTextFile(settingsFile(home), R"([{"name": "Mine"}, {"ease": 3}, 5, "x", {"name": "Curve", "ease": 5,
@@ -84,7 +92,7 @@ TEST(EasePresets, UserListIsReadFromThePreferenceFolder) {
     EXPECT_EQ(user[1].bezier, (Bezier{0.2f, 0.3f, 0.4f, 0.5f}));
 }
 
-TEST(EasePresets, CorruptSettingsFileStartsEmptyAndIsRewritten) {
+TEST_F(EasePresets, CorruptSettingsFileStartsEmptyAndIsRewritten) {
     ScopedDataHome home;
     writeTextFile(settingsFile(home), R"([{"name": "Kept"}, {"name": )");
     EXPECT_TRUE(userEasePresets().empty());
@@ -96,7 +104,7 @@ TEST(EasePresets, CorruptSettingsFileStartsEmptyAndIsRewritten) {
     EXPECT_NE(readTextFile(settingsFile(home)).find("[\n {\n  \"ease\""), std::string::npos);  // one-space indent
 }
 
-TEST(EasePresets, SaveReplacesTheFileWholeAndLeavesNoTemporaryFile) {
+TEST_F(EasePresets, SaveReplacesTheFileWholeAndLeavesNoTemporaryFile) {
     ScopedDataHome home;
     writeTextFile(settingsFile(home), R"([{"name": "Old"}])");
     auto& user = userEasePresets();
@@ -128,7 +136,7 @@ private:
     rlimit previous{};
 };
 
-TEST(EasePresets, AWriteThatFailsPartWayKeepsTheOldFile) {
+TEST_F(EasePresets, AWriteThatFailsPartWayKeepsTheOldFile) {
     ScopedDataHome home;
     TempFolder files;
     const std::string old = R"([{"name": "Old"}])";
@@ -157,7 +165,7 @@ TEST(EasePresets, AWriteThatFailsPartWayKeepsTheOldFile) {
     EXPECT_EQ(entries, 1);  // no temporary file left behind
 }
 
-TEST(EasePresets, ExportAndImport) {
+TEST_F(EasePresets, ExportAndImport) {
     ScopedDataHome home;
     TempFolder files;
     const std::string path = files.file("my easing.oxease").string();
@@ -184,7 +192,7 @@ TEST(EasePresets, ExportAndImport) {
     EXPECT_EQ(user.size(), 3u);
 }
 
-TEST(EasePresets, ImportFailuresExplainThemselves) {
+TEST_F(EasePresets, ImportFailuresExplainThemselves) {
     ScopedDataHome home;
     TempFolder files;
     struct Case { const char* name; const char* text; const char* message; };
@@ -214,7 +222,7 @@ TEST(EasePresets, ImportFailuresExplainThemselves) {
     EXPECT_TRUE(importEasePresets(missing) == false);  // no message asked for
 }
 
-TEST(EasePresets, ASaveOrImportThatCannotWriteTheListSaysSo) {
+TEST_F(EasePresets, ASaveOrImportThatCannotWriteTheListSaysSo) {
     ScopedDataHome home;
     TempFolder files;
     // A folder where the list file belongs: nothing can be written there.
@@ -234,7 +242,7 @@ TEST(EasePresets, ASaveOrImportThatCannotWriteTheListSaysSo) {
     EXPECT_EQ(userEasePresets()[1].name, "Soft");  // for this run
 }
 
-TEST(EasePresets, WithoutAPreferenceFolderTheFileIsInTheWorkingFolder) {
+TEST_F(EasePresets, WithoutAPreferenceFolderTheFileIsInTheWorkingFolder) {
     TempFolder work;
     test_support::ScopedWorkingFolder here(work.path());
     std::string home = std::getenv("HOME") ? std::getenv("HOME") : "";

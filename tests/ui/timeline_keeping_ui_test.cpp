@@ -1,0 +1,358 @@
+// Nothing the video editor holds is lost on the real App: a picture opened
+// beside a timeline is the picture the photo side shows, exports and saves,
+// a save from the photo side keeps the timeline, and what replaces or closes
+// a timeline with unsaved work asks first, as "New Project" does.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <SDL.h>
+#include <nlohmann/json.hpp>
+
+#include "grade/project_file.h"
+#include "imgui_internal.h"
+#include "stb_image.h"
+#include "stb_image_write.h"
+#include "tests/support/gl_context.h"
+#include "tests/support/temp_folder.h"
+#include "tests/ui/fake_dialog.h"
+#include "tests/ui/ui_driver.h"
+#include "video_ui/video_mode.h"
+
+using ui_test::AppSession;
+using ui_test::FakeDialogTool;
+using ui_test::UiDriver;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+size_t clipCount(const Timeline& t) {
+    size_t n = 0;
+    for (const Track& track : t.tracks) n += track.clips.size();
+    return n;
+}
+
+size_t clipsInProject(const fs::path& path) {
+    ProjectFile project;
+    std::string error;
+    if (!readProjectFile(path.string(), project, &error) || project.timeline.empty()) return 0;
+    const nlohmann::json timeline = nlohmann::json::parse(project.timeline);
+    size_t n = 0;
+    for (const auto& track : timeline.at("tracks")) n += track.at("clips").size();
+    return n;
+}
+
+// RGBA8 pixels, rows top first.
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<uint8_t> pixels;
+};
+
+Picture readPictureFile(const fs::path& path) {
+    Picture p;
+    int channels = 0;
+    if (unsigned char* data = stbi_load(path.c_str(), &p.width, &p.height, &channels, 4)) {
+        p.pixels.assign(data, data + static_cast<size_t>(p.width) * p.height * 4);
+        stbi_image_free(data);
+    }
+    return p;
+}
+
+// Largest difference of one channel between two pictures of the same size.
+::testing::AssertionResult samePicture(const Picture& got, const Picture& want, int tolerance) {
+    if (got.width != want.width || got.height != want.height || got.pixels.size() != want.pixels.size())
+        return ::testing::AssertionFailure() << "size " << got.width << " x " << got.height << ", want " << want.width
+                                             << " x " << want.height;
+    int worst = 0;
+    for (size_t i = 0; i < got.pixels.size(); ++i)
+        if (i % 4 != 3) worst = std::max(worst, std::abs(int(got.pixels[i]) - int(want.pixels[i])));
+    if (worst <= tolerance) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "a channel differs by " << worst << " (at most " << tolerance << ")";
+}
+
+struct Session {
+    FakeDialogTool dialogTool;
+    AppSession session;
+    App& app = session.app;
+    VideoMode& vm = session.app.videoMode;
+    UiDriver driver{session.app};
+    test_support::TempFolder files;
+
+    Session() {
+        app.idleWait = [](int) { SDL_Delay(1); };
+        ui_log::captureText(true);
+        driver.step(3);
+    }
+    bool chooseMenu(const char* menu, const char* entry) {
+        if (!driver.click("##MainMenuBar", menu)) return false;
+        driver.step();
+        if (!driver.click("", entry)) return false;
+        driver.step(3);  // posted entries run at the start of the next iteration
+        return true;
+    }
+    void waitForLoad() {
+        for (int i = 0; i < 400 && app.loader.busy; ++i) {
+            driver.step();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        ASSERT_FALSE(app.loader.busy);
+        driver.step(3);
+    }
+    // A 3:2 photo of bright bands, far from anything the editor draws.
+    fs::path writePhoto(Picture& decoded) {
+        const int w = 96, h = 64;
+        std::vector<uint8_t> rgb(static_cast<size_t>(w) * h * 3);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                uint8_t* p = &rgb[(static_cast<size_t>(y) * w + x) * 3];
+                p[0] = static_cast<uint8_t>(120 + x);
+                p[1] = static_cast<uint8_t>(y < h / 2 ? 220 : 60);
+                p[2] = static_cast<uint8_t>(40 + 2 * y);
+            }
+        const fs::path path = files.file("harbour.jpg");
+        EXPECT_TRUE(stbi_write_jpg(path.c_str(), w, h, 3, rgb.data(), 95));
+        decoded = readPictureFile(path);
+        return path;
+    }
+    void importPicture(const fs::path& path) {
+        dialogTool.answer(path.string());
+        ASSERT_TRUE(chooseMenu("File", "Import Image...")) << driver.listItems();
+        waitForLoad();
+        ASSERT_EQ(app.imagePath, path.string());
+    }
+    // A timeline with a shape layer, whose pictures the preview has drawn.
+    void editorWithAShape() {
+        ASSERT_TRUE(chooseMenu("Video", "New video timeline"));
+        ASSERT_TRUE(vm.active);
+        vm.addGraphicsLayer(2);
+        driver.step(6);
+    }
+    // The graded preview target, rows top first.
+    Picture onScreen() {
+        Picture p{app.targetWidth, app.targetHeight, {}};
+        const auto rows = test_support::readFramebufferRGBA8(app.gradedFbo, p.width, p.height);
+        p.pixels.resize(rows.size());
+        const size_t row = static_cast<size_t>(p.width) * 4;
+        for (int y = 0; y < p.height; ++y)
+            std::copy_n(&rows[y * row], row, &p.pixels[(p.height - 1 - y) * row]);
+        return p;
+    }
+};
+
+// The picture reaches the photo side in either order: opened while the
+// editor is active, or opened first with the editor started after it.
+TEST(TimelineKeeping, APictureBesideATimelineIsThePhotoSidesPictureAndBothAreSaved) {
+    for (const bool openedInTheEditor : {true, false}) {
+        SCOPED_TRACE(openedInTheEditor ? "opened while the editor is active" : "opened before the editor");
+        Session s;
+        Picture photo;
+        const fs::path picture = s.writePhoto(photo);
+        ASSERT_EQ(photo.width, 96);
+        const fs::path project = s.files.file("film.oxproj");
+        if (openedInTheEditor) {
+            // A video project, opened, then the picture imported beside it.
+            s.editorWithAShape();
+            s.app.saveProject(project.string());
+            s.app.loadProject(project.string());
+            ASSERT_EQ(s.app.statusText, "Project loaded (video timeline)");
+            s.driver.step(6);
+            s.importPicture(picture);
+            s.driver.step(6);  // the editor grades its frames meanwhile
+        } else {
+            s.importPicture(picture);
+            s.editorWithAShape();
+            s.app.saveProject(project.string());
+        }
+        ASSERT_EQ(clipCount(s.vm.timeline), 1u);
+        ASSERT_TRUE(s.chooseMenu("Video", "Show timeline"));
+        ASSERT_FALSE(s.vm.active);
+        s.driver.step(4);
+
+        EXPECT_EQ(s.app.pipeline.sourceWidth, photo.width);
+        EXPECT_EQ(s.app.pipeline.sourceHeight, photo.height);
+        EXPECT_TRUE(samePicture(s.onScreen(), photo, 3));
+
+        const fs::path exported = s.files.file("harbour_grade.png");
+        s.app.exportImage(exported.string());
+        EXPECT_TRUE(samePicture(readPictureFile(exported), photo, 3)) << s.app.statusText;
+
+        // Ctrl+S from the photo side writes the picture and the whole timeline.
+        const std::string timeline = s.vm.projectJson();
+        s.driver.pressKey(ImGuiKey_S, ImGuiMod_Ctrl);
+        s.driver.step(2);
+        EXPECT_EQ(s.app.statusText, "Project saved");
+        ProjectFile reread;
+        std::string error;
+        ASSERT_TRUE(readProjectFile(project.string(), reread, &error)) << error;
+        EXPECT_EQ(reread.imagePath, picture.string());
+        ASSERT_FALSE(reread.timeline.empty());
+        EXPECT_EQ(nlohmann::json::parse(reread.timeline), nlohmann::json::parse(timeline));
+        EXPECT_EQ(clipsInProject(project), 1u);
+
+        // Back in the editor its own frame is shown again, and going back to
+        // the photo side shows the photo again.
+        ASSERT_TRUE(s.chooseMenu("Video", "Show timeline"));
+        s.driver.step(6);
+        EXPECT_FALSE(samePicture(s.onScreen(), photo, 3));
+        ASSERT_TRUE(s.chooseMenu("Video", "Show timeline"));
+        s.driver.step(4);
+        EXPECT_TRUE(samePicture(s.onScreen(), photo, 3));
+    }
+}
+
+// A save with nothing in the editor keeps the timeline the file it
+// overwrites holds.
+TEST(TimelineKeeping, ASaveFromThePhotoSideKeepsTheTimelineOfTheFileItOverwrites) {
+    Session s;
+    s.editorWithAShape();
+    const fs::path project = s.files.file("film.oxproj");
+    s.app.saveProject(project.string());
+    ASSERT_EQ(clipsInProject(project), 1u);
+    ProjectFile before;
+    std::string error;
+    ASSERT_TRUE(readProjectFile(project.string(), before, &error)) << error;
+
+    ASSERT_TRUE(s.chooseMenu("Video", "Close timeline"));  // saved: closes at once
+    ASSERT_FALSE(s.vm.active);
+    ASSERT_TRUE(s.vm.timeline.isEmpty());
+    s.driver.pressKey(ImGuiKey_S, ImGuiMod_Ctrl);
+    s.driver.step(2);
+    EXPECT_EQ(s.app.statusText, "Project saved");
+    ProjectFile after;
+    ASSERT_TRUE(readProjectFile(project.string(), after, &error)) << error;
+    EXPECT_EQ(after.timeline, before.timeline);
+}
+
+// ---- Replacing or closing a timeline with unsaved work ----
+
+enum class Entry { kNewTimeline, kCloseMenu, kCloseButton, kRecentProject };
+
+struct EntryCase {
+    Entry entry;
+    const char* name;
+    const char* dialog;  // the title of its question
+};
+
+const EntryCase kEntries[] = {
+    {Entry::kNewTimeline, "Video > New video timeline", "New Video Timeline"},
+    {Entry::kCloseMenu, "Video > Close timeline", "Close Timeline"},
+    {Entry::kCloseButton, "Close timeline (back to stills)", "Close Timeline"},
+    {Entry::kRecentProject, "File > Recent Files > other.oxproj", "Open Project"},
+};
+
+enum class Answer { kNone, kCancel, kDiscard, kSave };
+
+struct ReplaceSession : Session {
+    fs::path saved = files.file("saved.oxproj"), other = files.file("other.oxproj");
+    ProjectFile savedProject;  // one shape layer
+
+    ReplaceSession() {
+        vm.newDefaultTimeline();
+        vm.setActive(true);
+        vm.addGraphicsLayer(2);
+        savedProject.timeline = vm.projectJson();
+        ProjectFile otherProject;
+        vm.newDefaultTimeline();
+        vm.timeline.name = "Other";
+        otherProject.timeline = vm.projectJson();
+        std::string error;
+        EXPECT_TRUE(writeProjectFile(other.string(), otherProject, &error)) << error;
+        app.addRecentFile(other.string());
+    }
+    // The saved project opened; with unsaved work, a second layer added since.
+    void prepare(bool unsaved) {
+        std::string error;
+        ASSERT_TRUE(writeProjectFile(saved.string(), savedProject, &error)) << error;
+        app.loadProject(saved.string());
+        ASSERT_TRUE(vm.active);
+        if (unsaved) vm.addGraphicsLayer(2);
+        driver.step(3);
+        ASSERT_EQ(clipCount(vm.timeline), unsaved ? 2u : 1u);
+    }
+    bool choose(Entry entry) {
+        switch (entry) {
+            case Entry::kNewTimeline: return chooseMenu("Video", "New video timeline");
+            case Entry::kCloseMenu: return chooseMenu("Video", "Close timeline");
+            case Entry::kCloseButton: {
+                vm.showGfxEditor = false;  // the new layer's editor window lies over the inspector
+                vm.inspectorTabRequest = 7;  // the Timeline tab
+                driver.step(3);
+                // Its last item: the inspector scrolled to its end.
+                for (ImGuiWindow* w : GImGui->Windows)
+                    if (std::string_view(w->Name).find("##inspector") != std::string_view::npos)
+                        ImGui::SetScrollY(w, w->ScrollMax.y + 10000.0f);
+                driver.step(3);
+                if (!driver.click("", "Close timeline (back to stills)")) return false;
+                driver.step(3);
+                return true;
+            }
+            case Entry::kRecentProject:
+                if (!driver.click("##MainMenuBar", "File")) return false;
+                driver.step();
+                if (!driver.hover("", "Recent Files")) return false;
+                driver.step(2);
+                if (!driver.click("", "other.oxproj")) return false;
+                driver.step(3);
+                return true;
+        }
+        return false;
+    }
+    bool replaced(Entry entry) const {
+        switch (entry) {
+            case Entry::kNewTimeline: return vm.active && clipCount(vm.timeline) == 0 && vm.timeline.tracks.size() == 3;
+            case Entry::kCloseMenu:
+            case Entry::kCloseButton: return !vm.active && vm.timeline.isEmpty();
+            case Entry::kRecentProject: return vm.timeline.name == "Other" && app.projectPath == other.string();
+        }
+        return false;
+    }
+};
+
+TEST(TimelineKeeping, WhatReplacesATimelineWithUnsavedWorkAsksFirst) {
+    for (const EntryCase& c : kEntries) {
+        ReplaceSession s;
+        for (const Answer answer : {Answer::kCancel, Answer::kDiscard, Answer::kSave}) {
+            const char* answerName = answer == Answer::kCancel ? "Cancel" : answer == Answer::kDiscard ? "Don't Save" : "Save";
+            SCOPED_TRACE(std::string(c.name) + ", " + answerName);
+            s.prepare(true);
+            ASSERT_TRUE(s.choose(c.entry)) << s.driver.listItems();
+            ASSERT_NE(s.driver.find(c.dialog, "Don't Save"), nullptr) << s.driver.listItems();
+            EXPECT_EQ(clipCount(s.vm.timeline), 2u);  // nothing happens before the answer
+            ASSERT_TRUE(s.driver.click(c.dialog, answerName));
+            s.driver.step(3);
+            EXPECT_EQ(s.driver.find(c.dialog, "Don't Save"), nullptr);
+            if (answer == Answer::kCancel) {
+                EXPECT_FALSE(s.replaced(c.entry));
+                EXPECT_TRUE(s.vm.active);
+                EXPECT_EQ(clipCount(s.vm.timeline), 2u);
+                EXPECT_FALSE(s.vm.history.undoStates.empty());  // the edit can still be undone
+                EXPECT_EQ(s.app.projectPath, s.saved.string());
+                EXPECT_EQ(clipsInProject(s.saved), 1u);
+            } else {
+                EXPECT_TRUE(s.replaced(c.entry));
+                EXPECT_EQ(clipsInProject(s.saved), answer == Answer::kSave ? 2u : 1u);
+            }
+        }
+    }
+}
+
+TEST(TimelineKeeping, ASavedTimelineIsReplacedWithoutAQuestion) {
+    for (const EntryCase& c : kEntries) {
+        SCOPED_TRACE(c.name);
+        ReplaceSession s;
+        s.prepare(false);
+        ASSERT_TRUE(s.choose(c.entry)) << s.driver.listItems();
+        EXPECT_EQ(s.driver.find(c.dialog, "Don't Save"), nullptr);
+        EXPECT_TRUE(s.replaced(c.entry));
+    }
+}
+
+}  // namespace
