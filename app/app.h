@@ -431,6 +431,10 @@ private:
     void releaseWindowAndContext();
 
     int quietIterations = 0;  // consecutive iterations without events
+    // Milliseconds from the last frame until the interface library may show
+    // feedback of its own accord for the item under a resting pointer; -1
+    // when none is due.
+    int hoverFeedbackDueMs = -1;
     uint64_t pacedAtMs = 0;   // when the last iteration was presented or paced
     uint64_t presentedFrameHash = 0;
     uint64_t builtFrameHash = 0;    // the interface frame of the last iteration

@@ -1,6 +1,8 @@
 // The main loop: idle throttle, window events, main-thread tasks, the frame
 // update, the interface frame and the buffer swap, or the pacing of an
 // iteration that had nothing new to show.
+#include <algorithm>
+#include <cmath>
 #include <string_view>
 
 #include <SDL.h>
@@ -36,6 +38,53 @@ bool interfaceInput() {
     return false;
 }
 
+// The platform back end takes the pointer from the desktop-wide pointer
+// state every frame while the window has the keyboard, after the window's
+// own motion events. The windowing library refreshes that state only on raw
+// device input, so a pointer moved without any (warped by the window system
+// or by another program) leaves it behind: the interface would go on seeing
+// the pointer where the last click was, lighting nothing under the real one
+// and judging the keys by the window under the old place. While the pointer
+// is over the window, its own motion events say where it is.
+void takePointerFromWindowEvents(SDL_Window* window) {
+    if (!window || SDL_GetMouseFocus() != window) return;
+    int x = 0, y = 0;
+    SDL_GetMouseState(&x, &y);
+    ImGui::GetIO().AddMousePosEvent(static_cast<float>(x), static_cast<float>(y));
+}
+
+// Milliseconds until the interface library may show feedback by itself for
+// the item under a resting pointer: a tooltip or hover state that waits for
+// the pointer to rest, a submenu that opens on its hover timer, a drop target
+// that opens when held over. The frame in which such a delay ends must be
+// built, or the feedback waits for the next event. -1 when nothing is hovered
+// or every delay has passed.
+int hoverFeedbackDue() {
+    const ImGuiContext& g = *GImGui;
+    if (g.HoveredId == 0 && g.HoverItemDelayId == 0) return -1;
+    const ImGuiStyle& style = g.Style;
+    // The library's own delays: the style's, its submenu timer and its hold-to-open timer.
+    const float delays[] = {style.HoverStationaryDelay, style.HoverDelayShort, style.HoverDelayNormal, 0.30f, 0.70f};
+    // The clocks they run on: the pointer's rest, and the hover of the item
+    // that asked for a delay or of the hovered item.
+    const float timers[] = {g.MouseStationaryTimer, g.HoverItemDelayId != 0 ? g.HoverItemDelayTimer : -1.0f,
+                            g.HoveredId != 0 ? g.HoveredIdTimer : -1.0f};
+    float soonest = -1;
+    for (const float timer : timers)
+        for (const float delay : delays)
+            if (timer >= 0 && delay > timer && (soonest < 0 || delay - timer < soonest)) soonest = delay - timer;
+    return soonest < 0 ? -1 : static_cast<int>(std::ceil(soonest * 1000.0f));
+}
+
+// A window that opened in this frame is measured first and shown from the
+// next (a popup, a tooltip, a new window sizing itself to its content): the
+// frame is not the one that will stay.
+bool windowMeasured() {
+    for (const ImGuiWindow* window : GImGui->Windows)
+        if (window->Active && window->Hidden && window->Appearing) return true;
+    return false;
+}
+
 } // namespace
 
 void App::run() {
@@ -55,7 +104,13 @@ void App::runIteration() {
     // Sleep only when nothing is pending, the interface has settled and the
     // last iterations were quiet; the time-outs bound how late timers and
     // worker results are noticed.
-    if (!somethingPending() && interfaceSettled && quietIterations > 6) idleWait(quietIterations > 60 ? 250 : 50);
+    // While the pointer rests on an item, the wait ends when one of the
+    // interface library's hover delays does.
+    if (!somethingPending() && interfaceSettled && quietIterations > 6) {
+        int timeout = quietIterations > 60 ? 250 : 50;
+        if (hoverFeedbackDueMs >= 0) timeout = std::min(timeout, hoverFeedbackDueMs + 1);
+        idleWait(timeout);
+    }
 
     SDL_PumpEvents();
     const bool quiet = SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) <= 0;
@@ -75,6 +130,7 @@ void App::runIteration() {
 
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplSDL2_NewFrame();
+    takePointerFromWindowEvents(window);
     if (beforeInterfaceFrame) beforeInterfaceFrame();
     ImGui::NewFrame();
     const bool input = !quiet || interfaceInput();
@@ -90,7 +146,8 @@ void App::runIteration() {
     // It has settled once a quiet frame comes out the same as the one before
     // and no input is left waiting.
     const uint64_t frameHash = drawDataHash(ImGui::GetDrawData());
-    interfaceSettled = quiet && frameHash == builtFrameHash && GImGui->InputEventsQueue.empty();
+    interfaceSettled = quiet && frameHash == builtFrameHash && GImGui->InputEventsQueue.empty() && !windowMeasured();
+    hoverFeedbackDueMs = hoverFeedbackDue();
     builtFrameHash = frameHash;
 
     // A quiet iteration that changed nothing would draw the very same picture

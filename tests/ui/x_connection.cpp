@@ -3,6 +3,8 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <dlfcn.h>
 
 namespace ui_test {
 
@@ -32,6 +34,26 @@ void XConnection::sendButton(bool press, int x, int y, unsigned state) const {
     XSync(d, False);
 }
 
+bool XConnection::deviceButton(bool press) const {
+    using FakeButton = int (*)(Display*, unsigned, Bool, unsigned long);
+    static const FakeButton fake = [] {
+        void* library = dlopen("libXtst.so.6", RTLD_NOW | RTLD_LOCAL);
+        return library ? reinterpret_cast<FakeButton>(dlsym(library, "XTestFakeButtonEvent")) : nullptr;
+    }();
+    Display* d = static_cast<Display*>(display);
+    int opcode = 0, event = 0, error = 0;
+    if (!fake || !XQueryExtension(d, "XTEST", &opcode, &event, &error)) return false;
+    fake(d, Button1, press ? True : False, CurrentTime);
+    XSync(d, False);
+    return true;
+}
+
+void XConnection::movePointer(int x, int y) const {
+    Display* d = static_cast<Display*>(display);
+    XWarpPointer(d, None, xwindow, 0, 0, 0, 0, x, y);
+    XSync(d, False);
+}
+
 void XConnection::sendKey(bool press, unsigned long keysym, unsigned state) const {
     Display* d = static_cast<Display*>(display);
     XEvent e{};
@@ -58,6 +80,36 @@ void XConnection::typeText(const char* text) const {
         sendKey(true, keysym);
         sendKey(false, keysym);
     }
+}
+
+void XConnection::focus() const {
+    Display* d = static_cast<Display*>(display);
+    XSetInputFocus(d, xwindow, RevertToParent, CurrentTime);
+    XSync(d, False);
+}
+
+std::vector<uint8_t> XConnection::pixels(int& width, int& height) const {
+    Display* d = static_cast<Display*>(display);
+    XWindowAttributes attributes{};
+    XGetWindowAttributes(d, xwindow, &attributes);
+    width = attributes.width;
+    height = attributes.height;
+    std::vector<uint8_t> rgba;
+    XImage* image = XGetImage(d, xwindow, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height), AllPlanes,
+                              ZPixmap);
+    if (!image) return rgba;
+    rgba.resize(static_cast<size_t>(width) * height * 4);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const unsigned long p = XGetPixel(image, x, y);
+            uint8_t* o = &rgba[(static_cast<size_t>(y) * width + x) * 4];
+            o[0] = static_cast<uint8_t>((p & image->red_mask) >> __builtin_ctzl(image->red_mask));
+            o[1] = static_cast<uint8_t>((p & image->green_mask) >> __builtin_ctzl(image->green_mask));
+            o[2] = static_cast<uint8_t>((p & image->blue_mask) >> __builtin_ctzl(image->blue_mask));
+            o[3] = 255;
+        }
+    XDestroyImage(image);
+    return rgba;
 }
 
 }  // namespace ui_test

@@ -1,7 +1,11 @@
 // The program window's X connection for tests that need the window system
-// itself: button events sent through the X server to the window, so they
-// reach the program as a user's clicks do, with the server's own timing.
+// itself: pointer moves, button and key events sent through the X server to
+// the window, so they reach the program as a user's input does, with the
+// server's own timing, and the window's pixels as the server shows them.
 #pragma once
+
+#include <cstdint>
+#include <vector>
 
 struct SDL_Window;
 
@@ -26,6 +30,20 @@ public:
     void sendKey(bool press, unsigned long keysym, unsigned state = 0) const;
     // A press and release of each character of plain ASCII text.
     void typeText(const char* text) const;
+    // Presses or releases the left button where the pointer is, as the
+    // pointing device itself does (the server's input extension for tests,
+    // when the machine has its library): unlike a sent event, it also counts
+    // as device input for the windowing library. False when there is no such
+    // extension; nothing is sent then.
+    bool deviceButton(bool press) const;
+    // Moves the pointer to a point of the window, as a user's hand does: the
+    // server sends the window its motion events.
+    void movePointer(int x, int y) const;
+    // Gives the window the keyboard focus, as a window manager does when it
+    // shows a new window.
+    void focus() const;
+    // The window's pixels as the server holds them: RGBA, rows top first.
+    std::vector<uint8_t> pixels(int& width, int& height) const;
 
 private:
     void* display = nullptr;
