@@ -1,24 +1,19 @@
 #include "app/display_shaders.h"
 
 #include <cstdio>
+#include <string>
 
 #include <glad/gl.h>
 
 #include "oxtaline_app_shaders.h"
+#include "pipeline/shader_compile.h"
 
 namespace {
 
 unsigned compile(GLenum kind, const char* source) {
     const unsigned shader = glCreateShader(kind);
-    glShaderSource(shader, 1, &source, nullptr);
-    glCompileShader(shader);
-    GLint ok = 0;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[2048] = {};
-        glGetShaderInfoLog(shader, sizeof log, nullptr, log);
-        std::fprintf(stderr, "Shader:\n%s\n", log);
-    }
+    std::string log;
+    if (!compileShaderSource(shader, source, log)) std::fprintf(stderr, "Shader:\n%s\n", log.c_str());
     return shader;
 }
 

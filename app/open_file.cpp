@@ -34,7 +34,8 @@ void App::openFile(const std::string& path) {
     if (ext == "cube") {
         importLut(path);
     } else if (ext == "oxproj") {
-        loadProject(path);
+        replaceTimelineAfterAsking("Open Project", "Save the current project before opening another one?",
+                                   [this, path] { loadProject(path); });
     } else if (isRawFile(path)) {
         openRaw(path);
     } else if (isVideoFile(path) || isAudioFile(path) || isSubtitleFile(path) ||

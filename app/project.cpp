@@ -83,7 +83,9 @@ void App::loadProject(const std::string& path) {
 }
 
 void App::openProjectDialog() {
-    for (const std::string& path : chosenPaths(file_dialog::openFile(kProjectFilter), statusText)) loadProject(path);
+    for (const std::string& path : chosenPaths(file_dialog::openFile(kProjectFilter), statusText))
+        replaceTimelineAfterAsking("Open Project", "Save the current project before opening another one?",
+                                   [this, path] { loadProject(path); });
 }
 
 void App::saveProject(const std::string& path) {

@@ -10,40 +10,6 @@ using gradejson::json;
 
 namespace {
 
-constexpr auto leakFields = [](auto& l, auto&& f) {
-    f("on", l.on);
-    f("amount", l.amount);
-    f("exposure", l.exposure);
-    f("blend", l.blend);
-    f("evolve", l.evolve);
-    f("speed", l.speed);
-    f("flicker", l.flicker);
-    f("flickerSpeed", l.flickerSpeed);
-    f("blur", l.blur);
-    f("protectShadows", l.protectShadows);
-    f("seed", l.seed);
-    f("beforeFilm", l.beforeFilm);
-};
-
-constexpr auto generatorFields = [](auto& g, auto&& f) {
-    f("on", g.on);
-    f("shape", g.shape);
-    f("x", g.x);
-    f("y", g.y);
-    f("angle", g.angle);
-    f("size", g.size);
-    f("stretch", g.stretch);
-    f("softness", g.softness);
-    f("threshold", g.threshold);
-    f("freq", g.freq);
-    f("detail", g.detail);
-    f("opacity", g.opacity);
-    f("c0", g.c0);
-    f("c1", g.c1);
-    f("c2", g.c2);
-    f("mid", g.mid);
-};
-
 constexpr auto flareFields = [](auto& l, auto&& f) {
     f("on", l.on);
     f("source", l.source);
@@ -193,12 +159,12 @@ json writeShader(const ShaderEffect& s) {
 
 void readLeakGenerator(const json& value, LeakGenerator& gen) {
     if (!value.is_object()) return;
-    gradejson::readFields(value, gen, generatorFields);
+    gradejson::readFields(value, gen, leakGeneratorFields);
 }
 
 json writeLeakGenerator(const LeakGenerator& gen) {
     json o = json::object();
-    gradejson::writeFields(o, gen, generatorFields);
+    gradejson::writeFields(o, gen, leakGeneratorFields);
     return o;
 }
 

@@ -13,9 +13,7 @@ using gradejson::json;
 namespace {
 
 constexpr auto topLevelFields = [](auto& g, auto&& f) {
-    f("black", g.black);
-    f("white", g.white);
-    f("gamma", g.gamma);
+    exposureFields(g, f);
     f("temp", g.temp);
     f("tint", g.tint);
     f("highClip", g.highClip);

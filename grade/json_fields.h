@@ -8,7 +8,9 @@
 //
 // Each block declares its plain fields once, as a `fields(record, visit)`
 // function calling visit("key", member) in order; the same list drives the
-// reader (present keys overwrite) and the writer (every key written).
+// reader (present keys overwrite) and the writer (every key written). A field
+// that panels show passes its `FloatField` (grade/records/field_spec.h) in place
+// of the bare key; here only its key counts.
 #pragma once
 
 #include <array>
@@ -19,6 +21,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "grade/records/field_spec.h"
 #include "platform/json_numbers.h"
 
 namespace gradejson {
@@ -67,8 +70,9 @@ json floatArray(const T& values) {
 // through readColour3.
 struct FieldReader {
     const json& object;
-    template <class T>
-    void operator()(const char* key, T& field) const {
+    template <class Key, class T>
+    void operator()(const Key& name, T& field) const {
+        const char* key = fieldKey(name);
         if constexpr (std::is_same_v<T, std::array<float, 3>>) {
             readColour3(object, key, field);
         } else {
@@ -81,8 +85,9 @@ struct FieldReader {
 // Visitor that writes every field: floats widened to double, ints as integers.
 struct FieldWriter {
     json& object;
-    template <class T>
-    void operator()(const char* key, const T& field) const {
+    template <class Key, class T>
+    void operator()(const Key& name, const T& field) const {
+        const char* key = fieldKey(name);
         if constexpr (std::is_same_v<T, std::array<float, 3>>) object[key] = writeColour3(field);
         else object[key] = field;
     }

@@ -15,27 +15,6 @@ using gradejson::json;
 
 namespace {
 
-constexpr auto localAdjustFields = [](auto& a, auto&& f) {
-    f("exposure", a.exposure);
-    f("contrast", a.contrast);
-    f("highlights", a.highlights);
-    f("shadows", a.shadows);
-    f("whites", a.whites);
-    f("blacks", a.blacks);
-    f("temp", a.temp);
-    f("tint", a.tint);
-    f("hue", a.hue);
-    f("saturation", a.saturation);
-    f("vibrance", a.vibrance);
-    f("clarity", a.clarity);
-    f("texture", a.texture);
-    f("dehaze", a.dehaze);
-    f("sharpness", a.sharpness);
-    f("noise", a.noise);
-    f("colorHue", a.colorHue);
-    f("colorSat", a.colorSat);
-};
-
 // Part keys by the kinds that write them; the reader reads all of them for
 // every kind. "type" and "op" are clamped and handled apart.
 constexpr auto commonPartFields = [](auto& p, auto&& f) {

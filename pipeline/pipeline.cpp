@@ -12,20 +12,16 @@
 #include "pipeline/curve_table.h"
 #include "pipeline/lens_uniforms.h"
 #include "pipeline/oklab.h"
+#include "pipeline/shader_compile.h"
 
 namespace {
 
 constexpr float kPi = 3.14159265358979323846f;
 
 bool compileMainShader(unsigned shader, const char* source) {
-    glShaderSource(shader, 1, &source, nullptr);
-    glCompileShader(shader);
-    GLint ok = 0;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (ok) return true;
-    char log[2048] = {0};
-    glGetShaderInfoLog(shader, sizeof log, nullptr, log);
-    std::fprintf(stderr, "Shader:\n%s\n", log);
+    std::string log;
+    if (compileShaderSource(shader, source, log)) return true;
+    std::fprintf(stderr, "Shader:\n%s\n", log.c_str());
     return false;
 }
 

@@ -10,6 +10,7 @@
 #include "grade/records/grade_state.h"
 #include "oxtaline_pipeline_shaders.h"
 #include "pipeline/mask_raster.h"
+#include "pipeline/shader_compile.h"
 
 namespace {
 
@@ -57,15 +58,10 @@ void PostTarget::release() {
 
 unsigned compilePostShader(unsigned type, const char* source, std::string* error) {
     const GLuint shader = glCreateShader(type);
-    glShaderSource(shader, 1, &source, nullptr);
-    glCompileShader(shader);
-    GLint ok = 0;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (ok) return shader;
-    char log[4096] = {0};
-    glGetShaderInfoLog(shader, sizeof log, nullptr, log);
+    std::string log;
+    if (compileShaderSource(shader, source, log)) return shader;
     if (error) *error = log;
-    else std::fprintf(stderr, "[postfx] shader: %s\n", log);
+    else std::fprintf(stderr, "[postfx] shader: %s\n", log.c_str());
     glDeleteShader(shader);
     return 0;
 }

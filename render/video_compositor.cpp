@@ -9,6 +9,7 @@
 
 #include "oxtaline_render_shaders.h"
 #include "pipeline/post_fx.h"
+#include "pipeline/shader_compile.h"
 
 CompositorSources builtInCompositorSources() {
     return {render_shaders::layer_frag_glsl, render_shaders::transition_frag_glsl,
@@ -73,15 +74,9 @@ bool VideoCompositor::ensurePrograms() {
 
 unsigned VideoCompositor::compileShader(const char* programName, unsigned kind, const char* source) {
     const unsigned shader = glCreateShader(kind);
-    glShaderSource(shader, 1, &source, nullptr);
-    glCompileShader(shader);
-    GLint ok = GL_FALSE;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (ok != GL_TRUE) {
-        char log[2048] = {};
-        glGetShaderInfoLog(shader, sizeof log, nullptr, log);
-        std::fprintf(stderr, "[video] %s shader: %s\n", programName, log);
-    }
+    std::string log;
+    if (!compileShaderSource(shader, source, log))
+        std::fprintf(stderr, "[video] %s shader: %s\n", programName, log.c_str());
     return shader;
 }
 

@@ -56,11 +56,7 @@ float* lookUp(std::initializer_list<NamedFloat> table, const std::string& name) 
     return nullptr;
 }
 
-float* leakParam(LightLeak& l, const std::string& name) {
-    return lookUp({{"amount", &l.amount}, {"exposure", &l.exposure}, {"evolve", &l.evolve},
-                   {"speed", &l.speed}, {"flicker", &l.flicker}, {"blur", &l.blur}},
-                  name);
-}
+float* leakParam(LightLeak& l, const std::string& name) { return animatableField(l, leakFields, name); }
 
 float* flareParam(LensFlare& f, const std::string& name) {
     return lookUp({{"x", &f.x}, {"y", &f.y}, {"intensity", &f.intensity}, {"glowSize", &f.glowSize},
@@ -138,13 +134,7 @@ GradeKeyHooks* gActiveHooks = nullptr;
 } // namespace
 
 float* localAdjustParam(LocalAdjust& a, const std::string& name) {
-    return lookUp({{"exposure", &a.exposure},     {"contrast", &a.contrast}, {"highlights", &a.highlights},
-                   {"shadows", &a.shadows},       {"whites", &a.whites},     {"blacks", &a.blacks},
-                   {"temp", &a.temp},             {"tint", &a.tint},         {"hue", &a.hue},
-                   {"saturation", &a.saturation}, {"vibrance", &a.vibrance}, {"clarity", &a.clarity},
-                   {"texture", &a.texture},       {"dehaze", &a.dehaze},     {"sharpness", &a.sharpness},
-                   {"noise", &a.noise},           {"colorHue", &a.colorHue}, {"colorSat", &a.colorSat}},
-                  name);
+    return animatableField(a, localAdjustFields, name);
 }
 
 float* maskPartParam(MaskPart& p, const std::string& name) {
@@ -160,16 +150,7 @@ float* maskPartParam(MaskPart& p, const std::string& name) {
 }
 
 float* leakGeneratorParam(LeakGenerator& g, const std::string& name) {
-    return lookUp({{"x", &g.x},
-                   {"y", &g.y},
-                   {"angle", &g.angle},
-                   {"size", &g.size},
-                   {"stretch", &g.stretch},
-                   {"softness", &g.softness},
-                   {"threshold", &g.threshold},
-                   {"freq", &g.freq},
-                   {"opacity", &g.opacity}},
-                  name);
+    return animatableField(g, leakGeneratorFields, name);
 }
 
 float* resolveParamPath(GradeState& grade, const std::string& path) {

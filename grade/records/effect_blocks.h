@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "grade/records/field_spec.h"
 #include "grade/records/shader_param.h"
 
 // The 18 adjustment values of one mask, in this exact order.
@@ -36,15 +37,39 @@ struct LocalAdjust {
     float colorSat = 0.0f;  // colour wash strength
 };
 
+// The stored fields of a mask's adjustments, in the order of the panel's rows.
+// Every one is animatable as "mask." + index + "." + key; each row's reset is
+// the field's default.
+inline constexpr auto localAdjustFields = [](auto& a, auto&& f) {
+    using V = ValueText;
+    f(FloatField{"exposure", -4, 4, 0, kKeyed, "EXPOSURE", "##aex", V::kSignedEv}, a.exposure);
+    f(FloatField{"contrast", -100, 100, 0, kKeyed, "CONTRAST", "##aco", V::kSigned0}, a.contrast);
+    f(FloatField{"highlights", -100, 100, 0, kKeyed, "HIGHLIGHTS", "##ahi", V::kSigned0}, a.highlights);
+    f(FloatField{"shadows", -100, 100, 0, kKeyed, "SHADOWS", "##ash", V::kSigned0}, a.shadows);
+    f(FloatField{"whites", -100, 100, 0, kKeyed, "WHITES", "##awh", V::kSigned0}, a.whites);
+    f(FloatField{"blacks", -100, 100, 0, kKeyed, "BLACKS", "##abl", V::kSigned0}, a.blacks);
+    f(FloatField{"temp", -100, 100, 0, kKeyed, "TEMPERATURE", "##ate", V::kSigned0}, a.temp);
+    f(FloatField{"tint", -100, 100, 0, kKeyed, "TINT", "##ati", V::kSigned0}, a.tint);
+    f(FloatField{"hue", -180, 180, 0, kKeyed, "HUE SHIFT", "##ahu", V::kSigned0}, a.hue);
+    f(FloatField{"saturation", -100, 100, 0, kKeyed, "SATURATION", "##asa", V::kSigned0}, a.saturation);
+    f(FloatField{"vibrance", -100, 100, 0, kKeyed, "VIBRANCE", "##avi", V::kSigned0}, a.vibrance);
+    f(FloatField{"texture", -100, 100, 0, kKeyed, "TEXTURE", "##atx", V::kSigned0}, a.texture);
+    f(FloatField{"clarity", -100, 100, 0, kKeyed, "CLARITY", "##acl", V::kSigned0}, a.clarity);
+    f(FloatField{"dehaze", -100, 100, 0, kKeyed, "DEHAZE", "##adh", V::kSigned0}, a.dehaze);
+    f(FloatField{"sharpness", -100, 100, 0, kKeyed, "SHARPNESS", "##asp", V::kSigned0}, a.sharpness);
+    f(FloatField{"noise", 0, 100, 0, kKeyed, "NOISE REDUCTION", "##ano", V::kInt}, a.noise);
+    f(FloatField{"colorHue", 0, 360, 30, kKeyed, "COLOUR WASH HUE", "##awh2", V::kFixed1}, a.colorHue);
+    f(FloatField{"colorSat", 0, 100, 0, kKeyed, "COLOUR WASH", "##aws", V::kInt}, a.colorSat);
+};
+
 // Zero when every value but colorHue lies within 1e-4 of 0: colorHue alone
 // changes nothing, so such a mask needs no pass.
 inline bool localAdjustIsZero(const LocalAdjust& a) {
-    const float values[] = {a.exposure, a.contrast,   a.highlights, a.shadows,  a.whites,   a.blacks,
-                            a.temp,     a.tint,       a.hue,        a.saturation, a.vibrance, a.clarity,
-                            a.texture,  a.dehaze,     a.sharpness,  a.noise,    a.colorSat};
-    for (float v : values)
-        if (std::fabs(v) > 1e-4f) return false;
-    return true;
+    bool zero = true;
+    localAdjustFields(a, [&](const FloatField&, const float& value) {
+        if (&value != &a.colorHue && std::fabs(value) > 1e-4f) zero = false;
+    });
+    return zero;
 }
 
 // Process-unique identity of one bitmap object: every construction, copy and
@@ -198,6 +223,48 @@ struct LightLeak {
     int seed = 7;
     bool beforeFilm = true; // the leak goes through the film emulation
     std::array<LeakGenerator, kLeakGenerators> gen = defaultLeakGenerators();
+};
+
+// The stored fields of a leak generator, in the order of the panel's controls.
+// A row's reset is the panel's own starting value, not the record's default
+// (the four generators' defaults differ). "detail" and "mid" are not animatable.
+inline constexpr auto leakGeneratorFields = [](auto& g, auto&& f) {
+    using V = ValueText;
+    f("on", g.on);
+    f("shape", g.shape);
+    f(FloatField{"x", -0.5f, 1.5f, 0, kKeyed, "POSITION X", "##gx", V::kFixed2}, g.x);
+    f(FloatField{"y", -0.5f, 1.5f, 0.35f, kKeyed, "POSITION Y", "##gy", V::kFixed2}, g.y);
+    f(FloatField{"angle", -180, 180, 0, kKeyed, "ROTATION", "##ga", V::kFixed1}, g.angle);
+    f(FloatField{"size", 0.05f, 2.5f, 0.7f, kKeyed, "SIZE", "##gs", V::kFixed2}, g.size);
+    f(FloatField{"stretch", 0.2f, 8, 1.4f, kKeyed, "STRETCH", "##gst", V::kFixed2}, g.stretch);
+    f(FloatField{"softness", 0.01f, 1, 0.6f, kKeyed, "EDGE SOFTNESS", "##gso", V::kPercent}, g.softness);
+    f(FloatField{"threshold", -0.4f, 1, 0.25f, kKeyed, "COVERAGE (LESS - MORE)", "##gth", V::kFixed2}, g.threshold);
+    f(FloatField{"freq", 0.2f, 6, 1.4f, kKeyed, "PATTERN SCALE", "##gfr", V::kFixed2}, g.freq);
+    f(FloatField{"detail", 0, 1, 0.5f, kNotKeyed, "PATTERN DETAIL", "##gde", V::kPercent}, g.detail);
+    f(FloatField{"opacity", 0, 1.5f, 1, kKeyed, "OPACITY", "##gop", V::kPercent}, g.opacity);
+    f("c0", g.c0);
+    f("c1", g.c1);
+    f("c2", g.c2);
+    f(FloatField{"mid", 0.05f, 0.95f, 0.5f, kNotKeyed, "MID COLOUR POSITION", "##gmid", V::kPercent}, g.mid);
+};
+
+// The stored fields of the leak block but its generators ("gen"), in the order
+// of the panel's controls. A row's reset is the panel's own starting value;
+// "flickerSpeed" and "protectShadows" are not animatable.
+inline constexpr auto leakFields = [](auto& l, auto&& f) {
+    using V = ValueText;
+    f("on", l.on);
+    f(FloatField{"amount", 0, 1.5f, 0.8f, kKeyed, "AMOUNT", "##lamt", V::kPercent}, l.amount);
+    f(FloatField{"exposure", -3, 3, 0, kKeyed, "BRIGHTNESS", "##lexp", V::kSignedEv}, l.exposure);
+    f("blend", l.blend);
+    f(FloatField{"evolve", 0, 20, 0, kKeyed, "EVOLUTION (PATTERN)", "##lev", V::kFixed2}, l.evolve);
+    f(FloatField{"speed", 0, 2, 0.15f, kKeyed, "DRIFT SPEED (VIDEO)", "##lsp", V::kFixed2}, l.speed);
+    f(FloatField{"flicker", 0, 1, 0, kKeyed, "FLICKER (VIDEO)", "##lfl", V::kPercent}, l.flicker);
+    f(FloatField{"flickerSpeed", 0.5f, 24, 6, kNotKeyed, "FLICKER SPEED", "##lfs", V::kFixed1}, l.flickerSpeed);
+    f(FloatField{"blur", 0, 1, 0.4f, kKeyed, "SOFTNESS", "##lbl", V::kPercent}, l.blur);
+    f(FloatField{"protectShadows", 0, 1, 0, kNotKeyed, "KEEP SHADOWS DARK", "##lps", V::kPercent}, l.protectShadows);
+    f("seed", l.seed);
+    f("beforeFilm", l.beforeFilm);
 };
 
 struct FlareLight {

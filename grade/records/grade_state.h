@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "grade/records/effect_blocks.h"
+#include "grade/records/field_spec.h"
 #include "grade/records/film_settings.h"
 #include "grade/records/lens_correction.h"
 #include "grade/records/tone_profile.h"
@@ -205,4 +206,13 @@ struct GradeState {
     FilmSettings film;
     EffectBlocks effects; // "local", "leak", "flare", "shaders"
     ColourMatch match;
+};
+
+// The numbers of the EXPOSURE panel: its rows, and the values its reset and a
+// default grade give them. Plain grade keys, so not animatable.
+inline constexpr auto exposureFields = [](auto& g, auto&& f) {
+    using V = ValueText;
+    f(FloatField{"black", -127, 127, 0, kNotKeyed, "BLACK", "##blk", V::kFixed1}, g.black);
+    f(FloatField{"white", 0, 512, 255, kNotKeyed, "WHITE", "##wht", V::kInt}, g.white);
+    f(FloatField{"gamma", 0.1f, 4, 1, kNotKeyed, "GAMMA", "##gam", V::kFixed2}, g.gamma);
 };

@@ -25,10 +25,6 @@ void down(float pixels) { ImGui::Dummy(ImVec2(0, pixels)); }
 
 bool matchButton(const char* label, float width) { return flatButton(label, ImVec2(width, 26), false); }
 
-void tooltip(const char* text) {
-    if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", text);
-}
-
 // What the panel's actions share in one frame.
 struct MatchContext {
     GradePanelState& state;
@@ -158,8 +154,8 @@ bool drawColourMatchPanel(GradePanelState& state, GradeState& grade, int picture
     down(4);
     ImGui::SetCursorPosX(margin);
     if (matchButton("MATCH TO A PICTURE...", full)) askToOpen(state, "match.picture", kImages);
-    tooltip("Pick a picture whose look you want: its brightness distribution and its colours\n"
-            "in the shadows, mid-tones and highlights are carried over to this one");
+    itemTooltip("Pick a picture whose look you want: its brightness distribution and its colours\n"
+                "in the shadows, mid-tones and highlights are carried over to this one");
     ImGui::SetCursorPosX(margin);
     const float half = full / 2 - 2;
     if (matchButton("IMPORT TONES (.tones)...", half)) askToOpen(state, "match.import", kTones);
@@ -171,7 +167,7 @@ bool drawColourMatchPanel(GradePanelState& state, GradeState& grade, int picture
         else
             state.matchStatus = "Could not read the current picture.";
     }
-    tooltip("Saves the colour tones of this picture as graded, to match other pictures to it later");
+    itemTooltip("Saves the colour tones of this picture as graded, to match other pictures to it later");
     if (!state.matchStatus.empty()) panelNote(state.matchStatus);
 
     if (match.ref.valid) {
@@ -195,10 +191,10 @@ bool drawColourMatchPanel(GradePanelState& state, GradeState& grade, int picture
                 context.changed = true;
             }
         }
-        tooltip("After changing the grade (or for another clip using this match): measures the picture again");
+        itemTooltip("After changing the grade (or for another clip using this match): measures the picture again");
         ImGui::SetCursorPosX(margin);
         if (matchButton("SAVE AS .CUBE...", full)) askToSave(state, "match.cube", kCube, "match.cube");
-        tooltip("The match as a 3D LUT for other programs (DaVinci Resolve, Premiere, Photoshop...)");
+        itemTooltip("The match as a 3D LUT for other programs (DaVinci Resolve, Premiere, Photoshop...)");
         down(4);
         if (wideButton("REMOVE MATCH##cm")) {
             match = ColourMatch();

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <type_traits>
 
 #include "imgui.h"
 #include "photo_ui/panels/look_widgets.h"
@@ -27,87 +28,46 @@ void colours(LeakGenerator& g, Rgb dark, Rgb mid, Rgb hot) {
     g.c2 = hot;
 }
 
-enum class Text { kPercent, kFixed1, kFixed2, kEv };
-
-std::string valueText(Text kind, float v) {
-    switch (kind) {
-    case Text::kPercent: return formatPercent(v);
-    case Text::kFixed1: return formatFixed1(v);
-    case Text::kFixed2: return formatFixed2(v);
-    case Text::kEv: {
-        char text[32];
-        std::snprintf(text, sizeof text, "%+.2f EV", static_cast<double>(v));
-        return text;
-    }
-    }
-    return {};
+// The leak's sliders in the order of its field list, with the blend combo
+// standing where "blend" falls in it.
+bool drawBlockRows(LightLeak& leak, float fullWidth) {
+    bool changed = false;
+    leakFields(leak, [&](const auto& field, auto& value) {
+        using T = std::decay_t<decltype(value)>;
+        if constexpr (isFloatField<decltype(field), T>) {
+            changed |= fieldRow(field, value, "leak.");
+        } else if constexpr (std::is_same_v<T, int>) {
+            if (&value != &leak.blend) return;
+            ImGui::SetCursorPosX(panelMargin());
+            ImGui::SetNextItemWidth(0.6f * fullWidth);
+            changed |= ImGui::Combo("Blend##leak", &leak.blend, kBlendNames, IM_ARRAYSIZE(kBlendNames));
+            down(8);
+        }
+    });
+    return changed;
 }
 
-// One slider row of the block or of a generator; keyed rows carry their reset value.
-struct LeakRow {
-    const char* caption;
-    const char* id;
-    const char* key;
-    bool keyed;
-    float min, max, reset;
-    Text text;
-};
-
-
-bool drawRow(const LeakRow& row, float* v, const std::string& prefix) {
-    const std::string text = valueText(row.text, *v);
-    if (row.keyed) return keyframeSlider(row.id, prefix + row.key, row.caption, text, v, row.min, row.max, row.reset);
-    return sliderRow(row.caption, row.id, text, v, row.min, row.max);
+// A generator's sliders in the order of its field list; the three colours of
+// its ramp stand where "c0" to "c2" fall, 6 px above the mid-colour slider.
+bool drawGeneratorRows(LeakGenerator& gen, const std::string& prefix) {
+    static const char* const kRampNames[] = {"dark", "mid", "hot"};
+    bool changed = false;
+    int ramp = 0;
+    leakGeneratorFields(gen, [&](const auto& field, auto& value) {
+        using T = std::decay_t<decltype(value)>;
+        if constexpr (isFloatField<decltype(field), T>) {
+            changed |= fieldRow(field, value, prefix);
+        } else if constexpr (std::is_same_v<T, Rgb>) {
+            ImGui::SetCursorPosX(panelMargin());
+            const std::string id = "##c" + std::to_string(ramp);
+            changed |= ImGui::ColorEdit3(id.c_str(), value.data(), ImGuiColorEditFlags_NoInputs);
+            ImGui::SameLine();
+            ImGui::TextUnformatted(kRampNames[ramp]);
+            if (++ramp == 3) down(6);
+        }
+    });
+    return changed;
 }
-
-float* blockField(LightLeak& leak, const std::string& key) {
-    if (key == "amount") return &leak.amount;
-    if (key == "exposure") return &leak.exposure;
-    if (key == "evolve") return &leak.evolve;
-    if (key == "speed") return &leak.speed;
-    if (key == "flicker") return &leak.flicker;
-    if (key == "flickerSpeed") return &leak.flickerSpeed;
-    if (key == "blur") return &leak.blur;
-    return &leak.protectShadows;
-}
-
-float* generatorField(LeakGenerator& g, const std::string& key) {
-    if (key == "x") return &g.x;
-    if (key == "y") return &g.y;
-    if (key == "angle") return &g.angle;
-    if (key == "size") return &g.size;
-    if (key == "stretch") return &g.stretch;
-    if (key == "softness") return &g.softness;
-    if (key == "threshold") return &g.threshold;
-    if (key == "freq") return &g.freq;
-    if (key == "detail") return &g.detail;
-    return &g.opacity;
-}
-
-const LeakRow kBlockRowsBeforeBlend[] = {
-    {"AMOUNT", "##lamt", "amount", true, 0, 1.5f, 0.8f, Text::kPercent},
-    {"BRIGHTNESS", "##lexp", "exposure", true, -3, 3, 0, Text::kEv},
-};
-const LeakRow kBlockRowsAfterBlend[] = {
-    {"EVOLUTION (PATTERN)", "##lev", "evolve", true, 0, 20, 0, Text::kFixed2},
-    {"DRIFT SPEED (VIDEO)", "##lsp", "speed", true, 0, 2, 0.15f, Text::kFixed2},
-    {"FLICKER (VIDEO)", "##lfl", "flicker", true, 0, 1, 0, Text::kPercent},
-    {"FLICKER SPEED", "##lfs", "flickerSpeed", false, 0.5f, 24, 0, Text::kFixed1},
-    {"SOFTNESS", "##lbl", "blur", true, 0, 1, 0.4f, Text::kPercent},
-    {"KEEP SHADOWS DARK", "##lps", "protectShadows", false, 0, 1, 0, Text::kPercent},
-};
-const LeakRow kGeneratorRows[] = {
-    {"POSITION X", "##gx", "x", true, -0.5f, 1.5f, 0, Text::kFixed2},
-    {"POSITION Y", "##gy", "y", true, -0.5f, 1.5f, 0.35f, Text::kFixed2},
-    {"ROTATION", "##ga", "angle", true, -180, 180, 0, Text::kFixed1},
-    {"SIZE", "##gs", "size", true, 0.05f, 2.5f, 0.7f, Text::kFixed2},
-    {"STRETCH", "##gst", "stretch", true, 0.2f, 8, 1.4f, Text::kFixed2},
-    {"EDGE SOFTNESS", "##gso", "softness", true, 0.01f, 1, 0.6f, Text::kPercent},
-    {"COVERAGE (LESS - MORE)", "##gth", "threshold", true, -0.4f, 1, 0.25f, Text::kFixed2},
-    {"PATTERN SCALE", "##gfr", "freq", true, 0.2f, 6, 1.4f, Text::kFixed2},
-    {"PATTERN DETAIL", "##gde", "detail", false, 0, 1, 0, Text::kPercent},
-    {"OPACITY", "##gop", "opacity", true, 0, 1.5f, 1, Text::kPercent},
-};
 
 }  // namespace
 
@@ -202,12 +162,7 @@ bool drawLightLeaksPanel(GradePanelState& state, GradeState& grade) {
     panelNote("Drag the numbered squares in the viewer to move each leak.");
     down(4);
 
-    for (const LeakRow& row : kBlockRowsBeforeBlend) changed |= drawRow(row, blockField(leak, row.key), "leak.");
-    ImGui::SetCursorPosX(margin);
-    ImGui::SetNextItemWidth(0.6f * full);
-    changed |= ImGui::Combo("Blend##leak", &leak.blend, kBlendNames, IM_ARRAYSIZE(kBlendNames));
-    down(8);
-    for (const LeakRow& row : kBlockRowsAfterBlend) changed |= drawRow(row, blockField(leak, row.key), "leak.");
+    changed |= drawBlockRows(leak, full);
 
     ImGui::SetCursorPosX(margin);
     ImGui::SetNextItemWidth(0.45f * full);
@@ -238,17 +193,7 @@ bool drawLightLeaksPanel(GradePanelState& state, GradeState& grade) {
     changed |= ImGui::Combo("##lshape", &gen.shape, kShapeNames, IM_ARRAYSIZE(kShapeNames));
     down(8);
     const std::string prefix = "leak.g" + std::to_string(g) + ".";
-    for (const LeakRow& row : kGeneratorRows) changed |= drawRow(row, generatorField(gen, row.key), prefix);
-    const std::pair<const char*, std::array<float, 3>*> ramp[] = {{"dark", &gen.c0}, {"mid", &gen.c1}, {"hot", &gen.c2}};
-    for (int i = 0; i < 3; ++i) {
-        ImGui::SetCursorPosX(margin);
-        const std::string id = "##c" + std::to_string(i);
-        changed |= ImGui::ColorEdit3(id.c_str(), ramp[i].second->data(), ImGuiColorEditFlags_NoInputs);
-        ImGui::SameLine();
-        ImGui::TextUnformatted(ramp[i].first);
-    }
-    down(6);
-    changed |= sliderRow("MID COLOUR POSITION", "##gmid", formatPercent(gen.mid), &gen.mid, 0.05f, 0.95f);
+    changed |= drawGeneratorRows(gen, prefix);
     ImGui::PopID();
 
     if (wideButton("RESET##leaks")) {

@@ -19,18 +19,6 @@ namespace {
 
 using Format = std::string (*)(float);
 
-std::string signed2Ev(float x) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%+.2f EV", x);
-    return text;
-}
-
-std::string signed0(float x) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%+.0f", x);
-    return text;
-}
-
 void down(float pixels) { ImGui::Dummy(ImVec2(0, pixels)); }
 
 void note(const char* text) { panelNote(text, grey(100)); }
@@ -51,16 +39,6 @@ struct PlainPartRow {
     const char* id;
     float MaskPart::*field;
     float min, max;
-};
-
-// A keyed row of a mask's adjustments, in the order they stand in the panel.
-struct AdjustRow {
-    const char* label;
-    const char* id;
-    const char* key;
-    float LocalAdjust::*field;
-    Format format;
-    float min, max, reset;
 };
 
 constexpr PartRow kLinearRows[] = {
@@ -98,27 +76,6 @@ constexpr PlainPartRow kColourPercentRows[] = {
 constexpr PartRow kDepthRows[] = {
     {"NEAR LIMIT", "##dlo", "depLo", &MaskPart::depLo, formatPercent, 0.0f, 1.0f, 0.0f},
     {"FAR LIMIT", "##dhi", "depHi", &MaskPart::depHi, formatPercent, 0.0f, 1.0f, 0.35f},
-};
-
-constexpr AdjustRow kAdjustRows[] = {
-    {"EXPOSURE", "##aex", "exposure", &LocalAdjust::exposure, signed2Ev, -4.0f, 4.0f, 0.0f},
-    {"CONTRAST", "##aco", "contrast", &LocalAdjust::contrast, signed0, -100.0f, 100.0f, 0.0f},
-    {"HIGHLIGHTS", "##ahi", "highlights", &LocalAdjust::highlights, signed0, -100.0f, 100.0f, 0.0f},
-    {"SHADOWS", "##ash", "shadows", &LocalAdjust::shadows, signed0, -100.0f, 100.0f, 0.0f},
-    {"WHITES", "##awh", "whites", &LocalAdjust::whites, signed0, -100.0f, 100.0f, 0.0f},
-    {"BLACKS", "##abl", "blacks", &LocalAdjust::blacks, signed0, -100.0f, 100.0f, 0.0f},
-    {"TEMPERATURE", "##ate", "temp", &LocalAdjust::temp, signed0, -100.0f, 100.0f, 0.0f},
-    {"TINT", "##ati", "tint", &LocalAdjust::tint, signed0, -100.0f, 100.0f, 0.0f},
-    {"HUE SHIFT", "##ahu", "hue", &LocalAdjust::hue, signed0, -180.0f, 180.0f, 0.0f},
-    {"SATURATION", "##asa", "saturation", &LocalAdjust::saturation, signed0, -100.0f, 100.0f, 0.0f},
-    {"VIBRANCE", "##avi", "vibrance", &LocalAdjust::vibrance, signed0, -100.0f, 100.0f, 0.0f},
-    {"TEXTURE", "##atx", "texture", &LocalAdjust::texture, signed0, -100.0f, 100.0f, 0.0f},
-    {"CLARITY", "##acl", "clarity", &LocalAdjust::clarity, signed0, -100.0f, 100.0f, 0.0f},
-    {"DEHAZE", "##adh", "dehaze", &LocalAdjust::dehaze, signed0, -100.0f, 100.0f, 0.0f},
-    {"SHARPNESS", "##asp", "sharpness", &LocalAdjust::sharpness, signed0, -100.0f, 100.0f, 0.0f},
-    {"NOISE REDUCTION", "##ano", "noise", &LocalAdjust::noise, formatInt, 0.0f, 100.0f, 0.0f},
-    {"COLOUR WASH HUE", "##awh2", "colorHue", &LocalAdjust::colorHue, formatFixed1, 0.0f, 360.0f, 30.0f},
-    {"COLOUR WASH", "##aws", "colorSat", &LocalAdjust::colorSat, formatInt, 0.0f, 100.0f, 0.0f},
 };
 
 std::string maskPath(int m, const char* key) { return "mask." + std::to_string(m) + "." + key; }
@@ -401,10 +358,8 @@ bool drawMaskAdjustments(GradePanelState&, GradeState& grade) {
     down(4);
     changed |= keyframeSlider("##mamt", maskPath(m, "amount"), "AMOUNT", formatPercent(mask.amount), &mask.amount, 0,
                               2, 1);
-    for (const AdjustRow& r : kAdjustRows) {
-        float& v = mask.adj.*r.field;
-        changed |= keyframeSlider(r.id, maskPath(m, r.key), r.label, r.format(v), &v, r.min, r.max, r.reset);
-    }
+    const std::string prefix = maskPath(m, "");
+    localAdjustFields(mask.adj, [&](const FloatField& field, float& v) { changed |= fieldRow(field, v, prefix); });
     down(4);
     if (wideButton("RESET ADJUSTMENTS##lm")) {
         mask.adj = LocalAdjust{};

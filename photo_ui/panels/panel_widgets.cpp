@@ -255,6 +255,27 @@ std::string formatInt(float x) {
     return text;
 }
 
+std::string formatValue(ValueText kind, float x) {
+    char text[32];
+    switch (kind) {
+    case ValueText::kPercent: return formatPercent(x);
+    case ValueText::kFixed1: return formatFixed1(x);
+    case ValueText::kFixed2: return formatFixed2(x);
+    case ValueText::kInt: return formatInt(x);
+    case ValueText::kSigned0: std::snprintf(text, sizeof text, "%+.0f", static_cast<double>(x)); return text;
+    case ValueText::kSignedEv: std::snprintf(text, sizeof text, "%+.2f EV", static_cast<double>(x)); return text;
+    }
+    return {};
+}
+
+bool fieldRow(const FloatField& field, float& v, const std::string& pathPrefix) {
+    const std::string text = formatValue(field.text, v);
+    if (field.animatable)
+        return keyframeSlider(field.id, pathPrefix + field.key, field.label, text, &v, field.min, field.max,
+                              field.reset);
+    return sliderRow(field.label, field.id, text, &v, field.min, field.max);
+}
+
 ImVec4 hslToRgb(float h, float s, float l) {
     const float c = (1.0f - std::fabs(2.0f * l - 1.0f)) * s;
     const float hp = h / 60.0f;
@@ -290,7 +311,7 @@ bool eyeToggle(const char* id, bool on) {
 }
 
 void itemTooltip(const char* text) {
-    if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", text);
+    if (text && ImGui::IsItemHovered()) ImGui::SetTooltip("%s", text);
 }
 
 void panelNote(const char* text, ImVec4 colour) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "grade/records/field_spec.h"
 #include "imgui.h"
 
 // Left margin of every panel (content width = window width - 2 x margin).
@@ -49,13 +50,20 @@ std::string formatFixed1(float x);
 std::string formatFixed2(float x);
 std::string formatPercent(float x);
 std::string formatInt(float x);  // "%d" of the integer part
+std::string formatValue(ValueText kind, float x);
+
+// The row a block's field list describes for `v`: a keyframed slider on the
+// path `pathPrefix` + key when the field is animatable, a plain slider row
+// otherwise.
+bool fieldRow(const FloatField& field, float& v, const std::string& pathPrefix);
 
 ImVec4 hslToRgb(float hueDegrees, float saturation, float lightness);
 
 // Small widgets of the list panels (masks, shaders).
 // A 20 x 18 eye at the cursor, open when on; true when clicked (the caller flips the flag).
 bool eyeToggle(const char* id, bool on);
-// The text as the tooltip of the last item while it is hovered (percent signs stay as they are).
+// The text as the tooltip of the last item while it is hovered (percent signs stay as they
+// are); no tooltip for a null text.
 void itemTooltip(const char* text);
 // The text at the margin in the colour, wrapped at the window width less the margin.
 void panelNote(const char* text, ImVec4 colour);

@@ -92,9 +92,7 @@ bool drawExposurePanel(GradePanelState&, GradeState& grade) {
     bool changed = false;
     const float margin = panelMargin();
     const float width = ImGui::GetWindowWidth();
-    changed |= sliderRow("BLACK", "##blk", formatFixed1(grade.black), &grade.black, -127, 127);
-    changed |= sliderRow("WHITE", "##wht", formatInt(grade.white), &grade.white, 0, 512);
-    changed |= sliderRow("GAMMA", "##gam", formatFixed2(grade.gamma), &grade.gamma, 0.1f, 4);
+    exposureFields(grade, [&](const FloatField& field, float& v) { changed |= fieldRow(field, v, ""); });
     ImGui::SetCursorPosX(margin);
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(4, 0));
     const float bw = (width - 36) / 2;
@@ -114,10 +112,8 @@ bool drawExposurePanel(GradePanelState&, GradeState& grade) {
     ImGui::PopStyleVar();
     down(6);
     if (wideButton("RESET##exp")) {
-        grade.black = 0;
-        grade.white = 255;
-        grade.gamma = 1;
-        grade.highClip = grade.shadClip = false;
+        resetFloatFields(grade, exposureFields);
+        grade.highClip = grade.shadClip = false;  // the reset also turns both clipping displays off
         changed = true;
     }
     panelSeparator();

@@ -55,6 +55,64 @@ TEST(ParamPath, NamesNothingForBadPaths) {
     for (const char* p : paths) EXPECT_EQ(resolveParamPath(g, p), nullptr) << p;
 }
 
+TEST(ParamPath, LeakAndLocalAdjustmentNamesAreExactlyTheAnimatableOnes) {
+    GradeState g = gradeWithLists();
+    LightLeak& l = g.effects.leak;
+    LeakGenerator& g2 = l.gen[2];
+    LocalAdjust& a = g.effects.local.masks[1].adj;
+    struct Case {
+        const char* path;
+        float* expected;
+    } cases[] = {
+        {"leak.amount", &l.amount},
+        {"leak.exposure", &l.exposure},
+        {"leak.evolve", &l.evolve},
+        {"leak.speed", &l.speed},
+        {"leak.flicker", &l.flicker},
+        {"leak.blur", &l.blur},
+        {"leak.flickerSpeed", nullptr},
+        {"leak.protectShadows", nullptr},
+        {"leak.on", nullptr},
+        {"leak.blend", nullptr},
+        {"leak.beforeFilm", nullptr},
+        {"leak.g2.x", &g2.x},
+        {"leak.g2.y", &g2.y},
+        {"leak.g2.angle", &g2.angle},
+        {"leak.g2.size", &g2.size},
+        {"leak.g2.stretch", &g2.stretch},
+        {"leak.g2.softness", &g2.softness},
+        {"leak.g2.threshold", &g2.threshold},
+        {"leak.g2.freq", &g2.freq},
+        {"leak.g2.opacity", &g2.opacity},
+        {"leak.g2.detail", nullptr},
+        {"leak.g2.shape", nullptr},
+        {"leak.g2.c0", nullptr},
+        {"mask.1.exposure", &a.exposure},
+        {"mask.1.contrast", &a.contrast},
+        {"mask.1.highlights", &a.highlights},
+        {"mask.1.shadows", &a.shadows},
+        {"mask.1.whites", &a.whites},
+        {"mask.1.blacks", &a.blacks},
+        {"mask.1.temp", &a.temp},
+        {"mask.1.tint", &a.tint},
+        {"mask.1.hue", &a.hue},
+        {"mask.1.saturation", &a.saturation},
+        {"mask.1.vibrance", &a.vibrance},
+        {"mask.1.clarity", &a.clarity},
+        {"mask.1.texture", &a.texture},
+        {"mask.1.dehaze", &a.dehaze},
+        {"mask.1.sharpness", &a.sharpness},
+        {"mask.1.noise", &a.noise},
+        {"mask.1.colorHue", &a.colorHue},
+        {"mask.1.colorSat", &a.colorSat},
+        {"mask.1.name", nullptr},
+        {"mask.1.invert", nullptr},
+    };
+    for (const Case& c : cases) EXPECT_EQ(resolveParamPath(g, c.path), c.expected) << c.path;
+    EXPECT_EQ(localAdjustParam(a, "Exposure"), nullptr);
+    EXPECT_EQ(leakGeneratorParam(g2, "mid"), nullptr);
+}
+
 TEST(ParamPath, FlareLightsDependOnTheListLength) {
     GradeState g;
     g.effects.flare.lights.resize(2);

@@ -198,6 +198,45 @@ TEST(LightLeaksPanel, KeyedRowsUseLeakPaths) {
     EXPECT_TRUE(t.text.shows(formatPercent(t.grade.effects.leak.gen[2].mid)));
 }
 
+// Every slider of the block and of the shown generator moves its own field and
+// leaves every other number of the leak as it was.
+TEST(LightLeaksPanel, EachRowEditsItsOwnFieldOnly) {
+    Look t;
+    ASSERT_TRUE(t.pic.session.started);
+    ASSERT_TRUE(t.pic.openPanel("LIGHT LEAKS"));
+    t.app.gradePanels.leakTab = 1;
+    struct Row {
+        const char* id;
+        float LightLeak::*block;    // a number of the block, or
+        float LeakGenerator::*gen;  // one of the shown generator
+        float value(const LightLeak& l) const { return block ? l.*block : l.gen[1].*gen; }
+    };
+    const Row rows[] = {
+        {"##lamt", &LightLeak::amount},  {"##lexp", &LightLeak::exposure},
+        {"##lev", &LightLeak::evolve},   {"##lsp", &LightLeak::speed},
+        {"##lfl", &LightLeak::flicker},  {"##lfs", &LightLeak::flickerSpeed},
+        {"##lbl", &LightLeak::blur},     {"##lps", &LightLeak::protectShadows},
+        {"##gx", nullptr, &LeakGenerator::x},          {"##gy", nullptr, &LeakGenerator::y},
+        {"##ga", nullptr, &LeakGenerator::angle},      {"##gs", nullptr, &LeakGenerator::size},
+        {"##gst", nullptr, &LeakGenerator::stretch},   {"##gso", nullptr, &LeakGenerator::softness},
+        {"##gth", nullptr, &LeakGenerator::threshold}, {"##gfr", nullptr, &LeakGenerator::freq},
+        {"##gde", nullptr, &LeakGenerator::detail},    {"##gop", nullptr, &LeakGenerator::opacity},
+        {"##gmid", nullptr, &LeakGenerator::mid},
+    };
+    LightLeak& leak = t.grade.effects.leak;
+    for (const Row& row : rows) {
+        leak = LightLeak{};
+        t.pic.ui.step(2);
+        const LightLeak before = leak;
+        ASSERT_TRUE(t.pic.dragSlider(row.id, 30)) << row.id;
+        t.pic.ui.step();
+        EXPECT_NE(row.value(leak), row.value(before)) << row.id << " did not move its field";
+        for (const Row& other : rows)
+            if (&other != &row)
+                EXPECT_EQ(other.value(leak), other.value(before)) << row.id << " changed the field of " << other.id;
+    }
+}
+
 TEST(LensFlarePanel, LightsDetectionAndReset) {
     Look t;
     ASSERT_TRUE(t.pic.session.started);

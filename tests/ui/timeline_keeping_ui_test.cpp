@@ -233,7 +233,7 @@ TEST(TimelineKeeping, ASaveFromThePhotoSideKeepsTheTimelineOfTheFileItOverwrites
 
 // ---- Replacing or closing a timeline with unsaved work ----
 
-enum class Entry { kNewTimeline, kCloseMenu, kCloseButton, kRecentProject };
+enum class Entry { kNewTimeline, kCloseMenu, kCloseButton, kRecentProject, kDroppedProject };
 
 struct EntryCase {
     Entry entry;
@@ -246,6 +246,7 @@ const EntryCase kEntries[] = {
     {Entry::kCloseMenu, "Video > Close timeline", "Close Timeline"},
     {Entry::kCloseButton, "Close timeline (back to stills)", "Close Timeline"},
     {Entry::kRecentProject, "File > Recent Files > other.oxproj", "Open Project"},
+    {Entry::kDroppedProject, "other.oxproj dropped on the window", "Open Project"},
 };
 
 enum class Answer { kNone, kCancel, kDiscard, kSave };
@@ -302,6 +303,10 @@ struct ReplaceSession : Session {
                 if (!driver.click("", "other.oxproj")) return false;
                 driver.step(3);
                 return true;
+            case Entry::kDroppedProject:
+                app.openFile(other.string());
+                driver.step(3);
+                return true;
         }
         return false;
     }
@@ -310,7 +315,8 @@ struct ReplaceSession : Session {
             case Entry::kNewTimeline: return vm.active && clipCount(vm.timeline) == 0 && vm.timeline.tracks.size() == 3;
             case Entry::kCloseMenu:
             case Entry::kCloseButton: return !vm.active && vm.timeline.isEmpty();
-            case Entry::kRecentProject: return vm.timeline.name == "Other" && app.projectPath == other.string();
+            case Entry::kRecentProject:
+            case Entry::kDroppedProject: return vm.timeline.name == "Other" && app.projectPath == other.string();
         }
         return false;
     }

@@ -11,102 +11,18 @@
 #include <cstdio>
 
 #include "imgui.h"
+#include "photo_ui/panels/panel_widgets.h"
 #include "render/text/font_cache.h"
 #include "render/text/font_metrics.h"
 #include "render/text/system_fonts.h"
 #include "video_ui/video_mode.h"
+#include "video_ui/control_kit.h"
 #include "video_ui/number_fields.h"
 
 namespace {
 
 constexpr ImVec4 kAccent{15 / 255.0f, 98 / 255.0f, 254 / 255.0f, 1.0f};
 constexpr ImVec4 kGrey{0.6f, 0.6f, 0.6f, 1.0f};
-
-void tip(const char* text) {
-    if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", text);
-}
-
-void controlWidth() { ImGui::SetNextItemWidth(std::max(60.0f, ImGui::GetContentRegionAvail().x - 150.0f)); }
-
-// One edit of the working style: undo snapshots and the two flags.
-struct StyleEdits {
-    VideoMode& mode;
-
-    void changed(bool redraw = true) {
-        mode.styleEdited = true;
-        if (redraw) mode.previewDirty = true;
-    }
-    // Snapshot at activation, flags on every change.
-    bool dragged(bool valueChanged, bool redraw = true) {
-        if (ImGui::IsItemActivated()) mode.pushUndo();
-        if (valueChanged) changed(redraw);
-        return valueChanged;
-    }
-    // Snapshot and flags when the value changed.
-    bool chosen(bool valueChanged) {
-        if (valueChanged) {
-            mode.pushUndo();
-            changed();
-        }
-        return valueChanged;
-    }
-
-    bool slider(const char* label, float* v, float min, float max, const char* format, const char* tooltip = nullptr,
-                bool clamp = true) {
-        controlWidth();
-        const bool c = ImGui::SliderFloat(label, v, min, max, format, clamp ? ImGuiSliderFlags_AlwaysClamp : 0);
-        typeNumberOnDoubleClick();
-        if (tooltip) tip(tooltip);
-        return dragged(c);
-    }
-    bool colour(const char* label, Rgba* c) {
-        controlWidth();
-        const bool changedNow = ImGui::ColorEdit4(label, &c->r, ImGuiColorEditFlags_AlphaBar);
-        return dragged(changedNow);
-    }
-    bool check(const char* label, bool* v, const char* tooltip = nullptr) {
-        const bool c = ImGui::Checkbox(label, v);
-        if (tooltip) tip(tooltip);
-        return chosen(c);
-    }
-    bool combo(const char* label, int32_t* v, const char* const* names, int count, const char* tooltip = nullptr) {
-        controlWidth();
-        int current = std::clamp(*v, 0, count - 1);
-        bool c = false;
-        if (ImGui::BeginCombo(label, names[current])) {
-            for (int i = 0; i < count; ++i) {
-                if (ImGui::Selectable(names[i], i == current) && i != *v) {
-                    *v = i;
-                    c = true;
-                }
-            }
-            ImGui::EndCombo();
-        }
-        if (tooltip) tip(tooltip);
-        return chosen(c);
-    }
-    // A combo over a subset of values: values[i] is shown as names[i]; a
-    // stored value outside the list shows as the first entry.
-    bool valueCombo(const char* label, int32_t* v, const int32_t* values, const char* const* names, int count,
-                    const char* tooltip = nullptr) {
-        controlWidth();
-        int current = 0;
-        for (int i = 0; i < count; ++i)
-            if (values[i] == *v) current = i;
-        bool c = false;
-        if (ImGui::BeginCombo(label, names[current])) {
-            for (int i = 0; i < count; ++i) {
-                if (ImGui::Selectable(names[i], values[i] == *v) && values[i] != *v) {
-                    *v = values[i];
-                    c = true;
-                }
-            }
-            ImGui::EndCombo();
-        }
-        if (tooltip) tip(tooltip);
-        return chosen(c);
-    }
-};
 
 // One row of a two-column table: the label, then the formatted value.
 void labelValueRow(const char* label, const char* format, ...) {
@@ -158,7 +74,12 @@ float emSize(const TextStyle& t, const tyv::FontFileMetrics* m) {
 }  // namespace
 
 void VideoMode::styleControls(CaptionStyle& style) {
-    StyleEdits edit{*this};
+    UndoEdits edit{[this] { pushUndo(); },
+                   [this] {
+                       styleEdited = true;
+                       previewDirty = true;
+                   },
+                   ImGuiSliderFlags_AlwaysClamp};
     TextStyle& t = style.textStyle;
     const tyv::FontFileMetrics* metrics = tyv::fontMetricsOf(t.font);
 
@@ -170,26 +91,26 @@ void VideoMode::styleControls(CaptionStyle& style) {
             t.font = chosen;
         }
         if (ImGui::Button("Font file...")) runBetweenFrames([this] { chooseFontFile(); });
-        tip("Any .ttf / .otf / .ttc file");
+        itemTooltip("Any .ttf / .otf / .ttc file");
         ImGui::SameLine();
         if (ImGui::Button("Rescan fonts")) tyv::scanSystemFonts(true);
 
-        edit.slider("Size", &t.size, 8, 200, "%.1f px",
+        edit.slider("Size", t.size, 8, 200, "%.1f px",
                     "In pixels of a 1080-pixel-high picture; scales with the timeline resolution");
         static const char* const kHeights[] = {"Em square (like CSS)", "Cap height", "x-height", "Ascender",
                                                "Line (ascender + descender)"};
-        edit.combo("Size measures", &t.heightReference, kHeights, 5,
-                   "Tyvelle heightReference: which typographic height 'Size' sets.\n"
-                   "Cap height makes two typefaces look the same size.");
+        edit.indexCombo("Size measures", t.heightReference, kHeights, 5,
+                        "Tyvelle heightReference: which typographic height 'Size' sets.\n"
+                        "Cap height makes two typefaces look the same size.");
         float weight = static_cast<float>(t.weight);
         controlWidth();
         const bool weightChanged = ImGui::SliderFloat("Weight", &weight, 400, 900, "%.0f");
         typeNumberOnDoubleClick();
-        tip("Above 400 the outlines are thickened (pick a bold font file for true bold)");
+        itemTooltip("Above 400 the outlines are thickened (pick a bold font file for true bold)");
         if (edit.dragged(weightChanged)) t.weight = static_cast<int32_t>(std::lround(weight / 50.0f)) * 50;
-        edit.check("Italic (slanted)", &t.italic);
+        edit.check("Italic (slanted)", t.italic);
         ImGui::SameLine();
-        edit.check("Kerning", &t.kerning, "Use the font's kerning pairs");
+        edit.check("Kerning", t.kerning, "Use the font's kerning pairs");
 
         if (metrics) {
             const float em = emSize(t, metrics);
@@ -210,21 +131,21 @@ void VideoMode::styleControls(CaptionStyle& style) {
     }
 
     if (ImGui::CollapsingHeader("Colour", ImGuiTreeNodeFlags_DefaultOpen)) {
-        edit.colour("Text colour", &t.color);
-        edit.slider("Opacity", &t.opacity, 0, 1, "%.2f");
+        edit.colour("Text colour", t.color);
+        edit.slider("Opacity", t.opacity, 0, 1, "%.2f");
     }
 
     if (ImGui::CollapsingHeader("Spacing", ImGuiTreeNodeFlags_DefaultOpen)) {
         if (t.leading > 0)
-            edit.slider("Line height", &t.leading, 8, 300, "%.1f px", "Tyvelle 'leading': an absolute line height");
+            edit.slider("Line height", t.leading, 8, 300, "%.1f px", "Tyvelle 'leading': an absolute line height");
         else
-            edit.slider("Line spacing", &t.lineSpacing, 0.8f, 2.5f, "%.2f x", "Line height = em size x this");
+            edit.slider("Line spacing", t.lineSpacing, 0.8f, 2.5f, "%.2f x", "Line height = em size x this");
         bool fixed = t.leading > 0;
-        if (edit.check("Fixed line height (px)", &fixed)) t.leading = fixed ? emSize(t, metrics) * t.lineSpacing : 0;
-        edit.slider("Letter spacing", &t.charSpace, -0.1f, 0.5f, "%.3f em", "Tyvelle charSpace: tracking, in em");
-        edit.slider("Word spacing", &t.wordSpaceDesired, 50, 250, "%.0f %%",
+        if (edit.check("Fixed line height (px)", fixed)) t.leading = fixed ? emSize(t, metrics) * t.lineSpacing : 0;
+        edit.slider("Letter spacing", t.charSpace, -0.1f, 0.5f, "%.3f em", "Tyvelle charSpace: tracking, in em");
+        edit.slider("Word spacing", t.wordSpaceDesired, 50, 250, "%.0f %%",
                     "Tyvelle wordSpaceDesired: width of the space, % of the font's own");
-        edit.slider("Baseline shift", &t.baselineOffset, -40, 40, "%.1f px",
+        edit.slider("Baseline shift", t.baselineOffset, -40, 40, "%.1f px",
                     "Moves the text inside its box (positive = down)");
     }
 
@@ -243,122 +164,123 @@ void VideoMode::styleControls(CaptionStyle& style) {
         }
         ImGui::PopStyleVar();
         static const char* const kCase[] = {"As typed", "UPPERCASE", "lowercase", "Capitalize Words"};
-        edit.combo("Case", &t.textTransform, kCase, 4);
-        edit.slider("Max width", &style.maxWidth, 10, 100, "%.0f %% of picture", "Lines wrap at this width");
-        edit.check("Balance lines", &t.balance, "Break lines so they are of similar length (no lonely last word)");
+        edit.indexCombo("Case", t.textTransform, kCase, 4);
+        edit.slider("Max width", style.maxWidth, 10, 100, "%.0f %% of picture", "Lines wrap at this width");
+        edit.check("Balance lines", t.balance, "Break lines so they are of similar length (no lonely last word)");
         ImGui::SameLine();
-        edit.check("No wrapping", &t.noWrap, "Only break where the text has a line break");
-        edit.check("Optical margins", &t.opticalMargin,
+        edit.check("No wrapping", t.noWrap, "Only break where the text has a line break");
+        edit.check("Optical margins", t.opticalMargin,
                    "Tyvelle opticalMargin: quotes, hyphens, commas and full stops\n"
                    "hang outside the text edge, so lines look aligned / centred");
         ImGui::SameLine();
-        edit.check("Smart quotes", &t.smartQuotes, "Typographic quotes and apostrophes");
-        if (t.alignment == 0) edit.slider("First line indent", &t.firstLineIndent, 0, 120, "%.0f px");
+        edit.check("Smart quotes", t.smartQuotes, "Typographic quotes and apostrophes");
+        if (t.alignment == 0) edit.slider("First line indent", t.firstLineIndent, 0, 120, "%.0f px");
         controlWidth();
         const bool linesChanged =
             ImGui::SliderInt("Warn above lines", &t.maxLines, 0, 6, t.maxLines == 0 ? "off" : "%d");
             typeNumberOnDoubleClick();
-        tip("The preview warns when a caption needs more lines than this");
-        edit.dragged(linesChanged, false);
+        itemTooltip("The preview warns when a caption needs more lines than this");
+        if (ImGui::IsItemActivated()) pushUndo();
+        if (linesChanged) styleEdited = true;  // a warning only: the picture stays
     }
 
     if (ImGui::CollapsingHeader("Current word (karaoke)", ImGuiTreeNodeFlags_DefaultOpen)) {
-        edit.check("Style the word being spoken", &t.wordFx,
+        edit.check("Style the word being spoken", t.wordFx,
                    "The word that is being said stands out. Word times come from speech recognition,\n"
                    "or are spread over the caption by word length.");
         if (t.wordFx) {
-            edit.check("Colour##word", &t.wordColorSet);  // the header above has the same text
-            if (t.wordColorSet) edit.colour("Word colour", &t.wordColor);
-            edit.slider("Enlarge", &t.wordScale, 1, 1.8f, "%.2f x", "The word grows to this size while it is spoken");
-            edit.slider("Jump", &t.wordRise, 0, 40, "%.0f px", "The word hops up this far as it starts");
-            edit.slider("Animation time", &t.wordAnimTime, 0, 0.6f, "%.2f s");
-            edit.check("Box behind the word", &t.wordBox);
+            edit.check("Colour##word", t.wordColorSet);  // the header above has the same text
+            if (t.wordColorSet) edit.colour("Word colour", t.wordColor);
+            edit.slider("Enlarge", t.wordScale, 1, 1.8f, "%.2f x", "The word grows to this size while it is spoken");
+            edit.slider("Jump", t.wordRise, 0, 40, "%.0f px", "The word hops up this far as it starts");
+            edit.slider("Animation time", t.wordAnimTime, 0, 0.6f, "%.2f s");
+            edit.check("Box behind the word", t.wordBox);
             if (t.wordBox) {
-                edit.colour("Word box colour", &t.wordBoxColor);
-                edit.slider("Word box radius", &t.wordBoxRadius, 0, 40, "%.0f px");
-                edit.slider("Word box padding X", &t.wordBoxPadX, 0, 40, "%.0f px");
-                edit.slider("Word box padding Y", &t.wordBoxPadY, 0, 40, "%.0f px");
+                edit.colour("Word box colour", t.wordBoxColor);
+                edit.slider("Word box radius", t.wordBoxRadius, 0, 40, "%.0f px");
+                edit.slider("Word box padding X", t.wordBoxPadX, 0, 40, "%.0f px");
+                edit.slider("Word box padding Y", t.wordBoxPadY, 0, 40, "%.0f px");
             }
-            edit.check("Colour for words already spoken", &t.wordPastColorSet);
-            if (t.wordPastColorSet) edit.colour("Spoken colour", &t.wordPastColor);
-            edit.slider("Words still to come", &t.wordFutureOpacity, 0, 1, "%.2f opacity",
+            edit.check("Colour for words already spoken", t.wordPastColorSet);
+            if (t.wordPastColorSet) edit.colour("Spoken colour", t.wordPastColor);
+            edit.slider("Words still to come", t.wordFutureOpacity, 0, 1, "%.2f opacity",
                         "0 = words appear one by one as they are spoken");
         }
     }
 
     if (ImGui::CollapsingHeader("Outline")) {
-        edit.slider("Outline width", &t.strokeWidth, 0, 20, "%.1f px");
-        edit.colour("Outline colour", &t.strokeColor);
+        edit.slider("Outline width", t.strokeWidth, 0, 20, "%.1f px");
+        edit.colour("Outline colour", t.strokeColor);
     }
 
     if (ImGui::CollapsingHeader("Text shadow")) {
-        edit.check("Text shadow##on", &t.textShadow);  // the header has the same text
-        edit.colour("Shadow colour", &t.textShadowColor);
-        edit.slider("Blur", &t.textShadowBlur, 0, 40, "%.1f px");
-        edit.slider("Offset X", &t.textShadowOffsetX, -30, 30, "%.1f px");
-        edit.slider("Offset Y", &t.textShadowOffsetY, -30, 30, "%.1f px");
+        edit.check("Text shadow##on", t.textShadow);  // the header has the same text
+        edit.colour("Shadow colour", t.textShadowColor);
+        edit.slider("Blur", t.textShadowBlur, 0, 40, "%.1f px");
+        edit.slider("Offset X", t.textShadowOffsetX, -30, 30, "%.1f px");
+        edit.slider("Offset Y", t.textShadowOffsetY, -30, 30, "%.1f px");
     }
 
     if (ImGui::CollapsingHeader("Box", ImGuiTreeNodeFlags_DefaultOpen)) {
-        edit.check("Background box", &t.background);
-        edit.colour("Box colour", &t.backgroundColor);
-        edit.slider("Padding X", &t.paddingX, 0, 80, "%.0f px");
-        edit.slider("Padding Y", &t.paddingY, 0, 80, "%.0f px");
+        edit.check("Background box", t.background);
+        edit.colour("Box colour", t.backgroundColor);
+        edit.slider("Padding X", t.paddingX, 0, 80, "%.0f px");
+        edit.slider("Padding Y", t.paddingY, 0, 80, "%.0f px");
         static const int32_t kTopLines[] = {kLineEm, kLineAscender, kLineCapHeight, kLineXHeight};
         static const char* const kTopNames[] = {"Em box top", "Ascender", "Cap height", "x-height"};
-        edit.valueCombo("Top edge from", &t.boxTopRef, kTopLines, kTopNames, 4,
-                        "The box's top edge sits 'Padding Y' above this line of the first row.\n"
-                        "Cap height + Baseline gives a box that is optically even around the letters.");
+        edit.combo("Top edge from", t.boxTopRef, kTopLines, kTopNames, 4,
+                   "The box's top edge sits 'Padding Y' above this line of the first row.\n"
+                   "Cap height + Baseline gives a box that is optically even around the letters.");
         static const int32_t kBottomLines[] = {kLineEm, kLineDescender, kLineBaseline};
         static const char* const kBottomNames[] = {"Em box bottom", "Descender", "Baseline"};
-        edit.valueCombo("Bottom edge from", &t.boxBottomRef, kBottomLines, kBottomNames, 3);
-        edit.slider("Corner radius", &t.borderRadius, 0, 60, "%.0f px");
-        edit.check("One box per line", &t.boxPerLine);
+        edit.combo("Bottom edge from", t.boxBottomRef, kBottomLines, kBottomNames, 3);
+        edit.slider("Corner radius", t.borderRadius, 0, 60, "%.0f px");
+        edit.check("One box per line", t.boxPerLine);
         ImGui::SameLine();
-        edit.check("Hug the text", &t.boxFitText, "Off: the box is always as wide as 'Max width'");
-        edit.slider("Border width", &t.borderWidth, 0, 12, "%.1f px");
-        edit.colour("Border colour", &t.borderColor);
-        edit.check("Box shadow", &t.shadow);
+        edit.check("Hug the text", t.boxFitText, "Off: the box is always as wide as 'Max width'");
+        edit.slider("Border width", t.borderWidth, 0, 12, "%.1f px");
+        edit.colour("Border colour", t.borderColor);
+        edit.check("Box shadow", t.shadow);
         if (t.shadow) {
-            edit.colour("Box shadow colour", &t.shadowColor);
-            edit.slider("Box shadow blur", &t.shadowBlur, 0, 60, "%.0f px");
-            edit.slider("Box shadow X", &t.shadowOffsetX, -40, 40, "%.0f px");
-            edit.slider("Box shadow Y", &t.shadowOffsetY, -40, 40, "%.0f px");
+            edit.colour("Box shadow colour", t.shadowColor);
+            edit.slider("Box shadow blur", t.shadowBlur, 0, 60, "%.0f px");
+            edit.slider("Box shadow X", t.shadowOffsetX, -40, 40, "%.0f px");
+            edit.slider("Box shadow Y", t.shadowOffsetY, -40, 40, "%.0f px");
         }
     }
 
     if (ImGui::CollapsingHeader("Highlight")) {
         static const char* const kLines[] = {"Em box", "Ascender", "Cap height", "x-height", "Baseline", "Descender"};
-        edit.check("Highlight behind the text", &t.highlight,
+        edit.check("Highlight behind the text", t.highlight,
                    "Tyvelle highlight: a marker-pen band between two typographic lines");
-        edit.colour("Highlight colour", &t.highlightColor);
-        edit.slider("Highlight opacity", &t.highlightOpacity, 0, 1, "%.2f");
-        edit.combo("From", &t.highlightLevel, kLines, 5);
-        edit.combo("To", &t.highlightBottomRef, kLines, 6);
-        edit.slider("Expand top", &t.highlightExpandTop, -20, 40, "%.1f px");
-        edit.slider("Expand bottom", &t.highlightExpandBottom, -20, 40, "%.1f px");
+        edit.colour("Highlight colour", t.highlightColor);
+        edit.slider("Highlight opacity", t.highlightOpacity, 0, 1, "%.2f");
+        edit.indexCombo("From", t.highlightLevel, kLines, 5);
+        edit.indexCombo("To", t.highlightBottomRef, kLines, 6);
+        edit.slider("Expand top", t.highlightExpandTop, -20, 40, "%.1f px");
+        edit.slider("Expand bottom", t.highlightExpandBottom, -20, 40, "%.1f px");
     }
 
     if (ImGui::CollapsingHeader("Underline / strikethrough")) {
-        edit.check("Underline", &t.underline);
-        edit.check("Position from the font", &t.underlineFromFont,
+        edit.check("Underline", t.underline);
+        edit.check("Position from the font", t.underlineFromFont,
                    "Use the underline position and thickness stored in the font file");
         if (!t.underlineFromFont) {
-            edit.slider("Underline offset", &t.underlineOffset, -10, 30, "%.1f px");
-            edit.slider("Underline width", &t.underlineWidth, 0.5f, 16, "%.1f px");
+            edit.slider("Underline offset", t.underlineOffset, -10, 30, "%.1f px");
+            edit.slider("Underline width", t.underlineWidth, 0.5f, 16, "%.1f px");
         }
         static const char* const kLineStyles[] = {"Solid", "Dashed", "Dotted"};
-        edit.combo("Underline style", &t.underlineStyle, kLineStyles, 3);
-        edit.check("Own underline colour", &t.underlineColorSet);
-        if (t.underlineColorSet) edit.colour("Underline colour", &t.underlineColor);
+        edit.indexCombo("Underline style", t.underlineStyle, kLineStyles, 3);
+        edit.check("Own underline colour", t.underlineColorSet);
+        if (t.underlineColorSet) edit.colour("Underline colour", t.underlineColor);
         ImGui::Separator();
-        edit.check("Strikethrough", &t.strikethrough);
-        edit.check("At half the x-height", &t.strikethroughAuto);
+        edit.check("Strikethrough", t.strikethrough);
+        edit.check("At half the x-height", t.strikethroughAuto);
         if (!t.strikethroughAuto)
-            edit.slider("Strike offset", &t.strikethroughOffset, -10, 80, "%.1f px above baseline");
-        edit.slider("Strike width", &t.strikethroughWidth, 0.5f, 16, "%.1f px");
-        edit.check("Own strike colour", &t.strikethroughColorSet);
-        if (t.strikethroughColorSet) edit.colour("Strike colour", &t.strikethroughColor);
+            edit.slider("Strike offset", t.strikethroughOffset, -10, 80, "%.1f px above baseline");
+        edit.slider("Strike width", t.strikethroughWidth, 0.5f, 16, "%.1f px");
+        edit.check("Own strike colour", t.strikethroughColorSet);
+        if (t.strikethroughColorSet) edit.colour("Strike colour", t.strikethroughColor);
     }
 
     if (ImGui::CollapsingHeader("Position in the picture", ImGuiTreeNodeFlags_DefaultOpen)) {
@@ -375,18 +297,18 @@ void VideoMode::styleControls(CaptionStyle& style) {
                 style.anchor = anchor;
             }
             if (current) ImGui::PopStyleColor();
-            tip(captionAnchorName(anchor));
+            itemTooltip(captionAnchorName(anchor));
         }
         ImGui::EndGroup();
         ImGui::PopStyleVar();
         ImGui::SameLine();
         ImGui::TextColored(kGrey, "%s", captionAnchorName(std::clamp(style.anchor, 0, 8)));
-        edit.slider("Side margin", &style.marginX, 0, 40, "%.1f %%");
-        edit.slider("Top / bottom margin", &style.marginY, 0, 40, "%.1f %%");
+        edit.slider("Side margin", style.marginX, 0, 40, "%.1f %%");
+        edit.slider("Top / bottom margin", style.marginY, 0, 40, "%.1f %%");
     }
 
     if (ImGui::CollapsingHeader("Fade")) {
-        edit.slider("Fade in", &style.fadeIn, 0, 2, "%.2f s");
-        edit.slider("Fade out", &style.fadeOut, 0, 2, "%.2f s");
+        edit.slider("Fade in", style.fadeIn, 0, 2, "%.2f s");
+        edit.slider("Fade out", style.fadeOut, 0, 2, "%.2f s");
     }
 }

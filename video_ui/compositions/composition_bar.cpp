@@ -6,15 +6,12 @@
 #include <cstdio>
 #include <vector>
 
+#include "photo_ui/panels/panel_widgets.h"
 #include "video_ui/video_mode.h"
 
 namespace {
 
 constexpr ImU32 kScriptsActiveColor = 0xFFFE620F;
-
-void tooltip(const char* text) {
-    if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", text);
-}
 
 }  // namespace
 
@@ -40,7 +37,7 @@ void VideoMode::drawCompositionBar() {
     if (currentComp != 0) {
         ImGui::SameLine();
         if (ImGui::SmallButton("< Main")) openComposition(0);
-        tooltip("Back to the main timeline");
+        itemTooltip("Back to the main timeline");
     }
 
     ImGui::SameLine();
@@ -65,16 +62,16 @@ void VideoMode::drawCompositionBar() {
         }
         ImGui::EndCombo();
     }
-    tooltip("Open a composition to edit what is inside it");
+    itemTooltip("Open a composition to edit what is inside it");
 
     ImGui::SameLine();
     if (ImGui::SmallButton("+ New comp")) openCompRequest = newCompositionAction();
-    tooltip("A new, empty composition (opened for editing)");
+    itemTooltip("A new, empty composition (opened for editing)");
 
     ImGui::SameLine();
     ImGui::BeginDisabled(selection.empty());
     if (ImGui::SmallButton("Precompose")) precompose();
-    tooltip("Move the selected clips into a new composition that takes their place");
+    itemTooltip("Move the selected clips into a new composition that takes their place");
     ImGui::EndDisabled();
 
     ImGui::SameLine();
@@ -83,7 +80,7 @@ void VideoMode::drawCompositionBar() {
         showCompSettings = true;
         std::snprintf(compSettingsName, sizeof compSettingsName, "%s", timeline.name.c_str());
     }
-    tooltip("Size, frame rate, duration and background of this composition");
+    itemTooltip("Size, frame rate, duration and background of this composition");
 
     ImGui::SameLine();
     if (ImGui::SmallButton("All compositions")) showCompositions = true;
@@ -93,5 +90,5 @@ void VideoMode::drawCompositionBar() {
     if (scripted) ImGui::PushStyleColor(ImGuiCol_Button, kScriptsActiveColor);
     if (ImGui::SmallButton("Scripts: CSS / JS / Python")) showScripts = !showScripts;
     if (scripted) ImGui::PopStyleColor();
-    tooltip("Animate the layers of this composition with CSS, JavaScript or Python");
+    itemTooltip("Animate the layers of this composition with CSS, JavaScript or Python");
 }

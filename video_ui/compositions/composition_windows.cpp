@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "photo_ui/panels/panel_widgets.h"
 #include "timeline/keys/timecode.h"
 #include "video_ui/video_mode.h"
 
@@ -24,10 +25,6 @@ const CompositionSize kCompositionSizes[kCompositionSizeCount] = {
 };
 
 namespace {
-
-void tooltip(const char* text) {
-    if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", text);
-}
 
 int evenSize(int value) { return std::clamp(value & ~1, 16, 8192); }
 
@@ -92,7 +89,7 @@ void VideoMode::drawCompositionsList() {
             ImGui::SameLine();
             ImGui::BeginDisabled(id == 0 || open || compositionContains(id, currentComp, 0));
             if (ImGui::SmallButton("Add to current")) addCompositionToCurrent(id, playhead);
-            tooltip("Put it into the open composition at the playhead (as a layer)");
+            itemTooltip("Put it into the open composition at the playhead (as a layer)");
             ImGui::EndDisabled();
             ImGui::SameLine();
             if (ImGui::SmallButton("Settings")) {
@@ -106,7 +103,7 @@ void VideoMode::drawCompositionsList() {
                 ImGui::SameLine();
                 ImGui::BeginDisabled(open);
                 if (ImGui::SmallButton("Delete")) deleteId = id;
-                tooltip("Deletes the composition and every layer that shows it");
+                itemTooltip("Deletes the composition and every layer that shows it");
                 ImGui::EndDisabled();
             }
             ImGui::PopID();
@@ -199,7 +196,7 @@ void VideoMode::drawCompositionSettings() {
                          compSettingsSeconds <= 0 ? "up to the last clip" : "%.2f s");
         if (compSettingsId != 0) {
             ImGui::ColorEdit4("Background", compSettingsBackground, ImGuiColorEditFlags_AlphaBar);
-            tooltip("Alpha 0: transparent, the layers below show through where it is empty");
+            itemTooltip("Alpha 0: transparent, the layers below show through where it is empty");
         } else {
             ImGui::TextDisabled("The main timeline is always on black.");
         }

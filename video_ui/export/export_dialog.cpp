@@ -8,6 +8,7 @@
 
 #include "media/encoder_list.h"
 #include "media/export_command.h"
+#include "photo_ui/panels/panel_widgets.h"
 #include "platform/file_dialog.h"
 #include "platform/json_numbers.h"
 #include "platform/safe_write.h"
@@ -30,10 +31,6 @@ ExportPreset* presetAt(VideoMode& vm, int index) {
     if (index < n) return const_cast<ExportPreset*>(&builtinExportPresets()[static_cast<size_t>(index)]);
     const size_t user = static_cast<size_t>(index - n);
     return user < vm.userPresets.size() ? &vm.userPresets[user] : nullptr;
-}
-
-void tooltip(const char* text) {
-    if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", text);
 }
 
 void presetCombo(VideoMode& vm) {
@@ -120,7 +117,7 @@ void formatCombo(VideoMode& vm) {
             if (ImGui::Selectable(formatName(row), row == s.format)) s.format = row;
             if (missing) {
                 ImGui::PopStyleColor();
-                tooltip("This ffmpeg build has no encoder for it");
+                itemTooltip("This ffmpeg build has no encoder for it");
             }
             ImGui::PopID();
         }
@@ -267,7 +264,7 @@ void VideoMode::exportDialogBody() {
         static const char* const targets[] = {"Main timeline", "This composition"};
         ImGui::SetNextItemWidth(-150);
         ImGui::Combo("Export", &exportTarget, targets, 2);
-        tooltip("Nested compositions are always exported inside whatever contains them");
+        itemTooltip("Nested compositions are always exported inside whatever contains them");
     }
     const int formatBefore = exportSettings.format;
 
@@ -276,7 +273,7 @@ void VideoMode::exportDialogBody() {
     stringField("##pname", exportPresetName, 128, "Preset name");
     ImGui::SameLine();
     if (ImGui::Button("Save preset")) savePreset(*this);
-    tooltip("Saves the current settings as your own preset (same name = update)");
+    itemTooltip("Saves the current settings as your own preset (same name = update)");
     ExportPreset* chosen = presetAt(*this, selectedExportPreset);
     if (chosen && chosen->user) {
         ImGui::SameLine();
@@ -291,7 +288,7 @@ void VideoMode::exportDialogBody() {
     if (ImGui::Button("Import...")) runBetweenFrames([this] { importExportPresets(); });
     ImGui::SameLine();
     if (ImGui::Button("Export...")) runBetweenFrames([this] { exportPresetToFile(); });
-    tooltip("Writes the current settings to a .json file to share");
+    itemTooltip("Writes the current settings to a .json file to share");
     if (chosen && chosen->user && !chosen->heldExtraArgs.empty()) heldOptionsRow(*this, *chosen);
 
     formatCombo(*this);

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "media/encoder_list.h"
+#include "photo_ui/panels/panel_widgets.h"
 #include "video_ui/export/export_rules.h"
 #include "video_ui/export/export_ui.h"
 #include "video_ui/video_mode.h"
@@ -14,10 +15,6 @@
 namespace {
 
 const ImVec4 kOrange(1.0f, 0.55f, 0.3f, 1.0f);
-
-void tooltip(const char* text) {
-    if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", text);
-}
 
 bool combo(const char* label, int& value, const char* const* items, int count) {
     ImGui::SetNextItemWidth(-150);
@@ -75,8 +72,8 @@ void pictureSection(VideoMode& vm, const Timeline& exported) {
     if (v.aspectDiffers) {
         static const char* const fits[] = {"Fit (bars)", "Fill (crop)", "Stretch"};
         combo("Aspect differs", s.fit, fits, 3);
-        tooltip("The timeline shape is not the output shape:\nFit keeps all of the picture with bars, Fill crops the "
-                "overflow, Stretch distorts");
+        itemTooltip("The timeline shape is not the output shape:\nFit keeps all of the picture with bars, Fill crops "
+                    "the overflow, Stretch distorts");
         if (s.fit == 0) {
             ImGui::SetNextItemWidth(-150);
             ImGui::ColorEdit3("Bar colour", s.padColor.data());
@@ -106,7 +103,7 @@ void pictureSection(VideoMode& vm, const Timeline& exported) {
             s.fpsNum = std::max(1, fraction[0]);
             s.fpsDen = std::max(1, fraction[1]);
         }
-        tooltip("Frames are dropped or repeated to reach this rate (the timeline is rendered at its own rate)");
+        itemTooltip("Frames are dropped or repeated to reach this rate (the timeline is rendered at its own rate)");
     }
 }
 
@@ -115,7 +112,7 @@ void bitDepthCombo(ExportSettings& s) {
     int picked = 0;
     if (rowCombo("Bit depth", bitDepthRow(s.bitDepth), depths, 2, picked)) s.bitDepth = bitDepthForRow(picked);
     if (formatKind(s.format) == kExportH264 && s.bitDepth > 9)
-        tooltip("10-bit H.264 plays in few players; H.265 is the usual 10-bit choice");
+        itemTooltip("10-bit H.264 plays in few players; H.265 is the usual 10-bit choice");
 }
 
 void chromaCombo(ExportSettings& s, bool withUse) {
@@ -133,9 +130,9 @@ void rateControls(ExportSettings& s, const ExportSections& v) {
         ImGui::SliderInt("Quality (CRF)", &s.crf, 0, v.crfMax, "%d");
         typeNumberOnDoubleClick();
         const ExportFormatKind kind = formatKind(s.format);
-        tooltip(kind == kExportH264   ? "Lower = better and bigger. H.264: 16-20 looks lossless, 23 is the default"
-                : kind == kExportHEVC ? "Lower = better and bigger. H.265: 18-24 looks lossless, 28 is the default"
-                                      : "Lower = better and bigger. AV1 / VP9: 20-32 for high quality");
+        itemTooltip(kind == kExportH264   ? "Lower = better and bigger. H.264: 16-20 looks lossless, 23 is the default"
+                    : kind == kExportHEVC ? "Lower = better and bigger. H.265: 18-24 looks lossless, 28 is the default"
+                                          : "Lower = better and bigger. AV1 / VP9: 20-32 for high quality");
     }
     if (v.bitrate) {
         ImGui::SetNextItemWidth(-150);
@@ -144,15 +141,15 @@ void rateControls(ExportSettings& s, const ExportSections& v) {
     if (v.vbv) {
         ImGui::SetNextItemWidth(-150);
         if (ImGui::InputInt("Max rate (kbit/s)", &s.maxrate, 500, 5000)) s.maxrate = std::max(0, s.maxrate);
-        tooltip("0 = same as the bitrate");
+        itemTooltip("0 = same as the bitrate");
         ImGui::SetNextItemWidth(-150);
         if (ImGui::InputInt("Buffer (kbit)", &s.bufsize, 500, 5000)) s.bufsize = std::max(0, s.bufsize);
-        tooltip("VBV buffer, 0 = twice the bitrate");
+        itemTooltip("VBV buffer, 0 = twice the bitrate");
     }
     static const char* const speeds[] = {"ultrafast", "superfast", "veryfast", "faster", "fast",
                                          "medium",    "slow",      "slower",   "veryslow"};
     combo("Encoder speed", s.speed, speeds, 9);
-    tooltip("Slower = smaller file at the same quality (mapped to each encoder's own presets)");
+    itemTooltip("Slower = smaller file at the same quality (mapped to each encoder's own presets)");
     if (v.tune) {
         static const char* const tunes[] = {"None",        "Film",        "Animation",   "Grain",
                                             "Still image", "Fast decode", "Zero latency"};
@@ -165,10 +162,11 @@ void rateControls(ExportSettings& s, const ExportSections& v) {
         stringField("Level", s.level, 16, "auto (e.g. 4.1, 5.1)");
         ImGui::SetNextItemWidth(-150);
         if (ImGui::InputInt("Keyframe every", &s.keyint, 1, 10)) s.keyint = std::max(0, s.keyint);
-        tooltip("Frames between keyframes (GOP). 0 = encoder default. Streaming often wants 2 s (e.g. 50 at 25 fps)");
+        itemTooltip("Frames between keyframes (GOP). 0 = encoder default. Streaming often wants 2 s (e.g. 50 at 25 "
+                    "fps)");
         ImGui::SetNextItemWidth(-150);
         if (ImGui::InputInt("B-frames", &s.bframes, 1, 1)) s.bframes = std::clamp(s.bframes, -1, 16);
-        tooltip("-1 = encoder default, 0 = none");
+        itemTooltip("-1 = encoder default, 0 = none");
         ImGui::TreePop();
     }
 }
@@ -179,7 +177,7 @@ void videoEncoderSection(ExportSettings& s, const ExportSections& v) {
         static const char* const hardware[] = {"Software (best quality)", "NVIDIA NVENC", "Intel Quick Sync", "AMD AMF",
                                                "Apple VideoToolbox"};
         combo("Hardware", s.hw, hardware, 5);
-        tooltip("Hardware encoders are much faster; software encoders give smaller files at the same quality");
+        itemTooltip("Hardware encoders are much faster; software encoders give smaller files at the same quality");
     }
     ImGui::TextDisabled("  Encoder: %s", v.encoder.c_str());
     if (v.encoderMissing) {
@@ -212,7 +210,7 @@ void videoEncoderSection(ExportSettings& s, const ExportSections& v) {
                 ImGui::SetNextItemWidth(-150);
                 ImGui::SliderInt("JPEG quality", &s.jpegQ, 2, 31, "%d");
                 typeNumberOnDoubleClick();
-                tooltip("2 = best, 31 = smallest");
+                itemTooltip("2 = best, 31 = smallest");
             }
             break;
     }
@@ -221,10 +219,10 @@ void videoEncoderSection(ExportSettings& s, const ExportSections& v) {
 void colourSection(ExportSettings& s, const ExportSections& v) {
     static const char* const tags[] = {"Untagged", "Rec.709 (video)", "sRGB transfer"};
     combo("Colour tags", s.colorTag, tags, 3);
-    tooltip("Tags tell players how to show the colours. Rec.709 for video delivery");
+    itemTooltip("Tags tell players how to show the colours. Rec.709 for video delivery");
     if (v.fullRange) {
         ImGui::Checkbox("Full range (0-255)", &s.fullRange);
-        tooltip("Leave off for video (limited range 16-235) unless you know the target wants full range");
+        itemTooltip("Leave off for video (limited range 16-235) unless you know the target wants full range");
     }
 }
 
@@ -256,7 +254,7 @@ void audioSection(ExportSettings& s, const ExportSections& v) {
     static const char* const channels[] = {"Mono", "Stereo"};
     if (rowCombo("Channels", channelsRow(s.channels), channels, 2, picked)) s.channels = channelsForRow(picked);
     ImGui::Checkbox("Normalise loudness", &s.loudnorm);
-    tooltip("EBU R 128 / ITU-R BS.1770 loudness normalisation of the final mix");
+    itemTooltip("EBU R 128 / ITU-R BS.1770 loudness normalisation of the final mix");
     if (s.loudnorm) {
         ImGui::SameLine();
         if (ImGui::Button("Target...")) ImGui::OpenPopup("##lufs");
@@ -281,23 +279,24 @@ void audioSection(ExportSettings& s, const ExportSections& v) {
     }
     ImGui::SetNextItemWidth(-150);
     stringField("Audio language", s.audioLanguage, 4, "e.g. eng, deu, fra");
-    tooltip("ISO 639-2 three-letter code written on the audio stream");
+    itemTooltip("ISO 639-2 three-letter code written on the audio stream");
 }
 
 void containerSection(ExportSettings& s, const ExportSections& v, const Timeline& exported) {
     if (v.faststart) {
         ImGui::Checkbox("Fast start (web playback)", &s.faststart);
-        tooltip("Moves the index to the start so playback begins before the download ends");
+        itemTooltip("Moves the index to the start so playback begins before the download ends");
     }
     char label[80];
     std::snprintf(label, sizeof label, "Chapters from timeline markers (%d)###chapters",
                   static_cast<int>(exported.markers.size()));
     ImGui::Checkbox(label, &s.chapters);
-    tooltip("Each marker starts a chapter named after it");
+    itemTooltip("Each marker starts a chapter named after it");
     if (v.timecode) {
         ImGui::SetNextItemWidth(-150);
         stringField("Start timecode", s.timecode, 24, "none (e.g. 01:00:00:00)");
-        tooltip("Writes a timecode track. Broadcast masters often start at 10:00:00:00 (Europe) or 01:00:00:00 (US)");
+        itemTooltip("Writes a timecode track. Broadcast masters often start at 10:00:00:00 (Europe) or 01:00:00:00 "
+                    "(US)");
     }
 }
 
@@ -323,9 +322,9 @@ void metadataSection(VideoMode& vm) {
     }
     if (removed >= 0) vm.exportCustomMeta.erase(vm.exportCustomMeta.begin() + removed);
     if (ImGui::Button("+ Add field")) vm.exportCustomMeta.emplace_back();
-    tooltip("Any key the container accepts, e.g. location, show, episode_id, network, rating");
+    itemTooltip("Any key the container accepts, e.g. location, show, episode_id, network, rating");
     ImGui::Checkbox("Also copy metadata from the first clip's file", &vm.copySourceMetadata);
-    tooltip("Camera make/model, location, etc. stored in the source file. Your fields above take priority.");
+    itemTooltip("Camera make/model, location, etc. stored in the source file. Your fields above take priority.");
 }
 
 }  // namespace
@@ -348,16 +347,16 @@ void drawExportSections(VideoMode& vm, const Timeline& exported) {
     if (now.audio && ImGui::CollapsingHeader("Audio", ImGuiTreeNodeFlags_DefaultOpen)) audioSection(s, now);
     if (now.captions && ImGui::CollapsingHeader("Captions", ImGuiTreeNodeFlags_DefaultOpen)) {
         ImGui::Checkbox("Burn captions into the picture", &vm.burnCaptions);
-        tooltip("Visible caption layers are drawn into the video");
+        itemTooltip("Visible caption layers are drawn into the video");
         ImGui::SameLine();
         ImGui::Checkbox("Also write an .srt file", &vm.writeSrtBeside);
-        tooltip("A subtitle file next to the video, timed to the exported range");
+        itemTooltip("A subtitle file next to the video, timed to the exported range");
     }
     if (now.container && ImGui::CollapsingHeader("Container")) containerSection(s, now, exported);
     if (ImGui::CollapsingHeader("Extra ffmpeg options")) {
         ImGui::SetNextItemWidth(-1);
         stringField("##extra", s.extraArgs, 512, "e.g. -x264-params aq-mode=3");
-        tooltip("Added before the output file. Quotes group words");
+        itemTooltip("Added before the output file. Quotes group words");
     }
     if (ImGui::CollapsingHeader("Metadata")) metadataSection(vm);
 }

@@ -11,6 +11,7 @@
 #include "gfx_ui/layout/align.h"
 #include "gfx_ui/layout/guide_presets.h"
 #include "imgui.h"
+#include "photo_ui/panels/panel_widgets.h"
 #include "platform/text_trim.h"
 #include "render/text_layer/text_reference.h"
 #include "video_ui/video_mode.h"
@@ -21,10 +22,6 @@ namespace {
 constexpr ImVec4 kGrey{0.6f, 0.6f, 0.6f, 1.0f};
 // The longest custom safe-area name, in bytes of UTF-8.
 constexpr size_t kCustomNameBytes = 63;
-
-void tooltip(const char* text) {
-    if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", text);
-}
 
 // One list of guide lines, two to a line, each with its remove button.
 void drawGuideList(bool& changed, std::vector<float>& values, const char* id, float extent) {
@@ -135,7 +132,7 @@ void VideoMode::drawGuidesPanel() {
             ImGui::PushStyleColor(ImGuiCol_CheckMark, IM_COL32(p.colour[0], p.colour[1], p.colour[2], 255));
             const bool clicked = ImGui::Checkbox(p.label, &on);
             ImGui::PopStyleColor();
-            tooltip(p.description);
+            itemTooltip(p.description);
             if (clicked) {
                 setSafeOn(g.safeOn, p.id, on);
                 if (on) g.showSafe = true;
@@ -150,8 +147,8 @@ void VideoMode::drawGuidesPanel() {
 
         if (ImGui::TreeNode("Social: interface")) {
             changed |= ImGui::Checkbox("Draw the app interface (buttons, caption, tabs)", &g.socialUi);
-            tooltip("A schematic of where the like / comment / share buttons, the account name and caption, and the "
-                    "top tabs sit");
+            itemTooltip("A schematic of where the like / comment / share buttons, the account name and caption, and "
+                        "the top tabs sit");
             ImGui::TextColored(kGrey, "Social zones are approximate: the apps change their layouts.");
             ImGui::TreePop();
         }
@@ -230,8 +227,8 @@ void VideoMode::drawGuidesPanel() {
         ImGui::SetNextItemWidth(ImGui::GetContentRegionAvail().x - 90);
         const bool edited = g.marginPct ? ImGui::DragFloat4("L T R B##marg", m, 0.1f, 0, 49, "%.1f%%")
                                         : ImGui::DragFloat4("L T R B##marg", m, 1.0f, 0, 10000, "%.0f px");
-        tooltip("Margins from the left, top, right and bottom edges.  The magnet snaps to them, and they can be an "
-                "align / distance reference");
+        itemTooltip("Margins from the left, top, right and bottom edges.  The magnet snaps to them, and they can be an "
+                    "align / distance reference");
         if (edited) {
             g.mL = m[0], g.mT = m[1], g.mR = m[2], g.mB = m[3];
             changed = true;
@@ -287,7 +284,8 @@ void VideoMode::drawGuidesPanel() {
         ImGui::SetNextItemWidth(110);
         changed |= ImGui::SliderFloat("##snappx", &g.snapPx, 2, 30, "%.0f px reach");
         typeNumberOnDoubleClick();
-        tooltip("How close (in screen pixels) an edge must come to catch.  Hold Ctrl while dragging to move freely");
+        itemTooltip("How close (in screen pixels) an edge must come to catch.  Hold Ctrl while dragging to move "
+                    "freely");
         changed |= ImGui::Checkbox("Frame edges", &g.snapFrame);
         ImGui::SameLine();
         changed |= ImGui::Checkbox("Centre", &g.snapCentre);
@@ -301,8 +299,8 @@ void VideoMode::drawGuidesPanel() {
         changed |= ImGui::Checkbox("Other layers (edges, centres)", &g.snapLayers);
         ImGui::SameLine();
         changed |= ImGui::Checkbox("Equal spacing", &g.snapSpacing);
-        tooltip("Equal spacing: snaps to the gaps that already exist between layers, and to the middle between two "
-                "neighbours");
+        itemTooltip("Equal spacing: snaps to the gaps that already exist between layers, and to the middle between two "
+                    "neighbours");
     }
 
     if (ImGui::CollapsingHeader("Text edges (what counts as the edge of text)")) {
@@ -311,16 +309,16 @@ void VideoMode::drawGuidesPanel() {
         const float comboWidth = ImGui::GetContentRegionAvail().x - 90;
         ImGui::SetNextItemWidth(comboWidth);
         changed |= modeCombo("Left / right", g.textH, 3, textHName);
-        tooltip("Glyph ink: where the letters' outlines start and end (no side bearings).  Line extents: the advance "
-                "widths, as the text engine places the letters.");
+        itemTooltip("Glyph ink: where the letters' outlines start and end (no side bearings).  Line extents: the "
+                    "advance widths, as the text engine places the letters.");
         ImGui::SetNextItemWidth(comboWidth);
         changed |= modeCombo("Top", g.textTop, 6, textTopName);
-        tooltip("Cap height: the top of capital letters (the usual optical top).  x-height: the top of lowercase "
-                "letters.  Ascender: the font's ascent.  Line box: the line height around the first line.");
+        itemTooltip("Cap height: the top of capital letters (the usual optical top).  x-height: the top of lowercase "
+                    "letters.  Ascender: the font's ascent.  Line box: the line height around the first line.");
         ImGui::SetNextItemWidth(comboWidth);
         changed |= modeCombo("Bottom", g.textBottom, 5, textBottomName);
-        tooltip("Baseline: where the letters sit (descenders hang below).  Descender: the font's descent.  Glyph ink: "
-                "the lowest outline point.");
+        itemTooltip("Baseline: where the letters sit (descenders hang below).  Descender: the font's descent.  Glyph "
+                    "ink: the lowest outline point.");
         auto setEdges = [&](int h, int top, int bottom) {
             g.textH = h, g.textTop = top, g.textBottom = bottom;
             changed = true;
@@ -339,7 +337,7 @@ void VideoMode::drawGuidesPanel() {
         changed |= itemsCombo("Show", g.distShow, shows, 3);
         ImGui::SameLine();
         changed |= ImGui::Checkbox("%##dp", &g.distPct);
-        tooltip("Show distances in percent of the width / height");
+        itemTooltip("Show distances in percent of the width / height");
         ImGui::SetNextItemWidth(130);
         changed |= itemsCombo("Measured from", g.distRef, refs, 3);
         if (g.distRef == 2) {
@@ -372,7 +370,7 @@ void VideoMode::drawGuidesPanel() {
         for (int i = 0; i < 6; ++i) {
             if (i > 0) ImGui::SameLine(0, 4);
             if (ImGui::Button(aligns[i].label, ImVec2(w, 0))) alignLayers(i);
-            tooltip(aligns[i].tip);
+            itemTooltip(aligns[i].tip);
         }
         ImGui::PopID();
         ImGui::TextColored(kGrey, "Distribute (the outer two stay):");
@@ -383,16 +381,16 @@ void VideoMode::drawGuidesPanel() {
         for (int i = 0; i < 4; ++i) {
             if (i > 0) ImGui::SameLine();
             if (ImGui::Button(spreads[i].label)) distributeLayers(i);
-            tooltip(spreads[i].tip);
+            itemTooltip(spreads[i].tip);
         }
         ImGui::SetNextItemWidth(90);
         ImGui::DragFloat("##gap", &spaceGap, 1.0f, -10000, 10000, "%.0f px");
         ImGui::SameLine();
         if (ImGui::Button("Space H")) distributeLayers(4);
-        tooltip("Exactly this gap between the layers, left to right");
+        itemTooltip("Exactly this gap between the layers, left to right");
         ImGui::SameLine();
         if (ImGui::Button("Space V")) distributeLayers(5);
-        tooltip("Exactly this gap between the layers, top to bottom");
+        itemTooltip("Exactly this gap between the layers, top to bottom");
         ImGui::TextColored(kGrey, "Select several layers in the timeline (Ctrl+click). Text uses the text edges above.");
     }
 
@@ -426,11 +424,11 @@ void VideoMode::drawEdgeDistances() {
     ImGui::SetNextItemWidth(width);
     const bool ltChanged = ImGui::DragFloat2("Left, top", lt, speed, 0, 0, format);
     if (ImGui::IsItemActivated()) history.push(timeline);
-    tooltip("Distance of the left edge and of the top edge from the reference (both at once)");
+    itemTooltip("Distance of the left edge and of the top edge from the reference (both at once)");
     ImGui::SetNextItemWidth(width);
     const bool rbChanged = ImGui::DragFloat2("Right, bottom", rb, speed, 0, 0, format);
     if (ImGui::IsItemActivated()) history.push(timeline);
-    tooltip("Distance of the right edge and of the bottom edge from the reference");
+    itemTooltip("Distance of the right edge and of the bottom edge from the reference");
     float dx = 0, dy = 0;
     if (ltChanged) {
         dx = R.x0 + lt[0] / sx - U.x0;

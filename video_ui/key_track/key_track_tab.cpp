@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "photo_ui/panels/panel_widgets.h"
 #include "video_ui/video_mode.h"
 #include "video_ui/number_fields.h"
 
@@ -16,10 +17,6 @@ constexpr ImVec4 kOrange{1.0f, 0.7f, 0.3f, 1.0f};
 const char* const kApplyTargets[] = {
     "Grade masks of this clip (sidebar MASKS, brushes too)", "Quick shape mask (Mask tab)",
     "Masks of this clip (masks editor)", "Lens flare source (sidebar)", "Another layer (follows / corner pin)"};
-
-void tooltip(const char* text) {
-    if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", text);
-}
 
 void greyText(const char* text) { ImGui::TextColored(kGrey, "%s", text); }
 
@@ -65,16 +62,16 @@ void VideoMode::drawKeyTrackTab(Clip& clip) {
             checkbox("Key on", k.on);
             ImGui::SameLine();
             checkbox("Invert", k.invert);
-            tooltip("Swap what is keyed and what is kept");
+            itemTooltip("Swap what is keyed and what is kept");
             static const char* const kTypes[] = {"Colour key (green / blue screen)", "Luma key (brightness)",
                                                  "HSL qualifier"};
             combo("Type", k.type, kTypes, 3, narrow);
             static const char* const kResults[] = {"Cut out the keyed part", "Grade only the keyed part",
                                                    "Show the matte"};
             combo("Result", k.mode, kResults, 3, narrow);
-            tooltip("Cut out: the keyed part becomes transparent (layers below show through).\n"
-                    "Grade only: the clip's grade applies only to the keyed part (secondary correction).\n"
-                    "Show the matte: white = kept, black = keyed (for tuning).");
+            itemTooltip("Cut out: the keyed part becomes transparent (layers below show through).\n"
+                        "Grade only: the clip's grade applies only to the keyed part (secondary correction).\n"
+                        "Show the matte: white = kept, black = keyed (for tuning).");
             auto pickButton = [&](const char* idle, const char* picking) {
                 if (ImGui::Button(pickingKeyColour ? picking : idle, ImVec2(-1, 0))) pickingKeyColour = !pickingKeyColour;
             };
@@ -100,10 +97,10 @@ void VideoMode::drawKeyTrackTab(Clip& clip) {
                 }
                 pickButton("Pick the backdrop colour from the viewer", "Click the backdrop in the viewer...");
                 slider("Tolerance", k.tolerance, 0, 0.5f, "%.3f");
-                tooltip("How far from the backdrop colour still counts as backdrop");
+                itemTooltip("How far from the backdrop colour still counts as backdrop");
                 slider("Edge softness", k.softness, 0, 0.4f, "%.3f");
                 slider("Despill", k.despill, 0, 1, "%.2f");
-                tooltip("Removes the backdrop's colour cast from hair and edges");
+                itemTooltip("Removes the backdrop's colour cast from hair and edges");
             } else if (k.type == 1) {
                 slider("From", k.lumLo, 0, 1, "%.2f");
                 slider("To", k.lumHi, 0, 1, "%.2f");
@@ -125,7 +122,7 @@ void VideoMode::drawKeyTrackTab(Clip& clip) {
                 if (slider("Softness", k.satSoft, 0, 0.4f, "%.3f")) k.qLumSoft = k.satSoft;
             }
             slider("Shrink / grow", k.choke, -0.9f, 0.9f, "%.2f");
-            tooltip("Positive: the kept part shrinks (cleaner edges); negative: it grows");
+            itemTooltip("Positive: the kept part shrinks (cleaner edges); negative: it grows");
             slider("Matte blur (px)", k.blur, 0, 12, "%.1f");
             if (k.on && k.mode == 1 && !clip.graded) ImGui::TextColored(kOrange, "Grade the clip (sidebar) to see the effect.");
             greyText("Grade masks in the sidebar (MASKS) also take colour / brightness\n"
@@ -153,9 +150,9 @@ void VideoMode::drawKeyTrackTab(Clip& clip) {
                                                  : "Drag the box(es) onto details with contrast (a corner, a mark) at "
                                                    "the playhead, then track.");
             slider("Box size", t.size, 0.01f, 0.4f, "%.3f");
-            tooltip("Fraction of the picture height. Bigger: steadier; smaller: more precise");
+            itemTooltip("Fraction of the picture height. Bigger: steadier; smaller: more precise");
             slider("Search area", t.search, 0.005f, 0.3f, "%.3f");
-            tooltip("How far a point may move between two frames (fraction of the height)");
+            itemTooltip("How far a point may move between two frames (fraction of the height)");
 
             const bool running = tracker.running;
             ImGui::BeginDisabled(running);
@@ -222,7 +219,8 @@ void VideoMode::drawKeyTrackTab(Clip& clip) {
     const ImGuiTreeNodeFlags pinFlags = media ? 0 : ImGuiTreeNodeFlags_DefaultOpen;
     if (ImGui::CollapsingHeader("Corner pin (perspective)", pinFlags)) {
         checkbox("Corner pin this clip", clip.pinOn);
-        tooltip("Move the four corners of the clip's frame freely (keyframable) - the picture follows in perspective");
+        itemTooltip("Move the four corners of the clip's frame freely (keyframable) - the picture follows in "
+                    "perspective");
         if (clip.pinOn)
             greyText("Drag the yellow corners in the viewer.  A four-corner track\n"
                      "applied to this layer writes them for every frame.");

@@ -6,12 +6,10 @@
 #include "gfx_ui/text_edit/text_edit_rules.h"
 #include "imgui.h"
 #include "photo_ui/panels/panel_widgets.h"
-#include "video_ui/motion/gfx_edits.h"
+#include "video_ui/control_kit.h"
 #include "video_ui/motion/motion_controls.h"
 #include "video_ui/video_mode.h"
 
-using gfx_edit::GfxEdits;
-using gfx_edit::tip;
 
 namespace {
 
@@ -25,7 +23,7 @@ constexpr int kGroupOrder[20] = {0, 1, 2, 3, 4, 18, 5, 6, 7, 8, 9, 10, 11, 12, 1
 void VideoMode::gfxAnimateTab(Clip& clip) {
     Graphics& g = clip.gfx.write();
     GfxText& text = g.text;
-    GfxEdits edit{*this, clip};
+    UndoEdits edit{[&] { pushUndoKeepingGraphics(clip); }, [this] { previewDirty = true; }};
 
     ImGui::TextWrapped(
         "An animator changes properties of the characters its selectors pick. Keyframe a selector's Start / End / "
@@ -156,7 +154,7 @@ void VideoMode::gfxAnimateTab(Clip& clip) {
             }
             ImGui::SameLine();
             if (ImGui::SmallButton("x")) removeBit = bit;
-            tip("Remove this property");
+            itemTooltip("Remove this property");
             ImGui::PopID();
         }
         if (removeBit >= 0) {

@@ -10,6 +10,7 @@
 #include "platform/file_dialog.h"
 #include "timeline/clip_key_tracks.h"
 #include "timeline/keys/ease_presets.h"
+#include "video_ui/control_kit.h"
 #include "video_ui/motion/motion_controls.h"
 #include "video_ui/video_mode.h"
 
@@ -48,7 +49,7 @@ void VideoMode::gfxEasingTab(Clip& clip) {
     drawCurveEditor(*this, curveEase, curveBezier, ImVec2(std::min(ImGui::GetContentRegionAvail().x, 360.0f), 220));
     ImGui::TextDisabled("%s", easeKindName(curveEase));
     if (curveEase == kEaseCustom) {
-        ImGui::SetNextItemWidth(std::max(60.0f, ImGui::GetContentRegionAvail().x - 150.0f));
+        controlWidth();
         ImGui::DragFloat4("cubic-bezier", curveBezier, 0.005f, -1.0f, 2.0f, "%.3f");
     }
     if (ImGui::Button("Pick a preset...")) ImGui::OpenPopup("##easepick");

@@ -6,11 +6,9 @@
 #include "gfx_ui/text_edit/text_edit_rules.h"
 #include "imgui.h"
 #include "photo_ui/panels/panel_widgets.h"
-#include "video_ui/motion/gfx_edits.h"
+#include "video_ui/control_kit.h"
 #include "video_ui/video_mode.h"
 
-using gfx_edit::GfxEdits;
-using gfx_edit::tip;
 
 namespace {
 
@@ -21,7 +19,7 @@ constexpr ImVec4 kGrey{0.6f, 0.6f, 0.6f, 1.0f};
 void VideoMode::gfxHighlightsTab(Clip& clip) {
     Graphics& g = clip.gfx.write();
     GfxText& text = g.text;
-    GfxEdits edit{*this, clip};
+    UndoEdits edit{[&] { pushUndoKeepingGraphics(clip); }, [this] { previewDirty = true; }};
 
     ImGui::TextWrapped(
         "Tyvelle highlights (a band between two typographic lines) that draw themselves: keyframe Progress, and "
@@ -89,7 +87,7 @@ void VideoMode::gfxHighlightsTab(Clip& clip) {
         static const char* const kOrders[3] = {"In order", "Reverse", "Random"};
         edit.indexCombo("Order", h.order, kOrders, 3);
         keyedSlider(clip, h.stagger, "Stagger", 0, 100, "%.0f %%", 100, 0);
-        tip("0 % = every unit at once, 100 % = one after the other");
+        itemTooltip("0 % = every unit at once, 100 % = one after the other");
         keyedColor(clip, h.color, "Colour", true);
         keyedSlider(clip, h.opacity, "Opacity", 0, 100, "%.0f %%", 100, 0);
         static const char* const kLines[6] = {"Em box", "Ascender", "Cap height", "x-height", "Baseline", "Descender"};

@@ -8,6 +8,7 @@
 #include "timeline/keys/ease_presets.h"
 #include "video_ui/motion/motion_controls.h"
 #include "video_ui/video_mode.h"
+#include "video_ui/control_kit.h"
 #include "video_ui/number_fields.h"
 
 namespace {
@@ -37,8 +38,6 @@ void setEase(Key& key, int ease, const float bezier[4]) {
     key.ease = ease;
     key.bezier = Bezier{bezier[0], bezier[1], bezier[2], bezier[3]};
 }
-
-void controlWidth() { ImGui::SetNextItemWidth(std::max(60.0f, ImGui::GetContentRegionAvail().x - 150.0f)); }
 
 }  // namespace
 

@@ -13,6 +13,7 @@
 #include "timeline/preset_apply.h"
 #include "video_ui/motion/motion_controls.h"
 #include "video_ui/video_mode.h"
+#include "video_ui/control_kit.h"
 #include "video_ui/number_fields.h"
 
 namespace {
@@ -96,7 +97,7 @@ void VideoMode::drawPresetList(Clip& clip, const std::vector<AnimPreset>& list, 
 }
 
 void VideoMode::gfxPresetsTab(Clip& clip) {
-    ImGui::SetNextItemWidth(std::max(60.0f, ImGui::GetContentRegionAvail().x - 150.0f));
+    controlWidth();
     ImGui::SliderFloat("Duration", &presetDuration, 0.0f, 10.0f, presetDuration <= 0 ? "the preset's own" : "%.2f s");
     typeNumberOnDoubleClick();
     if (ImGui::IsItemHovered())

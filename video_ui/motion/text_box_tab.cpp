@@ -7,11 +7,9 @@
 #include "imgui.h"
 #include "render/text_layer/text_layer.h"
 #include "render/vector/graphics_renderer.h"
-#include "video_ui/motion/gfx_edits.h"
+#include "video_ui/control_kit.h"
 #include "video_ui/video_mode.h"
 
-using gfx_edit::GfxEdits;
-using gfx_edit::tip;
 
 namespace {
 
@@ -42,7 +40,7 @@ void VideoMode::gfxTextBoxTab(Clip& clip) {
     Graphics& g = clip.gfx.write();
     GfxText& text = g.text;
     TextStyle& s = text.style;
-    GfxEdits edit{*this, clip};
+    UndoEdits edit{[&] { pushUndoKeepingGraphics(clip); }, [this] { previewDirty = true; }};
 
     separatorText("Text box");
     static const char* const kModes[4] = {"Point text", "Paragraph", "Fixed box", "Fit to box"};
@@ -78,7 +76,8 @@ void VideoMode::gfxTextBoxTab(Clip& clip) {
         if (i > 0) ImGui::SameLine(0, 3);
         if (edit.choiceButton(kVAlign[i], text.vAlign == i, 80)) text.vAlign = i;
     }
-    tip("Vertical alignment inside a fixed / fit box.\nFirst baseline: the first line's baseline sits on the layer origin");
+    itemTooltip("Vertical alignment inside a fixed / fit box.\nFirst baseline: the first line's baseline sits on the "
+                "layer origin");
 
     ImGui::TextColored(kGrey, "Layer origin on the box (the point that Position moves and Rotation turns around):");
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(2, 2));
@@ -91,7 +90,7 @@ void VideoMode::gfxTextBoxTab(Clip& clip) {
         if (current) ImGui::PushStyleColor(ImGuiCol_Button, ImGui::GetStyleColorVec4(ImGuiCol_ButtonActive));
         if (ImGui::Button("##org", ImVec2(26, 18))) clicked = cell;
         if (current) ImGui::PopStyleColor();
-        tip(kAnchorNames[cell]);
+        itemTooltip(kAnchorNames[cell]);
         ImGui::PopID();
     }
     ImGui::EndGroup();

@@ -7,12 +7,10 @@
 #include "platform/file_dialog.h"
 #include "render/text/font_cache.h"
 #include "render/text/system_fonts.h"
-#include "video_ui/motion/gfx_edits.h"
+#include "video_ui/control_kit.h"
 #include "video_ui/video_mode.h"
 #include "video_ui/number_fields.h"
 
-using gfx_edit::GfxEdits;
-using gfx_edit::tip;
 
 namespace {
 
@@ -39,7 +37,7 @@ void VideoMode::gfxTextTab(Clip& clip) {
     Graphics& g = clip.gfx.write();
     GfxText& text = g.text;
     TextStyle& s = text.style;
-    GfxEdits edit{*this, clip};
+    UndoEdits edit{[&] { pushUndoKeepingGraphics(clip); }, [this] { previewDirty = true; }};
 
     // Typing is never overwritten: the clip's text comes in for another clip
     // or, while the field is idle, when it differs (after an undo).
@@ -62,7 +60,7 @@ void VideoMode::gfxTextTab(Clip& clip) {
     }
 
     if (ImGui::CollapsingHeader("Character", ImGuiTreeNodeFlags_DefaultOpen)) {
-        gfx_edit::controlWidth();
+        controlWidth();
         std::string chosen;
         if (typefaceCombo(s.font, chosen)) {
             edit.before();
@@ -80,10 +78,10 @@ void VideoMode::gfxTextTab(Clip& clip) {
                                                 "Line (ascender + descender)"};
         edit.indexCombo("Size measures", s.heightReference, kHeights, 5);
         float weight = static_cast<float>(s.weight);
-        gfx_edit::controlWidth();
+        controlWidth();
         const bool weightMoved = ImGui::SliderFloat("Weight", &weight, 100, 900, "%.0f");
         typeNumberOnDoubleClick();
-        tip("Above the font file's own weight the outlines are thickened");
+        itemTooltip("Above the font file's own weight the outlines are thickened");
         if (ImGui::IsItemActivated()) edit.before();
         if (weightMoved) {
             s.weight = roundedWeight(weight);

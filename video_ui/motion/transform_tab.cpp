@@ -4,6 +4,7 @@
 #include "gfx_ui/editing/layer_commands.h"
 #include "imgui.h"
 #include "video_ui/video_mode.h"
+#include "video_ui/control_kit.h"
 #include "video_ui/number_fields.h"
 
 void VideoMode::pushUndoKeepingGraphics(const Clip& clip) {
@@ -28,7 +29,7 @@ void VideoMode::linkedScaleRow(Clip& clip, GfxTransform& xf) {
     ImGui::SameLine(0, 4);
     const float old[2] = {xf.scaleX.valueAt(f) * 100.0f, xf.scaleY.valueAt(f) * 100.0f};
     float shown[2] = {old[0], old[1]};
-    ImGui::SetNextItemWidth(std::max(60.0f, ImGui::GetContentRegionAvail().x - 150.0f));
+    controlWidth();
     const bool edited = ImGui::DragFloat2("Scale", shown, 0.5f, 0.0f, 0.0f, "%.1f %%");
     if (ImGui::IsItemActivated()) pushUndoKeepingGraphics(clip);
     if (edited) {

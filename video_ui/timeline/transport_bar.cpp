@@ -9,6 +9,7 @@
 
 #include <imgui.h>
 
+#include "photo_ui/panels/panel_widgets.h"
 #include "timeline/keys/timecode.h"
 #include "video_ui/timeline/toolbar_mappings.h"
 #include "video_ui/video_mode.h"
@@ -19,10 +20,6 @@ namespace {
 constexpr ImU32 kToggleOn = 0xFFFE620F;
 constexpr ImU32 kTimecodeText = 0xFF5AD2FF;
 constexpr ImU32 kMeterBackground = 0xFF282828;
-
-void tooltip(const char* text) {
-    if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", text);
-}
 
 float buttonWidth(const char* label) {
     return ImGui::CalcTextSize(label, nullptr, true).x + ImGui::GetStyle().FramePadding.x * 2;
@@ -44,7 +41,7 @@ void nextButton(const char* label, float wrapBelow = 0) { nextControl(buttonWidt
 
 bool button(const char* label, const char* tip) {
     const bool pressed = ImGui::Button(label);
-    tooltip(tip);
+    itemTooltip(tip);
     return pressed;
 }
 
@@ -52,7 +49,7 @@ bool toggle(const char* label, bool on, const char* tip) {
     if (on) ImGui::PushStyleColor(ImGuiCol_Button, kToggleOn);
     const bool pressed = ImGui::Button(label);
     if (on) ImGui::PopStyleColor();
-    if (tip) tooltip(tip);
+    if (tip) itemTooltip(tip);
     return pressed;
 }
 
@@ -107,7 +104,7 @@ void VideoMode::drawTransport() {
     const bool entered = ImGui::InputText("##tc", timecodeBuf, sizeof timecodeBuf,
                                           ImGuiInputTextFlags_AutoSelectAll | ImGuiInputTextFlags_EnterReturnsTrue);
     ImGui::PopStyleColor();
-    tooltip("Jump to time: 00:01:12:05, 1:12:05, 250 (frame), 12.5s, +10 / -10 (frames)");
+    itemTooltip("Jump to time: 00:01:12:05, 1:12:05, 250 (frame), 12.5s, +10 / -10 (frames)");
     timecodeEditing = ImGui::IsItemActive();
     if (entered) {
         int64_t frame = 0;
@@ -203,7 +200,7 @@ void VideoMode::drawTransport() {
             }
         ImGui::EndCombo();
     }
-    tooltip("Magnet grid: when nothing is near, snap to multiples of this");
+    itemTooltip("Magnet grid: when nothing is near, snap to multiples of this");
     nextButton("Safe areas", 150);
     if (toggle("Safe areas", guides.showSafe, "Show the safe areas / frame guides chosen in the Layout tab")) {
         guides.showSafe = !guides.showSafe;
@@ -225,7 +222,7 @@ void VideoMode::drawTransport() {
     if (ImGui::SliderFloat("##zoom", &zoomValue, kZoomSliderMin, kZoomSliderMax, "zoom"))
         zoomPxPerFrame = zoomForSliderValue(zoomValue);
     typeNumberOnDoubleClick();
-    tooltip("Timeline zoom (mouse wheel over the tracks)");
+    itemTooltip("Timeline zoom (mouse wheel over the tracks)");
     nextButton("Fit");
     if (button("Fit", "Zoom to fit the whole timeline")) {
         // The lanes where clips are drawn, as the track area laid them out
@@ -248,7 +245,7 @@ void VideoMode::drawTransport() {
             }
         ImGui::EndCombo();
     }
-    tooltip("Preview resolution (export always renders at full quality)");
+    itemTooltip("Preview resolution (export always renders at full quality)");
     nextButton("Sound", 70);
     if (toggle("Sound", audioPreview, "Play audio during playback (normal forward speed)")) {
         audioPreview = !audioPreview;

@@ -1,38 +1,52 @@
-// The plain value controls of the text layer tabs. Each edits a copy and
-// writes it back, so the undo snapshot taken first holds the value before
-// the change: sliders and colour editors take it when activated (one drag,
-// one step), check boxes, combos and buttons right before they apply their
-// change. Every change marks the preview.
+// The small pieces the editor's windows build their value controls from: the
+// control width and the undo-aware value controls.
 #pragma once
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 
 #include "imgui.h"
+#include "photo_ui/panels/panel_widgets.h"
 #include "render/style/text_style.h"
-#include "video_ui/video_mode.h"
 #include "video_ui/number_fields.h"
 
-namespace gfx_edit {
-
-inline void tip(const char* text) {
-    if (text && ImGui::IsItemHovered()) ImGui::SetTooltip("%s", text);
-}
+// The width of the next value control whose label sits on its right: the
+// room left less 150 pixels for the label, never under 60.
 inline void controlWidth() { ImGui::SetNextItemWidth(std::max(60.0f, ImGui::GetContentRegionAvail().x - 150.0f)); }
 
-struct GfxEdits {
-    VideoMode& mode;
-    Clip& clip;
+// Value controls that follow one edit protocol. Each edits a copy and writes
+// it back after `before` ran, so the undo snapshot holds the value before the
+// change: sliders and colour editors take it when activated (one drag, one
+// step), check boxes, combos and buttons right before they apply their change.
+// Every change runs `changed`. The window hands in both hooks.
+struct UndoEdits {
+    std::function<void()> before;   // takes the undo snapshot
+    std::function<void()> changed;  // marks what the change redraws
+    ImGuiSliderFlags sliderFlags = 0;
 
-    void before() { mode.pushUndoKeepingGraphics(clip); }
-    void changed() { mode.previewDirty = true; }
+    // For a control drawn by the caller: the snapshot when it was activated,
+    // `changed` when its value changed.
+    bool dragged(bool valueChanged) {
+        if (ImGui::IsItemActivated()) before();
+        if (valueChanged) changed();
+        return valueChanged;
+    }
+    // For a change the caller applies right after: snapshot and `changed`.
+    bool chosen(bool valueChanged) {
+        if (valueChanged) {
+            before();
+            changed();
+        }
+        return valueChanged;
+    }
 
     bool slider(const char* label, float& v, float min, float max, const char* format, const char* tooltip = nullptr) {
         float value = v;
         controlWidth();
-        const bool c = ImGui::SliderFloat(label, &value, min, max, format);
+        const bool c = ImGui::SliderFloat(label, &value, min, max, format, sliderFlags);
         typeNumberOnDoubleClick();
-        tip(tooltip);
+        itemTooltip(tooltip);
         if (ImGui::IsItemActivated()) before();
         if (c) {
             v = value;
@@ -54,7 +68,7 @@ struct GfxEdits {
     bool check(const char* label, bool& v, const char* tooltip = nullptr) {
         bool value = v;
         const bool c = ImGui::Checkbox(label, &value);
-        tip(tooltip);
+        itemTooltip(tooltip);
         if (c) {
             before();
             v = value;
@@ -81,12 +95,12 @@ struct GfxEdits {
                 }
             ImGui::EndCombo();
         }
-        tip(tooltip);
+        itemTooltip(tooltip);
         return c;
     }
-    // A combo over 0..count-1.
+    // A combo over 0..count-1 (at most 8 entries).
     bool indexCombo(const char* label, int32_t& v, const char* const* names, int count, const char* tooltip = nullptr) {
-        int32_t values[8] = {0, 1, 2, 3, 4, 5, 6, 7};
+        const int32_t values[8] = {0, 1, 2, 3, 4, 5, 6, 7};
         return combo(label, v, values, names, std::min(count, 8), tooltip);
     }
     // A button drawn in the highlight colour when `current`; true when clicked
@@ -102,5 +116,3 @@ struct GfxEdits {
         return c;
     }
 };
-
-}  // namespace gfx_edit
