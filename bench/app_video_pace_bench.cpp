@@ -82,7 +82,7 @@
 #include "media/media_path.h"
 #include "media/tool_discovery.h"
 #include "tests/ui/ui_driver.h"
-#include "video_ui/decode_size.h"
+#include "video_ui/preview/decode_size.h"
 #include "video_ui/video_mode.h"
 
 namespace {

@@ -54,7 +54,7 @@
 #include "timeline/caption_style.h"
 #include "timeline/keys/ease_presets.h"
 #include "timeline/timeline_json.h"
-#include "video_ui/caption_looks.h"
+#include "video_ui/captions/caption_looks.h"
 #include "video_ui/speech/speech_settings.h"
 #include "video_ui/video_mode.h"
 

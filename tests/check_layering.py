@@ -9,7 +9,9 @@ include, each in backticks with a trailing slash (`grade/`, `timeline/keys/`);
 names. OpenGL likewise: a file may call it (a gl... call, or an include of the
 GL headers or their loader) only where the "May use:" paragraph names OpenGL,
 or where a line "OpenGL only in:" names the file. The includes between units
-must also form no circle.
+must also form no circle. A README whose "Part of:" line names a folder above
+it (`video_ui/`) only describes a part of that unit: its files are checked as
+the unit's own.
 
 Usage: check_layering.py ROOT      check the tree at ROOT
        check_layering.py --self-test
@@ -92,8 +94,16 @@ def find_units(root):
         if "README.md" in files:
             name = rel.replace(os.sep, "/") + "/"
             with open(os.path.join(folder, "README.md"), encoding="utf-8") as f:
-                units[name] = Unit(name, f.read())
+                text = f.read()
+            if not is_part_of_folder_above(name, text):
+                units[name] = Unit(name, text)
     return units
+
+
+def is_part_of_folder_above(name, readme_text):
+    """Whether the README's "Part of:" line names a folder holding `name`."""
+    part_of = paragraph_after(readme_text, "Part of:") or ""
+    return any(t.endswith("/") and t != name and name.startswith(t) for t in BACKTICKED.findall(part_of))
 
 
 def unit_of(path, units):
@@ -198,6 +208,9 @@ def self_test():
         write(root, "mid/b.h", '#include "low/a.h"\n')
         write(root, "mid/sub/README.md", "# mid/sub/\n- May use: `low/`.\n- Dear ImGui only in: `panel.cpp`.\n")
         write(root, "mid/sub/panel.cpp", '#include "imgui.h"\n#include "low/a.h"\n')
+        write(root, "mid/part/README.md", "# mid/part/\n- Part of: `mid/`.\n")
+        write(root, "mid/part/p.h", '#include "mid/b.h"\n#include "low/a.h"\n')
+        write(root, "mid/e.h", '#include "mid/part/p.h"\n')
         write(root, "ui/README.md", "# ui/\n- May use: every other folder, Dear ImGui.\n"
                                     "- OpenGL only in: `view.cpp`.\n")
         write(root, "ui/w.cpp", '#include "imgui.h"\n#include "mid/b.h"\n#include <SDL.h>\n'
@@ -215,6 +228,8 @@ def self_test():
         write(root, "mid/c.cpp", '#include "ui/w.h"\n')
         write(root, "loose/d.cpp", "int d;\n")
         write(root, "quiet/README.md", "# quiet/\nNothing about uses.\n")
+        write(root, "stray/README.md", "# stray/\n- Part of: `mid/`.\n")
+        write(root, "mid/part/q.cpp", '#include "ui/w.h"\n')
         write(root, "mid/gl_types.h", "#pragma once\n#include <glad/gl.h>\n")
         write(root, "ui/panel.cpp", "void p(unsigned t) { glDeleteTextures (1, &t); }\n")
         faults = check(root)
@@ -226,6 +241,8 @@ def self_test():
             "mid/c.cpp: includes ui/w.h, but mid/ may not use ui/",
             "loose/d.cpp: no README.md above it says what it may use",
             "quiet/README.md has no 'May use:' line",
+            "stray/README.md has no 'May use:' line",
+            "mid/part/q.cpp: includes ui/w.h, but mid/ may not use ui/",
             "mid/gl_types.h: calls OpenGL (glad/gl.h), which mid/ may not use",
             "ui/panel.cpp: calls OpenGL (glDeleteTextures), which ui/ may not use",
         ]

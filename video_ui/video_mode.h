@@ -38,9 +38,9 @@
 #include "gfx_ui/overlays/guide_overlay.h"
 #include "gfx_ui/tracking/tracker_state.h"
 #include "graphics/mat2d.h"
-#include "video_ui/canvas_overlay.h"
-#include "video_ui/import_job.h"
-#include "video_ui/preview_sound.h"
+#include "video_ui/canvas/canvas_overlay.h"
+#include "video_ui/import/import_job.h"
+#include "video_ui/preview/preview_sound.h"
 #include "video_ui/speech/speech_settings.h"
 #include "video_ui/timeline/track_geometry.h"
 

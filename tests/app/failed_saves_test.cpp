@@ -28,7 +28,7 @@
 #include "tests/media/zip_fixtures.h"
 #include "tests/support/temp_folder.h"
 #include "timeline/keys/ease_presets.h"
-#include "video_ui/caption_looks.h"
+#include "video_ui/captions/caption_looks.h"
 #include "video_ui/video_mode.h"
 
 namespace {

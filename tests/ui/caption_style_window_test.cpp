@@ -19,7 +19,7 @@
 #include "tests/render/text/font_fixtures.h"
 #include "tests/ui/caption_ui_fixture.h"
 #include "tests/ui/fake_dialog.h"
-#include "video_ui/caption_looks.h"
+#include "video_ui/captions/caption_looks.h"
 
 using caption_ui::hasText;
 

@@ -10,8 +10,8 @@
 #include "platform/pref_file_path.h"
 #include "platform/text_trim.h"
 #include "tests/support/temp_folder.h"
-#include "video_ui/caption_looks.h"
-#include "video_ui/caption_preview.h"
+#include "video_ui/captions/caption_looks.h"
+#include "video_ui/captions/caption_preview.h"
 #include "video_ui/video_mode.h"
 
 namespace {

@@ -13,7 +13,7 @@
 
 #include "tests/media/media_fixtures.h"
 #include "tests/support/temp_folder.h"
-#include "video_ui/preview_sound.h"
+#include "video_ui/preview/preview_sound.h"
 #include "video_ui/video_mode.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/temp_folder.h"
-#include "video_ui/decode_size.h"
+#include "video_ui/preview/decode_size.h"
 #include "video_ui/video_mode.h"
 
 namespace {

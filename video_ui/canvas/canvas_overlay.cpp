@@ -9,7 +9,7 @@
 #include "render/text_layer/text_layer.h"
 #include "render/vector/graphics_renderer.h"
 #include "timeline/clip_transform.h"
-#include "video_ui/canvas_frame.h"
+#include "video_ui/canvas/canvas_frame.h"
 
 namespace {
 

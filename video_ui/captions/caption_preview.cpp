@@ -1,4 +1,4 @@
-#include "video_ui/caption_preview.h"
+#include "video_ui/captions/caption_preview.h"
 
 #include <algorithm>
 #include <cmath>

@@ -13,7 +13,7 @@
 #include "media/subtitle_file.h"
 #include "render/draw_captions.h"
 #include "render/gl_objects.h"
-#include "video_ui/decode_size.h"
+#include "video_ui/preview/decode_size.h"
 #include "video_ui/video_mode.h"
 
 namespace {

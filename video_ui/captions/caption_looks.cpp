@@ -1,5 +1,5 @@
 // The built-in caption looks and "caption_styles.json", the user's saved looks.
-#include "video_ui/caption_looks.h"
+#include "video_ui/captions/caption_looks.h"
 
 #include <fstream>
 

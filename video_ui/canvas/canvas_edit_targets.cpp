@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "render/vector/outlines.h"
-#include "video_ui/canvas_frame.h"
+#include "video_ui/canvas/canvas_frame.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "video_ui/font_folders.h"
+#include "video_ui/captions/font_folders.h"
 
 #include <filesystem>
 #include <system_error>

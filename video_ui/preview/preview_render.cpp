@@ -7,7 +7,7 @@
 #include <cstdio>
 
 #include "render/draw_captions.h"
-#include "video_ui/decode_size.h"
+#include "video_ui/preview/decode_size.h"
 #include "video_ui/video_mode.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The preview sound: the audible rules, the walk into nested compositions,
 // the schedule around the playhead and VideoMode's per-update feeding of the
 // sound engine (start, resync, pause and the release sweep).
-#include "video_ui/preview_sound.h"
+#include "video_ui/preview/preview_sound.h"
 
 #include <algorithm>
 #include <cmath>

@@ -13,8 +13,8 @@
 #include "platform/file_dialog.h"
 #include "render/gl_objects.h"
 #include "timeline/keys/word_weights.h"
-#include "video_ui/caption_looks.h"
-#include "video_ui/caption_preview.h"
+#include "video_ui/captions/caption_looks.h"
+#include "video_ui/captions/caption_preview.h"
 #include "video_ui/video_mode.h"
 #include "video_ui/number_fields.h"
 
