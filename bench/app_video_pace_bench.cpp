@@ -366,6 +366,34 @@ void decoderAlone(benchmark::State& state, VideoMode& vm) {
     state.counters["decoder_cores"] = (treeCpuSeconds() - cpu0) / seconds;
 }
 
+// Plays the timeline from the start until it stops (a minute at most) and
+// puts what the playback showed, dropped and cost into the counters.
+void playThrough(benchmark::State& state, PaceApp& pace, VideoMode& vm) {
+    int64_t shown = 0, dropped = 0, last = vm.lastSettledPlayhead;
+    const double cpu0 = treeCpuSeconds();
+    const ThreadCpu threads0 = threadCpuSeconds();
+    const double t0 = wallSeconds();
+    vm.setPlaySpeed(1);
+    while (vm.playing && wallSeconds() - t0 < 60) {
+        pace.app.runIteration();
+        if (vm.lastSettledPlayhead != last) {
+            dropped += std::max<int64_t>(0, vm.lastSettledPlayhead - last - 1);
+            last = vm.lastSettledPlayhead;
+            ++shown;
+        }
+    }
+    const double wall = wallSeconds() - t0;
+    // With the preview decoders' ffmpeg processes, running or reaped.
+    const double cpu = treeCpuSeconds() - cpu0;
+    const ThreadCpu threads = threadCpuSeconds();
+    state.counters["wall_s"] = wall;
+    state.counters["shown"] = static_cast<double>(shown);
+    state.counters["dropped"] = static_cast<double>(dropped);
+    state.counters["cores_tree"] = cpu / wall;
+    state.counters["cores_rasteriser"] = (threads.rasteriser - threads0.rasteriser) / wall;
+    state.counters["cores_app_threads"] = (threads.others - threads0.others) / wall;
+}
+
 void AppPlayback960x540For10s(benchmark::State& state) {
     PaceApp pace;
     if (!pace.ok) return state.SkipWithError("no App session or the clip did not open");
@@ -377,35 +405,13 @@ void AppPlayback960x540For10s(benchmark::State& state) {
         const int64_t presents0 = pace.app.presentedFrames;
         const int64_t drawn0 = pace.app.interfaceCanvas.drawnPixelsTotal;
         const int64_t window0 = pace.app.interfaceCanvas.windowPixelsTotal;
-        int64_t shown = 0, dropped = 0, last = vm.lastSettledPlayhead;
-        const double cpu0 = treeCpuSeconds();
-        const ThreadCpu threads0 = threadCpuSeconds();
-        const double t0 = wallSeconds();
-        vm.setPlaySpeed(1);
-        while (vm.playing && wallSeconds() - t0 < 60) {
-            pace.app.runIteration();
-            if (vm.lastSettledPlayhead != last) {
-                dropped += std::max<int64_t>(0, vm.lastSettledPlayhead - last - 1);
-                last = vm.lastSettledPlayhead;
-                ++shown;
-            }
-        }
-        const double wall = wallSeconds() - t0;
-        // With the preview decoders' ffmpeg processes, running or reaped.
-        const double cpu = treeCpuSeconds() - cpu0;
-        state.counters["wall_s"] = wall;
-        state.counters["shown"] = static_cast<double>(shown);
-        state.counters["dropped"] = static_cast<double>(dropped);
+        playThrough(state, pace, vm);
         state.counters["presents"] = static_cast<double>(pace.app.presentedFrames - presents0);
         // The share of the window's pixels the presents drew again.
         const InterfaceCanvas& canvas = pace.app.interfaceCanvas;
         state.counters["drawn_share"] =
             static_cast<double>(canvas.drawnPixelsTotal - drawn0) /
             static_cast<double>(std::max<int64_t>(1, canvas.windowPixelsTotal - window0));
-        state.counters["cores_tree"] = cpu / wall;
-        const ThreadCpu threads = threadCpuSeconds();
-        state.counters["cores_rasteriser"] = (threads.rasteriser - threads0.rasteriser) / wall;
-        state.counters["cores_app_threads"] = (threads.others - threads0.others) / wall;
         decoderAlone(state, vm);
     }
 }
@@ -777,30 +783,9 @@ void AppCompositePlayback960x540For10s(benchmark::State& state) {
         vm.seek(0, false);
         pace.stepUntil([&] { return !vm.previewBehindPlayhead() && !vm.awaitingFrames; });
         const CompositorCounters before = vm.previewCompositor.counters;
-        int64_t shown = 0, dropped = 0, last = vm.lastSettledPlayhead;
-        const double cpu0 = treeCpuSeconds();
-        const ThreadCpu threads0 = threadCpuSeconds();
-        const double t0 = wallSeconds();
-        vm.setPlaySpeed(1);
-        while (vm.playing && wallSeconds() - t0 < 60) {
-            pace.app.runIteration();
-            if (vm.lastSettledPlayhead != last) {
-                dropped += std::max<int64_t>(0, vm.lastSettledPlayhead - last - 1);
-                last = vm.lastSettledPlayhead;
-                ++shown;
-            }
-        }
-        const double wall = wallSeconds() - t0;
-        const double cpu = treeCpuSeconds() - cpu0;
-        const ThreadCpu threads = threadCpuSeconds();
-        state.counters["wall_s"] = wall;
-        state.counters["shown"] = static_cast<double>(shown);
-        state.counters["dropped"] = static_cast<double>(dropped);
-        state.counters["cores_tree"] = cpu / wall;
-        state.counters["cores_rasteriser"] = (threads.rasteriser - threads0.rasteriser) / wall;
-        state.counters["cores_app_threads"] = (threads.others - threads0.others) / wall;
-        compositorCounters(state, vm.previewCompositor.counters, before, static_cast<double>(std::max<int64_t>(1, shown)),
-                           "_per_picture");
+        playThrough(state, pace, vm);
+        compositorCounters(state, vm.previewCompositor.counters, before,
+                           std::max(1.0, static_cast<double>(state.counters["shown"])), "_per_picture");
         double load[3] = {0, 0, 0};
         if (getloadavg(load, 3) > 0) state.counters["load_1min"] = load[0];
         decoderAlone(state, vm);
