@@ -68,8 +68,8 @@ void BM_ImportThirtyClipsAgainstSequentialProbes(benchmark::State& state) {
             vm.importFiles(files, -1, -1);
             for (;;) {
                 vm.consumeImports();
-                std::lock_guard<std::mutex> lock(vm.importMutex);
-                if (vm.importJobs.empty()) break;
+                std::lock_guard<std::mutex> lock(vm.importQueue.importMutex);
+                if (vm.importQueue.importJobs.empty()) break;
             }
             benchmark::DoNotOptimize(vm.timeline);
         }

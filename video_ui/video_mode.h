@@ -39,7 +39,7 @@
 #include "gfx_ui/tracking/tracker_state.h"
 #include "graphics/mat2d.h"
 #include "video_ui/canvas/canvas_overlay.h"
-#include "video_ui/import/import_job.h"
+#include "video_ui/import/import_queue.h"
 #include "video_ui/preview/preview_sound.h"
 #include "video_ui/speech/speech_settings.h"
 #include "video_ui/timeline/track_geometry.h"
@@ -702,26 +702,9 @@ public:
     std::string layerNameBuffer;    // the layer inspector's name field
 
     // ---- members, in declaration order ----
-    // The import queue: the workers share the jobs and `probeRunning` with the
-    // main thread, always under `importMutex`.
-    std::mutex importMutex;
-    std::vector<ImportJob> importJobs;
-    size_t importNext = 0;  // first job not yet handed to the timeline
-    std::vector<std::thread> probeWorkers;
-    int probeRunning = 0;  // live workers, at most 3
-    std::atomic<bool> importCancel{false};
-    int importBatchCounter = 0;
-    int placeBatch = -1;  // batch of the last clip placed at a requested frame
-    int undoBatch = -1;   // batch for which an undo step was taken
-    int importedCount = 0;
-    int userImports = 0;
-    int64_t placeNextFrame = -1;
-    std::string importErrors;  // one line per failed file
-    std::string importingName;
-    bool firstFramesPending = false;
-    double importFinishedAt = 0;  // interface clock, seconds
+    // The media import queue with its probe workers (import/import_queue.h).
+    ImportQueue importQueue;
     bool previewMissing = false;
-    std::vector<PendingAudio> pendingAudio;
 
     bool gradeDragUndo = false;  // an undo snapshot was taken for the current grade drag
     // The graded clip's grade when the current interaction with the panels

@@ -203,7 +203,7 @@ TEST_F(ImportProgressUi, UserImportCounterFirstFramesAndCancel) {
     EXPECT_TRUE(driver.saveScreenshot(screenshotFolder() / "first_frames.png"));
     ASSERT_TRUE(driver.click("Importing##imp", "Cancel"));
     driver.step(2);
-    EXPECT_FALSE(app.videoMode.firstFramesPending);
+    EXPECT_FALSE(app.videoMode.importQueue.firstFramesPending);
     EXPECT_EQ(driver.find("Importing##imp", "Cancel"), nullptr);
 
     // Cancel while probing: nothing more is added.

@@ -48,8 +48,8 @@ std::string makeNotMedia(const fs::path& folder, const std::string& name) {
 }
 
 bool queueEmpty(VideoMode& vm) {
-    std::lock_guard<std::mutex> lock(vm.importMutex);
-    return vm.importJobs.empty();
+    std::lock_guard<std::mutex> lock(vm.importQueue.importMutex);
+    return vm.importQueue.importJobs.empty();
 }
 
 bool runImports(VideoMode& vm) {

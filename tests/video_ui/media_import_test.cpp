@@ -174,24 +174,24 @@ TEST_F(MediaImport, AudioGoesToAudioTracksAndLoadsAtOnceVideoSoundWaitsForThePic
     EXPECT_FALSE(videoClip->audio);
     EXPECT_TRUE(videoClip->hasAudio);
     EXPECT_EQ(vm.audio.findSource(film), nullptr);
-    ASSERT_EQ(vm.pendingAudio.size(), 1u);
-    EXPECT_TRUE(vm.firstFramesPending);
+    ASSERT_EQ(vm.importQueue.pendingAudio.size(), 1u);
+    EXPECT_TRUE(vm.importQueue.firstFramesPending);
     for (int i = 0; i < 5; ++i) vm.consumeImports();
     EXPECT_EQ(vm.audio.findSource(film), nullptr);  // the preview still waits for frames
 
     // The preview has its frames: the sound starts, one source per update.
     vm.awaitingFrames = false;
     vm.consumeImports();
-    EXPECT_FALSE(vm.firstFramesPending);
+    EXPECT_FALSE(vm.importQueue.firstFramesPending);
     EXPECT_NE(vm.audio.findSource(film), nullptr);
-    EXPECT_TRUE(vm.pendingAudio.empty());
+    EXPECT_TRUE(vm.importQueue.pendingAudio.empty());
 
     // Without frames the wait ends after 20 s.
     vm.awaitingFrames = true;
-    vm.firstFramesPending = true;
-    vm.importFinishedAt -= 21;
+    vm.importQueue.firstFramesPending = true;
+    vm.importQueue.importFinishedAt -= 21;
     vm.consumeImports();
-    EXPECT_FALSE(vm.firstFramesPending);
+    EXPECT_FALSE(vm.importQueue.firstFramesPending);
 }
 
 TEST_F(MediaImport, StatusTextsAndErrorLines) {
@@ -223,7 +223,7 @@ TEST_F(MediaImport, StatusTextsAndErrorLines) {
     job.info.hasVideo = false;
     job.info.hasAudio = false;
     other.addImportedMedia(job);
-    EXPECT_EQ(other.importErrors, "good.mkv: no audio could be read\n");
+    EXPECT_EQ(other.importQueue.importErrors, "good.mkv: no audio could be read\n");
 }
 
 TEST_F(MediaImport, MissingFfprobeOrFfmpegImportsNothingNotEvenSubtitles) {
@@ -254,9 +254,9 @@ TEST_F(MediaImport, MediaInfoForQueuesOneProbeAndProbeNowWaits) {
     EXPECT_EQ(vm.mediaInfoFor(video), nullptr);
     EXPECT_EQ(vm.mediaInfoFor(video), nullptr);  // already queued: no second job
     {
-        std::lock_guard<std::mutex> lock(vm.importMutex);
-        ASSERT_EQ(vm.importJobs.size(), 1u);
-        EXPECT_TRUE(vm.importJobs[0].probeOnly);
+        std::lock_guard<std::mutex> lock(vm.importQueue.importMutex);
+        ASSERT_EQ(vm.importQueue.importJobs.size(), 1u);
+        EXPECT_TRUE(vm.importQueue.importJobs[0].probeOnly);
     }
     ASSERT_TRUE(runImports(vm));
     ASSERT_NE(vm.mediaInfoFor(video), nullptr);
@@ -346,11 +346,11 @@ TEST_F(ProbeQueue, AtMostThreeWorkersAndResultsInQueueOrder) {
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (!import_test::queueEmpty(vm) && std::chrono::steady_clock::now() < until) {
         {
-            std::lock_guard<std::mutex> lock(vm.importMutex);
-            EXPECT_LE(vm.probeRunning, 3);
-            EXPECT_LE(vm.probeWorkers.size(), 3u);
-            if (!vm.importJobs.empty() && !vm.importJobs[0].done) {
-                if (vm.importJobs[1].done && !laterDoneFirst) {
+            std::lock_guard<std::mutex> lock(vm.importQueue.importMutex);
+            EXPECT_LE(vm.importQueue.probeRunning, 3);
+            EXPECT_LE(vm.importQueue.probeWorkers.size(), 3u);
+            if (!vm.importQueue.importJobs.empty() && !vm.importQueue.importJobs[0].done) {
+                if (vm.importQueue.importJobs[1].done && !laterDoneFirst) {
                     laterDoneFirst = true;
                     std::ofstream{release};
                 }
@@ -383,21 +383,21 @@ TEST_F(ProbeQueue, CancelLetsRunningProbesFinishAndAddsNothingAfterwards) {
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (logLines().size() < 3 && std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    vm.importCancel = true;
+    vm.importQueue.importCancel = true;
     ASSERT_TRUE(runImports(vm));
     EXPECT_EQ(vm.statusText, "Import cancelled");
     EXPECT_TRUE(vm.timeline.isEmpty());
     const auto lines = logLines();
     EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("start", 0) == 0; }), 3);
     EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("end", 0) == 0; }), 3);
-    EXPECT_FALSE(vm.firstFramesPending);
+    EXPECT_FALSE(vm.importQueue.firstFramesPending);
 
     // cancelImports joins at once and clears the queue; a later import runs again.
     vm.importFiles({files[0], files[1], files[2], files[3]}, -1, -1);
     vm.cancelImports();
     EXPECT_TRUE(import_test::queueEmpty(vm));
-    EXPECT_TRUE(vm.probeWorkers.empty());
-    EXPECT_EQ(vm.probeRunning, 0);
+    EXPECT_TRUE(vm.importQueue.probeWorkers.empty());
+    EXPECT_EQ(vm.importQueue.probeRunning, 0);
     vm.consumeImports();
     EXPECT_TRUE(vm.timeline.isEmpty());
     vm.importFiles({files[0]}, -1, -1);
@@ -415,7 +415,7 @@ TEST_F(ProbeQueue, ResetsCancelAndJoinTheWorkers) {
         if (which == 1) fresh.closeTimeline();
         if (which == 2) fresh.shutdown();
         EXPECT_TRUE(import_test::queueEmpty(fresh)) << which;
-        EXPECT_TRUE(fresh.probeWorkers.empty()) << which;
+        EXPECT_TRUE(fresh.importQueue.probeWorkers.empty()) << which;
     }
     // An editor destroyed with probes running joins them first.
     auto dropped = std::make_unique<VideoMode>();

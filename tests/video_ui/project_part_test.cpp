@@ -31,8 +31,8 @@ protected:
     VideoMode vm;
 
     size_t queued() {
-        std::lock_guard<std::mutex> lock(vm.importMutex);
-        return vm.importJobs.size();
+        std::lock_guard<std::mutex> lock(vm.importQueue.importMutex);
+        return vm.importQueue.importJobs.size();
     }
     static Timeline composition(int id, const std::string& name) {
         Timeline t;
@@ -185,7 +185,7 @@ TEST_F(ProjectPart, KnownMediaQueueNoProbeUnknownOnesQueueProbeOnlyJobsThatFailQ
     ASSERT_TRUE(vm.loadProject(doc.dump(), error)) << error;
     EXPECT_EQ(queued(), 0u);
     vm.consumeImports();
-    EXPECT_FALSE(vm.firstFramesPending);  // no progress window either
+    EXPECT_FALSE(vm.importQueue.firstFramesPending);  // no progress window either
 
     main.addClip(0, mediaClip(unknown, 30, 25), 30);
     main.addClip(0, mediaClip(unknown, 60, 25), 60);
@@ -194,9 +194,9 @@ TEST_F(ProjectPart, KnownMediaQueueNoProbeUnknownOnesQueueProbeOnlyJobsThatFailQ
     doc["compositions"] = json::array({timelineToJson(comp)});
     ASSERT_TRUE(vm.loadProject(doc.dump(), error)) << error;
     {
-        std::lock_guard<std::mutex> lock(vm.importMutex);
-        ASSERT_EQ(vm.importJobs.size(), 2u);  // one job per unknown file
-        for (const ImportJob& job : vm.importJobs) EXPECT_TRUE(job.probeOnly);
+        std::lock_guard<std::mutex> lock(vm.importQueue.importMutex);
+        ASSERT_EQ(vm.importQueue.importJobs.size(), 2u);  // one job per unknown file
+        for (const ImportJob& job : vm.importQueue.importJobs) EXPECT_TRUE(job.probeOnly);
     }
     vm.statusText.clear();
     ASSERT_TRUE(import_test::runImports(vm));

@@ -13,22 +13,22 @@ ImportProgressView VideoMode::importProgressView() {
     int n = 0, done = 0, taken = 0, users = 0;
     std::string name;
     {
-        std::lock_guard<std::mutex> lock(importMutex);
-        n = static_cast<int>(importJobs.size());
-        done = static_cast<int>(std::count_if(importJobs.begin(), importJobs.end(), [](const ImportJob& j) { return j.done; }));
-        taken = static_cast<int>(importNext);
-        users = userImports;
-        name = importingName;
+        std::lock_guard<std::mutex> lock(importQueue.importMutex);
+        n = static_cast<int>(importQueue.importJobs.size());
+        done = static_cast<int>(std::count_if(importQueue.importJobs.begin(), importQueue.importJobs.end(), [](const ImportJob& j) { return j.done; }));
+        taken = static_cast<int>(importQueue.importNext);
+        users = importQueue.userImports;
+        name = importQueue.importingName;
     }
     ImportProgressView view;
     view.jobs = n;
-    if (n == 0 && !firstFramesPending) return view;
+    if (n == 0 && !importQueue.firstFramesPending) return view;
     view.visible = true;
     view.heading = users > 0 || n == 0 ? "Importing" : "Opening project";
     if (n == 0) {
         const double now = std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
         view.text = "Decoding the first frames for the preview";
-        view.progress = static_cast<float>(0.75 + 0.23 * (1.0 - std::exp(-(now - importFinishedAt) / 1.5)));
+        view.progress = static_cast<float>(0.75 + 0.23 * (1.0 - std::exp(-(now - importQueue.importFinishedAt) / 1.5)));
     } else {
         view.text = users <= 0 ? "Reading the media of the project" : "Reading " + (name.empty() ? std::string("media") : name);
         char counter[64];
@@ -61,10 +61,10 @@ void VideoMode::drawImportProgress() {
         ImGui::ProgressBar(view.progress, ImVec2(-1, 0), "");
         if (ImGui::Button("Cancel", ImVec2(90, 0))) {
             if (view.jobs > 0) {
-                importCancel = true;
+                importQueue.importCancel = true;
                 statusText = "Import cancelled";
             }
-            firstFramesPending = false;
+            importQueue.firstFramesPending = false;
         }
         ImGui::SameLine();
         ImGui::TextUnformatted("You can keep working meanwhile.");

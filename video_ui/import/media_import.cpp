@@ -65,7 +65,7 @@ void VideoMode::importFiles(const std::vector<std::string>& paths, int track, in
     }
     enterMode();
     if (!media.empty()) {
-        const int batch = ++importBatchCounter;
+        const int batch = ++importQueue.importBatchCounter;
         for (const std::string& path : media) enqueueImport(path, false, track, frame, batch);
     }
     for (const std::string& path : subtitles) importSubtitleFile(path, -1);
@@ -93,12 +93,12 @@ void VideoMode::openImportDialog() {
 }
 
 void VideoMode::enqueueImport(const std::string& path, bool probeOnly, int track, int64_t frame, int batch) {
-    std::lock_guard<std::mutex> lock(importMutex);
-    if (importJobs.empty()) {
-        importCancel = false;
-        importedCount = 0;
-        userImports = 0;
-        importErrors.clear();
+    std::lock_guard<std::mutex> lock(importQueue.importMutex);
+    if (importQueue.importJobs.empty()) {
+        importQueue.importCancel = false;
+        importQueue.importedCount = 0;
+        importQueue.userImports = 0;
+        importQueue.importErrors.clear();
     }
     ImportJob job;
     job.path = path;
@@ -106,20 +106,20 @@ void VideoMode::enqueueImport(const std::string& path, bool probeOnly, int track
     job.track = track;
     job.frame = frame;
     job.batch = batch;
-    importJobs.push_back(std::move(job));
-    if (!probeOnly) ++userImports;
-    firstFramesPending = false;
+    importQueue.importJobs.push_back(std::move(job));
+    if (!probeOnly) ++importQueue.userImports;
+    importQueue.firstFramesPending = false;
 
     const auto waiting = static_cast<int>(
-        std::count_if(importJobs.begin(), importJobs.end(), [](const ImportJob& j) { return !j.started; }));
-    while (probeRunning < kMaxProbeWorkers && probeRunning < waiting) {
+        std::count_if(importQueue.importJobs.begin(), importQueue.importJobs.end(), [](const ImportJob& j) { return !j.started; }));
+    while (importQueue.probeRunning < kMaxProbeWorkers && importQueue.probeRunning < waiting) {
         std::thread worker;
         std::string error;
         if (!startThread(worker, [this] { probeWorker(); }, error)) {
             // No worker could be made. When none runs at all, the waiting jobs
             // fail with the reason instead of waiting for ever.
-            if (probeRunning == 0) {
-                for (ImportJob& j : importJobs) {
+            if (importQueue.probeRunning == 0) {
+                for (ImportJob& j : importQueue.importJobs) {
                     if (j.started) continue;
                     j.started = j.done = true;
                     j.info = MediaInfo();
@@ -129,8 +129,8 @@ void VideoMode::enqueueImport(const std::string& path, bool probeOnly, int track
             }
             break;
         }
-        ++probeRunning;
-        probeWorkers.push_back(std::move(worker));
+        ++importQueue.probeRunning;
+        importQueue.probeWorkers.push_back(std::move(worker));
     }
 }
 
@@ -139,60 +139,60 @@ void VideoMode::probeWorker() {
         size_t index = 0;
         std::string path;
         {
-            std::lock_guard<std::mutex> lock(importMutex);
-            const auto next = std::find_if(importJobs.begin(), importJobs.end(), [](const ImportJob& j) { return !j.started; });
-            if (next == importJobs.end()) {
-                --probeRunning;
+            std::lock_guard<std::mutex> lock(importQueue.importMutex);
+            const auto next = std::find_if(importQueue.importJobs.begin(), importQueue.importJobs.end(), [](const ImportJob& j) { return !j.started; });
+            if (next == importQueue.importJobs.end()) {
+                --importQueue.probeRunning;
                 return;
             }
             next->started = true;
-            index = static_cast<size_t>(next - importJobs.begin());
+            index = static_cast<size_t>(next - importQueue.importJobs.begin());
             path = next->path;
         }
         MediaInfo info;
-        if (importCancel) {
+        if (importQueue.importCancel) {
             info.path = path;
             info.error = "cancelled";
         } else {
             info = probeMedia(path);
         }
         {
-            std::lock_guard<std::mutex> lock(importMutex);
-            importJobs[index].info = std::move(info);
-            importJobs[index].done = true;
+            std::lock_guard<std::mutex> lock(importQueue.importMutex);
+            importQueue.importJobs[index].info = std::move(info);
+            importQueue.importJobs[index].done = true;
         }
         wakeInterface();
     }
 }
 
 void VideoMode::consumeImports() {
-    std::unique_lock<std::mutex> lock(importMutex);
-    while (importNext < importJobs.size() && importJobs[importNext].done) {
-        const ImportJob job = importJobs[importNext++];
-        if (importCancel) continue;
+    std::unique_lock<std::mutex> lock(importQueue.importMutex);
+    while (importQueue.importNext < importQueue.importJobs.size() && importQueue.importJobs[importQueue.importNext].done) {
+        const ImportJob job = importQueue.importJobs[importQueue.importNext++];
+        if (importQueue.importCancel) continue;
         lock.unlock();
         addImportedMedia(job);
         lock.lock();
     }
-    const bool finished = !importJobs.empty() && importNext == importJobs.size() && probeRunning == 0;
-    importingName.clear();
-    for (size_t i = importNext; i < importJobs.size(); ++i) {
-        if (importJobs[i].probeOnly) continue;
-        importingName = fileNameOf(importJobs[i].path);
+    const bool finished = !importQueue.importJobs.empty() && importQueue.importNext == importQueue.importJobs.size() && importQueue.probeRunning == 0;
+    importQueue.importingName.clear();
+    for (size_t i = importQueue.importNext; i < importQueue.importJobs.size(); ++i) {
+        if (importQueue.importJobs[i].probeOnly) continue;
+        importQueue.importingName = fileNameOf(importQueue.importJobs[i].path);
         break;
     }
     if (finished) {
-        std::vector<std::thread> workers = std::move(probeWorkers);
-        probeWorkers.clear();
+        std::vector<std::thread> workers = std::move(importQueue.probeWorkers);
+        importQueue.probeWorkers.clear();
         lock.unlock();
         for (std::thread& worker : workers) worker.join();
         lock.lock();
-        const bool cancelled = importCancel;
-        const int users = userImports;
-        importJobs.clear();
-        importNext = 0;
-        const int imported = importedCount;
-        const std::string errors = importErrors;
+        const bool cancelled = importQueue.importCancel;
+        const int users = importQueue.userImports;
+        importQueue.importJobs.clear();
+        importQueue.importNext = 0;
+        const int imported = importQueue.importedCount;
+        const std::string errors = importQueue.importErrors;
         lock.unlock();
         if (users > 0) {
             if (cancelled) {
@@ -203,22 +203,22 @@ void VideoMode::consumeImports() {
             if (!errors.empty()) statusText += " - " + errors.substr(0, errors.find('\n'));
         }
         if (!cancelled && (imported > 0 || users == 0)) {
-            firstFramesPending = true;
-            importFinishedAt = interfaceClockSeconds();
+            importQueue.firstFramesPending = true;
+            importQueue.importFinishedAt = interfaceClockSeconds();
             awaitingFrames = true;
         }
         lock.lock();
     }
-    const bool queueEmpty = importJobs.empty();
+    const bool queueEmpty = importQueue.importJobs.empty();
     lock.unlock();
 
-    if (firstFramesPending && ((!previewMissing && !awaitingFrames) ||
-                               interfaceClockSeconds() - importFinishedAt > kFirstFramesWaitSeconds))
-        firstFramesPending = false;
+    if (importQueue.firstFramesPending && ((!previewMissing && !awaitingFrames) ||
+                               interfaceClockSeconds() - importQueue.importFinishedAt > kFirstFramesWaitSeconds))
+        importQueue.firstFramesPending = false;
 
-    if (queueEmpty && !firstFramesPending && !awaitingFrames && !pendingAudio.empty()) {
-        const PendingAudio next = pendingAudio.front();
-        pendingAudio.erase(pendingAudio.begin());
+    if (queueEmpty && !importQueue.firstFramesPending && !awaitingFrames && !importQueue.pendingAudio.empty()) {
+        const PendingAudio next = importQueue.pendingAudio.front();
+        importQueue.pendingAudio.erase(importQueue.pendingAudio.begin());
         if (!audio.findSource(next.path)) audio.loadSource(next.path, next.duration);
     }
 }
@@ -234,8 +234,8 @@ void VideoMode::addImportedMedia(const ImportJob& job) {
     }
     // The counters below are shared with enqueueImport's run reset.
     const auto addError = [&](const std::string& line) {
-        std::lock_guard<std::mutex> lock(importMutex);
-        importErrors += line + "\n";
+        std::lock_guard<std::mutex> lock(importQueue.importMutex);
+        importQueue.importErrors += line + "\n";
     };
     if (!info.ok) {
         addError(name + ": " + info.error);
@@ -245,9 +245,9 @@ void VideoMode::addImportedMedia(const ImportJob& job) {
         addError(name + ": no audio could be read");
         return;
     }
-    if (job.batch != undoBatch) {
+    if (job.batch != importQueue.undoBatch) {
         pushUndo();
-        undoBatch = job.batch;
+        importQueue.undoBatch = job.batch;
     }
     if (info.hasVideo && !timelineHasVideoMedia(timeline)) {
         timeline.width = timelineDimension(info.width);
@@ -282,8 +282,8 @@ void VideoMode::addImportedMedia(const ImportJob& job) {
     int64_t start = 0;
     if (job.frame < 0) {
         start = trackEnd(timeline.tracks[static_cast<size_t>(trackIndex)]);
-    } else if (job.batch == placeBatch) {
-        start = placeNextFrame >= 0 ? placeNextFrame : trackEnd(timeline.tracks[static_cast<size_t>(trackIndex)]);
+    } else if (job.batch == importQueue.placeBatch) {
+        start = importQueue.placeNextFrame >= 0 ? importQueue.placeNextFrame : trackEnd(timeline.tracks[static_cast<size_t>(trackIndex)]);
     } else {
         start = job.frame;
     }
@@ -301,16 +301,16 @@ void VideoMode::addImportedMedia(const ImportJob& job) {
         return;
     }
     if (job.frame >= 0) {
-        placeBatch = job.batch;
-        placeNextFrame = start + clip.length;
+        importQueue.placeBatch = job.batch;
+        importQueue.placeNextFrame = start + clip.length;
     }
     if (info.hasAudio) {
-        if (info.hasVideo) pendingAudio.push_back({job.path, info.duration});
+        if (info.hasVideo) importQueue.pendingAudio.push_back({job.path, info.duration});
         else audio.loadSource(job.path, info.duration);
     }
     {
-        std::lock_guard<std::mutex> lock(importMutex);
-        ++importedCount;
+        std::lock_guard<std::mutex> lock(importQueue.importMutex);
+        ++importQueue.importedCount;
     }
     selection = {clipId};
     selectedTrackId = 0;
@@ -318,28 +318,28 @@ void VideoMode::addImportedMedia(const ImportJob& job) {
 }
 
 void VideoMode::cancelImports() {
-    importCancel = true;
+    importQueue.importCancel = true;
     std::vector<std::thread> workers;
     {
-        std::lock_guard<std::mutex> lock(importMutex);
-        workers = std::move(probeWorkers);
-        probeWorkers.clear();
+        std::lock_guard<std::mutex> lock(importQueue.importMutex);
+        workers = std::move(importQueue.probeWorkers);
+        importQueue.probeWorkers.clear();
     }
     for (std::thread& worker : workers) worker.join();
-    std::lock_guard<std::mutex> lock(importMutex);
-    importJobs.clear();
-    importNext = 0;
-    probeRunning = 0;
-    firstFramesPending = false;
+    std::lock_guard<std::mutex> lock(importQueue.importMutex);
+    importQueue.importJobs.clear();
+    importQueue.importNext = 0;
+    importQueue.probeRunning = 0;
+    importQueue.firstFramesPending = false;
 }
 
 MediaInfo* VideoMode::mediaInfoFor(const std::string& path) {
     const auto found = mediaInfo.find(path);
     if (found != mediaInfo.end()) return found->second.ok ? &found->second : nullptr;
     {
-        std::lock_guard<std::mutex> lock(importMutex);
-        for (size_t i = importNext; i < importJobs.size(); ++i)
-            if (importJobs[i].path == path) return nullptr;
+        std::lock_guard<std::mutex> lock(importQueue.importMutex);
+        for (size_t i = importQueue.importNext; i < importQueue.importJobs.size(); ++i)
+            if (importQueue.importJobs[i].path == path) return nullptr;
     }
     enqueueImport(path, true, -1, -1, 0);
     return nullptr;
