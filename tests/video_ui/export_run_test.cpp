@@ -325,6 +325,18 @@ TEST_F(VideoExportRun, SubRipBesideTheOutputWithCuesCutToTheRange) {
     ASSERT_FALSE(vm.exportFailed) << vm.exportResult;
     EXPECT_FALSE(fs::exists(out("plain.srt")));
     EXPECT_EQ(vm.exportResult.find('\n'), vm.exportResult.rfind('\n'));
+
+    // A subtitle file that cannot be written (a folder holds its name) is
+    // named in the result with the reason; the video itself is written.
+    vm.timeline.in = 10;
+    vm.timeline.out = 40;
+    vm.exportPath = out("blocked.mp4");
+    fs::create_directory(out("blocked.srt"));
+    runToEnd();
+    ASSERT_FALSE(vm.exportFailed) << vm.exportResult;
+    EXPECT_TRUE(fs::is_regular_file(out("blocked.mp4")));
+    EXPECT_NE(vm.exportResult.find("\n(could not write " + out("blocked.srt") + ": "), std::string::npos)
+        << vm.exportResult;
 }
 
 TEST_F(VideoExportRun, EachFailureText) {

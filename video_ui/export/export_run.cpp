@@ -321,7 +321,10 @@ void VideoMode::finishExport(bool cancel) {
                     const std::string& out = exportSettings.path;
                     const size_t dot = out.rfind('.');
                     const std::string srtPath = (dot == std::string::npos ? out : out.substr(0, dot)) + ".srt";
-                    exportResult += writeSrtFile(srtPath, cues) ? "\n" + srtPath : "\n(could not write " + srtPath + ")";
+                    std::string reason;
+                    exportResult += writeSrtFile(srtPath, cues, &reason)
+                                        ? "\n" + srtPath
+                                        : "\n(could not write " + srtPath + (reason.empty() ? "" : ": " + reason) + ")";
                 }
             }
         } else {
