@@ -9,7 +9,7 @@
 // Each block declares its plain fields once, as a `fields(record, visit)`
 // function calling visit("key", member) in order; the same list drives the
 // reader (present keys overwrite) and the writer (every key written). A field
-// that panels show passes its `FloatField` (grade/records/field_spec.h) in place
+// that panels show passes its `FloatField` (grade/records/float_field.h) in place
 // of the bare key; here only its key counts.
 #pragma once
 
@@ -21,7 +21,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "grade/records/field_spec.h"
+#include "grade/records/float_field.h"
 #include "platform/json_numbers.h"
 
 namespace gradejson {

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "grade/records/field_spec.h"
+#include "grade/records/float_field.h"
 #include "grade/records/shader_param.h"
 
 // The 18 adjustment values of one mask, in this exact order.

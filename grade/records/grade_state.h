@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "grade/records/effect_blocks.h"
-#include "grade/records/field_spec.h"
+#include "grade/records/float_field.h"
 #include "grade/records/film_settings.h"
 #include "grade/records/lens_correction.h"
 #include "grade/records/tone_profile.h"

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "grade/records/field_spec.h"
+#include "grade/records/float_field.h"
 #include "imgui.h"
 
 // Left margin of every panel (content width = window width - 2 x margin).

@@ -128,14 +128,14 @@ struct Walk {
     std::set<const void*> members;
     int fields = 0;
     std::string faults;
-    template <class Spec, class T>
-    void operator()(const Spec& spec, T& member) {
-        const std::string key = fieldKey(spec);
+    template <class Field, class T>
+    void operator()(const Field& field, T& member) {
+        const std::string key = fieldKey(field);
         ++fields;
         if (!keys.insert(key).second) faults += " repeated key " + key;
         if (!members.insert(&member).second) faults += " second key for a member: " + key;
-        if constexpr (isFloatField<Spec, T>) {
-            if (!(spec.min < spec.max) || spec.reset < spec.min || spec.reset > spec.max)
+        if constexpr (isFloatField<Field, T>) {
+            if (!(field.min < field.max) || field.reset < field.min || field.reset > field.max)
                 faults += " reset outside range: " + key;
         }
     }

@@ -40,18 +40,18 @@ inline constexpr bool kNotKeyed = false;
 inline const char* fieldKey(const char* key) { return key; }
 inline const char* fieldKey(const FloatField& field) { return field.key; }
 
-template <class Spec, class Value>
+template <class Field, class Value>
 inline constexpr bool isFloatField =
-    std::is_same_v<std::decay_t<Spec>, FloatField> && std::is_same_v<std::decay_t<Value>, float>;
+    std::is_same_v<std::decay_t<Field>, FloatField> && std::is_same_v<std::decay_t<Value>, float>;
 
 // The animatable number of `record` whose key is `key`; null for any other key,
 // so a name that is not in the list never reaches another field.
 template <class Record, class FieldsFn>
 float* animatableField(Record& record, FieldsFn fields, const std::string& key) {
     float* found = nullptr;
-    fields(record, [&](const auto& spec, auto& value) {
-        if constexpr (isFloatField<decltype(spec), decltype(value)>) {
-            if (!found && spec.animatable && key == spec.key) found = &value;
+    fields(record, [&](const auto& field, auto& value) {
+        if constexpr (isFloatField<decltype(field), decltype(value)>) {
+            if (!found && field.animatable && key == field.key) found = &value;
         }
     });
     return found;
@@ -60,7 +60,7 @@ float* animatableField(Record& record, FieldsFn fields, const std::string& key) 
 // Sets every described number of `record` to its reset value.
 template <class Record, class FieldsFn>
 void resetFloatFields(Record& record, FieldsFn fields) {
-    fields(record, [](const auto& spec, auto& value) {
-        if constexpr (isFloatField<decltype(spec), decltype(value)>) value = spec.reset;
+    fields(record, [](const auto& field, auto& value) {
+        if constexpr (isFloatField<decltype(field), decltype(value)>) value = field.reset;
     });
 }
