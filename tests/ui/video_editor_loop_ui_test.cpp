@@ -60,6 +60,15 @@ protected:
         }
         ASSERT_FALSE(app.videoMode.awaitingFrames);
     }
+    // Only real window events from here on, and real waits, so every event
+    // comes in as it does for a user: while the loop sleeps.
+    void takeRealWindowEvents() {
+        app.beforeInterfaceFrame = nullptr;
+        app.idleWait = [this](int ms) {
+            lastWait = ms;
+            SDL_WaitEventTimeout(nullptr, ms);
+        };
+    }
     // Runs iterations (sleeping a little between awake ones) until `done` or 20 s passed.
     template <class Done> bool stepUntil(Done done) {
         const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
@@ -263,12 +272,7 @@ TEST_F(VideoEditorLoopUi, AClickOpensAMenuAndRunsAnItemInTheNextFrames) {
     openClip("0x6080a0");
     ui_test::XConnection x(app.window);
     if (!x.onX11()) GTEST_SKIP() << "not on X11";
-    app.beforeInterfaceFrame = nullptr;  // real window events only
-    // Real waits, so every event comes in as it does for a user: while the loop sleeps.
-    app.idleWait = [this](int ms) {
-        lastWait = ms;
-        SDL_WaitEventTimeout(nullptr, ms);
-    };
+    takeRealWindowEvents();
     ASSERT_TRUE(stepUntil([&] { return lastWait == 250; }));
 
     const auto runFrames = [&](int frames) {
@@ -329,11 +333,7 @@ TEST_F(VideoEditorLoopUi, TheExportWindowsButtonsActOnOneShortClickDuringARun) {
     openClip("0x6080a0");
     ui_test::XConnection x(app.window);
     if (!x.onX11()) GTEST_SKIP() << "not on X11";
-    app.beforeInterfaceFrame = nullptr;  // real window events only
-    app.idleWait = [this](int ms) {
-        lastWait = ms;
-        SDL_WaitEventTimeout(nullptr, ms);
-    };
+    takeRealWindowEvents();
     VideoMode& vm = app.videoMode;
     // A run far longer than the test, at a size that makes an iteration of
     // the loop take about as long as the click or longer.
