@@ -212,7 +212,9 @@ TEST(RunCapture, CollectsAllOutputAndStandardError) {
     // The error file is gone afterwards; nothing else is left in the private folder.
     const std::string folder = privateTempFolder();
     ASSERT_FALSE(folder.empty());
-    EXPECT_TRUE(std::filesystem::is_empty(folder));
+    std::string left;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) left += entry.path().filename().string() + " ";
+    EXPECT_EQ(left, "");
 }
 
 // The private folder is made once a process, at its first use, in the
@@ -261,6 +263,7 @@ TEST(TempFiles, APlantedLinkDoesNotRedirectTheLog) {
     ASSERT_TRUE(proc.start({"sh", "-c", "echo again >&2"}, false, false, log, error));
     proc.wait();
     EXPECT_EQ(readPrivateFile(log), "again\n");
+    std::filesystem::remove(log);  // the private folder is the whole program's
 }
 
 TEST(TempFiles, ThePrivateFolderIsRemovedAtExit) {
