@@ -287,8 +287,8 @@ void AppExport1080p10s(benchmark::State& state) {
         const ThreadCpu threads0 = threadCpuSeconds();
         const double t0 = wallSeconds();
         vm.beginExport();
-        if (!vm.exporting) return state.SkipWithError(vm.exportResult.c_str());
-        while (vm.exporting) {
+        if (!vm.exportRun.exporting) return state.SkipWithError(vm.exportRun.exportResult.c_str());
+        while (vm.exportRun.exporting) {
             pace.app.runIteration();
             ++slices;
             if (wallSeconds() - lastSample > 0.05) {
@@ -302,7 +302,7 @@ void AppExport1080p10s(benchmark::State& state) {
         state.counters["export_cpu_ffmpeg_s"] = childrenCpuSeconds() - children0;
         state.counters["export_cpu_rasteriser_s"] = threads.rasteriser - threads0.rasteriser;
         state.counters["export_cpu_app_threads_s"] = threads.others - threads0.others;
-        if (vm.exportFailed) return state.SkipWithError(vm.exportResult.c_str());
+        if (vm.exportRun.exportFailed) return state.SkipWithError(vm.exportRun.exportResult.c_str());
 
         // The export's own arguments; its raw-picture input replaced by the clip.
         std::vector<std::string> args;
@@ -342,7 +342,7 @@ void AppExport1080p10s(benchmark::State& state) {
         state.counters["vs_floor"] = exportSeconds / floor.seconds;
         state.counters["slices"] = static_cast<double>(slices);
         state.counters["presents"] = static_cast<double>(pace.app.presentedFrames - presents0);
-        state.counters["frames"] = static_cast<double>(vm.exportFramesWritten);
+        state.counters["frames"] = static_cast<double>(vm.exportRun.exportFramesWritten);
         std::remove(vm.exportSettings.path.c_str());
         std::remove(settings.path.c_str());
     }
@@ -660,15 +660,15 @@ AppExportRun exportThroughApp(PaceApp& pace, const std::string& path) {
     const ThreadCpu threads0 = threadCpuSeconds();
     const double t0 = wallSeconds();
     vm.beginExport();
-    if (!vm.exporting) return run;
-    while (vm.exporting) pace.app.runIteration();
+    if (!vm.exportRun.exporting) return run;
+    while (vm.exportRun.exporting) pace.app.runIteration();
     run.seconds = wallSeconds() - t0;
     run.cpu = treeCpuSeconds() - cpu0;
     const ThreadCpu threads = threadCpuSeconds();
     run.ffmpeg = childrenCpuSeconds() - children0;
     run.rasteriser = threads.rasteriser - threads0.rasteriser;
     run.appThreads = threads.others - threads0.others;
-    run.ok = !vm.exportFailed;
+    run.ok = !vm.exportRun.exportFailed;
     std::remove(vm.exportSettings.path.c_str());
     return run;
 }
@@ -700,7 +700,7 @@ void AppCompositeExport1080p250Frames(benchmark::State& state) {
         if (!buildComposite(pace)) return state.SkipWithError("the composite could not be built");
         const CompositorCounters before = vm.exportCompositor.counters;
         const AppExportRun composite = exportThroughApp(pace, tempFilePath("bench_composite_export.mp4"));
-        if (!composite.ok) return state.SkipWithError(vm.exportResult.c_str());
+        if (!composite.ok) return state.SkipWithError(vm.exportRun.exportResult.c_str());
         compositorCounters(state, vm.exportCompositor.counters, before, 1.0, "");
 
         // Beside it: the second copy read from a file of its own, so the
@@ -764,7 +764,7 @@ void AppCompositeExport1080p250Frames(benchmark::State& state) {
         state.counters["plain_ffmpeg_s"] = plain.ffmpeg;
         state.counters["floor_s"] = floor.ok ? floor.seconds : 0;
         state.counters["floor_cpu_s"] = floor.ok ? floor.cpu : 0;
-        state.counters["frames"] = static_cast<double>(vm.exportFramesWritten);
+        state.counters["frames"] = static_cast<double>(vm.exportRun.exportFramesWritten);
         double load[3] = {0, 0, 0};
         if (getloadavg(load, 3) > 0) state.counters["load_1min"] = load[0];
         std::remove(settings.path.c_str());

@@ -94,10 +94,10 @@ void VideoExportStep1080p250Frames(benchmark::State& state) {
         vm.exportPath = tempFilePath("bench_video_export.mp4");
         const auto t0 = std::chrono::steady_clock::now();
         vm.beginExport();
-        if (!vm.exporting) return state.SkipWithError(vm.exportResult.c_str());
-        while (vm.exporting) vm.exportStep(editor.pipeline);
+        if (!vm.exportRun.exporting) return state.SkipWithError(vm.exportRun.exportResult.c_str());
+        while (vm.exportRun.exporting) vm.exportStep(editor.pipeline);
         runSeconds += secondsSince(t0);
-        if (vm.exportFailed) return state.SkipWithError(vm.exportResult.c_str());
+        if (vm.exportRun.exportFailed) return state.SkipWithError(vm.exportRun.exportResult.c_str());
 
         // The stages alone. Decoding: the same frames at the same size.
         std::vector<FramePtr> frames;

@@ -18,7 +18,6 @@
 
 #include "grade/records/grade_state.h"
 #include "media/audio_engine.h"
-#include "media/export_job.h"
 #include "media/export_presets.h"
 #include "media/export_settings.h"
 #include "media/frame_decoder.h"
@@ -39,6 +38,7 @@
 #include "gfx_ui/tracking/tracker_state.h"
 #include "graphics/mat2d.h"
 #include "video_ui/canvas/canvas_overlay.h"
+#include "video_ui/export/export_run_state.h"
 #include "video_ui/import/import_queue.h"
 #include "video_ui/preview/preview_sound.h"
 #include "video_ui/speech/speech_settings.h"
@@ -100,7 +100,7 @@ public:
     // The playhead stands on a frame whose final picture the preview has not
     // drawn yet (nothing drawn, or drawn from a stand-in frame while the
     // decoder brings the one asked for).
-    bool previewBehindPlayhead() const { return active && !exporting && playhead != lastSettledPlayhead; }
+    bool previewBehindPlayhead() const { return active && !exportRun.exporting && playhead != lastSettledPlayhead; }
     FrameDecoder* decoderFor(const Clip& clip, int width, int height, bool forExport);
     int previewWidth() const;
     int previewHeight() const;
@@ -784,18 +784,8 @@ public:
     std::array<std::string, 14> exportMetadata;  // in the order of metadataKeys()
     std::vector<std::pair<std::string, std::string>> exportCustomMeta;  // further key, value rows
     int exportRange = 0;                        // 0 "Whole timeline", 1 "In / Out range"
-    bool exporting = false;
-    bool exportDone = false;    // a run ended and its result waits to be shown
-    bool exportFailed = false;  // the last start or run failed or was cancelled
-    bool exportAudioOnly = false;
-    int64_t exportFrame = 0;  // next frame to render; the progress estimate of a sound-only run
-    int64_t exportFramesWritten = 0;
-    int64_t exportStartTime = 0;  // steady clock, nanoseconds
-    std::string exportResult;
-    unsigned exportFbo = 0, exportTexture = 0;
-    int exportRenderW = 0, exportRenderH = 0;
-    std::vector<uint8_t> exportPixels;  // one RGBA read-back buffer for the whole run
-    ExportJob exportJob;
+    // The run in progress, or the last one's result (export/export_run_state.h).
+    ExportRun exportRun;
 
     // Speech to text of the timeline's media, with the options of its panel.
     TranscribeJob transcribe;

@@ -610,7 +610,7 @@ TEST_F(ExportDialogUi, ExportWithoutFfmpegOpensFfmpegNeeded) {
         import_test::ToolFolder nothing;  // an empty search path and an empty tool folder
         ASSERT_TRUE(press(kDialog, "Export##start"));
         driver.step(3);
-        EXPECT_FALSE(vm.exporting);
+        EXPECT_FALSE(vm.exportRun.exporting);
         EXPECT_FALSE(popupShown(kDialog));
         EXPECT_TRUE(popupShown("FFmpeg needed"));
         EXPECT_TRUE(shows("Video import, playback and export use FFmpeg (free). It was not found."));
@@ -648,27 +648,27 @@ TEST_F(ExportDialogUi, ARunShowsProgressThenTheResultWithItsTwoButtons) {
     openDialog();
     vm.exportPath = media.file("out.mp4").string();
     ASSERT_TRUE(press(kDialog, "Export##start"));
-    ASSERT_TRUE(vm.exporting || vm.exportDone) << vm.exportResult;
+    ASSERT_TRUE(vm.exportRun.exporting || vm.exportRun.exportDone) << vm.exportRun.exportResult;
     bool sawProgress = false;
-    for (int i = 0; i < 600 && vm.exporting; ++i) {
+    for (int i = 0; i < 600 && vm.exportRun.exporting; ++i) {
         driver.step();
         if (shows(" frames  ") && shows(" fps  ETA ")) sawProgress = true;
     }
-    ASSERT_FALSE(vm.exporting);
+    ASSERT_FALSE(vm.exportRun.exporting);
     driver.step();
-    EXPECT_TRUE(sawProgress || vm.exportFramesWritten > 0);
+    EXPECT_TRUE(sawProgress || vm.exportRun.exportFramesWritten > 0);
     EXPECT_TRUE(shows("Done: 25 frames")) << text.text();
     EXPECT_TRUE(fs::file_size(media.file("out.mp4")) > 0);
     ASSERT_TRUE(press(kDialog, "Export again"));
     driver.step();
     EXPECT_NE(driver.find(kDialog, "Export##start"), nullptr) << "the form again";
-    EXPECT_FALSE(vm.exportDone);
-    vm.exportDone = true;
+    EXPECT_FALSE(vm.exportRun.exportDone);
+    vm.exportRun.exportDone = true;
     driver.step();
     ASSERT_TRUE(press(kDialog, "Close"));
     driver.step();
     EXPECT_FALSE(popupShown(kDialog));
-    EXPECT_FALSE(vm.exportDone);
+    EXPECT_FALSE(vm.exportRun.exportDone);
 }
 
 TEST_F(ExportDialogUi, CancelLeavesNoPartialFileAndAnAudioOnlyRunShowsTheSoundView) {
@@ -682,7 +682,7 @@ TEST_F(ExportDialogUi, CancelLeavesNoPartialFileAndAnAudioOnlyRunShowsTheSoundVi
     openDialog();
     vm.exportPath = media.file("partial.mp4").string();
     ASSERT_TRUE(press(kDialog, "Export##start"));
-    ASSERT_TRUE(vm.exporting) << vm.exportResult;
+    ASSERT_TRUE(vm.exportRun.exporting) << vm.exportRun.exportResult;
     driver.step(2);
     EXPECT_TRUE(shows(vm.exportSettings.path)) << "the output path under the bar";
     EXPECT_TRUE(shows(" / 250 frames  ")) << text.text();
@@ -691,13 +691,13 @@ TEST_F(ExportDialogUi, CancelLeavesNoPartialFileAndAnAudioOnlyRunShowsTheSoundVi
     // long cannot end between the two frames).
     vm.showExportDialog = true;
     driver.step();
-    ASSERT_TRUE(vm.exporting);
+    ASSERT_TRUE(vm.exportRun.exporting);
     EXPECT_NE(driver.find(kDialog, "Cancel"), nullptr);
     EXPECT_EQ(driver.find(kDialog, "Export##start"), nullptr);
     ASSERT_TRUE(press(kDialog, "Cancel"));
     driver.step();
-    EXPECT_FALSE(vm.exporting);
-    EXPECT_EQ(vm.exportResult, "Export cancelled");
+    EXPECT_FALSE(vm.exportRun.exporting);
+    EXPECT_EQ(vm.exportRun.exportResult, "Export cancelled");
     EXPECT_TRUE(shows("Export cancelled"));
     EXPECT_FALSE(fs::exists(media.file("partial.mp4")));
     for (const auto& entry : fs::directory_iterator(media.path()))
@@ -709,10 +709,10 @@ TEST_F(ExportDialogUi, CancelLeavesNoPartialFileAndAnAudioOnlyRunShowsTheSoundVi
     vm.exportPath = media.file("sound.wav").string();
     driver.step();
     ASSERT_TRUE(press(kDialog, "Export##start"));
-    ASSERT_TRUE(vm.exporting) << vm.exportResult;
+    ASSERT_TRUE(vm.exportRun.exporting) << vm.exportRun.exportResult;
     driver.step();
     EXPECT_TRUE(shows("Mixing and encoding the audio...")) << text.text();
-    for (int i = 0; i < 1200 && vm.exporting; ++i) driver.step();
+    for (int i = 0; i < 1200 && vm.exportRun.exporting; ++i) driver.step();
     driver.step();
     EXPECT_TRUE(shows("Done: audio")) << text.text();
 }
@@ -744,17 +744,17 @@ TEST_F(ExportDialogUi, ARunPresentsAtItsOwnPaceButAnswersInputAndItsEndAtOnce) {
         const bool cancelling = std::string(name) == "cancelled.mp4";
         vm.exportPath = media.file(name).string();
         ASSERT_TRUE(press(kDialog, "Export##start"));
-        ASSERT_TRUE(vm.exporting) << vm.exportResult;
+        ASSERT_TRUE(vm.exportRun.exporting) << vm.exportRun.exportResult;
         const int64_t pictures = vm.previewPictures, playhead = vm.playhead;
         const int64_t presentedBefore = app.presentedFrames;
         const auto started = std::chrono::steady_clock::now();
         std::set<int64_t> progress;
         int64_t presentedAtEnd = -1;
-        for (int i = 0; i < 6000 && vm.exporting; ++i) {
+        for (int i = 0; i < 6000 && vm.exportRun.exporting; ++i) {
             if (cancelling && progress.size() >= 3) break;
             const int64_t presented = app.presentedFrames;
             driver.step();
-            if (vm.exporting) {
+            if (vm.exportRun.exporting) {
                 if (framesShown() >= 0) progress.insert(framesShown());
             } else {
                 presentedAtEnd = app.presentedFrames - presented;
@@ -768,7 +768,7 @@ TEST_F(ExportDialogUi, ARunPresentsAtItsOwnPaceButAnswersInputAndItsEndAtOnce) {
         EXPECT_EQ(vm.playhead, playhead);
 
         if (!cancelling) {
-            ASSERT_FALSE(vm.exporting) << "the export did not end";
+            ASSERT_FALSE(vm.exportRun.exporting) << "the export did not end";
             EXPECT_EQ(presentedAtEnd, 1) << "the iteration that ended the export presented its result";
             EXPECT_TRUE(shows("Done: 250 frames")) << text.text();
             EXPECT_GT(fs::file_size(media.file(name)), 0u);
@@ -776,11 +776,11 @@ TEST_F(ExportDialogUi, ARunPresentsAtItsOwnPaceButAnswersInputAndItsEndAtOnce) {
             driver.step();
             continue;
         }
-        ASSERT_TRUE(vm.exporting) << "the export ended before the click";
+        ASSERT_TRUE(vm.exportRun.exporting) << "the export ended before the click";
         driver.step(2);  // the dialog's layout settles
         const int64_t beforeClick = app.presentedFrames;
         ASSERT_TRUE(driver.click(kDialog, "Cancel"));
-        EXPECT_FALSE(vm.exporting) << "the release cancelled the export";
+        EXPECT_FALSE(vm.exportRun.exporting) << "the release cancelled the export";
         EXPECT_EQ(app.presentedFrames - beforeClick, 3) << "the pointer's move, press and release were presented";
         const int64_t beforePage = app.presentedFrames;
         driver.step();

@@ -29,7 +29,7 @@ protected:
         vm.beginExport();
         int slices = 0;
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-        while (vm.exporting && std::chrono::steady_clock::now() < until) {
+        while (vm.exportRun.exporting && std::chrono::steady_clock::now() < until) {
             vm.exportStep(pipeline);
             ++slices;
         }
@@ -37,10 +37,10 @@ protected:
     }
     // What every end of a run leaves behind.
     void expectRunFreed() {
-        EXPECT_FALSE(vm.exporting);
-        EXPECT_TRUE(vm.exportDone);
-        EXPECT_EQ(vm.exportFbo, 0u);
-        EXPECT_EQ(vm.exportTexture, 0u);
+        EXPECT_FALSE(vm.exportRun.exporting);
+        EXPECT_TRUE(vm.exportRun.exportDone);
+        EXPECT_EQ(vm.exportRun.exportFbo, 0u);
+        EXPECT_EQ(vm.exportRun.exportTexture, 0u);
         for (const auto& entry : vm.decoders) EXPECT_NE(entry.first.back(), 'E') << entry.first;
         EXPECT_EQ(vm.exportCompositor.vao, 0u);
         EXPECT_EQ(vm.exportCompositor.accFbo[0], 0u);
@@ -80,12 +80,12 @@ TEST_F(VideoExportRun, PictureFormatsAtTheTimelineSizeFittedAndFilled) {
         vm.exportSettings.fit = c.fit;
         vm.exportPath = out(std::string("picture") + std::to_string(c.format));
         runToEnd();
-        ASSERT_FALSE(vm.exportFailed) << vm.exportResult;
+        ASSERT_FALSE(vm.exportRun.exportFailed) << vm.exportRun.exportResult;
         const std::string written = vm.exportPath + "." + formatExtension(c.format);
         EXPECT_EQ(vm.exportSettings.path, written);
-        EXPECT_TRUE(startsWith(vm.exportResult, "Done: 10 frames in ")) << vm.exportResult;
-        EXPECT_NE(vm.exportResult.find(" fps)\n" + written), std::string::npos) << vm.exportResult;
-        EXPECT_EQ(vm.exportFramesWritten, 10);
+        EXPECT_TRUE(startsWith(vm.exportRun.exportResult, "Done: 10 frames in ")) << vm.exportRun.exportResult;
+        EXPECT_NE(vm.exportRun.exportResult.find(" fps)\n" + written), std::string::npos) << vm.exportRun.exportResult;
+        EXPECT_EQ(vm.exportRun.exportFramesWritten, 10);
         expectRunFreed();
         const MediaInfo info = probeMedia(written);
         ASSERT_TRUE(info.ok) << info.error;
@@ -102,7 +102,7 @@ TEST_F(VideoExportRun, TheFramesArriveInOrderFromTheExportDecoders) {
     vm.exportSettings.format = 18;  // FFV1: close to lossless after the colour conversion
     vm.exportPath = out("order.mkv");
     runToEnd();
-    ASSERT_FALSE(vm.exportFailed) << vm.exportResult;
+    ASSERT_FALSE(vm.exportRun.exportFailed) << vm.exportRun.exportResult;
     const MediaInfo info = probeMedia(vm.exportSettings.path);
     ASSERT_TRUE(info.ok);
     FrameDecoder decoder(info, 64, 48, 64 << 20, false);
@@ -138,22 +138,22 @@ TEST_F(VideoExportRun, EveryFrameArrivesOnceInOrderAcrossSliceEnds) {
     vm.exportSettings.format = 18;  // FFV1
     vm.exportPath = out("sliced.mkv");
     vm.beginExport();
-    ASSERT_TRUE(vm.exporting) << vm.exportResult;
+    ASSERT_TRUE(vm.exportRun.exporting) << vm.exportRun.exportResult;
     int slices = 0;
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-    while (vm.exporting && std::chrono::steady_clock::now() < until) {
-        const int64_t before = vm.exportFramesWritten;
+    while (vm.exportRun.exporting && std::chrono::steady_clock::now() < until) {
+        const int64_t before = vm.exportRun.exportFramesWritten;
         vm.exportStep(pipeline);
         ++slices;
-        if (vm.exporting) {
-            EXPECT_GT(vm.exportFramesWritten, before) << "every slice writes at least one frame";
-            EXPECT_EQ(graded.size(), static_cast<size_t>(vm.exportFramesWritten))
+        if (vm.exportRun.exporting) {
+            EXPECT_GT(vm.exportRun.exportFramesWritten, before) << "every slice writes at least one frame";
+            EXPECT_EQ(graded.size(), static_cast<size_t>(vm.exportRun.exportFramesWritten))
                 << "a slice ends with every frame it rendered written";
         }
     }
-    ASSERT_FALSE(vm.exportFailed) << vm.exportResult;
+    ASSERT_FALSE(vm.exportRun.exportFailed) << vm.exportRun.exportResult;
     EXPECT_GT(slices, 2);
-    EXPECT_EQ(vm.exportFramesWritten, kFrames);
+    EXPECT_EQ(vm.exportRun.exportFramesWritten, kFrames);
     ASSERT_EQ(graded.size(), static_cast<size_t>(kFrames));
     for (int64_t n = 0; n < kFrames; ++n) EXPECT_EQ(graded[static_cast<size_t>(n)], n);
     const MediaInfo info = probeMedia(vm.exportSettings.path);
@@ -179,17 +179,17 @@ TEST_F(VideoExportRun, SoundOnlyProgressApproachesTheEndUntilFfmpegExits) {
     vm.exportSettings.format = 23;  // WAV
     vm.exportPath = out("sound.wav");
     vm.beginExport();
-    ASSERT_TRUE(vm.exporting) << vm.exportResult;
-    EXPECT_TRUE(vm.exportAudioOnly);
-    EXPECT_EQ(vm.exportFbo, 0u);
+    ASSERT_TRUE(vm.exportRun.exporting) << vm.exportRun.exportResult;
+    EXPECT_TRUE(vm.exportRun.exportAudioOnly);
+    EXPECT_EQ(vm.exportRun.exportFbo, 0u);
     std::vector<int64_t> progress;
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (vm.exporting && std::chrono::steady_clock::now() < until) {
+    while (vm.exportRun.exporting && std::chrono::steady_clock::now() < until) {
         vm.exportStep(pipeline);
-        if (vm.exporting) progress.push_back(vm.exportFrame);
+        if (vm.exportRun.exporting) progress.push_back(vm.exportRun.exportFrame);
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
-    ASSERT_FALSE(vm.exportFailed) << vm.exportResult;
+    ASSERT_FALSE(vm.exportRun.exportFailed) << vm.exportRun.exportResult;
     ASSERT_FALSE(progress.empty()) << "ffmpeg takes longer to start than one slice";
     for (size_t i = 0; i < progress.size(); ++i) {
         EXPECT_LE(progress[i], 24);
@@ -197,8 +197,8 @@ TEST_F(VideoExportRun, SoundOnlyProgressApproachesTheEndUntilFfmpegExits) {
             EXPECT_GE(progress[i], progress[i - 1]);
         }
     }
-    EXPECT_EQ(vm.exportFrame, 25);
-    EXPECT_TRUE(startsWith(vm.exportResult, "Done: audio, 1.0 s of sound in ")) << vm.exportResult;
+    EXPECT_EQ(vm.exportRun.exportFrame, 25);
+    EXPECT_TRUE(startsWith(vm.exportRun.exportResult, "Done: audio, 1.0 s of sound in ")) << vm.exportRun.exportResult;
     expectRunFreed();
     const MediaInfo info = probeMedia(vm.exportSettings.path);
     ASSERT_TRUE(info.ok);
@@ -221,7 +221,7 @@ TEST_F(VideoExportRun, TheFormatsExtensionIsForcedOntoThePath) {
     for (const Case& c : cases) {
         vm.exportPath = c.typed;
         runToEnd();
-        ASSERT_FALSE(vm.exportFailed) << vm.exportResult;
+        ASSERT_FALSE(vm.exportRun.exportFailed) << vm.exportRun.exportResult;
         EXPECT_EQ(vm.exportSettings.path, c.written);
         EXPECT_TRUE(fs::exists(c.written)) << c.written;
     }
@@ -241,8 +241,8 @@ TEST_F(VideoExportRun, TheRangeFromInOutAndItsFallbackToTheWholeTimeline) {
         vm.exportRange = c.range;
         vm.exportPath = out("range.mp4");
         runToEnd();
-        ASSERT_FALSE(vm.exportFailed) << vm.exportResult;
-        EXPECT_EQ(vm.exportFramesWritten, c.frames) << c.in << ".." << c.out;
+        ASSERT_FALSE(vm.exportRun.exportFailed) << vm.exportRun.exportResult;
+        EXPECT_EQ(vm.exportRun.exportFramesWritten, c.frames) << c.in << ".." << c.out;
         const MediaInfo info = probeMedia(vm.exportSettings.path);
         EXPECT_NEAR(info.duration, c.frames / 25.0, 0.03);
     }
@@ -260,14 +260,14 @@ TEST_F(VideoExportRun, MetadataCopiedWithoutTheExcludedKeysAndTheFormWinning) {
     vm.exportCustomMeta = {{"location", "Here"}, {"", "no key"}, {"empty", ""}};
     vm.exportPath = out("tagged-out.mp4");
     vm.beginExport();
-    ASSERT_TRUE(vm.exporting) << vm.exportResult;
+    ASSERT_TRUE(vm.exportRun.exporting) << vm.exportRun.exportResult;
     const std::map<std::string, std::string> expected = {
         {"artist", "Source artist"}, {"comment", "From the source"}, {"creation_time", "2024-05-01"},
         {"date", "2024-05-01"},      {"encoder", "Korvane"},         {"location", "Here"},
         {"title", "My title"}};
     EXPECT_EQ(vm.exportSettings.metadata, expected);
-    while (vm.exporting) vm.exportStep(pipeline);
-    ASSERT_FALSE(vm.exportFailed) << vm.exportResult;
+    while (vm.exportRun.exporting) vm.exportStep(pipeline);
+    ASSERT_FALSE(vm.exportRun.exportFailed) << vm.exportRun.exportResult;
     const MediaInfo info = probeMedia(vm.exportSettings.path);
     EXPECT_EQ(info.formatTags.at("title"), "My title");
     EXPECT_EQ(info.formatTags.at("artist"), "Source artist");
@@ -304,9 +304,10 @@ TEST_F(VideoExportRun, SubRipBesideTheOutputWithCuesCutToTheRange) {
     vm.writeSrtBeside = true;
     vm.exportPath = out("captioned.mp4");
     runToEnd();
-    ASSERT_FALSE(vm.exportFailed) << vm.exportResult;
+    ASSERT_FALSE(vm.exportRun.exportFailed) << vm.exportRun.exportResult;
     const std::string srt = out("captioned.srt");
-    EXPECT_NE(vm.exportResult.find(out("captioned.mp4") + "\n" + srt), std::string::npos) << vm.exportResult;
+    EXPECT_NE(vm.exportRun.exportResult.find(out("captioned.mp4") + "\n" + srt), std::string::npos)
+        << vm.exportRun.exportResult;
     std::vector<SubtitleCue> cues;
     ASSERT_TRUE(readSubtitleFile(srt, cues));
     ASSERT_EQ(cues.size(), 2u);
@@ -322,9 +323,9 @@ TEST_F(VideoExportRun, SubRipBesideTheOutputWithCuesCutToTheRange) {
     vm.timeline.out = 44;
     vm.exportPath = out("plain.mp4");
     runToEnd();
-    ASSERT_FALSE(vm.exportFailed) << vm.exportResult;
+    ASSERT_FALSE(vm.exportRun.exportFailed) << vm.exportRun.exportResult;
     EXPECT_FALSE(fs::exists(out("plain.srt")));
-    EXPECT_EQ(vm.exportResult.find('\n'), vm.exportResult.rfind('\n'));
+    EXPECT_EQ(vm.exportRun.exportResult.find('\n'), vm.exportRun.exportResult.rfind('\n'));
 
     // A subtitle file that cannot be written (a folder holds its name) is
     // named in the result with the reason; the video itself is written.
@@ -333,26 +334,26 @@ TEST_F(VideoExportRun, SubRipBesideTheOutputWithCuesCutToTheRange) {
     vm.exportPath = out("blocked.mp4");
     fs::create_directory(out("blocked.srt"));
     runToEnd();
-    ASSERT_FALSE(vm.exportFailed) << vm.exportResult;
+    ASSERT_FALSE(vm.exportRun.exportFailed) << vm.exportRun.exportResult;
     EXPECT_TRUE(fs::is_regular_file(out("blocked.mp4")));
-    EXPECT_NE(vm.exportResult.find("\n(could not write " + out("blocked.srt") + ": "), std::string::npos)
-        << vm.exportResult;
+    EXPECT_NE(vm.exportRun.exportResult.find("\n(could not write " + out("blocked.srt") + ": "), std::string::npos)
+        << vm.exportRun.exportResult;
 }
 
 TEST_F(VideoExportRun, EachFailureText) {
     // No path.
     blankTimeline(5);
     vm.beginExport();
-    EXPECT_EQ(vm.exportResult, "Choose an output file first");
-    EXPECT_TRUE(vm.exportFailed);
-    EXPECT_FALSE(vm.exporting);
+    EXPECT_EQ(vm.exportRun.exportResult, "Choose an output file first");
+    EXPECT_TRUE(vm.exportRun.exportFailed);
+    EXPECT_FALSE(vm.exportRun.exporting);
 
     // An empty range.
     vm.timeline.length = 0;
     vm.exportPath = out("empty.mp4");
     vm.beginExport();
-    EXPECT_EQ(vm.exportResult, "Nothing to export (timeline is empty)");
-    EXPECT_FALSE(vm.exporting);
+    EXPECT_EQ(vm.exportRun.exportResult, "Nothing to export (timeline is empty)");
+    EXPECT_FALSE(vm.exportRun.exporting);
     EXPECT_FALSE(fs::exists(out("empty.mp4")));
 
     // A frame the compositor cannot render: the encoder is killed, the file stays.
@@ -360,8 +361,8 @@ TEST_F(VideoExportRun, EachFailureText) {
     vm.exportCompositor.sources.layer = "this is not a shader";
     vm.exportPath = out("unrendered.mp4");
     runToEnd();
-    EXPECT_EQ(vm.exportResult, "render failed");
-    EXPECT_TRUE(vm.exportFailed);
+    EXPECT_EQ(vm.exportRun.exportResult, "render failed");
+    EXPECT_TRUE(vm.exportRun.exportFailed);
     expectRunFreed();
     vm.exportCompositor.sources = builtInCompositorSources();
 
@@ -369,12 +370,12 @@ TEST_F(VideoExportRun, EachFailureText) {
         // ffmpeg missing.
         import_test::ToolFolder tools;
         vm.exportPath = out("noffmpeg.mp4");
-        vm.exportDone = false;
+        vm.exportRun.exportDone = false;
         vm.beginExport();
-        EXPECT_EQ(vm.exportResult, "ffmpeg not found (Video > FFmpeg location...)");
-        EXPECT_TRUE(vm.exportFailed);
-        EXPECT_FALSE(vm.exporting);
-        EXPECT_FALSE(vm.exportDone);
+        EXPECT_EQ(vm.exportRun.exportResult, "ffmpeg not found (Video > FFmpeg location...)");
+        EXPECT_TRUE(vm.exportRun.exportFailed);
+        EXPECT_FALSE(vm.exportRun.exporting);
+        EXPECT_FALSE(vm.exportRun.exportDone);
     }
     {
         // ffmpeg dying mid-run: its exit code and log.
@@ -384,10 +385,10 @@ TEST_F(VideoExportRun, EachFailureText) {
         vm.exportPath = out("died.mp4");
         const int slices = runToEnd();
         EXPECT_GE(slices, 1);
-        EXPECT_TRUE(vm.exportFailed);
-        EXPECT_NE(vm.exportResult.find("exit 3"), std::string::npos) << vm.exportResult;
-        EXPECT_NE(vm.exportResult.find("dying on purpose"), std::string::npos) << vm.exportResult;
-        EXPECT_LT(vm.exportFramesWritten, 400);
+        EXPECT_TRUE(vm.exportRun.exportFailed);
+        EXPECT_NE(vm.exportRun.exportResult.find("exit 3"), std::string::npos) << vm.exportRun.exportResult;
+        EXPECT_NE(vm.exportRun.exportResult.find("dying on purpose"), std::string::npos) << vm.exportRun.exportResult;
+        EXPECT_LT(vm.exportRun.exportFramesWritten, 400);
         expectRunFreed();
     }
 }
@@ -403,8 +404,8 @@ TEST_F(VideoExportRun, TheOutputMayNotBeOneOfTheSourceFiles) {
     for (const std::string& path : {out("sub/../numbers.mp4"), out("link.mp4"), out("numbers.mov")}) {
         vm.exportPath = path;
         vm.beginExport();
-        EXPECT_EQ(vm.exportResult, "The output file is one of the timeline's source files") << path;
-        EXPECT_FALSE(vm.exporting);
+        EXPECT_EQ(vm.exportRun.exportResult, "The output file is one of the timeline's source files") << path;
+        EXPECT_FALSE(vm.exportRun.exporting);
         EXPECT_EQ(fs::file_size(clipPath), size);
     }
     // A file shown only inside a composition the timeline shows.
@@ -421,8 +422,8 @@ TEST_F(VideoExportRun, TheOutputMayNotBeOneOfTheSourceFiles) {
     ASSERT_GT(vm.timeline.addClip(track("V2"), shows, 0), 0);
     vm.exportPath = nestedPath;
     vm.beginExport();
-    EXPECT_EQ(vm.exportResult, "The output file is one of the timeline's source files");
-    EXPECT_FALSE(vm.exporting);
+    EXPECT_EQ(vm.exportRun.exportResult, "The output file is one of the timeline's source files");
+    EXPECT_FALSE(vm.exportRun.exporting);
 }
 
 TEST_F(VideoExportRun, CancelLeavesNoPartialFileAndSlicesKeepTheInterfaceLive) {
@@ -432,15 +433,15 @@ TEST_F(VideoExportRun, CancelLeavesNoPartialFileAndSlicesKeepTheInterfaceLive) {
     vm.setPlaySpeed(1);
     vm.exportPath = out("cancelled.mp4");
     vm.beginExport();
-    ASSERT_TRUE(vm.exporting) << vm.exportResult;
+    ASSERT_TRUE(vm.exportRun.exporting) << vm.exportRun.exportResult;
     EXPECT_FALSE(vm.playing) << "a run stops playback";
     int slices = 0;
-    while (vm.exporting && vm.exportFramesWritten < 150) {
-        const int64_t before = vm.exportFramesWritten;
+    while (vm.exportRun.exporting && vm.exportRun.exportFramesWritten < 150) {
+        const int64_t before = vm.exportRun.exportFramesWritten;
         const auto start = std::chrono::steady_clock::now();
         vm.exportStep(pipeline);
         const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-        EXPECT_GE(vm.exportFramesWritten, before + 1) << "every slice renders at least one frame";
+        EXPECT_GE(vm.exportRun.exportFramesWritten, before + 1) << "every slice renders at least one frame";
         // The slice ends after about 50 ms; one frame may run over it.
         EXPECT_LT(ms, 2000.0);
         ++slices;
@@ -455,8 +456,8 @@ TEST_F(VideoExportRun, CancelLeavesNoPartialFileAndSlicesKeepTheInterfaceLive) {
     vm.stopPlayback();
 
     vm.finishExport(true);
-    EXPECT_EQ(vm.exportResult, "Export cancelled");
-    EXPECT_TRUE(vm.exportFailed);
+    EXPECT_EQ(vm.exportRun.exportResult, "Export cancelled");
+    EXPECT_TRUE(vm.exportRun.exportFailed);
     EXPECT_FALSE(fs::exists(out("cancelled.mp4")));
     EXPECT_TRUE(fs::is_empty(media.path())) << "the partly written file goes with the cancel";
     expectRunFreed();
@@ -480,7 +481,7 @@ TEST_F(VideoExportRun, AnEarlierExportSurvivesARunThatDoesNotFinish) {
     vm.burnCaptions = false;
     vm.exportPath = out("export1.mp4");
     runToEnd();
-    ASSERT_FALSE(vm.exportFailed) << vm.exportResult;
+    ASSERT_FALSE(vm.exportRun.exportFailed) << vm.exportRun.exportResult;
     const auto readAll = [](const std::string& path) {
         std::ifstream in(path, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
@@ -508,8 +509,8 @@ TEST_F(VideoExportRun, AnEarlierExportSurvivesARunThatDoesNotFinish) {
          [&] {
              vm.timeline.length = 2000;
              vm.beginExport();
-             ASSERT_TRUE(vm.exporting) << vm.exportResult;
-             while (vm.exporting && vm.exportFramesWritten < 60) vm.exportStep(pipeline);
+             ASSERT_TRUE(vm.exportRun.exporting) << vm.exportRun.exportResult;
+             while (vm.exportRun.exporting && vm.exportRun.exportFramesWritten < 60) vm.exportStep(pipeline);
              vm.finishExport(true);
          },
          "Export cancelled"},
@@ -532,16 +533,16 @@ TEST_F(VideoExportRun, AnEarlierExportSurvivesARunThatDoesNotFinish) {
         SCOPED_TRACE(c.what);
         vm.timeline.length = 25;
         c.run();
-        EXPECT_FALSE(vm.exporting);
-        EXPECT_TRUE(vm.exportFailed);
-        EXPECT_TRUE(startsWith(vm.exportResult, c.result)) << vm.exportResult;
+        EXPECT_FALSE(vm.exportRun.exporting);
+        EXPECT_TRUE(vm.exportRun.exportFailed);
+        EXPECT_TRUE(startsWith(vm.exportRun.exportResult, c.result)) << vm.exportRun.exportResult;
         EXPECT_EQ(filesHere(), files) << "no partly written file is left";
         EXPECT_TRUE(readAll(out("export1.mp4")) == video) << "the earlier export is unchanged";
         EXPECT_EQ(readAll(out("export1.srt")), subtitles);
     }
 
     runToEnd();
-    ASSERT_FALSE(vm.exportFailed) << vm.exportResult;
+    ASSERT_FALSE(vm.exportRun.exportFailed) << vm.exportRun.exportResult;
     EXPECT_EQ(filesHere(), files);
     EXPECT_NE(readAll(out("export1.srt")).find("second take"), std::string::npos);
     EXPECT_NEAR(probeMedia(out("export1.mp4")).duration, 1.0, 0.05);
@@ -551,20 +552,20 @@ TEST_F(VideoExportRun, NewProjectAndClosingTheTimelineCancelARun) {
     blankTimeline(500);
     vm.exportPath = out("reset.mp4");
     vm.beginExport();
-    ASSERT_TRUE(vm.exporting);
+    ASSERT_TRUE(vm.exportRun.exporting);
     vm.exportStep(pipeline);
     vm.closeTimeline();
-    EXPECT_EQ(vm.exportResult, "Export cancelled");
+    EXPECT_EQ(vm.exportRun.exportResult, "Export cancelled");
     expectRunFreed();
 
     vm.setActive(true);
     vm.timeline.length = 500;
     vm.exportPath = out("reset2.mp4");
     vm.beginExport();
-    ASSERT_TRUE(vm.exporting);
+    ASSERT_TRUE(vm.exportRun.exporting);
     vm.newProject();
-    EXPECT_EQ(vm.exportResult, "Export cancelled");
-    EXPECT_FALSE(vm.exporting);
+    EXPECT_EQ(vm.exportRun.exportResult, "Export cancelled");
+    EXPECT_FALSE(vm.exportRun.exporting);
     EXPECT_TRUE(vm.exportPath.empty());
 }
 
@@ -583,7 +584,7 @@ TEST_F(VideoExportRun, CaptionsAreBurntInOnlyWhenAsked) {
     const auto brightest = [&](const std::string& name) {
         vm.exportPath = out(name);
         runToEnd();
-        EXPECT_FALSE(vm.exportFailed) << vm.exportResult;
+        EXPECT_FALSE(vm.exportRun.exportFailed) << vm.exportRun.exportResult;
         const MediaInfo info = probeMedia(vm.exportSettings.path);
         EXPECT_TRUE(info.ok) << info.error;
         FrameDecoder decoder(info, 160, 90, 64 << 20, false);
@@ -633,7 +634,7 @@ TEST_F(VideoExportRun, TheSoundOfANestedCompositionIsInTheExportAtItsPlace) {
     EXPECT_NEAR(items[0].sourceOffset, 0.0, 1e-9);
 
     runToEnd();
-    ASSERT_FALSE(vm.exportFailed) << vm.exportResult;
+    ASSERT_FALSE(vm.exportRun.exportFailed) << vm.exportRun.exportResult;
     // With the range the run used.
     std::vector<std::string> args;
     buildFfmpegArgs(args, vm.timeline, vm.exportSettings, "ffmpeg", vm.exportAudioItems(vm.timeline));
@@ -737,7 +738,7 @@ TEST_F(VideoExportRun, TheShortPathsExportTheFramesOfTheGeneralPath) {
             gradePasses = 0;
             vm.exportPath = out(std::string(shortPaths ? "short" : "general") + ".mkv");
             runToEnd();
-            ASSERT_FALSE(vm.exportFailed) << vm.exportResult;
+            ASSERT_FALSE(vm.exportRun.exportFailed) << vm.exportRun.exportResult;
             passes[way] = gradePasses;
             direct[way] = vm.exportCompositor.counters.directDraws - directBefore;
             clipGrades[way] = vm.exportCompositor.counters.grades - gradesBefore;
@@ -809,7 +810,7 @@ TEST_F(VideoExportRun, ACompositeOfLayersExportsTheFramesOfTheWholeFramePath) {
         const CompositorCounters before = compositor.counters;
         vm.exportPath = out(shortWays ? "short.mkv" : "whole.mkv");
         runToEnd();
-        ASSERT_FALSE(vm.exportFailed) << vm.exportResult;
+        ASSERT_FALSE(vm.exportRun.exportFailed) << vm.exportRun.exportResult;
         used[way].grades = compositor.counters.grades - before.grades;
         used[way].neutralGrades = compositor.counters.neutralGrades - before.neutralGrades;
         used[way].boundedPasses = compositor.counters.boundedPasses - before.boundedPasses;

@@ -87,49 +87,50 @@ void VideoMode::drawModals() {
     if (showExportDialog) {
         ImGui::OpenPopup("Export video");
         showExportDialog = false;
-        if (!exporting) {
-            exportDone = false;
-            exportFailed = false;
-            exportResult.clear();
+        if (!exportRun.exporting) {
+            exportRun.exportDone = false;
+            exportRun.exportFailed = false;
+            exportRun.exportResult.clear();
         }
     }
     ImGui::SetNextWindowPos(ImGui::GetMainViewport()->GetCenter(), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
     ImGui::SetNextWindowSize(ImVec2(680, 0), ImGuiCond_Always);
     if (!ImGui::BeginPopupModal("Export video", nullptr, kModalFlags)) return;
-    if (exporting) {
-        const ExportProgress progress = exportProgress(exportSettings.rangeStart, exportSettings.rangeEnd,
-                                                       exportFramesWritten, secondsSince(exportStartTime));
-        if (exportAudioOnly) {
-            const float done = static_cast<float>(exportFrame - exportSettings.rangeStart) / progress.total;
+    if (exportRun.exporting) {
+        const ExportProgress progress =
+            exportProgress(exportSettings.rangeStart, exportSettings.rangeEnd, exportRun.exportFramesWritten,
+                           secondsSince(exportRun.exportStartTime));
+        if (exportRun.exportAudioOnly) {
+            const float done = static_cast<float>(exportRun.exportFrame - exportSettings.rangeStart) / progress.total;
             ImGui::ProgressBar(done, ImVec2(-FLT_MIN, 0), "Mixing and encoding the audio...");
         } else {
-            const std::string text = exportProgressText(progress, exportFramesWritten);
-            ImGui::ProgressBar(static_cast<float>(exportFramesWritten) / progress.total, ImVec2(-FLT_MIN, 0),
+            const std::string text = exportProgressText(progress, exportRun.exportFramesWritten);
+            ImGui::ProgressBar(static_cast<float>(exportRun.exportFramesWritten) / progress.total, ImVec2(-FLT_MIN, 0),
                                text.c_str());
         }
         ImGui::TextDisabled("%s", exportSettings.path.c_str());
         if (ImGui::Button("Cancel", ImVec2(120, 0))) finishExport(true);
-    } else if (exportDone) {
-        ImGui::PushStyleColor(ImGuiCol_Text, exportFailed ? rgb(255, 140, 80) : rgb(120, 220, 120));
-        ImGui::TextWrapped("%s", exportResult.c_str());
+    } else if (exportRun.exportDone) {
+        ImGui::PushStyleColor(ImGuiCol_Text, exportRun.exportFailed ? rgb(255, 140, 80) : rgb(120, 220, 120));
+        ImGui::TextWrapped("%s", exportRun.exportResult.c_str());
         ImGui::PopStyleColor();
         if (ImGui::Button("Close", ImVec2(120, 0))) {
-            exportDone = false;
+            exportRun.exportDone = false;
             ImGui::CloseCurrentPopup();
         }
         ImGui::SameLine();
-        if (ImGui::Button("Export again", ImVec2(120, 0))) exportDone = false;
+        if (ImGui::Button("Export again", ImVec2(120, 0))) exportRun.exportDone = false;
     } else {
         exportDialogBody();
-        if (exportFailed && !exportResult.empty()) {
+        if (exportRun.exportFailed && !exportRun.exportResult.empty()) {
             ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(1.0f, 0.5f, 0.3f, 1.0f));
-            ImGui::TextWrapped("%s", exportResult.c_str());
+            ImGui::TextWrapped("%s", exportRun.exportResult.c_str());
             ImGui::PopStyleColor();
         }
         ImGui::Spacing();
         if (ImGui::Button("Export##start", ImVec2(120, 0))) {
-            exportFailed = false;
-            exportResult.clear();
+            exportRun.exportFailed = false;
+            exportRun.exportResult.clear();
             if (findTool("ffmpeg").empty()) {
                 showFfmpegDialog = true;
                 ImGui::CloseCurrentPopup();

@@ -117,8 +117,8 @@ void VideoMode::exportGeometryFor(const Timeline& source, int& outWidth, int& ou
 
 void VideoMode::beginExport() {
     auto refuse = [this](const std::string& text) {
-        exportResult = text;
-        exportFailed = true;
+        exportRun.exportResult = text;
+        exportRun.exportFailed = true;
     };
     if (exportTarget == 0 && currentComp != 0) openComposition(0);
 
@@ -180,47 +180,49 @@ void VideoMode::beginExport() {
 
     stopPlayback();
     std::string error;
-    if (!startExport(exportJob, timeline, exportSettings, error, exportAudioItems(timeline))) return refuse(error);
+    if (!startExport(exportRun.exportJob, timeline, exportSettings, error, exportAudioItems(timeline)))
+        return refuse(error);
 
-    exportDone = false;
-    exportFailed = false;
-    exportFramesWritten = 0;
-    exportResult.clear();
-    exportFbo = exportTexture = 0;
-    exportPixels = std::vector<uint8_t>();
-    exporting = true;
-    exportFrame = exportSettings.rangeStart;
-    exportStartTime = steadyNowNs();
-    exportAudioOnly = formatIsAudioOnly(exportSettings.format);
-    exportRenderW = exportAudioOnly ? 0 : renderW;
-    exportRenderH = exportAudioOnly ? 0 : renderH;
-    if (exportAudioOnly) return;
-    VideoCompositor::allocRenderTarget(exportFbo, exportTexture, exportRenderW, exportRenderH);
-    exportPixels.resize(static_cast<size_t>(exportRenderW) * exportRenderH * 4);
+    exportRun.exportDone = false;
+    exportRun.exportFailed = false;
+    exportRun.exportFramesWritten = 0;
+    exportRun.exportResult.clear();
+    exportRun.exportFbo = exportRun.exportTexture = 0;
+    exportRun.exportPixels = std::vector<uint8_t>();
+    exportRun.exporting = true;
+    exportRun.exportFrame = exportSettings.rangeStart;
+    exportRun.exportStartTime = steadyNowNs();
+    exportRun.exportAudioOnly = formatIsAudioOnly(exportSettings.format);
+    exportRun.exportRenderW = exportRun.exportAudioOnly ? 0 : renderW;
+    exportRun.exportRenderH = exportRun.exportAudioOnly ? 0 : renderH;
+    if (exportRun.exportAudioOnly) return;
+    VideoCompositor::allocRenderTarget(exportRun.exportFbo, exportRun.exportTexture, exportRun.exportRenderW,
+                                       exportRun.exportRenderH);
+    exportRun.exportPixels.resize(static_cast<size_t>(exportRun.exportRenderW) * exportRun.exportRenderH * 4);
 }
 
 void VideoMode::exportStep(Pipeline& pipeline) {
-    if (!exporting) return;
+    if (!exportRun.exporting) return;
     const int64_t rangeStart = exportSettings.rangeStart;
     const int64_t rangeEnd = exportSettings.rangeEnd;
-    if (exportAudioOnly) {
+    if (exportRun.exportAudioOnly) {
         int code = 0;
-        if (exportJob.process.poll(code)) {
-            exportJob.exited = true;
-            exportJob.exitCode = code;
-            exportFrame = rangeEnd;
+        if (exportRun.exportJob.process.poll(code)) {
+            exportRun.exportJob.exited = true;
+            exportRun.exportJob.exitCode = code;
+            exportRun.exportFrame = rangeEnd;
             finishExport(false);
             return;
         }
         // An estimate that approaches the end and reaches it only when ffmpeg exits.
-        const double t = secondsSince(exportStartTime);
+        const double t = secondsSince(exportRun.exportStartTime);
         const int64_t n = rangeEnd - rangeStart;
-        exportFrame = rangeStart + std::min(static_cast<int64_t>((1 - std::exp(-0.25 * t)) * n), n - 1);
+        exportRun.exportFrame = rangeStart + std::min(static_cast<int64_t>((1 - std::exp(-0.25 * t)) * n), n - 1);
         return;
     }
 
     const int64_t sliceStart = steadyNowNs();
-    const double scale = static_cast<double>(exportRenderW) / std::max(1, timeline.width);
+    const double scale = static_cast<double>(exportRun.exportRenderW) / std::max(1, timeline.width);
     const FrameProvider provider = [this, scale](const Clip& clip, int64_t sourceFrame, bool& exact) -> FramePtr {
         const int w = decodeDimension(clip.srcW > 0 ? clip.srcW : timeline.width, scale);
         const int h = decodeDimension(clip.srcH > 0 ? clip.srcH : timeline.height, scale);
@@ -239,32 +241,36 @@ void VideoMode::exportStep(Pipeline& pipeline) {
     // the frames go out in their order.
     bool held = false;
     const auto writeHeld = [&] {
-        if (!exportJob.writeFrame(exportPixels.data(), exportPixels.size())) return false;
+        if (!exportRun.exportJob.writeFrame(exportRun.exportPixels.data(), exportRun.exportPixels.size())) return false;
         held = false;
-        ++exportFrame;
-        ++exportFramesWritten;
+        ++exportRun.exportFrame;
+        ++exportRun.exportFramesWritten;
         return true;
     };
-    for (int64_t next = exportFrame;; ++next) {
+    for (int64_t next = exportRun.exportFrame;; ++next) {
         // The check comes before each frame, so every slice renders at least one.
-        const bool renderNext = next < rangeEnd && (next == exportFrame || secondsSince(sliceStart) < 0.05);
+        const bool renderNext = next < rangeEnd && (next == exportRun.exportFrame || secondsSince(sliceStart) < 0.05);
         unsigned graded = 0;
         if (renderNext) {
             exportCompositor.compositionSource = compFn();
             const Timeline* scripted = evaluatedComposition(currentComp, next);
             const Timeline& shown = scripted ? *scripted : timeline;
-            const unsigned source = exportCompositor.renderFrame(shown, next, exportRenderW, exportRenderH, provider,
-                                                                 pipeline, gradePreparer, nullptr);
+            const unsigned source =
+                exportCompositor.renderFrame(shown, next, exportRun.exportRenderW, exportRun.exportRenderH, provider,
+                                             pipeline, gradePreparer, nullptr);
             if (source == 0) {
                 if (held) writeHeld();
                 finishExport(true);
-                exportResult = "render failed";
+                exportRun.exportResult = "render failed";
                 return;
             }
-            graded = gradePass ? gradeRenderer(source, exportRenderW, exportRenderH, next, true, exportFbo) : source;
+            graded = gradePass ? gradeRenderer(source, exportRun.exportRenderW, exportRun.exportRenderH, next, true,
+                                               exportRun.exportFbo)
+                               : source;
             // Captions go into the file only when they are burnt in; otherwise they
             // travel as the SubRip file beside it.
-            if (burnCaptions) drawCaptions(exportCompositor, shown, next, exportRenderW, exportRenderH, graded);
+            if (burnCaptions)
+                drawCaptions(exportCompositor, shown, next, exportRun.exportRenderW, exportRun.exportRenderH, graded);
             flushGl();
         }
         if (held && !writeHeld()) {
@@ -273,10 +279,10 @@ void VideoMode::exportStep(Pipeline& pipeline) {
         }
         if (!renderNext) break;
         // Rows come bottom row first; the encoder command turns the picture upright.
-        readFramebufferRgba(graded, exportRenderW, exportRenderH, exportPixels.data());
+        readFramebufferRgba(graded, exportRun.exportRenderW, exportRun.exportRenderH, exportRun.exportPixels.data());
         held = true;
     }
-    if (exportFrame >= rangeEnd) finishExport(false);
+    if (exportRun.exportFrame >= rangeEnd) finishExport(false);
 }
 
 void VideoMode::finishExport(bool cancel) {
@@ -284,24 +290,24 @@ void VideoMode::finishExport(bool cancel) {
     const int64_t rangeEnd = exportSettings.rangeEnd;
     const double rate = timeline.fps();
     if (cancel) {
-        exportJob.cancel();
-        exportResult = "Export cancelled";
-        exportFailed = true;
+        exportRun.exportJob.cancel();
+        exportRun.exportResult = "Export cancelled";
+        exportRun.exportFailed = true;
     } else {
         std::string error;
-        if (exportJob.finish(error)) {
-            const double elapsed = secondsSince(exportStartTime);
+        if (exportRun.exportJob.finish(error)) {
+            const double elapsed = secondsSince(exportRun.exportStartTime);
             char text[160];
-            if (exportAudioOnly)
+            if (exportRun.exportAudioOnly)
                 std::snprintf(text, sizeof text, "Done: audio, %.1f s of sound in %.1f s",
                               static_cast<double>(rangeEnd - rangeStart) / rate, elapsed);
             else
                 std::snprintf(text, sizeof text, "Done: %lld frames in %.1f s (%.1f fps)",
-                              static_cast<long long>(exportFramesWritten), elapsed,
-                              static_cast<double>(exportFramesWritten) / std::max(0.001, elapsed));
-            exportResult = std::string(text) + "\n" + exportSettings.path;
-            exportFailed = false;
-            if (writeSrtBeside && !exportAudioOnly) {
+                              static_cast<long long>(exportRun.exportFramesWritten), elapsed,
+                              static_cast<double>(exportRun.exportFramesWritten) / std::max(0.001, elapsed));
+            exportRun.exportResult = std::string(text) + "\n" + exportSettings.path;
+            exportRun.exportFailed = false;
+            if (writeSrtBeside && !exportRun.exportAudioOnly) {
                 std::vector<SubtitleCue> cues;
                 for (const Track& track : timeline.tracks) {
                     if (track.kind != kTrackCaptions || !track.visible) continue;
@@ -322,19 +328,20 @@ void VideoMode::finishExport(bool cancel) {
                     const size_t dot = out.rfind('.');
                     const std::string srtPath = (dot == std::string::npos ? out : out.substr(0, dot)) + ".srt";
                     std::string reason;
-                    exportResult += writeSrtFile(srtPath, cues, &reason)
-                                        ? "\n" + srtPath
-                                        : "\n(could not write " + srtPath + (reason.empty() ? "" : ": " + reason) + ")";
+                    exportRun.exportResult +=
+                        writeSrtFile(srtPath, cues, &reason)
+                            ? "\n" + srtPath
+                            : "\n(could not write " + srtPath + (reason.empty() ? "" : ": " + reason) + ")";
                 }
             }
         } else {
-            exportResult = error;
-            exportFailed = true;
+            exportRun.exportResult = error;
+            exportRun.exportFailed = true;
         }
     }
-    exporting = false;
-    exportDone = true;
-    deleteRenderTarget(exportFbo, exportTexture);
+    exportRun.exporting = false;
+    exportRun.exportDone = true;
+    deleteRenderTarget(exportRun.exportFbo, exportRun.exportTexture);
     for (auto it = decoders.begin(); it != decoders.end();)
         it = it->first.back() == 'E' ? decoders.erase(it) : std::next(it);
     exportCompositor.release();
