@@ -279,7 +279,7 @@ void AppExport1080p10s(benchmark::State& state) {
     if (!pace.ok) return state.SkipWithError("no App session or the clip did not open");
     VideoMode& vm = pace.vm;
     for (auto _ : state) {
-        vm.exportPath = tempFilePath("bench_pace_export.mp4");
+        vm.exportDialog.exportPath = tempFilePath("bench_pace_export.mp4");
         const int64_t presents0 = pace.app.presentedFrames;
         double peak = treeResidentMiB(), lastSample = wallSeconds();
         int64_t slices = 0;
@@ -306,7 +306,7 @@ void AppExport1080p10s(benchmark::State& state) {
 
         // The export's own arguments; its raw-picture input replaced by the clip.
         std::vector<std::string> args;
-        ExportSettings settings = vm.exportSettings;
+        ExportSettings settings = vm.exportDialog.exportSettings;
         settings.path = tempFilePath("bench_pace_ffmpeg.mp4");
         buildFfmpegArgs(args, vm.timeline, settings, "ffmpeg");
         const auto pipeInput = std::find(args.begin(), args.end(), "pipe:0");
@@ -343,7 +343,7 @@ void AppExport1080p10s(benchmark::State& state) {
         state.counters["slices"] = static_cast<double>(slices);
         state.counters["presents"] = static_cast<double>(pace.app.presentedFrames - presents0);
         state.counters["frames"] = static_cast<double>(vm.exportRun.exportFramesWritten);
-        std::remove(vm.exportSettings.path.c_str());
+        std::remove(vm.exportDialog.exportSettings.path.c_str());
         std::remove(settings.path.c_str());
     }
 }
@@ -655,7 +655,7 @@ struct AppExportRun {
 AppExportRun exportThroughApp(PaceApp& pace, const std::string& path) {
     VideoMode& vm = pace.vm;
     AppExportRun run;
-    vm.exportPath = path;
+    vm.exportDialog.exportPath = path;
     const double cpu0 = treeCpuSeconds(), children0 = childrenCpuSeconds();
     const ThreadCpu threads0 = threadCpuSeconds();
     const double t0 = wallSeconds();
@@ -669,7 +669,7 @@ AppExportRun exportThroughApp(PaceApp& pace, const std::string& path) {
     run.rasteriser = threads.rasteriser - threads0.rasteriser;
     run.appThreads = threads.others - threads0.others;
     run.ok = !vm.exportRun.exportFailed;
-    std::remove(vm.exportSettings.path.c_str());
+    std::remove(vm.exportDialog.exportSettings.path.c_str());
     return run;
 }
 
@@ -728,7 +728,7 @@ void AppCompositeExport1080p250Frames(benchmark::State& state) {
 
         // melt with the export's codec settings.
         std::vector<std::string> args;
-        ExportSettings settings = vm.exportSettings;
+        ExportSettings settings = vm.exportDialog.exportSettings;
         settings.path = tempFilePath("bench_composite_melt.mp4");
         buildFfmpegArgs(args, vm.timeline, settings, "ffmpeg");
         std::vector<std::string> melt = {"melt", "-quiet", writeMeltComposite(), "-consumer", "avformat:" + settings.path,

@@ -109,11 +109,11 @@ void VideoMode::newProject() {
     resetTimelineState();
     mediaInfo.clear();
     evaluatedComps.clear();
-    exportSettings = ExportSettings();
-    exportPath.clear();
-    for (std::string& text : exportMetadata) text.clear();
-    exportCustomMeta.clear();
-    exportRange = 0;
+    exportDialog.exportSettings = ExportSettings();
+    exportDialog.exportPath.clear();
+    for (std::string& text : exportDialog.exportMetadata) text.clear();
+    exportDialog.exportCustomMeta.clear();
+    exportDialog.exportRange = 0;
     statusText.clear();
     clipClipboard.clear();
     clipboardTransitions.clear();

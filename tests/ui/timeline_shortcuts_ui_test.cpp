@@ -187,7 +187,7 @@ TEST_F(TimelineKeys, ToolBarDeleteAndRipple) {
 TEST_F(TimelineKeys, TheGateClosesDuringAnExportAndOverTheSidebar) {
     test_support::TempFolder folder;
     vm.timeline.length = 5000;  // a run that cannot end within the frames of a key press
-    vm.exportPath = (folder.path() / "gate").string();
+    vm.exportDialog.exportPath = (folder.path() / "gate").string();
     vm.beginExport();
     ASSERT_TRUE(vm.exportRun.exporting) << vm.exportRun.exportResult;
     key(ImGuiKey_B);

@@ -340,7 +340,7 @@ TEST_F(VideoEditorLoopUi, TheExportWindowsButtonsActOnOneShortClickDuringARun) {
     vm.timeline.width = 1920;
     vm.timeline.height = 1080;
     vm.timeline.length = 100000;
-    vm.exportPath = media.file("run.mp4").string();
+    vm.exportDialog.exportPath = media.file("run.mp4").string();
     vm.showExportDialog = true;
     constexpr const char* kDialog = "Export video";
     ASSERT_TRUE(stepUntil([&] { return driver.find(kDialog, "Export##start") != nullptr; })) << driver.listItems();

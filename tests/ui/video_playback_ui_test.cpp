@@ -25,7 +25,7 @@ protected:
     // A long black timeline exported for a few frames.
     void startLongExport(const std::string& name) {
         app.videoMode.timeline.length = 5000;
-        app.videoMode.exportPath = (folder.path() / name).string();
+        app.videoMode.exportDialog.exportPath = (folder.path() / name).string();
         app.videoMode.beginExport();
         ASSERT_TRUE(app.videoMode.exportRun.exporting) << app.videoMode.exportRun.exportResult;
         driver.step(2);
@@ -51,7 +51,7 @@ TEST_F(VideoPlaybackUi, ThePreviewRendersIntoTheGradedTargetOnceAndAgainAfterACh
 
 TEST_F(VideoPlaybackUi, TheMainLoopRunsTheExportToItsEnd) {
     app.videoMode.timeline.length = 12;
-    app.videoMode.exportPath = (folder.path() / "loop").string();
+    app.videoMode.exportDialog.exportPath = (folder.path() / "loop").string();
     app.videoMode.beginExport();
     ASSERT_TRUE(app.videoMode.exportRun.exporting) << app.videoMode.exportRun.exportResult;
     for (int i = 0; i < 2000 && app.videoMode.exportRun.exporting; ++i) driver.step();

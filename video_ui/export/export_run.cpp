@@ -71,7 +71,7 @@ void VideoMode::exportGeometryFor(const Timeline& source, int& outWidth, int& ou
                                   int& renderHeight) const {
     const double W = source.width < 3 ? 2 : source.width;
     const double H = source.height < 3 ? 2 : source.height;
-    const ExportSettings& s = exportSettings;
+    const ExportSettings& s = exportDialog.exportSettings;
     switch (s.resMode) {
         case 1:
             outWidth = evenRound(W / 2);
@@ -120,26 +120,27 @@ void VideoMode::beginExport() {
         exportRun.exportResult = text;
         exportRun.exportFailed = true;
     };
-    if (exportTarget == 0 && currentComp != 0) openComposition(0);
+    if (exportDialog.exportTarget == 0 && currentComp != 0) openComposition(0);
 
-    if (exportPath.empty()) return refuse("Choose an output file first");
-    exportSettings.path = withExtension(exportPath, formatExtension(exportSettings.format));
+    if (exportDialog.exportPath.empty()) return refuse("Choose an output file first");
+    exportDialog.exportSettings.path =
+        withExtension(exportDialog.exportPath, formatExtension(exportDialog.exportSettings.format));
 
     int outW = 0, outH = 0, renderW = 0, renderH = 0;
     exportGeometry(outW, outH, renderW, renderH);
-    exportSettings.width = outW;
-    exportSettings.height = outH;
-    exportSettings.renderWidth = renderW;
-    exportSettings.renderHeight = renderH;
+    exportDialog.exportSettings.width = outW;
+    exportDialog.exportSettings.height = outH;
+    exportDialog.exportSettings.renderWidth = renderW;
+    exportDialog.exportSettings.renderHeight = renderH;
 
-    if (exportRange == 1 && timeline.in >= 0 && timeline.in < timeline.out) {
-        exportSettings.rangeStart = timeline.in;
-        exportSettings.rangeEnd = timeline.out;
+    if (exportDialog.exportRange == 1 && timeline.in >= 0 && timeline.in < timeline.out) {
+        exportDialog.exportSettings.rangeStart = timeline.in;
+        exportDialog.exportSettings.rangeEnd = timeline.out;
     } else {
-        exportSettings.rangeStart = 0;
-        exportSettings.rangeEnd = timeline.duration();
+        exportDialog.exportSettings.rangeStart = 0;
+        exportDialog.exportSettings.rangeEnd = timeline.duration();
     }
-    if (exportSettings.rangeStart >= exportSettings.rangeEnd)
+    if (exportDialog.exportSettings.rangeStart >= exportDialog.exportSettings.rangeEnd)
         return refuse("Nothing to export (timeline is empty)");
 
     // ffmpeg overwrites its output ("-y"): never while it reads the same file.
@@ -147,11 +148,12 @@ void VideoMode::beginExport() {
     std::set<int> seen;
     collectMediaPaths(timeline, [this](int id) { return findComposition(id); }, seen, sources);
     for (const std::string& source : sources)
-        if (isSameFile(exportSettings.path, source)) return refuse("The output file is one of the timeline's source files");
+        if (isSameFile(exportDialog.exportSettings.path, source))
+            return refuse("The output file is one of the timeline's source files");
 
-    std::map<std::string, std::string>& metadata = exportSettings.metadata;
+    std::map<std::string, std::string>& metadata = exportDialog.exportSettings.metadata;
     metadata.clear();
-    if (copySourceMetadata) {
+    if (exportDialog.copySourceMetadata) {
         const Clip* first = nullptr;
         for (const Track& track : timeline.tracks) {
             for (const Clip& clip : track.clips)
@@ -169,18 +171,18 @@ void VideoMode::beginExport() {
                         metadata[key] = value;
     }
     const std::vector<std::string>& keys = metadataKeys();
-    for (size_t i = 0; i < exportMetadata.size() && i < keys.size(); ++i) {
-        if (exportMetadata[i].empty()) continue;
-        metadata[keys[i]] = exportMetadata[i];
-        if (keys[i] == "date") metadata["creation_time"] = exportMetadata[i];
+    for (size_t i = 0; i < exportDialog.exportMetadata.size() && i < keys.size(); ++i) {
+        if (exportDialog.exportMetadata[i].empty()) continue;
+        metadata[keys[i]] = exportDialog.exportMetadata[i];
+        if (keys[i] == "date") metadata["creation_time"] = exportDialog.exportMetadata[i];
     }
-    for (const auto& [key, value] : exportCustomMeta)
+    for (const auto& [key, value] : exportDialog.exportCustomMeta)
         if (!key.empty() && !value.empty()) metadata[key] = value;
     metadata["encoder"] = "Korvane";
 
     stopPlayback();
     std::string error;
-    if (!startExport(exportRun.exportJob, timeline, exportSettings, error, exportAudioItems(timeline)))
+    if (!startExport(exportRun.exportJob, timeline, exportDialog.exportSettings, error, exportAudioItems(timeline)))
         return refuse(error);
 
     exportRun.exportDone = false;
@@ -190,9 +192,9 @@ void VideoMode::beginExport() {
     exportRun.exportFbo = exportRun.exportTexture = 0;
     exportRun.exportPixels = std::vector<uint8_t>();
     exportRun.exporting = true;
-    exportRun.exportFrame = exportSettings.rangeStart;
+    exportRun.exportFrame = exportDialog.exportSettings.rangeStart;
     exportRun.exportStartTime = steadyNowNs();
-    exportRun.exportAudioOnly = formatIsAudioOnly(exportSettings.format);
+    exportRun.exportAudioOnly = formatIsAudioOnly(exportDialog.exportSettings.format);
     exportRun.exportRenderW = exportRun.exportAudioOnly ? 0 : renderW;
     exportRun.exportRenderH = exportRun.exportAudioOnly ? 0 : renderH;
     if (exportRun.exportAudioOnly) return;
@@ -203,8 +205,8 @@ void VideoMode::beginExport() {
 
 void VideoMode::exportStep(Pipeline& pipeline) {
     if (!exportRun.exporting) return;
-    const int64_t rangeStart = exportSettings.rangeStart;
-    const int64_t rangeEnd = exportSettings.rangeEnd;
+    const int64_t rangeStart = exportDialog.exportSettings.rangeStart;
+    const int64_t rangeEnd = exportDialog.exportSettings.rangeEnd;
     if (exportRun.exportAudioOnly) {
         int code = 0;
         if (exportRun.exportJob.process.poll(code)) {
@@ -269,7 +271,7 @@ void VideoMode::exportStep(Pipeline& pipeline) {
                                : source;
             // Captions go into the file only when they are burnt in; otherwise they
             // travel as the SubRip file beside it.
-            if (burnCaptions)
+            if (exportDialog.burnCaptions)
                 drawCaptions(exportCompositor, shown, next, exportRun.exportRenderW, exportRun.exportRenderH, graded);
             flushGl();
         }
@@ -286,8 +288,8 @@ void VideoMode::exportStep(Pipeline& pipeline) {
 }
 
 void VideoMode::finishExport(bool cancel) {
-    const int64_t rangeStart = exportSettings.rangeStart;
-    const int64_t rangeEnd = exportSettings.rangeEnd;
+    const int64_t rangeStart = exportDialog.exportSettings.rangeStart;
+    const int64_t rangeEnd = exportDialog.exportSettings.rangeEnd;
     const double rate = timeline.fps();
     if (cancel) {
         exportRun.exportJob.cancel();
@@ -305,9 +307,9 @@ void VideoMode::finishExport(bool cancel) {
                 std::snprintf(text, sizeof text, "Done: %lld frames in %.1f s (%.1f fps)",
                               static_cast<long long>(exportRun.exportFramesWritten), elapsed,
                               static_cast<double>(exportRun.exportFramesWritten) / std::max(0.001, elapsed));
-            exportRun.exportResult = std::string(text) + "\n" + exportSettings.path;
+            exportRun.exportResult = std::string(text) + "\n" + exportDialog.exportSettings.path;
             exportRun.exportFailed = false;
-            if (writeSrtBeside && !exportRun.exportAudioOnly) {
+            if (exportDialog.writeSrtBeside && !exportRun.exportAudioOnly) {
                 std::vector<SubtitleCue> cues;
                 for (const Track& track : timeline.tracks) {
                     if (track.kind != kTrackCaptions || !track.visible) continue;
@@ -324,7 +326,7 @@ void VideoMode::finishExport(bool cancel) {
                 std::stable_sort(cues.begin(), cues.end(),
                                  [](const SubtitleCue& a, const SubtitleCue& b) { return a.start < b.start; });
                 if (!cues.empty()) {
-                    const std::string& out = exportSettings.path;
+                    const std::string& out = exportDialog.exportSettings.path;
                     const size_t dot = out.rfind('.');
                     const std::string srtPath = (dot == std::string::npos ? out : out.substr(0, dot)) + ".srt";
                     std::string reason;
