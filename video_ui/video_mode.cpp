@@ -89,7 +89,7 @@ void VideoMode::newDefaultTimeline() {
 void VideoMode::resetTimelineState() {
     stopPlayback();
     cancelImports();
-    transcribe.stop();
+    speech.transcribe.stop();
     audio.close();
     decoders.clear();
     previewCompositor.release();
@@ -135,8 +135,8 @@ void VideoMode::shutdown() {
     decoders.clear();
     previewCompositor.release();
     exportCompositor.release();
-    deleteTexture(previewTexture);
-    previewKey = 0;
+    deleteTexture(captionWindows.previewTexture);
+    captionWindows.previewKey = 0;
 }
 
 void VideoMode::update() {

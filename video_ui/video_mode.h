@@ -20,27 +20,26 @@
 #include "media/audio_engine.h"
 #include "media/frame_decoder.h"
 #include "media/media_probe.h"
-#include "media/transcribe_job.h"
 #include "render/video_compositor.h"
 #include "scripting/script_runner.h"
 #include "timeline/param_path.h"
 #include "timeline/timeline.h"
 #include "timeline/timeline_history.h"
 #include "video_ui/timeline/clip_drag.h"
-#include "render/text/caption_image.h"
 #include "graphics/anim_presets.h"
 #include "timeline/keys/ease_presets.h"
 #include "gfx_ui/layout/guide_settings.h"
 #include "gfx_ui/layout/snapping.h"
 #include "gfx_ui/overlays/guide_overlay.h"
-#include "gfx_ui/tracking/tracker_state.h"
 #include "graphics/mat2d.h"
 #include "video_ui/canvas/canvas_overlay.h"
+#include "video_ui/captions/caption_windows.h"
 #include "video_ui/export/export_dialog_state.h"
 #include "video_ui/export/export_run_state.h"
 #include "video_ui/import/import_queue.h"
+#include "video_ui/key_track/tracker_ui.h"
 #include "video_ui/preview/preview_sound.h"
-#include "video_ui/speech/speech_settings.h"
+#include "video_ui/speech/speech_window_state.h"
 #include "video_ui/timeline/track_geometry.h"
 
 class Pipeline;
@@ -437,18 +436,8 @@ public:
     void loadSpeechSettings();
     void saveSpeechSettings();
     SpeechSettings speechSettings() const;
-    bool speechSettingsLoaded = false;
-    char whisperDir[1024] = {};        // folder with whisper-cli and the models
-    char speechLanguage[16] = "auto";  // language code as typed
-    bool speechWordStyle = true;       // word highlighting on the new layer
-    std::vector<SpeechClipRef> speechPending;  // where each listened clip sat when the run started
-    std::string speechMessage;                 // message line of the window
     // The program and models found, refreshed every 1.5 s (interface clock).
     void refreshSpeechTools();
-    std::string speechToolPath;
-    std::vector<std::string> speechModels;
-    double speechToolsRefreshedAt = 0;
-    bool speechToolsStale = true;  // refresh on the next frame
 
     // ---- preview sound (preview_sound.cpp) ----
     // Once per update: the schedule of the clips around the playhead, nested
@@ -502,18 +491,14 @@ public:
     // 1 quick shape mask, 2 the clip's masks, 3 lens flare source, 4 the
     // layer followerClipId); the number of keys counted, 0 when refused.
     int applyTrack(Clip& clip, int target, int followerClipId);
-    TrackerState tracker;
     // The inspector's Key & Track tab body for the clip.
     void drawKeyTrackTab(Clip& clip);
-    bool pickingKeyColour = false;  // the next viewer click picks the key colour
-    int32_t trackApplyTarget = 0;   // index of the apply target
-    int32_t trackFollowLayer = 0;   // clip id of the layer that follows, 0 none
     // The corner pin, tracker boxes and key colour pick over the viewer; true
     // when it used the mouse.
     bool trackOverlay(ImDrawList* dl, Clip& clip, const Mat2D& pictureToCanvas, const CanvasToScreen& canvasToScreen,
                       float mouseX, float mouseY, bool hovered, bool clicked);
-    int32_t trackHandleDrag = 0;          // 1 to 4 tracker point, 10 to 13 corner, 0 none
-    std::array<float, 2> trackGrab{};     // handle minus mouse at the press
+    // The tracker's run and the tab's and handles' state (key_track/tracker_ui.h).
+    TrackerUi trackerUi;
 
     // ---- the export dialog (export/) ----
     // The video side's dialogs for one frame, drawn by the App every frame in
@@ -670,23 +655,8 @@ public:
     // Removes a layer with its clips (one undo step); unknown ids do nothing.
     void deleteLayer(int trackId);
 
-    bool captionStyleOpen = false;
-    int styleScope = 0;  // 0 the layer style, 1 the selected caption's own style
-    float previewZoom = 1.0f;
-    bool previewGuides = true;
-    int previewBackground = 0;  // 0 Picture, 1 Black, 2 White, 3 Checker
-    char previewText[512] = {};
-    char lookName[64] = {};
-    char fontFilter[64] = {};
-    std::vector<CaptionStyle> savedLooks;
-    bool savedLooksLoaded = false;
-    uint64_t previewKey = 0;
-    unsigned previewTexture = 0;
-    int previewTextureSize[2] = {0, 0};
-    tyv::CaptionImage previewImage;
-    float previewPixelScale = 1.0f;
-    int64_t previewRenders = 0;  // caption renderings of the preview, for tests and benchmarks
-    bool styleEdited = false;    // a style control changed the style in this frame
+    // The style window, its preview and the saved looks (captions/caption_windows.h).
+    CaptionWindows captionWindows;
     std::string captionTextBuffer;  // the caption inspector's text field
     int captionTextClip = 0;        // the clip whose text the buffer holds
     bool captionTextActive = false; // the text field was active in the last frame
@@ -766,9 +736,9 @@ public:
     // The run in progress, or the last one's result (export/export_run_state.h).
     ExportRun exportRun;
 
-    // Speech to text of the timeline's media, with the options of its panel.
-    TranscribeJob transcribe;
-    TranscribeOptions speechOptions;
+    // Speech to text of the timeline's media with its window's state
+    // (speech/speech_window_state.h).
+    SpeechWindow speech;
 
     // ---- the Layout tab ----
     // The inspector's Layout tab (inspector/layout_tab.cpp): the guide

@@ -208,7 +208,7 @@ TEST(FailedSaves, EveryWriterSaysItFailedAndWhy) {
         {"speech settings", inPreferences("speech_settings.json"),
          [](const std::string&) {
              VideoMode video;
-             std::snprintf(video.whisperDir, sizeof video.whisperDir, "/opt/whisper");
+             std::snprintf(video.speech.whisperDir, sizeof video.speech.whisperDir, "/opt/whisper");
              video.saveSpeechSettings();
              return Outcome{video.statusText.empty(), video.statusText};
          },
@@ -239,7 +239,7 @@ TEST(FailedSaves, EveryWriterSaysItFailedAndWhy) {
         {"caption looks", inPreferences("caption_styles.json"),
          [](const std::string&) {
              VideoMode video;
-             video.savedLooks = {captionLooks().front()};
+             video.captionWindows.savedLooks = {captionLooks().front()};
              video.saveSavedLooks();
              return Outcome{video.statusText.empty(), video.statusText};
          },

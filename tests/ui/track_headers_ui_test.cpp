@@ -442,13 +442,13 @@ TEST_F(TrackHeaders, TrackMenuEntriesByKind) {
     ASSERT_EQ(track("C1").clips.size(), 1u);
     EXPECT_EQ(track("C1").clips[0].start, 50);
     EXPECT_EQ(track("C1").clips[0].text, "New caption");
-    vm.styleScope = 1;
+    vm.captionWindows.styleScope = 1;
     ASSERT_TRUE(openMenu("C1"));
     ASSERT_TRUE(choose("Caption style editor..."));
-    EXPECT_TRUE(vm.captionStyleOpen);
-    EXPECT_EQ(vm.styleScope, 0);
+    EXPECT_TRUE(vm.captionWindows.captionStyleOpen);
+    EXPECT_EQ(vm.captionWindows.styleScope, 0);
     EXPECT_EQ(vm.selectedTrackId, idOf("C1"));
-    vm.captionStyleOpen = false;
+    vm.captionWindows.captionStyleOpen = false;
 
     test_support::TempFolder files;
     ui_test::FakeDialogTool dialogs;

@@ -489,7 +489,7 @@ TEST_F(TransportBar, TheCaptionsMenu) {
 
     ASSERT_TRUE(press("Captions"));
     ASSERT_TRUE(choose("Caption style editor..."));
-    EXPECT_TRUE(vm.captionStyleOpen);
+    EXPECT_TRUE(vm.captionWindows.captionStyleOpen);
 }
 
 TEST_F(TransportBar, TheTimecodeFieldReadsEveryFormAndShowsThePlayheadAfterEnter) {

@@ -302,10 +302,11 @@ TEST_F(VideoEditorLoopUi, AClickOpensAMenuAndRunsAnItemInTheNextFrames) {
 
     pressAt(itemPoint);
     runFrames(1);
-    EXPECT_FALSE(app.videoMode.captionStyleOpen);
+    EXPECT_FALSE(app.videoMode.captionWindows.captionStyleOpen);
     release(itemPoint);
     runFrames(1);
-    EXPECT_TRUE(app.videoMode.captionStyleOpen) << "the menu item did not run within two frames of the release";
+    EXPECT_TRUE(app.videoMode.captionWindows.captionStyleOpen)
+        << "the menu item did not run within two frames of the release";
 }
 
 namespace {

@@ -213,7 +213,7 @@ TEST_F(VideoEditorShell, TheEditMenuShowsBothHistoriesInTheEditor) {
 
 TEST_F(VideoEditorShell, TheCaptionStyleWindowIsDrawnOnceAFrame) {
     enterEditor();
-    vm.captionStyleOpen = true;
+    vm.captionWindows.captionStyleOpen = true;
     driver.step(3);
     // Each item of the window is reported once; a second draw in the same
     // frame would add every item again.

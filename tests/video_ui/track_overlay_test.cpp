@@ -64,10 +64,10 @@ TEST_F(TrackOverlayLook, PointBoxWithItsSearchAreaOnlyWhileTheTabShows) {
     EXPECT_EQ(countLines(*dl, at(480 - bx, 180 - by), at(480 + bx, 180 - by), IM_COL32(80, 220, 255, 255), 0.5f), 1);
 
     tabShown = false;
-    vm.pickingKeyColour = true;
+    vm.trackerUi.pickingKeyColour = true;
     dl = overlay();
     EXPECT_EQ(countLines(*dl, at(160 - bx, 180 - by), at(160 + bx, 180 - by), a, 0.5f), 0);
-    EXPECT_FALSE(vm.pickingKeyColour);
+    EXPECT_FALSE(vm.trackerUi.pickingKeyColour);
 }
 
 TEST_F(TrackOverlayLook, CornerPinOutlineFollowsItsOffsets) {

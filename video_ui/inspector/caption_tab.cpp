@@ -116,7 +116,7 @@ void VideoMode::inspectorCaption(Clip& clip) {
     }
 
     ImGui::SeparatorText("Look");
-    if (ImGui::Button("Open the style editor", ImVec2(-1, 0))) captionStyleOpen = true;
+    if (ImGui::Button("Open the style editor", ImVec2(-1, 0))) captionWindows.captionStyleOpen = true;
     bool own = clip.ownStyle;
     const bool ownChanged = ImGui::Checkbox("This caption has its own style", &own);
     if (ImGui::IsItemHovered())
@@ -125,7 +125,7 @@ void VideoMode::inspectorCaption(Clip& clip) {
         pushUndo();
         if (own && trackIndex >= 0) clip.style.write() = timeline.tracks[static_cast<size_t>(trackIndex)].style;
         clip.ownStyle = own;
-        styleScope = own ? 1 : 0;
+        captionWindows.styleScope = own ? 1 : 0;
         previewDirty = true;
     }
 

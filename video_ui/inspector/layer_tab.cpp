@@ -114,8 +114,8 @@ void VideoMode::inspectorLayer(Track& track) {
     if (track.kind == kTrackCaptions) {
         ImGui::SeparatorText("Captions");
         if (ImGui::Button("Style editor...", ImVec2(-1, 0))) {
-            styleScope = 0;
-            captionStyleOpen = true;
+            captionWindows.styleScope = 0;
+            captionWindows.captionStyleOpen = true;
         }
         const int index = timeline.trackIndex(trackId);
         if (ImGui::Button("+ Caption at playhead")) {

@@ -194,7 +194,7 @@ void VideoMode::clipMenuBody() {
         case kClipMenuCaptionStyle:
             if (ImGui::MenuItem(entry.label)) {
                 selection = {id};
-                captionStyleOpen = true;
+                captionWindows.captionStyleOpen = true;
             }
             break;
         case kClipMenuGradeClip:

@@ -237,8 +237,8 @@ void VideoMode::trackContextMenu(bool open) {
         if (ImGui::MenuItem("Add caption at playhead")) addCaptionAt(playhead, i, "New caption");
         if (ImGui::MenuItem("Caption style editor...")) {
             selectLayer(id);
-            styleScope = 0;
-            captionStyleOpen = true;
+            captionWindows.styleScope = 0;
+            captionWindows.captionStyleOpen = true;
         }
         if (ImGui::MenuItem("Import subtitles (.srt / .vtt)...")) openSubtitleDialog(i);
         if (ImGui::MenuItem("Export as .srt...")) exportSubtitles(i);

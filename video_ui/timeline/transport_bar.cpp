@@ -175,7 +175,7 @@ void VideoMode::drawTransport() {
     if (ImGui::BeginPopup("##capmenu")) {
         if (ImGui::MenuItem("Import subtitles (.srt / .vtt)...")) openSubtitleDialog(-1);
         if (ImGui::MenuItem("Speech to text (recognise the spoken words)...")) showTranscribe = true;
-        if (ImGui::MenuItem("Caption style editor...")) captionStyleOpen = true;
+        if (ImGui::MenuItem("Caption style editor...")) captionWindows.captionStyleOpen = true;
         const int32_t layer = captionExportTrack(timeline, selectedTrackId);
         if (ImGui::MenuItem("Export captions as .srt...", nullptr, false, layer >= 0)) exportSubtitles(layer);
         ImGui::EndPopup();
