@@ -32,11 +32,14 @@
 #include "gfx_ui/layout/snapping.h"
 #include "gfx_ui/overlays/guide_overlay.h"
 #include "graphics/mat2d.h"
-#include "video_ui/canvas/canvas_overlay.h"
+#include "video_ui/canvas/canvas_edit.h"
 #include "video_ui/captions/caption_windows.h"
+#include "video_ui/compositions/composition_windows_state.h"
 #include "video_ui/export/export_dialog_state.h"
 #include "video_ui/export/export_run_state.h"
 #include "video_ui/import/import_queue.h"
+#include "video_ui/inspector/inspector_state.h"
+#include "video_ui/motion/motion_window_state.h"
 #include "video_ui/key_track/tracker_ui.h"
 #include "video_ui/preview/preview_sound.h"
 #include "video_ui/speech/speech_window_state.h"
@@ -249,7 +252,6 @@ public:
     // the layers that show it in the open timeline and every stored one.
     void drawDeleteCompositionModal();
     int compositionLayerCount(int id) const;
-    int32_t compDeleteId = 0;  // composition the delete confirmation names
     // "Apply" of the settings window on the edited timeline.
     void applyCompositionSettings(Timeline& t);
 
@@ -268,16 +270,8 @@ public:
     // "Browse..." of the Python tab: the chosen file's path goes into the
     // field; "Check" makes it the configured interpreter.
     void browsePythonPath();
-    char pythonPathBuf[512] = {};
-    bool pythonPathBufLoaded = false;  // the field was filled from the configured path
-
-    bool showCompSettings = false;
-    int32_t compSettingsId = 0;  // composition the settings window edits
-    char compSettingsName[128] = {};
-    int32_t compSettingsSize[2] = {1920, 1080};
-    int32_t compSettingsFps = 2;  // index into kCompositionRates
-    float compSettingsSeconds = 10;  // 0 or less: up to the last clip
-    float compSettingsBackground[4] = {0, 0, 0, 0};
+    // The windows' fields between frames (compositions/composition_windows_state.h).
+    CompositionWindows compositionWindows;
 
     // ---- the timeline window (timeline/) ----
     // The whole window for one frame, filling the App's rectangle: tool bar,
@@ -468,18 +462,8 @@ public:
     void transitionLibrary();
     void inspectorTransition(Transition& t);
 
-    bool keyTrackTabShown = false;  // set by the Key & Track tab when it draws; cleared every frame
-    int rampDragIndex = -1;         // ramp point dragged in the Speed tab, -1 none
-    // The Speed slider keeps its own value while it is edited; the clip
-    // changes once, when the edit ends.
-    float speedEditValue = 1.0f;
-    int speedEditClip = 0;  // the clip the slider is being edited for, 0 none
-    // The Timeline tab's custom size pair: one for the whole run.
-    int customSize[2] = {0, 0};
-    // The Effects tab's grade before this frame's stack call, for the undo
-    // snapshot when the stack reports a change.
-    GradeState effectsGradeBefore;
-    FxStash effectsStashBefore;
+    // The tabs' fields between frames (inspector/inspector_state.h).
+    InspectorState inspectorState;
 
     // ---- tracking and keying (key_track/) ----
     // A tracking run from the playhead, +1 forward or -1 backward; reports
@@ -581,13 +565,9 @@ public:
     void paintEditor(Clip& clip, GfxPaint& paint, const char* idScope);
     void gfxTransformTab(Clip& clip);
     void gfxMasksTab(Clip& clip);
-    bool scaleLinked = true;  // the Transform tab's two scale numbers move together
 
     // The Text and Text box tabs of text layers (motion/text_tab.cpp,
-    // motion/text_box_tab.cpp). The text field edits gfxTextBuffer, which
-    // grows with the text; it holds gfxTextClip's text and is refreshed from
-    // the clip only while the field is idle (gfxTextActive: active in the
-    // previous frame).
+    // motion/text_box_tab.cpp).
     void gfxTextTab(Clip& clip);
     void gfxTextBoxTab(Clip& clip);
     // The open dialog of "Font file..." for the clip gfxFontClip; the chosen
@@ -604,35 +584,13 @@ public:
     // chosen, its path (empty: the default) in `chosen`.
     bool typefaceCombo(const std::string& font, std::string& chosen);
     // The Animate tab (motion/animate_tab.cpp): the text animators with their
-    // property groups and selectors. gfxSelAnimator: the animator whose
-    // header opens the first time it is shown (the newest).
+    // property groups and selectors.
     void gfxAnimateTab(Clip& clip);
-    int32_t gfxSelAnimator = -1;
     // The Highlights tab (motion/highlights_tab.cpp): the animated highlight
-    // bands; gfxSelHighlight opens the newest the first time it is shown.
+    // bands.
     void gfxHighlightsTab(Clip& clip);
-    int32_t gfxSelHighlight = -1;
-    std::string gfxTextBuffer;
-    int gfxTextClip = 0;
-    bool gfxTextActive = false;
-    int gfxFontClip = 0;
-
-    std::string gfxMessage;  // why an action of the window did nothing, under its header
-    // The curve of the key buttons' curve popup and the Easing tab.
-    int curveEase = kEaseCustom;
-    float curveBezier[4] = {0.333f, 0.0f, 0.667f, 1.0f};
-    char easeName[64] = "My curve";
-    int curveDragHandle = -1;  // handle of the curve editor held: -1 none, 0 first, 1 second
-    // The Presets tab, kept for the run.
-    float presetDuration = 0;  // seconds for In and Out presets; 0 or less: the preset's own
-    bool presetReplace = false;
-    char presetFilter[64] = {};
-    char presetName[64] = "My animation";
-    char presetCategory[64] = "My presets";
-    int32_t presetAnchor = kPresetIn;
-    bool presetTextAnimators = true;
-    bool presetHighlights = true;
-    bool presetTransform = true;
+    // The window's state between frames (motion/motion_window_state.h).
+    MotionWindow motionWindow;
 
     // ---- caption windows ----
     // The "Caption style" window (caption_style_window.cpp), drawn every frame;
@@ -657,10 +615,6 @@ public:
 
     // The style window, its preview and the saved looks (captions/caption_windows.h).
     CaptionWindows captionWindows;
-    std::string captionTextBuffer;  // the caption inspector's text field
-    int captionTextClip = 0;        // the clip whose text the buffer holds
-    bool captionTextActive = false; // the text field was active in the last frame
-    std::string layerNameBuffer;    // the layer inspector's name field
 
     // ---- members, in declaration order ----
     // The media import queue with its probe workers (import/import_queue.h).
@@ -754,9 +708,6 @@ public:
     void distributeLayers(int mode);  // 0 H centres .. 5 space vertically
     // Pushes no undo snapshot: its callers do.
     void moveLayerBy(Clip& clip, float dx, float dy);
-    int alignTo = 0;  // 0 frame, 1 margins, 2 safe area, 3 selection, 4 key object; not saved
-    std::string alignSafe = "st2046_title";
-    float spaceGap = 40;  // canvas pixels
 
     // ---- The canvas over the preview (canvas_*.cpp): the guides, the gizmo
     // of the one selected layer, mask and path handles, the layout geometry at
@@ -778,20 +729,8 @@ public:
     CanvasRect layerBounds(const Clip& clip) const;
     CanvasRect referenceRect(int kind, const std::string& safeId) const;
     void computeSnapCandidates(const Clip& moving);
-    int32_t canvasDrag = kDragNone;
-    int32_t dragIndex = -1;  // path vertex being dragged
-    int32_t dragClipId = 0;  // clip the drag state belongs to
-    ImVec2 dragStartMouse{0, 0};  // screen
-    std::array<float, 8> dragStartValues{};
-    bool dragUndoPushed = false;
-    Mat2D dragInverse;     // inverse of the layer matrix when the drag began
-    CanvasRect dragBounds;  // the moved layer's canvas box when the drag began
-    SnapCandidates snapCandidates;
-    SnapHit snapHitX, snapHitY;
-    float canvasSnapReach = 0;  // canvas pixels, from guides.snapPx every frame
-    int32_t selectedMask = -1;  // mask edited in the viewer, -1 none
-    int32_t selectedShape = 0;  // shape item of the Shapes tab
-    bool penMode = false;       // clicks on the canvas add path points
+    // The drag, snap and handle state of the canvas (canvas/canvas_edit.h).
+    CanvasEdit canvasEdit;
 
 private:
     // Every control of one caption look (caption_style_controls.cpp).
@@ -807,7 +746,6 @@ private:
     void linkedScaleRow(Clip& clip, GfxTransform& xf);
     void maskRows(Clip& clip, ClipMask& mask);
     void convertShapeToPath(Clip& clip, GfxShape& shape);
-    std::vector<int64_t> gfxKeyFrames;  // the edited clip's key frames, refilled every frame
     // The tab body of the Motion graphics window with that index.
     void drawGfxTab(int index, Clip& clip);
     // Native dialogs open between frames through the dialog runner, or at once without one.
@@ -845,9 +783,6 @@ constexpr int kCompositionRateCount = 8;
 constexpr int kCompositionSizeCount = 6;
 extern const CompositionRate kCompositionRates[kCompositionRateCount];
 extern const CompositionSize kCompositionSizes[kCompositionSizeCount];
-// The composition whose values the settings fields hold; -1 once the window
-// closes, so that the next opening loads them again.
-extern int compSettingsLoadedId;
 
 // Removes every clip of t that shows composition id (no ripple).
 void removeCompositionLayers(int id, Timeline& t);

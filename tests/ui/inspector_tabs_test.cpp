@@ -236,7 +236,7 @@ TEST_F(Inspectors, CaptionTextNameAndReadingSpeed) {
     inspectCaption(id);
     vm.timeline.findClip(id)->text = "from elsewhere";
     driver.step(3);
-    EXPECT_EQ(vm.captionTextBuffer, "from elsewhere");
+    EXPECT_EQ(vm.inspectorState.captionTextBuffer, "from elsewhere");
 
     // A 1-frame caption of three characters reads at 60 per second (0.05 s floor).
     clip = vm.timeline.findClip(id);

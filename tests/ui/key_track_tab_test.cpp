@@ -15,7 +15,7 @@ using key_track_ui::mediaClip;
 TEST_F(KeyTrackTab, SectionsByClipKind) {
     const int media = place(mediaClip("beach"), 0);
     showTabOf(media);
-    EXPECT_TRUE(vm.keyTrackTabShown);
+    EXPECT_TRUE(vm.inspectorState.keyTrackTabShown);
     EXPECT_TRUE(seen("Key (green screen, luma, HSL qualifier)"));
     EXPECT_TRUE(seen("Motion tracking"));
     EXPECT_TRUE(seen("Corner pin (perspective)"));
@@ -25,7 +25,7 @@ TEST_F(KeyTrackTab, SectionsByClipKind) {
     null.gfx.write().kind = kGraphicsNull;
     const int layer = place(null, 200);
     showTabOf(layer);
-    EXPECT_TRUE(vm.keyTrackTabShown);
+    EXPECT_TRUE(vm.inspectorState.keyTrackTabShown);
     EXPECT_FALSE(seen("Motion tracking"));
     // The corner pin section opens by default when it is the only one.
     EXPECT_NE(control("Corner pin###keytrack", "Corner pin this clip"), nullptr);
@@ -33,7 +33,7 @@ TEST_F(KeyTrackTab, SectionsByClipKind) {
     // Another tab in front: the flag is cleared.
     vm.inspectorTabRequest = 1;
     driver.step(3);
-    EXPECT_FALSE(vm.keyTrackTabShown);
+    EXPECT_FALSE(vm.inspectorState.keyTrackTabShown);
 }
 
 TEST_F(KeyTrackTab, KeyerControlsByTypeWithUndo) {

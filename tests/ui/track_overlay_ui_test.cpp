@@ -339,7 +339,7 @@ TEST_F(TrackOverlayUi, KeyColourPickAveragesThePictureRowsTopFirstAndCancels) {
     vm.trackerUi.pickingKeyColour = true;
     vm.inspectorTabRequest = 1;
     driver.step(3);
-    EXPECT_FALSE(vm.keyTrackTabShown);
+    EXPECT_FALSE(vm.inspectorState.keyTrackTabShown);
     EXPECT_FALSE(vm.trackerUi.pickingKeyColour);
 }
 

@@ -29,7 +29,7 @@ protected:
     }
     // One overlay frame over a 1280 x 720 picture at (100, 50) showing the whole canvas.
     ImDrawList* overlay() {
-        vm.keyTrackTabShown = tabShown;
+        vm.inspectorState.keyTrackTabShown = tabShown;
         ImDrawList* dl = ctx.list();
         vm.canvasOverlay(dl, ImVec2(100, 50), ImVec2(1280, 720), ImVec2(0, 0), ImVec2(1, 1));
         return dl;

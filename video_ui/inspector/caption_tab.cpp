@@ -43,22 +43,22 @@ void VideoMode::inspectorCaption(Clip& clip) {
 
     // Typing is never overwritten: the clip text comes in only while the
     // field is idle (or for another clip).
-    if (clip.id != captionTextClip) {
-        captionTextBuffer = clip.text;
-        captionTextClip = clip.id;
-    } else if (!captionTextActive && captionTextBuffer != clip.text) {
-        captionTextBuffer = clip.text;
+    if (clip.id != inspectorState.captionTextClip) {
+        inspectorState.captionTextBuffer = clip.text;
+        inspectorState.captionTextClip = clip.id;
+    } else if (!inspectorState.captionTextActive && inspectorState.captionTextBuffer != clip.text) {
+        inspectorState.captionTextBuffer = clip.text;
     }
 
     ImGui::TextColored(kGrey, "Caption text (Enter = new line; <i> <b> <u> are understood)");
     const bool edited = ImGui::InputTextMultiline(
-        "##captext", captionTextBuffer.data(), captionTextBuffer.capacity() + 1,
+        "##captext", inspectorState.captionTextBuffer.data(), inspectorState.captionTextBuffer.capacity() + 1,
         ImVec2(-1, ImGui::GetFontSize() * 4.6f), ImGuiInputTextFlags_CallbackResize, stringResizeCallback,
-        &captionTextBuffer);
+        &inspectorState.captionTextBuffer);
     if (ImGui::IsItemActivated()) pushUndo();
-    captionTextActive = ImGui::IsItemActive();
+    inspectorState.captionTextActive = ImGui::IsItemActive();
     if (edited) {
-        clip.text = captionTextBuffer;
+        clip.text = inspectorState.captionTextBuffer;
         clip.name = utf8Prefix(captionName(clip.text), kNameBytes);
         previewDirty = true;
     }

@@ -23,7 +23,7 @@ void greyText(const char* text) { ImGui::TextColored(kGrey, "%s", text); }
 }  // namespace
 
 void VideoMode::drawKeyTrackTab(Clip& clip) {
-    keyTrackTabShown = true;
+    inspectorState.keyTrackTabShown = true;
     bool changed = false;
     const float narrow = ImGui::GetContentRegionAvail().x - 90;
 

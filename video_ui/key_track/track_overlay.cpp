@@ -27,7 +27,7 @@ ImU32 withAlpha(ImU32 colour, int alpha) {
 bool VideoMode::trackOverlay(ImDrawList* dl, Clip& clip, const Mat2D& pictureToCanvas,
                              const CanvasToScreen& canvasToScreen, float mouseX, float mouseY, bool hovered,
                              bool clicked) {
-    if (!keyTrackTabShown || clip.adjustment) {
+    if (!inspectorState.keyTrackTabShown || clip.adjustment) {
         trackerUi.pickingKeyColour = false;
         return false;
     }
