@@ -56,7 +56,7 @@ void App::buildVideoMenu() {
     ImGui::Separator();
     if (ImGui::MenuItem("FFmpeg location...")) {
         videoMode.loadSettings();
-        videoMode.showFfmpegDialog = true;
+        videoMode.exportDialog.showFfmpegDialog = true;
     }
     ImGui::EndMenu();
 }

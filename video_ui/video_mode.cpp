@@ -105,15 +105,15 @@ void VideoMode::resetTimelineState() {
 
 void VideoMode::newProject() {
     const bool wasActive = active;
-    if (exporting) finishExport(true);
+    if (exportRun.exporting) finishExport(true);
     resetTimelineState();
     mediaInfo.clear();
     evaluatedComps.clear();
-    exportSettings = ExportSettings();
-    exportPath.clear();
-    for (std::string& text : exportMetadata) text.clear();
-    exportCustomMeta.clear();
-    exportRange = 0;
+    exportDialog.exportSettings = ExportSettings();
+    exportDialog.exportPath.clear();
+    for (std::string& text : exportDialog.exportMetadata) text.clear();
+    exportDialog.exportCustomMeta.clear();
+    exportDialog.exportRange = 0;
     statusText.clear();
     clipClipboard.clear();
     clipboardTransitions.clear();
@@ -123,12 +123,12 @@ void VideoMode::newProject() {
 }
 
 void VideoMode::closeTimeline() {
-    if (exporting) finishExport(true);
+    if (exportRun.exporting) finishExport(true);
     resetTimelineState();
 }
 
 void VideoMode::shutdown() {
-    if (exporting) finishExport(true);
+    if (exportRun.exporting) finishExport(true);
     cancelImports();
     audio.close();
     scriptRunners.clear();  // each stops and joins its Python job
@@ -149,7 +149,7 @@ void VideoMode::update() {
     lastUpdateTime = now;
     if (!active) return;
 
-    if (playing && !exporting) {
+    if (playing && !exportRun.exporting) {
         const double rate = timeline.fps();
         const double elapsed = std::min(static_cast<double>(now - previous) * 1e-9, 0.25);
         playFraction += playSpeed * elapsed * rate;

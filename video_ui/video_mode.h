@@ -18,9 +18,6 @@
 
 #include "grade/records/grade_state.h"
 #include "media/audio_engine.h"
-#include "media/export_job.h"
-#include "media/export_presets.h"
-#include "media/export_settings.h"
 #include "media/frame_decoder.h"
 #include "media/media_probe.h"
 #include "media/transcribe_job.h"
@@ -39,6 +36,8 @@
 #include "gfx_ui/tracking/tracker_state.h"
 #include "graphics/mat2d.h"
 #include "video_ui/canvas/canvas_overlay.h"
+#include "video_ui/export/export_dialog_state.h"
+#include "video_ui/export/export_run_state.h"
 #include "video_ui/import/import_queue.h"
 #include "video_ui/preview/preview_sound.h"
 #include "video_ui/speech/speech_settings.h"
@@ -100,7 +99,7 @@ public:
     // The playhead stands on a frame whose final picture the preview has not
     // drawn yet (nothing drawn, or drawn from a stand-in frame while the
     // decoder brings the one asked for).
-    bool previewBehindPlayhead() const { return active && !exporting && playhead != lastSettledPlayhead; }
+    bool previewBehindPlayhead() const { return active && !exportRun.exporting && playhead != lastSettledPlayhead; }
     FrameDecoder* decoderFor(const Clip& clip, int width, int height, bool forExport);
     int previewWidth() const;
     int previewHeight() const;
@@ -541,14 +540,6 @@ public:
     // text: a changed text is asked again at once.
     bool ffmpegFoundForFolder();
 
-    int selectedExportPreset = -1;   // built-ins 0..n-1, then the user's presets; -1 none
-    std::string exportPresetName;    // the "Preset name" field
-    float exportDialogContentHeight = 300;  // the settings content's height in the last frame
-    std::string ffmpegCheckedFolder;  // the folder text of the last availability check
-    bool ffmpegChecked = false;
-    bool ffmpegFound = false;
-    std::string ffmpegVersionLine;
-
     // ---- the Motion graphics window (motion/) ----
     // The floating editor of the one selected picture clip (its header, key
     // navigation and tabs), or the add buttons without one; drawn by the
@@ -753,12 +744,7 @@ public:
     int selectedTrackId = 0;
     AudioEngine audio;
     bool audioPreview = true;
-    bool burnCaptions = false;
     bool fontsRegistered = false;
-    bool writeSrtBeside = false;
-    bool copySourceMetadata = false;
-    bool showFfmpegDialog = false;
-    char ffmpegDirText[1024] = {};
     std::string statusText;
     std::map<std::string, MediaInfo> mediaInfo;
     std::map<std::string, DecoderEntry> decoders;
@@ -775,27 +761,10 @@ public:
     // export then takes the composited frame as it is, without a grade pass.
     std::function<bool()> masterGradeNeutral;
 
-    // The export form and the run.
-    int exportTarget = 0;  // 0 "Main timeline", 1 "This composition"
-    ExportSettings exportSettings;
-    std::vector<ExportPreset> userPresets;  // the user's own presets, in file order
-    bool userPresetsLoaded = false;
-    std::string exportPath;                     // the output path as typed
-    std::array<std::string, 14> exportMetadata;  // in the order of metadataKeys()
-    std::vector<std::pair<std::string, std::string>> exportCustomMeta;  // further key, value rows
-    int exportRange = 0;                        // 0 "Whole timeline", 1 "In / Out range"
-    bool exporting = false;
-    bool exportDone = false;    // a run ended and its result waits to be shown
-    bool exportFailed = false;  // the last start or run failed or was cancelled
-    bool exportAudioOnly = false;
-    int64_t exportFrame = 0;  // next frame to render; the progress estimate of a sound-only run
-    int64_t exportFramesWritten = 0;
-    int64_t exportStartTime = 0;  // steady clock, nanoseconds
-    std::string exportResult;
-    unsigned exportFbo = 0, exportTexture = 0;
-    int exportRenderW = 0, exportRenderH = 0;
-    std::vector<uint8_t> exportPixels;  // one RGBA read-back buffer for the whole run
-    ExportJob exportJob;
+    // The export form and dialogs (export/export_dialog_state.h).
+    ExportDialogState exportDialog;
+    // The run in progress, or the last one's result (export/export_run_state.h).
+    ExportRun exportRun;
 
     // Speech to text of the timeline's media, with the options of its panel.
     TranscribeJob transcribe;

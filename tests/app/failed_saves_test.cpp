@@ -216,7 +216,7 @@ TEST(FailedSaves, EveryWriterSaysItFailedAndWhy) {
         {"export preset file", inFolder("preset.json"),
          [](const std::string& path) {
              VideoMode video;
-             video.exportPresetName = "Mine";
+             video.exportDialog.exportPresetName = "Mine";
              video.writeExportPresetFile(path);
              return Outcome{video.statusText.empty(), video.statusText};
          },
@@ -231,7 +231,7 @@ TEST(FailedSaves, EveryWriterSaysItFailedAndWhy) {
         {"export presets", inPreferences("export_presets.json"),
          [](const std::string&) {
              VideoMode video;
-             video.userPresets.push_back({"Mine", "My presets", {{"crf", 20}}, true});
+             video.exportDialog.userPresets.push_back({"Mine", "My presets", {{"crf", 20}}, true});
              video.saveExportPresets();
              return Outcome{video.statusText.empty(), video.statusText};
          },

@@ -187,16 +187,16 @@ TEST_F(TimelineKeys, ToolBarDeleteAndRipple) {
 TEST_F(TimelineKeys, TheGateClosesDuringAnExportAndOverTheSidebar) {
     test_support::TempFolder folder;
     vm.timeline.length = 5000;  // a run that cannot end within the frames of a key press
-    vm.exportPath = (folder.path() / "gate").string();
+    vm.exportDialog.exportPath = (folder.path() / "gate").string();
     vm.beginExport();
-    ASSERT_TRUE(vm.exporting) << vm.exportResult;
+    ASSERT_TRUE(vm.exportRun.exporting) << vm.exportRun.exportResult;
     key(ImGuiKey_B);
     key(ImGuiKey_M);
-    ASSERT_TRUE(vm.exporting);
+    ASSERT_TRUE(vm.exportRun.exporting);
     EXPECT_EQ(vm.tool, 0);
     EXPECT_TRUE(vm.timeline.markers.empty());
     vm.finishExport(true);
-    ASSERT_FALSE(vm.exporting);
+    ASSERT_FALSE(vm.exportRun.exporting);
     key(ImGuiKey_B);
     EXPECT_EQ(vm.tool, 1) << "the gate opens again after the run";
 

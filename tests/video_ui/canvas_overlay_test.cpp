@@ -108,7 +108,7 @@ TEST_F(CanvasOverlayLook, TheMediaFrameAndNothingForTwoClips) {
     EXPECT_EQ(countColour(*dl, IM_COL32(80, 170, 255, 160)) + countColour(*dl, kBox), 0);
 
     vm.selection = {a};
-    vm.exporting = true;
+    vm.exportRun.exporting = true;
     vm.canvasDrag = kDragMoveMedia;
     dl = overlay(&used);
     EXPECT_FALSE(used);

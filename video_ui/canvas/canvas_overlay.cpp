@@ -218,7 +218,7 @@ void beginCanvasDrag(VideoMode& vm, const CanvasFrame& frame, int32_t drag) {
 }
 
 void VideoMode::canvasGuides(ImDrawList* dl, ImVec2 pos, ImVec2 size, ImVec2 uv0, ImVec2 uv1) {
-    if (!active || exporting) return;
+    if (!active || exportRun.exporting) return;
     const float W = static_cast<float>(timeline.width), H = static_cast<float>(timeline.height);
     const float du = std::max(uv1.x - uv0.x, 1e-6f), dv = std::max(uv1.y - uv0.y, 1e-6f);
     const CanvasToScreen toScreen = [=](float x, float y) {
@@ -230,7 +230,7 @@ void VideoMode::canvasGuides(ImDrawList* dl, ImVec2 pos, ImVec2 size, ImVec2 uv0
 }
 
 bool VideoMode::canvasOverlay(ImDrawList* dl, ImVec2 pos, ImVec2 size, ImVec2 uv0, ImVec2 uv1) {
-    if (!active || exporting) {
+    if (!active || exportRun.exporting) {
         canvasDrag = kDragNone;
         return false;
     }

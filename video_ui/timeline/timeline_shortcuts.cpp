@@ -21,7 +21,7 @@ bool pressed(ImGuiKey key, bool repeat = false) { return ImGui::IsKeyPressed(key
 
 void VideoMode::timelineShortcuts() {
     const ImGuiIO& io = ImGui::GetIO();
-    if (io.WantTextInput || timecodeEditing || exporting) return;
+    if (io.WantTextInput || timecodeEditing || exportRun.exporting) return;
     if (!timelineHovered && ImGui::IsWindowHovered(ImGuiHoveredFlags_AnyWindow) && io.MousePos.x < 320) return;
     const bool shift = io.KeyShift;
 
