@@ -78,9 +78,9 @@ void VideoMode::newDefaultTimeline() {
     gradeClipId = 0;
     selectedTrackId = 0;
     gradeMaster = false;
-    dragClip = 0;
-    scroll = 0;
-    scrollY = 0;
+    timelineWindow.dragClip = 0;
+    timelineWindow.scroll = 0;
+    timelineWindow.scrollY = 0;
     previewDirty = true;
 }
 
@@ -115,10 +115,10 @@ void VideoMode::newProject() {
     exportDialog.exportCustomMeta.clear();
     exportDialog.exportRange = 0;
     statusText.clear();
-    clipClipboard.clear();
-    clipboardTransitions.clear();
-    clipboardStart = 0;
-    clipboardComp = 0;
+    timelineWindow.clipClipboard.clear();
+    timelineWindow.clipboardTransitions.clear();
+    timelineWindow.clipboardStart = 0;
+    timelineWindow.clipboardComp = 0;
     if (wasActive) enterMode();
 }
 

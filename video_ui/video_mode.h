@@ -1,19 +1,17 @@
 // The video editor's state object: the open timeline and its undo history, the
 // stored compositions, the transport, the selection, the decoder and media
-// caches, the sound engine, the two frame compositors and the settings. The
-// App holds exactly one for the whole run, installs its hooks at start-up and
-// calls update once per main-loop iteration. Main thread only.
+// caches, the sound engine, the two frame compositors and the settings, and
+// by value what each window or run keeps between frames (a plain struct of
+// that window's folder). The App holds exactly one for the whole run,
+// installs its hooks at start-up and calls update once per main-loop
+// iteration. Main thread only.
 #pragma once
 
-#include <array>
-#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "grade/records/grade_state.h"
@@ -25,7 +23,6 @@
 #include "timeline/param_path.h"
 #include "timeline/timeline.h"
 #include "timeline/timeline_history.h"
-#include "video_ui/timeline/clip_drag.h"
 #include "graphics/anim_presets.h"
 #include "timeline/keys/ease_presets.h"
 #include "gfx_ui/layout/guide_settings.h"
@@ -43,6 +40,8 @@
 #include "video_ui/key_track/tracker_ui.h"
 #include "video_ui/preview/preview_sound.h"
 #include "video_ui/speech/speech_window_state.h"
+#include "video_ui/timeline/clip_drag.h"
+#include "video_ui/timeline/timeline_window_state.h"
 #include "video_ui/timeline/track_geometry.h"
 
 class Pipeline;
@@ -333,37 +332,9 @@ public:
     void speedSubmenu(int clipId);
     void transitionDropTarget(const TrackGeometry& g);
     void drawTransitionDropPreview(const TrackGeometry& g);
-    // What the right press found: the clip under the mouse, the seam
-    // "Add transition here" offers, the frame (at least 0) and track index.
-    int menuClip = 0;
-    int menuTransA = 0, menuTransB = 0;
-    int64_t menuFrame = 0;
-    int menuTrackIndex = -1;
-
-    // View state of the track area, kept for the run and shared by every
-    // composition shown; never written to a file.
-    float scroll = 0;          // horizontal scroll, pixels
-    float scrollY = 0;         // vertical scroll of the rows, pixels
-    int64_t lastPlayhead = -1;  // playhead seen at the previous frame
-    int tool = 0;              // 0 Select, 1 Blade
-    // Drag state of the track area, read by its drawing.
-    int dragMode = 0;  // 0 none, 1 scrub, 2 move, 3 trim start, 4 trim end, 7 reorder
-    int dragClip = 0;
-    bool dragMoved = false;
-    int64_t snapMark = -1;  // frame of the snap line, -1 none
-    int dragStartTrack = -1;  // track index under the mouse at the press
-    int64_t dragGrab = 0;     // frame under the mouse at the press minus the clip start
-    int64_t dragOrigStart = 0;
-    Timeline dragSnapshot;    // the timeline as it was at the press
-    int ctrlClickClip = 0;    // selected clip Ctrl-pressed: deselected by a release without a drag
-    ReorderPreview reorderPreview;
-    // The clip clipboard: kept for the run across compositions, emptied by a
-    // new project, never saved.
-    std::vector<ClipboardClip> clipClipboard;
-    std::vector<Transition> clipboardTransitions;  // those between two copied clips
-    int64_t clipboardStart = 0;                     // earliest start of the copied clips
-    int clipboardComp = 0;                          // the composition they were copied from
-    int trackDrag = 0;      // track whose header is dragged, 0 none
+    // The window's state between frames: menus, scroll, drags, clipboard,
+    // headers, link rope, last layout (timeline/timeline_window_state.h).
+    TimelineWindow timelineWindow;
     // The track headers (track_headers.cpp): one header of the column, run
     // for every row in view, true when it was right-clicked; then the header
     // reorder drag, the track menu and "+ Track" with its menu.
@@ -371,39 +342,14 @@ public:
     void trackHeaderDrag(const TrackGeometry& g);
     void trackContextMenu(bool open);
     void addTrackButton(const TrackGeometry& g);
-    float trackDragPressY = 0;  // mouse y when the press on a header began
-    int renameTrack = 0;        // layer whose name is edited in place, 0 none
-    char renameBuf[128] = {};
-    bool renameFocus = false;   // the rename field takes the keyboard at its next draw
-    int linkDragTrack = 0;  // layer whose link is dragged, 0 none
-    // The rope of the link drag (link_rope.cpp): advanced once a frame, and
-    // drawn with an alpha that fades a released rope.
     // The links of the header column for one frame (link_pins.cpp), and the
     // running link drag it calls.
     void drawLinkPins(ImVec2 origin, float headerRight, float lanesRight, float top, float rowHeight);
     void linkDrag(ImVec2 origin, float headerRight, float lanesRight, float top, float rowHeight, float dt);
-    int menuTrack = 0;  // layer the track, pin or socket menu is about
+    // The rope of the link drag (link_rope.cpp): advanced once a frame, and
+    // drawn with an alpha that fades a released rope.
     void stepRope(ImVec2 anchor, ImVec2 end, bool freeEnd, float dt);
     void drawRope(ImDrawList* list, float alpha);
-    int linkDragFrom = 0;             // the adjustment layer the dragged link came from, 0 none
-    std::vector<ImVec2> ropePoints;   // screen pixels; 23 while a rope is live
-    std::vector<ImVec2> ropePrev;     // the points one step earlier
-    float ropeLength = 0;             // rest length of the whole rope, pixels
-    float ropeRelease = 0;            // fade of a released rope, 1 down to 0
-    uint32_t ropeColour = 0xFF50C8FF;
-    int linkFlashTrack = 0;           // layer whose link plays the flash ring
-    float linkFlash = 0;              // flash amount, 1 down to 0
-    // What the last frame of the track area laid out and counted: its
-    // geometry, whether the lanes were hovered (also while another item is
-    // active), and the waveform peak values asked for.
-    TrackGeometry trackView;
-    bool lanesHovered = false;
-    int64_t waveformPeakQueries = 0;
-    std::vector<int64_t> keyFrameScratch;  // one clip's key frames while its block is drawn
-    // The tool bar.
-    char timecodeBuf[48] = {};
-    bool timecodeEditing = false;
-    bool timelineHovered = false;  // the window or one of its children, this frame
     // Windows and dialogs the tool bar opens.
     bool showGfxEditor = false;
     int gfxTabRequest = -1;  // -1 none, 6 Masks, 7 Presets, 8 Easing

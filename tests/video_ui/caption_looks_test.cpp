@@ -186,13 +186,13 @@ TEST(DeleteLayer, RemovesTheLayerItsClipsFromTheSelectionAndIsOneUndoStep) {
     vm.selectedTrackId = layerId;
     const size_t undoBefore = vm.history.undoStates.size();
     // A link drag of another layer goes on; one of this layer ends.
-    vm.linkDragTrack = layerId + 1000;
+    vm.timelineWindow.linkDragTrack = layerId + 1000;
     vm.deleteLayer(layerId);
-    EXPECT_EQ(vm.linkDragTrack, layerId + 1000);
+    EXPECT_EQ(vm.timelineWindow.linkDragTrack, layerId + 1000);
     vm.undo();
-    vm.linkDragTrack = layerId;
+    vm.timelineWindow.linkDragTrack = layerId;
     vm.deleteLayer(layerId);
-    EXPECT_EQ(vm.linkDragTrack, 0);
+    EXPECT_EQ(vm.timelineWindow.linkDragTrack, 0);
     EXPECT_EQ(vm.timeline.tracks.size(), tracks - 1);
     EXPECT_EQ(vm.selection, std::vector<int>{999});
     EXPECT_EQ(vm.selectedTrackId, 0);
