@@ -211,7 +211,7 @@ TEST_F(MotionTabs, CurveEditorMappingPickClampsAndRounding) {
     int ease = kEaseCustom;
     float bz[4] = {0.25f, 0.1f, 0.25f, 1.0f};
     bool dragging = false;
-    hosted = [&] { dragging = drawCurveEditor(vm, ease, bz, ImVec2(260, 180)); };
+    hosted = [&] { dragging = drawCurveEditor(vm.motionWindow.curveDragHandle, ease, bz, ImVec2(260, 180)); };
     driver.step(2);
     const ui_log::Item* box = labelled(kHost, "##curve");
     ASSERT_NE(box, nullptr);

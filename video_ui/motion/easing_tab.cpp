@@ -46,7 +46,7 @@ void VideoMode::gfxEasingTab(Clip& clip) {
     ImGui::TextWrapped(
         "Easing decides how a value moves from one keyframe to the next. Right-click any keyframe diamond to pick "
         "one, or design a curve here and apply it to every keyframe of this clip at the playhead.");
-    drawCurveEditor(*this, motionWindow.curveEase, motionWindow.curveBezier,
+    drawCurveEditor(motionWindow.curveDragHandle, motionWindow.curveEase, motionWindow.curveBezier,
                     ImVec2(std::min(ImGui::GetContentRegionAvail().x, 360.0f), 220));
     ImGui::TextDisabled("%s", easeKindName(motionWindow.curveEase));
     if (motionWindow.curveEase == kEaseCustom) {

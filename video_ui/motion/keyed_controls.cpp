@@ -164,7 +164,8 @@ bool VideoMode::keyButton(Clip& clip, KeyTrack* tracks[], int count, PathTrack* 
     if (openCurve) ImGui::OpenPopup("##curveed");
     if (ImGui::BeginPopup("##curveed")) {
         ImGui::TextDisabled("Speed curve after this keyframe (drag the handles)");
-        drawCurveEditor(*this, motionWindow.curveEase, motionWindow.curveBezier, ImVec2(260, 180));
+        drawCurveEditor(motionWindow.curveDragHandle, motionWindow.curveEase, motionWindow.curveBezier,
+                        ImVec2(260, 180));
         ImGui::SetNextItemWidth(260);
         if (ImGui::DragFloat4("##bz", motionWindow.curveBezier, 0.005f, -1.0f, 2.0f, "%.3f"))
             motionWindow.curveEase = kEaseCustom;
