@@ -116,9 +116,10 @@ void VideoMode::exportGeometryFor(const Timeline& source, int& outWidth, int& ou
 }
 
 void VideoMode::beginExport() {
-    auto refuse = [this](const std::string& text) {
-        exportRun.exportResult = text;
-        exportRun.exportFailed = true;
+    ExportRun& run = exportRun;
+    auto refuse = [&run](const std::string& text) {
+        run.exportResult = text;
+        run.exportFailed = true;
     };
     if (exportDialog.exportTarget == 0 && currentComp != 0) openComposition(0);
 
@@ -182,49 +183,49 @@ void VideoMode::beginExport() {
 
     stopPlayback();
     std::string error;
-    if (!startExport(exportRun.exportJob, timeline, exportDialog.exportSettings, error, exportAudioItems(timeline)))
+    if (!startExport(run.exportJob, timeline, exportDialog.exportSettings, error, exportAudioItems(timeline)))
         return refuse(error);
 
-    exportRun.exportDone = false;
-    exportRun.exportFailed = false;
-    exportRun.exportFramesWritten = 0;
-    exportRun.exportResult.clear();
-    exportRun.exportFbo = exportRun.exportTexture = 0;
-    exportRun.exportPixels = std::vector<uint8_t>();
-    exportRun.exporting = true;
-    exportRun.exportFrame = exportDialog.exportSettings.rangeStart;
-    exportRun.exportStartTime = steadyNowNs();
-    exportRun.exportAudioOnly = formatIsAudioOnly(exportDialog.exportSettings.format);
-    exportRun.exportRenderW = exportRun.exportAudioOnly ? 0 : renderW;
-    exportRun.exportRenderH = exportRun.exportAudioOnly ? 0 : renderH;
-    if (exportRun.exportAudioOnly) return;
-    VideoCompositor::allocRenderTarget(exportRun.exportFbo, exportRun.exportTexture, exportRun.exportRenderW,
-                                       exportRun.exportRenderH);
-    exportRun.exportPixels.resize(static_cast<size_t>(exportRun.exportRenderW) * exportRun.exportRenderH * 4);
+    run.exportDone = false;
+    run.exportFailed = false;
+    run.exportFramesWritten = 0;
+    run.exportResult.clear();
+    run.exportFbo = run.exportTexture = 0;
+    run.exportPixels = std::vector<uint8_t>();
+    run.exporting = true;
+    run.exportFrame = exportDialog.exportSettings.rangeStart;
+    run.exportStartTime = steadyNowNs();
+    run.exportAudioOnly = formatIsAudioOnly(exportDialog.exportSettings.format);
+    run.exportRenderW = run.exportAudioOnly ? 0 : renderW;
+    run.exportRenderH = run.exportAudioOnly ? 0 : renderH;
+    if (run.exportAudioOnly) return;
+    VideoCompositor::allocRenderTarget(run.exportFbo, run.exportTexture, run.exportRenderW, run.exportRenderH);
+    run.exportPixels.resize(static_cast<size_t>(run.exportRenderW) * run.exportRenderH * 4);
 }
 
 void VideoMode::exportStep(Pipeline& pipeline) {
-    if (!exportRun.exporting) return;
+    ExportRun& run = exportRun;
+    if (!run.exporting) return;
     const int64_t rangeStart = exportDialog.exportSettings.rangeStart;
     const int64_t rangeEnd = exportDialog.exportSettings.rangeEnd;
-    if (exportRun.exportAudioOnly) {
+    if (run.exportAudioOnly) {
         int code = 0;
-        if (exportRun.exportJob.process.poll(code)) {
-            exportRun.exportJob.exited = true;
-            exportRun.exportJob.exitCode = code;
-            exportRun.exportFrame = rangeEnd;
+        if (run.exportJob.process.poll(code)) {
+            run.exportJob.exited = true;
+            run.exportJob.exitCode = code;
+            run.exportFrame = rangeEnd;
             finishExport(false);
             return;
         }
         // An estimate that approaches the end and reaches it only when ffmpeg exits.
-        const double t = secondsSince(exportRun.exportStartTime);
+        const double t = secondsSince(run.exportStartTime);
         const int64_t n = rangeEnd - rangeStart;
-        exportRun.exportFrame = rangeStart + std::min(static_cast<int64_t>((1 - std::exp(-0.25 * t)) * n), n - 1);
+        run.exportFrame = rangeStart + std::min(static_cast<int64_t>((1 - std::exp(-0.25 * t)) * n), n - 1);
         return;
     }
 
     const int64_t sliceStart = steadyNowNs();
-    const double scale = static_cast<double>(exportRun.exportRenderW) / std::max(1, timeline.width);
+    const double scale = static_cast<double>(run.exportRenderW) / std::max(1, timeline.width);
     const FrameProvider provider = [this, scale](const Clip& clip, int64_t sourceFrame, bool& exact) -> FramePtr {
         const int w = decodeDimension(clip.srcW > 0 ? clip.srcW : timeline.width, scale);
         const int h = decodeDimension(clip.srcH > 0 ? clip.srcH : timeline.height, scale);
@@ -243,36 +244,34 @@ void VideoMode::exportStep(Pipeline& pipeline) {
     // the frames go out in their order.
     bool held = false;
     const auto writeHeld = [&] {
-        if (!exportRun.exportJob.writeFrame(exportRun.exportPixels.data(), exportRun.exportPixels.size())) return false;
+        if (!run.exportJob.writeFrame(run.exportPixels.data(), run.exportPixels.size())) return false;
         held = false;
-        ++exportRun.exportFrame;
-        ++exportRun.exportFramesWritten;
+        ++run.exportFrame;
+        ++run.exportFramesWritten;
         return true;
     };
-    for (int64_t next = exportRun.exportFrame;; ++next) {
+    for (int64_t next = run.exportFrame;; ++next) {
         // The check comes before each frame, so every slice renders at least one.
-        const bool renderNext = next < rangeEnd && (next == exportRun.exportFrame || secondsSince(sliceStart) < 0.05);
+        const bool renderNext = next < rangeEnd && (next == run.exportFrame || secondsSince(sliceStart) < 0.05);
         unsigned graded = 0;
         if (renderNext) {
             exportCompositor.compositionSource = compFn();
             const Timeline* scripted = evaluatedComposition(currentComp, next);
             const Timeline& shown = scripted ? *scripted : timeline;
-            const unsigned source =
-                exportCompositor.renderFrame(shown, next, exportRun.exportRenderW, exportRun.exportRenderH, provider,
-                                             pipeline, gradePreparer, nullptr);
+            const unsigned source = exportCompositor.renderFrame(shown, next, run.exportRenderW, run.exportRenderH,
+                                                                 provider, pipeline, gradePreparer, nullptr);
             if (source == 0) {
                 if (held) writeHeld();
                 finishExport(true);
-                exportRun.exportResult = "render failed";
+                run.exportResult = "render failed";
                 return;
             }
-            graded = gradePass ? gradeRenderer(source, exportRun.exportRenderW, exportRun.exportRenderH, next, true,
-                                               exportRun.exportFbo)
+            graded = gradePass ? gradeRenderer(source, run.exportRenderW, run.exportRenderH, next, true, run.exportFbo)
                                : source;
             // Captions go into the file only when they are burnt in; otherwise they
             // travel as the SubRip file beside it.
             if (exportDialog.burnCaptions)
-                drawCaptions(exportCompositor, shown, next, exportRun.exportRenderW, exportRun.exportRenderH, graded);
+                drawCaptions(exportCompositor, shown, next, run.exportRenderW, run.exportRenderH, graded);
             flushGl();
         }
         if (held && !writeHeld()) {
@@ -281,35 +280,36 @@ void VideoMode::exportStep(Pipeline& pipeline) {
         }
         if (!renderNext) break;
         // Rows come bottom row first; the encoder command turns the picture upright.
-        readFramebufferRgba(graded, exportRun.exportRenderW, exportRun.exportRenderH, exportRun.exportPixels.data());
+        readFramebufferRgba(graded, run.exportRenderW, run.exportRenderH, run.exportPixels.data());
         held = true;
     }
-    if (exportRun.exportFrame >= rangeEnd) finishExport(false);
+    if (run.exportFrame >= rangeEnd) finishExport(false);
 }
 
 void VideoMode::finishExport(bool cancel) {
+    ExportRun& run = exportRun;
     const int64_t rangeStart = exportDialog.exportSettings.rangeStart;
     const int64_t rangeEnd = exportDialog.exportSettings.rangeEnd;
     const double rate = timeline.fps();
     if (cancel) {
-        exportRun.exportJob.cancel();
-        exportRun.exportResult = "Export cancelled";
-        exportRun.exportFailed = true;
+        run.exportJob.cancel();
+        run.exportResult = "Export cancelled";
+        run.exportFailed = true;
     } else {
         std::string error;
-        if (exportRun.exportJob.finish(error)) {
-            const double elapsed = secondsSince(exportRun.exportStartTime);
+        if (run.exportJob.finish(error)) {
+            const double elapsed = secondsSince(run.exportStartTime);
             char text[160];
-            if (exportRun.exportAudioOnly)
+            if (run.exportAudioOnly)
                 std::snprintf(text, sizeof text, "Done: audio, %.1f s of sound in %.1f s",
                               static_cast<double>(rangeEnd - rangeStart) / rate, elapsed);
             else
                 std::snprintf(text, sizeof text, "Done: %lld frames in %.1f s (%.1f fps)",
-                              static_cast<long long>(exportRun.exportFramesWritten), elapsed,
-                              static_cast<double>(exportRun.exportFramesWritten) / std::max(0.001, elapsed));
-            exportRun.exportResult = std::string(text) + "\n" + exportDialog.exportSettings.path;
-            exportRun.exportFailed = false;
-            if (exportDialog.writeSrtBeside && !exportRun.exportAudioOnly) {
+                              static_cast<long long>(run.exportFramesWritten), elapsed,
+                              static_cast<double>(run.exportFramesWritten) / std::max(0.001, elapsed));
+            run.exportResult = std::string(text) + "\n" + exportDialog.exportSettings.path;
+            run.exportFailed = false;
+            if (exportDialog.writeSrtBeside && !run.exportAudioOnly) {
                 std::vector<SubtitleCue> cues;
                 for (const Track& track : timeline.tracks) {
                     if (track.kind != kTrackCaptions || !track.visible) continue;
@@ -330,20 +330,20 @@ void VideoMode::finishExport(bool cancel) {
                     const size_t dot = out.rfind('.');
                     const std::string srtPath = (dot == std::string::npos ? out : out.substr(0, dot)) + ".srt";
                     std::string reason;
-                    exportRun.exportResult +=
+                    run.exportResult +=
                         writeSrtFile(srtPath, cues, &reason)
                             ? "\n" + srtPath
                             : "\n(could not write " + srtPath + (reason.empty() ? "" : ": " + reason) + ")";
                 }
             }
         } else {
-            exportRun.exportResult = error;
-            exportRun.exportFailed = true;
+            run.exportResult = error;
+            run.exportFailed = true;
         }
     }
-    exportRun.exporting = false;
-    exportRun.exportDone = true;
-    deleteRenderTarget(exportRun.exportFbo, exportRun.exportTexture);
+    run.exporting = false;
+    run.exportDone = true;
+    deleteRenderTarget(run.exportFbo, run.exportTexture);
     for (auto it = decoders.begin(); it != decoders.end();)
         it = it->first.back() == 'E' ? decoders.erase(it) : std::next(it);
     exportCompositor.release();
