@@ -16,6 +16,7 @@
 #include "imgui.h"
 #include "imgui_impl_opengl3.h"
 #include "imgui_impl_sdl2.h"
+#include "pipeline/gl_texture.h"
 #include "platform/large_buffers.h"
 #include "photo_ui/panels/hue_wheel.h"
 #include "photo_ui/panels/mask_thumbs.h"
@@ -34,18 +35,8 @@ namespace {
 // Fills a 2D RGBA8 texture with linear filtering (made when `texture` is 0) for
 // the grading panels, which make no GL calls themselves.
 unsigned uploadPanelTexture(unsigned texture, const std::vector<uint8_t>& rgba, int w, int h) {
-    GLuint tex = texture;
-    if (!tex) glGenTextures(1, &tex);
-    glBindTexture(GL_TEXTURE_2D, tex);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    glBindTexture(GL_TEXTURE_2D, 0);
-    return static_cast<unsigned>(tex);
+    uploadTexture(texture, GL_RGBA8, GL_RGBA, w, h, rgba.data());
+    return texture;
 }
 
 void deletePanelTexture(unsigned texture) {

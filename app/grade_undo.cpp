@@ -18,7 +18,7 @@ void App::clearUndo(const GradeState& current) {
 
 // With the pointer over the video editor's timeline the keys and entries step
 // the timeline's own history; everywhere else, and on the photo side, the grade.
-bool App::timelineHasUndoFocus() const { return videoMode.active && videoMode.timelineHovered; }
+bool App::timelineHasUndoFocus() const { return videoMode.active && videoMode.timelineWindow.timelineHovered; }
 
 void App::undo() {
     if (!timelineHasUndoFocus()) {

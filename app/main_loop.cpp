@@ -96,8 +96,8 @@ void App::post(std::function<void()> task) { mainThreadTasks.push_back(std::move
 bool App::somethingPending() const {
     return !mainThreadTasks.empty() || ImGui::IsAnyMouseDown() || undoPending || loader.busy ||
            filmLookBaker.isBusy() || (needsRedraw && pipeline.sourceWidth > 0) ||
-           (videoMode.active && (videoMode.playing || videoMode.awaitingFrames)) || videoMode.exporting || scopesAwaitingImages() ||
-           scopeImageWaiting;
+           (videoMode.active && (videoMode.playing || videoMode.awaitingFrames)) || videoMode.exportRun.exporting ||
+           scopesAwaitingImages() || scopeImageWaiting;
 }
 
 void App::runIteration() {
@@ -167,7 +167,7 @@ void App::runIteration() {
     // already false).
     const bool awaitPicture = videoMode.previewBehindPlayhead() && presentedFrames > 0 &&
                               !ImGui::IsAnyMouseDown() && SDL_GetTicks64() - presentedAtMs < kPictureWaitMs;
-    const bool exportPaced = videoMode.active && videoMode.exporting && presentedFrames > 0 && !input &&
+    const bool exportPaced = videoMode.active && videoMode.exportRun.exporting && presentedFrames > 0 && !input &&
                              !inputBefore && !ImGui::IsAnyMouseDown() &&
                              SDL_GetTicks64() - presentedAtMs < kExportPresentMs;
     if (awaitPicture || exportPaced || (quiet && !ranTasks && !updated && presentedFrames > 0 && frameHash == presentedFrameHash)) {
@@ -226,7 +226,7 @@ bool App::updateFrame() {
     if (videoMode.active) {
         const int64_t shownFrame = videoMode.playhead;
         videoMode.update();
-        const bool exported = videoMode.exporting;
+        const bool exported = videoMode.exportRun.exporting;
         videoMode.exportStep(pipeline);
         changed = videoMode.renderPreview(pipeline, needsRedraw) || changed;
         needsRedraw = false;

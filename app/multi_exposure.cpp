@@ -7,6 +7,7 @@
 #include "app/app.h"
 #include "grade/image_decode.h"
 #include "grade/image_paths.h"
+#include "pipeline/gl_texture.h"
 #include "platform/parallel_for.h"
 #include "platform/file_dialog.h"
 
@@ -14,35 +15,14 @@ namespace {
 
 unsigned makeLayerTexture(const StackImage& image) {
     unsigned tex = 0;
-    glGenTextures(1, &tex);
-    glBindTexture(GL_TEXTURE_2D, tex);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image.width, image.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 image.pixels.data());
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glBindTexture(GL_TEXTURE_2D, 0);
+    uploadTexture(tex, GL_RGBA8, GL_RGBA, image.width, image.height, image.pixels.data());
     return tex;
 }
 
 // A layer target: black border outside the picture, RGBA8 at the composite size.
 void allocLayerTarget(unsigned& fbo, unsigned& tex, int w, int h) {
-    if (!tex) glGenTextures(1, &tex);
-    glBindTexture(GL_TEXTURE_2D, tex);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_BORDER);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_BORDER);
     const float black[4] = {0, 0, 0, 1};
-    glTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, black);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    glBindTexture(GL_TEXTURE_2D, 0);
-    if (!fbo) glGenFramebuffers(1, &fbo);
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, tex, 0);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    allocRgbaTarget(fbo, tex, w, h, {.wrap = GL_CLAMP_TO_BORDER, .border = black});
 }
 
 void deleteIf(unsigned& fbo, unsigned& tex) {
@@ -125,18 +105,8 @@ bool App::renderStackComposite() {
     if (W != compositeWidth || H != compositeHeight) {
         compositeWidth = W;
         compositeHeight = H;
-        for (int i = 0; i < 2; ++i) {
-            if (!compositeTextures[i]) glGenTextures(1, &compositeTextures[i]);
-            glBindTexture(GL_TEXTURE_2D, compositeTextures[i]);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, W, H, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-            if (!compositeFbos[i]) glGenFramebuffers(1, &compositeFbos[i]);
-            glBindFramebuffer(GL_FRAMEBUFFER, compositeFbos[i]);
-            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, compositeTextures[i], 0);
-        }
-        glBindTexture(GL_TEXTURE_2D, 0);
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        for (int i = 0; i < 2; ++i)
+            allocRgbaTarget(compositeFbos[i], compositeTextures[i], W, H, {.wrap = GL_REPEAT});
     }
 
     int count = 0, current = 0;

@@ -14,6 +14,7 @@
 #include "imgui.h"
 #include "photo_ui/effects/effect_groups.h"
 #include "photo_ui/preview/canvas_tool_state.h"
+#include "pipeline/gl_texture.h"
 #include "pipeline/global_mask.h"
 #include "platform/file_dialog.h"
 
@@ -101,17 +102,7 @@ void App::syncDepthMap() {
                                            std::to_string(activeDepth.height) + ")"
                                      : std::string();
     if (!activeDepth.pixels.empty() && activeDepth.width > 0 && activeDepth.height > 0) {
-        if (!depthTex) glGenTextures(1, &depthTex);
-        glBindTexture(GL_TEXTURE_2D, depthTex);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, activeDepth.width, activeDepth.height, 0, GL_RED, GL_UNSIGNED_BYTE,
-                     activeDepth.pixels.data());
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        glBindTexture(GL_TEXTURE_2D, 0);
+        uploadTexture(depthTex, GL_R8, GL_RED, activeDepth.width, activeDepth.height, activeDepth.pixels.data());
     } else if (depthTex) {
         glDeleteTextures(1, &depthTex);
         depthTex = 0;
@@ -206,17 +197,7 @@ void App::buildMaskOverlay() {
     if (raster.empty() || w <= 0 || h <= 0 || raster.size() < static_cast<size_t>(w) * h) return;
     int ow = 0, oh = 0;
     const std::vector<uint8_t> overlay = maskOverlayPixels(raster, w, h, readbackMaxWidth, readbackMaxHeight, ow, oh);
-    if (!maskOverlayTex) {
-        glGenTextures(1, &maskOverlayTex);
-        glBindTexture(GL_TEXTURE_2D, maskOverlayTex);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    }
-    glBindTexture(GL_TEXTURE_2D, maskOverlayTex);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, ow, oh, 0, GL_RGBA, GL_UNSIGNED_BYTE, overlay.data());
-    glBindTexture(GL_TEXTURE_2D, 0);
+    uploadTexture(maskOverlayTex, GL_RGBA8, GL_RGBA, ow, oh, overlay.data());
 }
 
 unsigned App::renderGradeForVideo(unsigned frameFbo, int width, int height, int64_t frame, bool toTarget,
@@ -270,13 +251,8 @@ bool App::renderGradeToPixels(const GradeState& g, std::vector<uint8_t>& out, in
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
     if (width > largest || height > largest) return false;
     unsigned texture = 0, framebuffer = 0;
-    glGenTextures(1, &texture);
-    glBindTexture(GL_TEXTURE_2D, texture);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    glBindTexture(GL_TEXTURE_2D, 0);
-    glGenFramebuffers(1, &framebuffer);
+    allocRgbaTarget(framebuffer, texture, width, height, kInitialSampling);
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         glDeleteFramebuffers(1, &framebuffer);

@@ -7,19 +7,13 @@
 #include <glad/gl.h>
 
 #include "app/app.h"
+#include "pipeline/gl_texture.h"
 
 void App::lendPipelineSourceToVideo() {
     if (photoSource.parked) return;
     if (!photoSource.frameTexture) {
         const uint8_t black[4] = {0, 0, 0, 255};
-        glGenTextures(1, &photoSource.frameTexture);
-        glBindTexture(GL_TEXTURE_2D, photoSource.frameTexture);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, black);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        glBindTexture(GL_TEXTURE_2D, 0);
+        uploadTexture(photoSource.frameTexture, GL_RGBA8, GL_RGBA, 1, 1, black);
         photoSource.frameWidth = photoSource.frameHeight = 1;
     }
     photoSource.texture = pipeline.ownSourceTexture;

@@ -12,6 +12,7 @@
 #include "app/app.h"
 #include "imgui.h"
 #include "photo_ui/scopes/scope_render.h"
+#include "pipeline/gl_texture.h"
 
 namespace {
 
@@ -501,16 +502,7 @@ bool App::collectScopeResults() {
     for (ScopeResult& result : scopeWorker.takeResults()) {
         for (ScopePanel& panel : scopePanels) {
             if (panel.id != result.id || result.serial < panel.shownSerial || result.pixels.empty()) continue;
-            if (!panel.texture) glGenTextures(1, &panel.texture);
-            glBindTexture(GL_TEXTURE_2D, panel.texture);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-            glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, result.width, result.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                         result.pixels.data());
-            glBindTexture(GL_TEXTURE_2D, 0);
+            uploadTexture(panel.texture, GL_RGBA8, GL_RGBA, result.width, result.height, result.pixels.data());
             panel.texWidth = result.width;
             panel.texHeight = result.height;
             panel.texKind = result.kind;

@@ -41,7 +41,8 @@ void App::buildVideoMenu() {
     if (ImGui::MenuItem("Import video / images...")) videoMode.openImportDialog();
     if (ImGui::MenuItem("Import subtitles (.srt / .vtt)...")) videoMode.openSubtitleDialog(-1);
     if (ImGui::MenuItem("Speech to text...", nullptr, false, videoMode.active)) videoMode.showTranscribe = true;
-    if (ImGui::MenuItem("Caption style editor...", nullptr, false, videoMode.active)) videoMode.captionStyleOpen = true;
+    if (ImGui::MenuItem("Caption style editor...", nullptr, false, videoMode.active))
+        videoMode.captionWindows.captionStyleOpen = true;
     if (ImGui::MenuItem("Export video...", nullptr, false, videoMode.active)) videoMode.showExportDialog = true;
     ImGui::Separator();
     if (ImGui::MenuItem("Show timeline", nullptr, videoMode.active)) {
@@ -56,7 +57,7 @@ void App::buildVideoMenu() {
     ImGui::Separator();
     if (ImGui::MenuItem("FFmpeg location...")) {
         videoMode.loadSettings();
-        videoMode.showFfmpegDialog = true;
+        videoMode.exportDialog.showFfmpegDialog = true;
     }
     ImGui::EndMenu();
 }

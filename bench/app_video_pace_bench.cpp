@@ -279,7 +279,7 @@ void AppExport1080p10s(benchmark::State& state) {
     if (!pace.ok) return state.SkipWithError("no App session or the clip did not open");
     VideoMode& vm = pace.vm;
     for (auto _ : state) {
-        vm.exportPath = tempFilePath("bench_pace_export.mp4");
+        vm.exportDialog.exportPath = tempFilePath("bench_pace_export.mp4");
         const int64_t presents0 = pace.app.presentedFrames;
         double peak = treeResidentMiB(), lastSample = wallSeconds();
         int64_t slices = 0;
@@ -287,8 +287,8 @@ void AppExport1080p10s(benchmark::State& state) {
         const ThreadCpu threads0 = threadCpuSeconds();
         const double t0 = wallSeconds();
         vm.beginExport();
-        if (!vm.exporting) return state.SkipWithError(vm.exportResult.c_str());
-        while (vm.exporting) {
+        if (!vm.exportRun.exporting) return state.SkipWithError(vm.exportRun.exportResult.c_str());
+        while (vm.exportRun.exporting) {
             pace.app.runIteration();
             ++slices;
             if (wallSeconds() - lastSample > 0.05) {
@@ -302,11 +302,11 @@ void AppExport1080p10s(benchmark::State& state) {
         state.counters["export_cpu_ffmpeg_s"] = childrenCpuSeconds() - children0;
         state.counters["export_cpu_rasteriser_s"] = threads.rasteriser - threads0.rasteriser;
         state.counters["export_cpu_app_threads_s"] = threads.others - threads0.others;
-        if (vm.exportFailed) return state.SkipWithError(vm.exportResult.c_str());
+        if (vm.exportRun.exportFailed) return state.SkipWithError(vm.exportRun.exportResult.c_str());
 
         // The export's own arguments; its raw-picture input replaced by the clip.
         std::vector<std::string> args;
-        ExportSettings settings = vm.exportSettings;
+        ExportSettings settings = vm.exportDialog.exportSettings;
         settings.path = tempFilePath("bench_pace_ffmpeg.mp4");
         buildFfmpegArgs(args, vm.timeline, settings, "ffmpeg");
         const auto pipeInput = std::find(args.begin(), args.end(), "pipe:0");
@@ -342,8 +342,8 @@ void AppExport1080p10s(benchmark::State& state) {
         state.counters["vs_floor"] = exportSeconds / floor.seconds;
         state.counters["slices"] = static_cast<double>(slices);
         state.counters["presents"] = static_cast<double>(pace.app.presentedFrames - presents0);
-        state.counters["frames"] = static_cast<double>(vm.exportFramesWritten);
-        std::remove(vm.exportSettings.path.c_str());
+        state.counters["frames"] = static_cast<double>(vm.exportRun.exportFramesWritten);
+        std::remove(vm.exportDialog.exportSettings.path.c_str());
         std::remove(settings.path.c_str());
     }
 }
@@ -655,21 +655,21 @@ struct AppExportRun {
 AppExportRun exportThroughApp(PaceApp& pace, const std::string& path) {
     VideoMode& vm = pace.vm;
     AppExportRun run;
-    vm.exportPath = path;
+    vm.exportDialog.exportPath = path;
     const double cpu0 = treeCpuSeconds(), children0 = childrenCpuSeconds();
     const ThreadCpu threads0 = threadCpuSeconds();
     const double t0 = wallSeconds();
     vm.beginExport();
-    if (!vm.exporting) return run;
-    while (vm.exporting) pace.app.runIteration();
+    if (!vm.exportRun.exporting) return run;
+    while (vm.exportRun.exporting) pace.app.runIteration();
     run.seconds = wallSeconds() - t0;
     run.cpu = treeCpuSeconds() - cpu0;
     const ThreadCpu threads = threadCpuSeconds();
     run.ffmpeg = childrenCpuSeconds() - children0;
     run.rasteriser = threads.rasteriser - threads0.rasteriser;
     run.appThreads = threads.others - threads0.others;
-    run.ok = !vm.exportFailed;
-    std::remove(vm.exportSettings.path.c_str());
+    run.ok = !vm.exportRun.exportFailed;
+    std::remove(vm.exportDialog.exportSettings.path.c_str());
     return run;
 }
 
@@ -700,7 +700,7 @@ void AppCompositeExport1080p250Frames(benchmark::State& state) {
         if (!buildComposite(pace)) return state.SkipWithError("the composite could not be built");
         const CompositorCounters before = vm.exportCompositor.counters;
         const AppExportRun composite = exportThroughApp(pace, tempFilePath("bench_composite_export.mp4"));
-        if (!composite.ok) return state.SkipWithError(vm.exportResult.c_str());
+        if (!composite.ok) return state.SkipWithError(vm.exportRun.exportResult.c_str());
         compositorCounters(state, vm.exportCompositor.counters, before, 1.0, "");
 
         // Beside it: the second copy read from a file of its own, so the
@@ -728,7 +728,7 @@ void AppCompositeExport1080p250Frames(benchmark::State& state) {
 
         // melt with the export's codec settings.
         std::vector<std::string> args;
-        ExportSettings settings = vm.exportSettings;
+        ExportSettings settings = vm.exportDialog.exportSettings;
         settings.path = tempFilePath("bench_composite_melt.mp4");
         buildFfmpegArgs(args, vm.timeline, settings, "ffmpeg");
         std::vector<std::string> melt = {"melt", "-quiet", writeMeltComposite(), "-consumer", "avformat:" + settings.path,
@@ -764,7 +764,7 @@ void AppCompositeExport1080p250Frames(benchmark::State& state) {
         state.counters["plain_ffmpeg_s"] = plain.ffmpeg;
         state.counters["floor_s"] = floor.ok ? floor.seconds : 0;
         state.counters["floor_cpu_s"] = floor.ok ? floor.cpu : 0;
-        state.counters["frames"] = static_cast<double>(vm.exportFramesWritten);
+        state.counters["frames"] = static_cast<double>(vm.exportRun.exportFramesWritten);
         double load[3] = {0, 0, 0};
         if (getloadavg(load, 3) > 0) state.counters["load_1min"] = load[0];
         std::remove(settings.path.c_str());

@@ -35,7 +35,7 @@ struct CaptionWindowBench {
         vm.setActive(true);
         vm.addCaptionAt(0, -1, "A caption of two lines,\nset for the bench");
         vm.selection.clear();
-        vm.captionStyleOpen = true;
+        vm.captionWindows.captionStyleOpen = true;
         ui.step(5);
         return true;
     }
@@ -78,13 +78,13 @@ void CaptionStyleWindowFrame(benchmark::State& state) {
     int64_t unchangedRenders = 0;
     bool toggle = false;
     for (auto _ : state) {
-        const int64_t before = b.vm.previewRenders;
+        const int64_t before = b.vm.captionWindows.previewRenders;
         unchanged = b.frames(20);
-        unchangedRenders = b.vm.previewRenders - before;
+        unchangedRenders = b.vm.captionWindows.previewRenders - before;
         // A new zoom gives a new key: every frame renders the preview again.
         fresh = b.frames(20, [&] {
             toggle = !toggle;
-            b.vm.previewZoom = toggle ? 1.02f : 1.0f;
+            b.vm.captionWindows.previewZoom = toggle ? 1.02f : 1.0f;
         });
         state.SetIterationTime((unchanged + fresh) / 1000.0);
     }

@@ -106,7 +106,8 @@ void ClipDragStep(benchmark::State& state) {
         ++steps;
         ++k;
     }
-    if (rig.vm.dragMode != 2 || rig.vm.timeline.findClip(rig.vm.dragClip)->start < rig.endFrame)
+    if (rig.vm.timelineWindow.dragMode != 2 ||
+        rig.vm.timeline.findClip(rig.vm.timelineWindow.dragClip)->start < rig.endFrame)
         state.SkipWithError("the drag did not run as a move");
     rig.release(frames[k & 1]);
 
@@ -114,7 +115,7 @@ void ClipDragStep(benchmark::State& state) {
     // zoom, through the same call the step uses), over the same clips.
     int64_t sink = 0;
     const int reps = static_cast<int>(std::clamp<int64_t>(steps, 50, 100000));
-    const int dragged = rig.vm.dragClip;
+    const int dragged = rig.vm.timelineWindow.dragClip;
     const double s0 = threadCpuSeconds();
     for (int i = 0; i < reps; ++i) {
         const int64_t want = frames[i & 1];
@@ -183,7 +184,7 @@ void PasteClips500(benchmark::State& state) {
         for (const Clip& c : t.clips) vm.selection.push_back(c.id);
     vm.copyClips(true);  // the clips go to the clipboard and their layers are left empty
     const Timeline emptyLayers = vm.timeline;
-    const int64_t at = vm.clipboardStart;
+    const int64_t at = vm.timelineWindow.clipboardStart;
     double pasteSeconds = 0;
     int64_t runs = 0;
     for (auto _ : state) {
@@ -203,8 +204,8 @@ void PasteClips500(benchmark::State& state) {
     for (int r = 0; r < reps; ++r) {
         Timeline tl = emptyLayers;
         const double t0 = threadCpuSeconds();
-        for (const ClipboardClip& e : vm.clipClipboard)
-            tl.addClip(tl.trackIndex(e.sourceTrack), e.clip, at + (e.clip.start - vm.clipboardStart));
+        for (const ClipboardClip& e : vm.timelineWindow.clipClipboard)
+            tl.addClip(tl.trackIndex(e.sourceTrack), e.clip, at + (e.clip.start - vm.timelineWindow.clipboardStart));
         addSeconds += threadCpuSeconds() - t0;
         benchmark::DoNotOptimize(tl);
     }

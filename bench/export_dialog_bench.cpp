@@ -102,7 +102,7 @@ void ExportDialogCommandFrame(benchmark::State& state) {
         clip.srcDuration = 1;
         b.vm.timeline.addClip(track, clip, i * 20);
     }
-    b.vm.exportPath = (media.path() / "out file.mp4").string();
+    b.vm.exportDialog.exportPath = (media.path() / "out file.mp4").string();
     b.vm.showExportDialog = true;
     b.ui.step(4);
     ImGuiWindow* region = settingsRegion();
@@ -123,8 +123,8 @@ void ExportDialogCommandFrame(benchmark::State& state) {
         const double w0 = wallMs(), c0 = (processCpuSeconds() * 1e3);
         size_t length = 0;
         for (int i = 0; i < 10; ++i) {
-            ExportSettings copy = b.vm.exportSettings;
-            copy.path = b.vm.exportPath;
+            ExportSettings copy = b.vm.exportDialog.exportSettings;
+            copy.path = b.vm.exportDialog.exportPath;
             copy.rangeStart = 0;
             copy.rangeEnd = b.vm.timeline.duration();
             copy.width = 1920;
@@ -180,11 +180,11 @@ void FfmpegNeededFrames(benchmark::State& state) {
         state.SkipWithError("start-up failed");
         return;
     }
-    std::snprintf(b.vm.ffmpegDirText, sizeof b.vm.ffmpegDirText, "%s", tools.path().c_str());
+    std::snprintf(b.vm.exportDialog.ffmpegDirText, sizeof b.vm.exportDialog.ffmpegDirText, "%s", tools.path().c_str());
     Timing dialog, plain;
     int rounds = 0;
     for (auto _ : state) {
-        b.vm.showFfmpegDialog = true;
+        b.vm.exportDialog.showFfmpegDialog = true;
         b.ui.step(2);  // the frame that makes the check
         const Timing d = b.frames(100);
         ImGui::ClosePopupToLevel(0, false);

@@ -75,7 +75,7 @@ struct TrackAreaBench {
         app.extraInterface = nullptr;
         app.shutdown();
     }
-    const TrackGeometry& g() const { return vm.trackView; }
+    const TrackGeometry& g() const { return vm.timelineWindow.trackView; }
 
     // n frames, the mouse moved to one of two points in turn each frame.
     FrameCost swing(int n, ImVec2 a, ImVec2 b) {
@@ -137,14 +137,14 @@ void LinkDragFrame(benchmark::State& state) {
         b.ui.mouseDown();
         for (int i = 1; i <= 6; ++i) b.ui.moveTo(ImVec2(handle.x + 50.0f * i, handle.y + 1.0f * i));
         b.ui.step(2);
-        if (b.vm.linkDragTrack == 0) {
+        if (b.vm.timelineWindow.linkDragTrack == 0) {
             state.SkipWithError("the link drag did not start");
             return;
         }
-        const float scrollBefore = b.vm.scroll, scrollYBefore = b.vm.scrollY;
+        const float scrollBefore = b.vm.timelineWindow.scroll, scrollYBefore = b.vm.timelineWindow.scrollY;
         dragging = b.swing(300, left, right);
-        scrolled += b.vm.scroll != scrollBefore || b.vm.scrollY != scrollYBefore ? 1 : 0;
-        dragFrames += b.vm.linkDragTrack != 0 ? 300 : 0;
+        scrolled += b.vm.timelineWindow.scroll != scrollBefore || b.vm.timelineWindow.scrollY != scrollYBefore ? 1 : 0;
+        dragFrames += b.vm.timelineWindow.linkDragTrack != 0 ? 300 : 0;
         b.ui.moveTo(ImVec2(b.g().headerRight + 300, b.g().top - 8));
         b.ui.mouseUp();
         b.ui.step(60);
@@ -164,8 +164,8 @@ void LinkDragFrame(benchmark::State& state) {
         }
         ropeDrawUs = (threadCpuSeconds() - c0) * 1e6 / kRuns;
         list._ClearFreeMemory();
-        b.vm.ropePoints.clear();
-        b.vm.ropePrev.clear();
+        b.vm.timelineWindow.ropePoints.clear();
+        b.vm.timelineWindow.ropePrev.clear();
         state.SetIterationTime((plain.wallMs + dragging.wallMs) * 300 / 1000.0);
     }
     state.counters["plain_ms"] = plain.wallMs;
@@ -219,8 +219,8 @@ void TransitionPayloadFrame(benchmark::State& state) {
     const TrackGeometry& g = b.g();
     int rows = 0;
     for (int i = 0; i < g.rows; ++i) rows += g.rowInView(i) ? 1 : 0;
-    b.vm.scroll = 0;
-    b.vm.scrollY = (g.totalH - g.avail) * 0.5f;
+    b.vm.timelineWindow.scroll = 0;
+    b.vm.timelineWindow.scrollY = (g.totalH - g.avail) * 0.5f;
     b.vm.zoomPxPerFrame = g.laneW / (100.0f / static_cast<float>(std::max(rows, 1)) * kClipFrames);
     b.settle();
     int row = -1;
@@ -274,9 +274,9 @@ void TransitionPayloadFrame(benchmark::State& state) {
         b.ui.step(2);
         const ImGuiPayload* payload = ImGui::GetDragDropPayload();
         carried = payload && payload->IsDataType("OX_TRANS") ? 1 : 0;
-        const float scrollBefore = b.vm.scroll;
+        const float scrollBefore = b.vm.timelineWindow.scroll;
         carrying = b.swing(300, a, c);
-        scrolled = b.vm.scroll != scrollBefore ? 1 : 0;
+        scrolled = b.vm.timelineWindow.scroll != scrollBefore ? 1 : 0;
         // The drop preview's bar at the cut in the last frame.
         previewVertices = 0;
         for (ImGuiWindow* w : GImGui->Windows)

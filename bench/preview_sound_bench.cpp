@@ -195,8 +195,8 @@ void SpeechWindowFrame(benchmark::State& state) {
         wall = cpu = 0;
         for (int i = 0; i < n; ++i) {
             // Between refreshes: the cache was just filled.
-            vm.speechToolsStale = false;
-            vm.speechToolsRefreshedAt = 1e300;
+            vm.speech.speechToolsStale = false;
+            vm.speech.speechToolsRefreshedAt = 1e300;
             const double w0 = wallNow(), c0 = processCpuSeconds();
             ui.step();
             glFinish();

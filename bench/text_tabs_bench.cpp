@@ -317,7 +317,7 @@ static void GfxAnimateTabFrame(benchmark::State& state) {
             a.props = (1u << 20) - 1;
             a.selectors.resize(1);
             b.vm.timeline.findClip(id)->gfx.write().text.animators.push_back(std::move(a));
-            b.vm.gfxSelAnimator = i;
+            b.vm.motionWindow.gfxSelAnimator = i;
             b.ui.step(2);
         }
         return id;

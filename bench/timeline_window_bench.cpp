@@ -106,11 +106,11 @@ struct TimelineBench {
     // showing about `visibleClips` clips, or fitted to the whole timeline.
     void view(int visibleClips, bool fit) {
         ui.step(2);
-        const TrackGeometry& g = vm.trackView;
+        const TrackGeometry& g = vm.timelineWindow.trackView;
         int rows = 0;
         for (int i = 0; i < g.rows; ++i) rows += g.rowInView(i) ? 1 : 0;
-        vm.scroll = 0;
-        vm.scrollY = (g.totalH - g.avail) * 0.5f;
+        vm.timelineWindow.scroll = 0;
+        vm.timelineWindow.scrollY = (g.totalH - g.avail) * 0.5f;
         if (fit) {
             const ImGuiWindow* window = ImGui::FindWindowByName("##timeline");
             const float w = window ? window->ContentRegionRect.GetWidth() : 1588;
@@ -129,7 +129,7 @@ struct TimelineBench {
     }
 
     int clipsDrawn() const {
-        const TrackGeometry& g = vm.trackView;
+        const TrackGeometry& g = vm.timelineWindow.trackView;
         int n = 0;
         for (int i = 0; i < static_cast<int>(vm.timeline.tracks.size()); ++i) {
             if (!g.rowInView(i)) continue;

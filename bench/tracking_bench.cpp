@@ -116,11 +116,11 @@ RunFigures trackRun(const TrackClip& c, int points) {
     const auto t0 = std::chrono::steady_clock::now();
     const double c0 = processCpuSeconds();
     editor.vm.startTracking(editor.clip(), 1);
-    while (editor.vm.tracker.running) editor.vm.trackStep();
+    while (editor.vm.trackerUi.tracker.running) editor.vm.trackStep();
     r.wall = secondsSince(t0);
     r.cpu = processCpuSeconds() - c0;
-    r.frames = editor.vm.tracker.trackedFrames;
-    r.status = editor.vm.tracker.status;
+    r.frames = editor.vm.trackerUi.tracker.trackedFrames;
+    r.status = editor.vm.trackerUi.tracker.status;
     return r;
 }
 
@@ -289,18 +289,18 @@ SliceFigures sliceRun(const TrackClip& c, int points) {
     });
     SliceFigures r;
     editor.vm.startTracking(editor.clip(), 1);
-    while (editor.vm.tracker.running) {
+    while (editor.vm.trackerUi.tracker.running) {
         const auto s0 = Clock::now();
         FrameDecoder* decoder = editor.vm.decoderFor(editor.clip(), work.w, work.h, true);
         if (decoder) decoder->setPlayback(true, 1);
         const double setup = secondsSince(s0);
-        const int before = editor.vm.tracker.trackedFrames;
+        const int before = editor.vm.trackerUi.tracker.trackedFrames;
         const size_t firstEnd = endCount.load(std::memory_order_acquire);
         const auto s1 = Clock::now();
         editor.vm.trackStep();
         const auto s2 = Clock::now();
         // Let the watcher see the slice's last playhead move.
-        const int tracked = editor.vm.tracker.trackedFrames - before;
+        const int tracked = editor.vm.trackerUi.tracker.trackedFrames - before;
         for (int spin = 0; spin < 1000000 && endCount.load(std::memory_order_acquire) < firstEnd + tracked; ++spin) {
         }
         const size_t lastEnd = endCount.load(std::memory_order_acquire);

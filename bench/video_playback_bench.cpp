@@ -91,13 +91,13 @@ void VideoExportStep1080p250Frames(benchmark::State& state) {
     vm.masterGradeNeutral = [&state] { return state.range(0) == 1; };
     double runSeconds = 0, fileSeconds = 0, decodeSeconds = 0, composeSeconds = 0, readSeconds = 0;
     for (auto _ : state) {
-        vm.exportPath = tempFilePath("bench_video_export.mp4");
+        vm.exportDialog.exportPath = tempFilePath("bench_video_export.mp4");
         const auto t0 = std::chrono::steady_clock::now();
         vm.beginExport();
-        if (!vm.exporting) return state.SkipWithError(vm.exportResult.c_str());
-        while (vm.exporting) vm.exportStep(editor.pipeline);
+        if (!vm.exportRun.exporting) return state.SkipWithError(vm.exportRun.exportResult.c_str());
+        while (vm.exportRun.exporting) vm.exportStep(editor.pipeline);
         runSeconds += secondsSince(t0);
-        if (vm.exportFailed) return state.SkipWithError(vm.exportResult.c_str());
+        if (vm.exportRun.exportFailed) return state.SkipWithError(vm.exportRun.exportResult.c_str());
 
         // The stages alone. Decoding: the same frames at the same size.
         std::vector<FramePtr> frames;
@@ -139,7 +139,7 @@ void VideoExportStep1080p250Frames(benchmark::State& state) {
                 file.write(reinterpret_cast<const char*>(f->pixels.data()), static_cast<long>(f->pixels.size()));
         }
         std::vector<std::string> args;
-        buildFfmpegArgs(args, vm.timeline, vm.exportSettings, "ffmpeg");
+        buildFfmpegArgs(args, vm.timeline, vm.exportDialog.exportSettings, "ffmpeg");
         auto input = std::find(args.begin(), args.end(), "pipe:0");
         *input = raw;
         args.insert(input - 1, {"-stream_loop", "9"});

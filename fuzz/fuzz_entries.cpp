@@ -429,7 +429,7 @@ void videoSettings(const uint8_t* data, size_t size) {
     if (again.previewDiv != video.previewDiv || again.magnet != video.magnet ||
         again.gridFrames != video.gridFrames || again.audioPreview != video.audioPreview)
         savedDocumentDoesNotOpen("video settings", "values changed");
-    if (again.userPresets.size() != video.userPresets.size())
+    if (again.exportDialog.userPresets.size() != video.exportDialog.userPresets.size())
         savedDocumentDoesNotOpen("export presets", "presets lost");
 }
 

@@ -10,6 +10,7 @@
 
 #include "oxtaline_pipeline_shaders.h"
 #include "pipeline/curve_table.h"
+#include "pipeline/gl_texture.h"
 #include "pipeline/lens_uniforms.h"
 #include "pipeline/oklab.h"
 #include "pipeline/shader_compile.h"
@@ -23,14 +24,6 @@ bool compileMainShader(unsigned shader, const char* source) {
     if (compileShaderSource(shader, source, log)) return true;
     std::fprintf(stderr, "Shader:\n%s\n", log.c_str());
     return false;
-}
-
-void setLinearClamp(GLenum target) {
-    glTexParameteri(target, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(target, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(target, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(target, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    if (target == GL_TEXTURE_3D) glTexParameteri(target, GL_TEXTURE_WRAP_R, GL_CLAMP_TO_EDGE);
 }
 
 const float kIdentityLut2[24] = {0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 1, 0, 0, 0, 1, 1, 0, 1, 0, 1, 1, 1, 1, 1};
@@ -79,35 +72,21 @@ bool Pipeline::init() {
     glBindBuffer(GL_ARRAY_BUFFER, 0);
 
     const uint8_t black[4] = {0, 0, 0, 255};
-    glGenTextures(1, &ownSourceTexture);
-    glBindTexture(GL_TEXTURE_2D, ownSourceTexture);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, black);
-    setLinearClamp(GL_TEXTURE_2D);
+    uploadTexture(ownSourceTexture, GL_RGBA8, GL_RGBA, 1, 1, black);
     sourceTexture = ownSourceTexture;
 
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     uint8_t identity[256];
     for (int i = 0; i < 256; ++i) identity[i] = static_cast<uint8_t>(i);
-    for (unsigned& t : curveTextures) {
-        glGenTextures(1, &t);
-        glBindTexture(GL_TEXTURE_2D, t);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, 256, 1, 0, GL_RED, GL_UNSIGNED_BYTE, identity);
-        setLinearClamp(GL_TEXTURE_2D);
-    }
+    for (unsigned& t : curveTextures) uploadTexture(t, GL_R8, GL_RED, 256, 1, identity);
     const uint8_t full = 255;
-    glGenTextures(1, &maskTexture);
-    glBindTexture(GL_TEXTURE_2D, maskTexture);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, 1, 1, 0, GL_RED, GL_UNSIGNED_BYTE, &full);
-    setLinearClamp(GL_TEXTURE_2D);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    glBindTexture(GL_TEXTURE_2D, 0);
+    uploadTexture(maskTexture, GL_R8, GL_RED, 1, 1, &full);
 
     glGenFramebuffers(1, &sourceFbo);
 
     glGenTextures(1, &userLutTexture);
     glBindTexture(GL_TEXTURE_3D, userLutTexture);
     glTexImage3D(GL_TEXTURE_3D, 0, GL_RGB32F, 2, 2, 2, 0, GL_RGB, GL_FLOAT, kIdentityLut2);
-    setLinearClamp(GL_TEXTURE_3D);
+    setTextureSampling(GL_TEXTURE_3D);
     glBindTexture(GL_TEXTURE_3D, 0);
 
     lookupUniforms();
@@ -195,14 +174,8 @@ void Pipeline::setSourceFromFramebuffer(unsigned framebuffer, int w, int h) {
 }
 
 void Pipeline::deferSourceFromFramebuffer(unsigned framebuffer, int w, int h) {
-    if (!heldFrameFbo) glGenFramebuffers(1, &heldFrameFbo);
-    if (!heldFrameTexture || w != heldFrameWidth || h != heldFrameHeight) {
-        if (!heldFrameTexture) glGenTextures(1, &heldFrameTexture);
-        glBindTexture(GL_TEXTURE_2D, heldFrameTexture);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-        glBindTexture(GL_TEXTURE_2D, 0);
-        glBindFramebuffer(GL_FRAMEBUFFER, heldFrameFbo);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, heldFrameTexture, 0);
+    if (!heldFrameFbo || !heldFrameTexture || w != heldFrameWidth || h != heldFrameHeight) {
+        allocRgbaTarget(heldFrameFbo, heldFrameTexture, w, h, kInitialSampling);
         heldFrameWidth = w;
         heldFrameHeight = h;
     }
@@ -263,7 +236,7 @@ unsigned createLutTexture(const std::vector<float>& table, int n) {
     unsigned t = 0;
     glGenTextures(1, &t);
     glBindTexture(GL_TEXTURE_3D, t);
-    setLinearClamp(GL_TEXTURE_3D);
+    setTextureSampling(GL_TEXTURE_3D);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     glTexImage3D(GL_TEXTURE_3D, 0, GL_RGB16F, n, n, n, 0, GL_RGB, GL_FLOAT, table.data());
     glBindTexture(GL_TEXTURE_3D, 0);

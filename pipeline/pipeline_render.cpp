@@ -4,6 +4,7 @@
 
 #include <glad/gl.h>
 
+#include "pipeline/gl_texture.h"
 #include "pipeline/pipeline.h"
 #if __has_include("pipeline/colour_match.h")
 #include "pipeline/colour_match.h"
@@ -180,17 +181,9 @@ unsigned Pipeline::matchLutTexture(const GradeState& grade) {
                 }
     }
     MatchLutEntry& entry = matchLuts[slot];
-    if (!entry.texture) {
-        glGenTextures(1, &entry.texture);
-        glBindTexture(GL_TEXTURE_3D, entry.texture);
-        glTexParameteri(GL_TEXTURE_3D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_3D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_3D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_3D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_3D, GL_TEXTURE_WRAP_R, GL_CLAMP_TO_EDGE);
-    } else {
-        glBindTexture(GL_TEXTURE_3D, entry.texture);
-    }
+    if (!entry.texture) glGenTextures(1, &entry.texture);
+    glBindTexture(GL_TEXTURE_3D, entry.texture);
+    setTextureSampling(GL_TEXTURE_3D);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     glTexImage3D(GL_TEXTURE_3D, 0, GL_RGB16F, n, n, n, 0, GL_RGB, GL_FLOAT, table.data());
     glBindTexture(GL_TEXTURE_3D, 0);
@@ -203,16 +196,7 @@ unsigned Pipeline::matchLutTexture(const GradeState& grade) {
 
 void Pipeline::blitToReadTarget(unsigned sourceFramebuffer, int sw, int sh, int dw, int dh) {
     if (!readFbo || readWidth != dw || readHeight != dh) {
-        if (!readTexture) glGenTextures(1, &readTexture);
-        glBindTexture(GL_TEXTURE_2D, readTexture);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, dw, dh, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glBindTexture(GL_TEXTURE_2D, 0);
-        if (!readFbo) glGenFramebuffers(1, &readFbo);
-        glBindFramebuffer(GL_FRAMEBUFFER, readFbo);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, readTexture, 0);
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        allocRgbaTarget(readFbo, readTexture, dw, dh, {.wrap = GL_REPEAT});
         readWidth = dw;
         readHeight = dh;
     }

@@ -10,6 +10,7 @@
 
 #include "grade/records/effect_blocks.h"
 #include "oxtaline_pipeline_shaders.h"
+#include "pipeline/gl_texture.h"
 #include "pipeline/mask_raster.h"
 #include "pipeline/post_fx.h"
 
@@ -76,10 +77,7 @@ unsigned PostFx::brushLayers(int maskIndex, const Mask& mask, int layerOfPart[8]
         glTexSubImage3D(GL_TEXTURE_2D_ARRAY, 0, 0, 0, l, W, H, 1, GL_RED, GL_UNSIGNED_BYTE, data);
     }
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    setTextureSampling(GL_TEXTURE_2D_ARRAY);
     entry.sources = std::move(sources);
     entry.width = W;
     entry.height = H;

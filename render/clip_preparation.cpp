@@ -9,6 +9,7 @@
 
 #include "graphics/clip_masks.h"
 #include "graphics/graphics_json.h"
+#include "pipeline/gl_texture.h"
 #include "pipeline/pipeline.h"
 #include "render/text_layer/text_layer.h"
 #include "render/vector/clip_mask_raster.h"
@@ -93,13 +94,6 @@ Mat2D parentedInverse(const Timeline& timeline, const Clip& clip, int64_t frame,
     const Mat2D S = Mat2D::scale(1.0f / std::max(1.0f, sw0), 1.0f / std::max(1.0f, sh0));
     const Mat2D R = Mat2D::scale(static_cast<float>(timeline.width) / W, static_cast<float>(timeline.height) / H);
     return S * M.inverse() * R;
-}
-
-void setLinearClampTexture() {
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
 }
 
 }  // namespace
@@ -224,13 +218,8 @@ void VideoCompositor::prepareGraphics(const Clip& clip, ClipGPU& entry, int64_t 
                    textLayerHooks());
     ++counters.graphicsRasters;
     entry.drawnBox = drawnPart(image);
-    if (entry.rawTexture == 0) glGenTextures(1, &entry.rawTexture);
-    glBindTexture(GL_TEXTURE_2D, entry.rawTexture);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image.width, image.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 image.pixels.empty() ? nullptr : image.pixels.data());
-    setLinearClampTexture();
-    glBindTexture(GL_TEXTURE_2D, 0);
+    uploadTexture(entry.rawTexture, GL_RGBA8, GL_RGBA, image.width, image.height,
+                  image.pixels.empty() ? nullptr : image.pixels.data());
     entry.width = image.width;
     entry.height = image.height;
     entry.contentKey = key;
@@ -257,19 +246,17 @@ bool VideoCompositor::prepareMedia(const Clip& clip, ClipGPU& entry, int64_t fra
         return false;
     if (p.get() == entry.uploadedFrame && entry.rawTexture != 0) return true;
 
-    const bool existed = entry.rawTexture != 0;
-    if (!existed) glGenTextures(1, &entry.rawTexture);
-    glBindTexture(GL_TEXTURE_2D, entry.rawTexture);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    if (existed && entry.width == p->width && entry.height == p->height) {
+    if (entry.rawTexture != 0 && entry.width == p->width && entry.height == p->height) {
+        // The same size again: new pixels into the storage it has.
+        glBindTexture(GL_TEXTURE_2D, entry.rawTexture);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
         glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, p->width, p->height, GL_RGBA, GL_UNSIGNED_BYTE, p->pixels.data());
+        glBindTexture(GL_TEXTURE_2D, 0);
     } else {
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, p->width, p->height, 0, GL_RGBA, GL_UNSIGNED_BYTE, p->pixels.data());
-        setLinearClampTexture();
+        uploadTexture(entry.rawTexture, GL_RGBA8, GL_RGBA, p->width, p->height, p->pixels.data());
         entry.width = p->width;
         entry.height = p->height;
     }
-    glBindTexture(GL_TEXTURE_2D, 0);
     ++counters.uploads;
     entry.rawVersion = ++rawWrites;
     entry.uploadedFrame = p.get();
@@ -511,13 +498,8 @@ void VideoCompositor::drawLayer(const Timeline& timeline, const Clip& clip, int6
             std::vector<uint8_t> plane;
             renderClipMasks(clip.masks, static_cast<double>(lf), mw, mh, transform, plane);
             ++counters.maskRasters;
-            if (mask.texture == 0) glGenTextures(1, &mask.texture);
-            glBindTexture(GL_TEXTURE_2D, mask.texture);
-            glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, mw, mh, 0, GL_RED, GL_UNSIGNED_BYTE,
-                         plane.size() >= static_cast<size_t>(mw) * static_cast<size_t>(mh) ? plane.data() : nullptr);
-            glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-            setLinearClampTexture();
+            uploadTexture(mask.texture, GL_R8, GL_RED, mw, mh,
+                          plane.size() >= static_cast<size_t>(mw) * static_cast<size_t>(mh) ? plane.data() : nullptr);
             mask.key = key;
         }
         glBindTexture(GL_TEXTURE_2D, mask.texture);

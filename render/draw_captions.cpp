@@ -6,6 +6,7 @@
 
 #include <glad/gl.h>
 
+#include "pipeline/gl_texture.h"
 #include "render/text/caption_image.h"
 #include "render/video_compositor.h"
 #include "timeline/keys/easing.h"
@@ -32,15 +33,7 @@ uint64_t captionKey(const CaptionStyle& style, const std::string& text, int widt
 }
 
 void upload(CaptionTexture& entry, const tyv::CaptionImage& image) {
-    if (!entry.texture) glGenTextures(1, &entry.texture);
-    glBindTexture(GL_TEXTURE_2D, entry.texture);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image.width, image.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 image.pixels.data());
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    uploadTexture(entry.texture, GL_RGBA8, GL_RGBA, image.width, image.height, image.pixels.data());
     entry.width = image.width;
     entry.height = image.height;
     entry.boxX = image.boxX;

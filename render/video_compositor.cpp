@@ -8,6 +8,7 @@
 #include <glad/gl.h>
 
 #include "oxtaline_render_shaders.h"
+#include "pipeline/gl_texture.h"
 #include "pipeline/post_fx.h"
 #include "pipeline/shader_compile.h"
 
@@ -102,18 +103,7 @@ unsigned VideoCompositor::linkProgram(const char* fragmentSource, const char* pr
 }
 
 void VideoCompositor::allocRenderTarget(unsigned& framebuffer, unsigned& texture, int width, int height) {
-    if (texture == 0) glGenTextures(1, &texture);
-    glBindTexture(GL_TEXTURE_2D, texture);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glBindTexture(GL_TEXTURE_2D, 0);
-    if (framebuffer == 0) glGenFramebuffers(1, &framebuffer);
-    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    allocRgbaTarget(framebuffer, texture, width, height);
 }
 
 void VideoCompositor::ensureTargets(int width, int height) {

@@ -185,7 +185,7 @@ void VideoMode::deleteLayer(int trackId) {
     for (const Clip& clip : track.clips) std::erase(selection, clip.id);
     timeline.removeTrack(index);
     if (selectedTrackId == trackId) selectedTrackId = 0;
-    if (linkDragTrack == trackId) linkDragTrack = 0;
+    if (timelineWindow.linkDragTrack == trackId) timelineWindow.linkDragTrack = 0;
     statusText = "Deleted layer " + name;
 }
 

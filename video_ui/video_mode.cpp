@@ -78,9 +78,9 @@ void VideoMode::newDefaultTimeline() {
     gradeClipId = 0;
     selectedTrackId = 0;
     gradeMaster = false;
-    dragClip = 0;
-    scroll = 0;
-    scrollY = 0;
+    timelineWindow.dragClip = 0;
+    timelineWindow.scroll = 0;
+    timelineWindow.scrollY = 0;
     previewDirty = true;
 }
 
@@ -89,7 +89,7 @@ void VideoMode::newDefaultTimeline() {
 void VideoMode::resetTimelineState() {
     stopPlayback();
     cancelImports();
-    transcribe.stop();
+    speech.transcribe.stop();
     audio.close();
     decoders.clear();
     previewCompositor.release();
@@ -105,38 +105,38 @@ void VideoMode::resetTimelineState() {
 
 void VideoMode::newProject() {
     const bool wasActive = active;
-    if (exporting) finishExport(true);
+    if (exportRun.exporting) finishExport(true);
     resetTimelineState();
     mediaInfo.clear();
     evaluatedComps.clear();
-    exportSettings = ExportSettings();
-    exportPath.clear();
-    for (std::string& text : exportMetadata) text.clear();
-    exportCustomMeta.clear();
-    exportRange = 0;
+    exportDialog.exportSettings = ExportSettings();
+    exportDialog.exportPath.clear();
+    for (std::string& text : exportDialog.exportMetadata) text.clear();
+    exportDialog.exportCustomMeta.clear();
+    exportDialog.exportRange = 0;
     statusText.clear();
-    clipClipboard.clear();
-    clipboardTransitions.clear();
-    clipboardStart = 0;
-    clipboardComp = 0;
+    timelineWindow.clipClipboard.clear();
+    timelineWindow.clipboardTransitions.clear();
+    timelineWindow.clipboardStart = 0;
+    timelineWindow.clipboardComp = 0;
     if (wasActive) enterMode();
 }
 
 void VideoMode::closeTimeline() {
-    if (exporting) finishExport(true);
+    if (exportRun.exporting) finishExport(true);
     resetTimelineState();
 }
 
 void VideoMode::shutdown() {
-    if (exporting) finishExport(true);
+    if (exportRun.exporting) finishExport(true);
     cancelImports();
     audio.close();
     scriptRunners.clear();  // each stops and joins its Python job
     decoders.clear();
     previewCompositor.release();
     exportCompositor.release();
-    deleteTexture(previewTexture);
-    previewKey = 0;
+    deleteTexture(captionWindows.previewTexture);
+    captionWindows.previewKey = 0;
 }
 
 void VideoMode::update() {
@@ -149,7 +149,7 @@ void VideoMode::update() {
     lastUpdateTime = now;
     if (!active) return;
 
-    if (playing && !exporting) {
+    if (playing && !exportRun.exporting) {
         const double rate = timeline.fps();
         const double elapsed = std::min(static_cast<double>(now - previous) * 1e-9, 0.25);
         playFraction += playSpeed * elapsed * rate;

@@ -1,47 +1,47 @@
 // The video editor's state object: the open timeline and its undo history, the
 // stored compositions, the transport, the selection, the decoder and media
-// caches, the sound engine, the two frame compositors and the settings. The
-// App holds exactly one for the whole run, installs its hooks at start-up and
-// calls update once per main-loop iteration. Main thread only.
+// caches, the sound engine, the two frame compositors and the settings, and
+// by value what each window or run keeps between frames (a plain struct of
+// that window's folder). The App holds exactly one for the whole run,
+// installs its hooks at start-up and calls update once per main-loop
+// iteration. Main thread only.
 #pragma once
 
-#include <array>
-#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "grade/records/grade_state.h"
 #include "media/audio_engine.h"
-#include "media/export_job.h"
-#include "media/export_presets.h"
-#include "media/export_settings.h"
 #include "media/frame_decoder.h"
 #include "media/media_probe.h"
-#include "media/transcribe_job.h"
 #include "render/video_compositor.h"
 #include "scripting/script_runner.h"
 #include "timeline/param_path.h"
 #include "timeline/timeline.h"
 #include "timeline/timeline_history.h"
-#include "video_ui/timeline/clip_drag.h"
-#include "render/text/caption_image.h"
 #include "graphics/anim_presets.h"
 #include "timeline/keys/ease_presets.h"
 #include "gfx_ui/layout/guide_settings.h"
 #include "gfx_ui/layout/snapping.h"
 #include "gfx_ui/overlays/guide_overlay.h"
-#include "gfx_ui/tracking/tracker_state.h"
 #include "graphics/mat2d.h"
-#include "video_ui/canvas/canvas_overlay.h"
+#include "video_ui/canvas/canvas_edit.h"
+#include "video_ui/captions/caption_windows.h"
+#include "video_ui/compositions/composition_windows_state.h"
+#include "video_ui/export/export_dialog_state.h"
+#include "video_ui/export/export_run_state.h"
 #include "video_ui/import/import_queue.h"
+#include "video_ui/inspector/inspector_state.h"
+#include "video_ui/motion/motion_window_state.h"
+#include "video_ui/key_track/tracker_ui.h"
 #include "video_ui/preview/preview_sound.h"
-#include "video_ui/speech/speech_settings.h"
+#include "video_ui/speech/speech_window_state.h"
+#include "video_ui/timeline/clip_drag.h"
+#include "video_ui/timeline/timeline_window_state.h"
 #include "video_ui/timeline/track_geometry.h"
 
 class Pipeline;
@@ -100,7 +100,7 @@ public:
     // The playhead stands on a frame whose final picture the preview has not
     // drawn yet (nothing drawn, or drawn from a stand-in frame while the
     // decoder brings the one asked for).
-    bool previewBehindPlayhead() const { return active && !exporting && playhead != lastSettledPlayhead; }
+    bool previewBehindPlayhead() const { return active && !exportRun.exporting && playhead != lastSettledPlayhead; }
     FrameDecoder* decoderFor(const Clip& clip, int width, int height, bool forExport);
     int previewWidth() const;
     int previewHeight() const;
@@ -251,7 +251,6 @@ public:
     // the layers that show it in the open timeline and every stored one.
     void drawDeleteCompositionModal();
     int compositionLayerCount(int id) const;
-    int32_t compDeleteId = 0;  // composition the delete confirmation names
     // "Apply" of the settings window on the edited timeline.
     void applyCompositionSettings(Timeline& t);
 
@@ -270,16 +269,8 @@ public:
     // "Browse..." of the Python tab: the chosen file's path goes into the
     // field; "Check" makes it the configured interpreter.
     void browsePythonPath();
-    char pythonPathBuf[512] = {};
-    bool pythonPathBufLoaded = false;  // the field was filled from the configured path
-
-    bool showCompSettings = false;
-    int32_t compSettingsId = 0;  // composition the settings window edits
-    char compSettingsName[128] = {};
-    int32_t compSettingsSize[2] = {1920, 1080};
-    int32_t compSettingsFps = 2;  // index into kCompositionRates
-    float compSettingsSeconds = 10;  // 0 or less: up to the last clip
-    float compSettingsBackground[4] = {0, 0, 0, 0};
+    // The windows' fields between frames (compositions/composition_windows_state.h).
+    CompositionWindows compositionWindows;
 
     // ---- the timeline window (timeline/) ----
     // The whole window for one frame, filling the App's rectangle: tool bar,
@@ -341,37 +332,9 @@ public:
     void speedSubmenu(int clipId);
     void transitionDropTarget(const TrackGeometry& g);
     void drawTransitionDropPreview(const TrackGeometry& g);
-    // What the right press found: the clip under the mouse, the seam
-    // "Add transition here" offers, the frame (at least 0) and track index.
-    int menuClip = 0;
-    int menuTransA = 0, menuTransB = 0;
-    int64_t menuFrame = 0;
-    int menuTrackIndex = -1;
-
-    // View state of the track area, kept for the run and shared by every
-    // composition shown; never written to a file.
-    float scroll = 0;          // horizontal scroll, pixels
-    float scrollY = 0;         // vertical scroll of the rows, pixels
-    int64_t lastPlayhead = -1;  // playhead seen at the previous frame
-    int tool = 0;              // 0 Select, 1 Blade
-    // Drag state of the track area, read by its drawing.
-    int dragMode = 0;  // 0 none, 1 scrub, 2 move, 3 trim start, 4 trim end, 7 reorder
-    int dragClip = 0;
-    bool dragMoved = false;
-    int64_t snapMark = -1;  // frame of the snap line, -1 none
-    int dragStartTrack = -1;  // track index under the mouse at the press
-    int64_t dragGrab = 0;     // frame under the mouse at the press minus the clip start
-    int64_t dragOrigStart = 0;
-    Timeline dragSnapshot;    // the timeline as it was at the press
-    int ctrlClickClip = 0;    // selected clip Ctrl-pressed: deselected by a release without a drag
-    ReorderPreview reorderPreview;
-    // The clip clipboard: kept for the run across compositions, emptied by a
-    // new project, never saved.
-    std::vector<ClipboardClip> clipClipboard;
-    std::vector<Transition> clipboardTransitions;  // those between two copied clips
-    int64_t clipboardStart = 0;                     // earliest start of the copied clips
-    int clipboardComp = 0;                          // the composition they were copied from
-    int trackDrag = 0;      // track whose header is dragged, 0 none
+    // The window's state between frames: menus, scroll, drags, clipboard,
+    // headers, link rope, last layout (timeline/timeline_window_state.h).
+    TimelineWindow timelineWindow;
     // The track headers (track_headers.cpp): one header of the column, run
     // for every row in view, true when it was right-clicked; then the header
     // reorder drag, the track menu and "+ Track" with its menu.
@@ -379,39 +342,14 @@ public:
     void trackHeaderDrag(const TrackGeometry& g);
     void trackContextMenu(bool open);
     void addTrackButton(const TrackGeometry& g);
-    float trackDragPressY = 0;  // mouse y when the press on a header began
-    int renameTrack = 0;        // layer whose name is edited in place, 0 none
-    char renameBuf[128] = {};
-    bool renameFocus = false;   // the rename field takes the keyboard at its next draw
-    int linkDragTrack = 0;  // layer whose link is dragged, 0 none
-    // The rope of the link drag (link_rope.cpp): advanced once a frame, and
-    // drawn with an alpha that fades a released rope.
     // The links of the header column for one frame (link_pins.cpp), and the
     // running link drag it calls.
     void drawLinkPins(ImVec2 origin, float headerRight, float lanesRight, float top, float rowHeight);
     void linkDrag(ImVec2 origin, float headerRight, float lanesRight, float top, float rowHeight, float dt);
-    int menuTrack = 0;  // layer the track, pin or socket menu is about
+    // The rope of the link drag (link_rope.cpp): advanced once a frame, and
+    // drawn with an alpha that fades a released rope.
     void stepRope(ImVec2 anchor, ImVec2 end, bool freeEnd, float dt);
     void drawRope(ImDrawList* list, float alpha);
-    int linkDragFrom = 0;             // the adjustment layer the dragged link came from, 0 none
-    std::vector<ImVec2> ropePoints;   // screen pixels; 23 while a rope is live
-    std::vector<ImVec2> ropePrev;     // the points one step earlier
-    float ropeLength = 0;             // rest length of the whole rope, pixels
-    float ropeRelease = 0;            // fade of a released rope, 1 down to 0
-    uint32_t ropeColour = 0xFF50C8FF;
-    int linkFlashTrack = 0;           // layer whose link plays the flash ring
-    float linkFlash = 0;              // flash amount, 1 down to 0
-    // What the last frame of the track area laid out and counted: its
-    // geometry, whether the lanes were hovered (also while another item is
-    // active), and the waveform peak values asked for.
-    TrackGeometry trackView;
-    bool lanesHovered = false;
-    int64_t waveformPeakQueries = 0;
-    std::vector<int64_t> keyFrameScratch;  // one clip's key frames while its block is drawn
-    // The tool bar.
-    char timecodeBuf[48] = {};
-    bool timecodeEditing = false;
-    bool timelineHovered = false;  // the window or one of its children, this frame
     // Windows and dialogs the tool bar opens.
     bool showGfxEditor = false;
     int gfxTabRequest = -1;  // -1 none, 6 Masks, 7 Presets, 8 Easing
@@ -438,18 +376,8 @@ public:
     void loadSpeechSettings();
     void saveSpeechSettings();
     SpeechSettings speechSettings() const;
-    bool speechSettingsLoaded = false;
-    char whisperDir[1024] = {};        // folder with whisper-cli and the models
-    char speechLanguage[16] = "auto";  // language code as typed
-    bool speechWordStyle = true;       // word highlighting on the new layer
-    std::vector<SpeechClipRef> speechPending;  // where each listened clip sat when the run started
-    std::string speechMessage;                 // message line of the window
     // The program and models found, refreshed every 1.5 s (interface clock).
     void refreshSpeechTools();
-    std::string speechToolPath;
-    std::vector<std::string> speechModels;
-    double speechToolsRefreshedAt = 0;
-    bool speechToolsStale = true;  // refresh on the next frame
 
     // ---- preview sound (preview_sound.cpp) ----
     // Once per update: the schedule of the clips around the playhead, nested
@@ -480,18 +408,8 @@ public:
     void transitionLibrary();
     void inspectorTransition(Transition& t);
 
-    bool keyTrackTabShown = false;  // set by the Key & Track tab when it draws; cleared every frame
-    int rampDragIndex = -1;         // ramp point dragged in the Speed tab, -1 none
-    // The Speed slider keeps its own value while it is edited; the clip
-    // changes once, when the edit ends.
-    float speedEditValue = 1.0f;
-    int speedEditClip = 0;  // the clip the slider is being edited for, 0 none
-    // The Timeline tab's custom size pair: one for the whole run.
-    int customSize[2] = {0, 0};
-    // The Effects tab's grade before this frame's stack call, for the undo
-    // snapshot when the stack reports a change.
-    GradeState effectsGradeBefore;
-    FxStash effectsStashBefore;
+    // The tabs' fields between frames (inspector/inspector_state.h).
+    InspectorState inspectorState;
 
     // ---- tracking and keying (key_track/) ----
     // A tracking run from the playhead, +1 forward or -1 backward; reports
@@ -503,18 +421,14 @@ public:
     // 1 quick shape mask, 2 the clip's masks, 3 lens flare source, 4 the
     // layer followerClipId); the number of keys counted, 0 when refused.
     int applyTrack(Clip& clip, int target, int followerClipId);
-    TrackerState tracker;
     // The inspector's Key & Track tab body for the clip.
     void drawKeyTrackTab(Clip& clip);
-    bool pickingKeyColour = false;  // the next viewer click picks the key colour
-    int32_t trackApplyTarget = 0;   // index of the apply target
-    int32_t trackFollowLayer = 0;   // clip id of the layer that follows, 0 none
     // The corner pin, tracker boxes and key colour pick over the viewer; true
     // when it used the mouse.
     bool trackOverlay(ImDrawList* dl, Clip& clip, const Mat2D& pictureToCanvas, const CanvasToScreen& canvasToScreen,
                       float mouseX, float mouseY, bool hovered, bool clicked);
-    int32_t trackHandleDrag = 0;          // 1 to 4 tracker point, 10 to 13 corner, 0 none
-    std::array<float, 2> trackGrab{};     // handle minus mouse at the press
+    // The tracker's run and the tab's and handles' state (key_track/tracker_ui.h).
+    TrackerUi trackerUi;
 
     // ---- the export dialog (export/) ----
     // The video side's dialogs for one frame, drawn by the App every frame in
@@ -540,14 +454,6 @@ public:
     // Whether ffmpeg and ffprobe are found for the folder text, asked once per
     // text: a changed text is asked again at once.
     bool ffmpegFoundForFolder();
-
-    int selectedExportPreset = -1;   // built-ins 0..n-1, then the user's presets; -1 none
-    std::string exportPresetName;    // the "Preset name" field
-    float exportDialogContentHeight = 300;  // the settings content's height in the last frame
-    std::string ffmpegCheckedFolder;  // the folder text of the last availability check
-    bool ffmpegChecked = false;
-    bool ffmpegFound = false;
-    std::string ffmpegVersionLine;
 
     // ---- the Motion graphics window (motion/) ----
     // The floating editor of the one selected picture clip (its header, key
@@ -605,13 +511,9 @@ public:
     void paintEditor(Clip& clip, GfxPaint& paint, const char* idScope);
     void gfxTransformTab(Clip& clip);
     void gfxMasksTab(Clip& clip);
-    bool scaleLinked = true;  // the Transform tab's two scale numbers move together
 
     // The Text and Text box tabs of text layers (motion/text_tab.cpp,
-    // motion/text_box_tab.cpp). The text field edits gfxTextBuffer, which
-    // grows with the text; it holds gfxTextClip's text and is refreshed from
-    // the clip only while the field is idle (gfxTextActive: active in the
-    // previous frame).
+    // motion/text_box_tab.cpp).
     void gfxTextTab(Clip& clip);
     void gfxTextBoxTab(Clip& clip);
     // The open dialog of "Font file..." for the clip gfxFontClip; the chosen
@@ -628,35 +530,13 @@ public:
     // chosen, its path (empty: the default) in `chosen`.
     bool typefaceCombo(const std::string& font, std::string& chosen);
     // The Animate tab (motion/animate_tab.cpp): the text animators with their
-    // property groups and selectors. gfxSelAnimator: the animator whose
-    // header opens the first time it is shown (the newest).
+    // property groups and selectors.
     void gfxAnimateTab(Clip& clip);
-    int32_t gfxSelAnimator = -1;
     // The Highlights tab (motion/highlights_tab.cpp): the animated highlight
-    // bands; gfxSelHighlight opens the newest the first time it is shown.
+    // bands.
     void gfxHighlightsTab(Clip& clip);
-    int32_t gfxSelHighlight = -1;
-    std::string gfxTextBuffer;
-    int gfxTextClip = 0;
-    bool gfxTextActive = false;
-    int gfxFontClip = 0;
-
-    std::string gfxMessage;  // why an action of the window did nothing, under its header
-    // The curve of the key buttons' curve popup and the Easing tab.
-    int curveEase = kEaseCustom;
-    float curveBezier[4] = {0.333f, 0.0f, 0.667f, 1.0f};
-    char easeName[64] = "My curve";
-    int curveDragHandle = -1;  // handle of the curve editor held: -1 none, 0 first, 1 second
-    // The Presets tab, kept for the run.
-    float presetDuration = 0;  // seconds for In and Out presets; 0 or less: the preset's own
-    bool presetReplace = false;
-    char presetFilter[64] = {};
-    char presetName[64] = "My animation";
-    char presetCategory[64] = "My presets";
-    int32_t presetAnchor = kPresetIn;
-    bool presetTextAnimators = true;
-    bool presetHighlights = true;
-    bool presetTransform = true;
+    // The window's state between frames (motion/motion_window_state.h).
+    MotionWindow motionWindow;
 
     // ---- caption windows ----
     // The "Caption style" window (caption_style_window.cpp), drawn every frame;
@@ -679,27 +559,8 @@ public:
     // Removes a layer with its clips (one undo step); unknown ids do nothing.
     void deleteLayer(int trackId);
 
-    bool captionStyleOpen = false;
-    int styleScope = 0;  // 0 the layer style, 1 the selected caption's own style
-    float previewZoom = 1.0f;
-    bool previewGuides = true;
-    int previewBackground = 0;  // 0 Picture, 1 Black, 2 White, 3 Checker
-    char previewText[512] = {};
-    char lookName[64] = {};
-    char fontFilter[64] = {};
-    std::vector<CaptionStyle> savedLooks;
-    bool savedLooksLoaded = false;
-    uint64_t previewKey = 0;
-    unsigned previewTexture = 0;
-    int previewTextureSize[2] = {0, 0};
-    tyv::CaptionImage previewImage;
-    float previewPixelScale = 1.0f;
-    int64_t previewRenders = 0;  // caption renderings of the preview, for tests and benchmarks
-    bool styleEdited = false;    // a style control changed the style in this frame
-    std::string captionTextBuffer;  // the caption inspector's text field
-    int captionTextClip = 0;        // the clip whose text the buffer holds
-    bool captionTextActive = false; // the text field was active in the last frame
-    std::string layerNameBuffer;    // the layer inspector's name field
+    // The style window, its preview and the saved looks (captions/caption_windows.h).
+    CaptionWindows captionWindows;
 
     // ---- members, in declaration order ----
     // The media import queue with its probe workers (import/import_queue.h).
@@ -753,12 +614,7 @@ public:
     int selectedTrackId = 0;
     AudioEngine audio;
     bool audioPreview = true;
-    bool burnCaptions = false;
     bool fontsRegistered = false;
-    bool writeSrtBeside = false;
-    bool copySourceMetadata = false;
-    bool showFfmpegDialog = false;
-    char ffmpegDirText[1024] = {};
     std::string statusText;
     std::map<std::string, MediaInfo> mediaInfo;
     std::map<std::string, DecoderEntry> decoders;
@@ -775,31 +631,14 @@ public:
     // export then takes the composited frame as it is, without a grade pass.
     std::function<bool()> masterGradeNeutral;
 
-    // The export form and the run.
-    int exportTarget = 0;  // 0 "Main timeline", 1 "This composition"
-    ExportSettings exportSettings;
-    std::vector<ExportPreset> userPresets;  // the user's own presets, in file order
-    bool userPresetsLoaded = false;
-    std::string exportPath;                     // the output path as typed
-    std::array<std::string, 14> exportMetadata;  // in the order of metadataKeys()
-    std::vector<std::pair<std::string, std::string>> exportCustomMeta;  // further key, value rows
-    int exportRange = 0;                        // 0 "Whole timeline", 1 "In / Out range"
-    bool exporting = false;
-    bool exportDone = false;    // a run ended and its result waits to be shown
-    bool exportFailed = false;  // the last start or run failed or was cancelled
-    bool exportAudioOnly = false;
-    int64_t exportFrame = 0;  // next frame to render; the progress estimate of a sound-only run
-    int64_t exportFramesWritten = 0;
-    int64_t exportStartTime = 0;  // steady clock, nanoseconds
-    std::string exportResult;
-    unsigned exportFbo = 0, exportTexture = 0;
-    int exportRenderW = 0, exportRenderH = 0;
-    std::vector<uint8_t> exportPixels;  // one RGBA read-back buffer for the whole run
-    ExportJob exportJob;
+    // The export form and dialogs (export/export_dialog_state.h).
+    ExportDialogState exportDialog;
+    // The run in progress, or the last one's result (export/export_run_state.h).
+    ExportRun exportRun;
 
-    // Speech to text of the timeline's media, with the options of its panel.
-    TranscribeJob transcribe;
-    TranscribeOptions speechOptions;
+    // Speech to text of the timeline's media with its window's state
+    // (speech/speech_window_state.h).
+    SpeechWindow speech;
 
     // ---- the Layout tab ----
     // The inspector's Layout tab (inspector/layout_tab.cpp): the guide
@@ -815,9 +654,6 @@ public:
     void distributeLayers(int mode);  // 0 H centres .. 5 space vertically
     // Pushes no undo snapshot: its callers do.
     void moveLayerBy(Clip& clip, float dx, float dy);
-    int alignTo = 0;  // 0 frame, 1 margins, 2 safe area, 3 selection, 4 key object; not saved
-    std::string alignSafe = "st2046_title";
-    float spaceGap = 40;  // canvas pixels
 
     // ---- The canvas over the preview (canvas_*.cpp): the guides, the gizmo
     // of the one selected layer, mask and path handles, the layout geometry at
@@ -839,20 +675,8 @@ public:
     CanvasRect layerBounds(const Clip& clip) const;
     CanvasRect referenceRect(int kind, const std::string& safeId) const;
     void computeSnapCandidates(const Clip& moving);
-    int32_t canvasDrag = kDragNone;
-    int32_t dragIndex = -1;  // path vertex being dragged
-    int32_t dragClipId = 0;  // clip the drag state belongs to
-    ImVec2 dragStartMouse{0, 0};  // screen
-    std::array<float, 8> dragStartValues{};
-    bool dragUndoPushed = false;
-    Mat2D dragInverse;     // inverse of the layer matrix when the drag began
-    CanvasRect dragBounds;  // the moved layer's canvas box when the drag began
-    SnapCandidates snapCandidates;
-    SnapHit snapHitX, snapHitY;
-    float canvasSnapReach = 0;  // canvas pixels, from guides.snapPx every frame
-    int32_t selectedMask = -1;  // mask edited in the viewer, -1 none
-    int32_t selectedShape = 0;  // shape item of the Shapes tab
-    bool penMode = false;       // clicks on the canvas add path points
+    // The drag, snap and handle state of the canvas (canvas/canvas_edit.h).
+    CanvasEdit canvasEdit;
 
 private:
     // Every control of one caption look (caption_style_controls.cpp).
@@ -868,7 +692,6 @@ private:
     void linkedScaleRow(Clip& clip, GfxTransform& xf);
     void maskRows(Clip& clip, ClipMask& mask);
     void convertShapeToPath(Clip& clip, GfxShape& shape);
-    std::vector<int64_t> gfxKeyFrames;  // the edited clip's key frames, refilled every frame
     // The tab body of the Motion graphics window with that index.
     void drawGfxTab(int index, Clip& clip);
     // Native dialogs open between frames through the dialog runner, or at once without one.
@@ -906,9 +729,6 @@ constexpr int kCompositionRateCount = 8;
 constexpr int kCompositionSizeCount = 6;
 extern const CompositionRate kCompositionRates[kCompositionRateCount];
 extern const CompositionSize kCompositionSizes[kCompositionSizeCount];
-// The composition whose values the settings fields hold; -1 once the window
-// closes, so that the next opening loads them again.
-extern int compSettingsLoadedId;
 
 // Removes every clip of t that shows composition id (no ripple).
 void removeCompositionLayers(int id, Timeline& t);

@@ -63,13 +63,13 @@ void VideoMode::loadSettings() {
         return;
     }
     if (!j.is_object()) return;
-    std::string dir = ffmpegDirText;
+    std::string dir = exportDialog.ffmpegDirText;
     readSetting(j, "ffmpeg_dir", dir, std::string());
     // A hand-made file may hold a longer folder than the field: it is cut
     // whole characters at a time, so the next save writes valid text.
-    dir = utf8Prefix(dir, sizeof ffmpegDirText - 1);
-    std::memcpy(ffmpegDirText, dir.c_str(), dir.size() + 1);
-    setFfmpegDir(ffmpegDirText);
+    dir = utf8Prefix(dir, sizeof exportDialog.ffmpegDirText - 1);
+    std::memcpy(exportDialog.ffmpegDirText, dir.c_str(), dir.size() + 1);
+    setFfmpegDir(exportDialog.ffmpegDirText);
     readSetting(j, "preview_div", previewDiv, 2);
     readSetting(j, "magnet", magnet, true);
     readSetting(j, "grid", gridFrames, 0);
@@ -81,7 +81,7 @@ void VideoMode::loadSettings() {
 }
 
 void VideoMode::saveSettings() {
-    const nlohmann::json j = {{"ffmpeg_dir", std::string(ffmpegDirText)},
+    const nlohmann::json j = {{"ffmpeg_dir", std::string(exportDialog.ffmpegDirText)},
                               {"preview_div", previewDiv},
                               {"magnet", magnet},
                               {"grid", gridFrames},
@@ -93,8 +93,8 @@ void VideoMode::saveSettings() {
 }
 
 void VideoMode::loadExportPresets() {
-    userPresetsLoaded = true;
-    userPresets.clear();
+    exportDialog.userPresetsLoaded = true;
+    exportDialog.userPresets.clear();
     std::ifstream in(exportPresetsPath(), std::ios::binary);
     if (!in) return;
     // Elements without settings are skipped; a type error (a name that is not
@@ -109,7 +109,7 @@ void VideoMode::loadExportPresets() {
             preset.category = "My presets";
             preset.settings = element["settings"];
             preset.user = true;
-            userPresets.push_back(std::move(preset));
+            exportDialog.userPresets.push_back(std::move(preset));
         }
     } catch (const nlohmann::json::exception&) {
     }
@@ -117,7 +117,8 @@ void VideoMode::loadExportPresets() {
 
 void VideoMode::saveExportPresets() {
     nlohmann::json list = nlohmann::json::array();
-    for (const ExportPreset& preset : userPresets) list.push_back({{"name", preset.name}, {"settings", preset.settings}});
+    for (const ExportPreset& preset : exportDialog.userPresets)
+        list.push_back({{"name", preset.name}, {"settings", preset.settings}});
     // A failed write keeps the old file and says why on the status line.
     saveEditorFile(exportPresetsPath(), jsonFileText(list, 1));
 }

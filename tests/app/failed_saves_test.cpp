@@ -208,7 +208,7 @@ TEST(FailedSaves, EveryWriterSaysItFailedAndWhy) {
         {"speech settings", inPreferences("speech_settings.json"),
          [](const std::string&) {
              VideoMode video;
-             std::snprintf(video.whisperDir, sizeof video.whisperDir, "/opt/whisper");
+             std::snprintf(video.speech.whisperDir, sizeof video.speech.whisperDir, "/opt/whisper");
              video.saveSpeechSettings();
              return Outcome{video.statusText.empty(), video.statusText};
          },
@@ -216,7 +216,7 @@ TEST(FailedSaves, EveryWriterSaysItFailedAndWhy) {
         {"export preset file", inFolder("preset.json"),
          [](const std::string& path) {
              VideoMode video;
-             video.exportPresetName = "Mine";
+             video.exportDialog.exportPresetName = "Mine";
              video.writeExportPresetFile(path);
              return Outcome{video.statusText.empty(), video.statusText};
          },
@@ -231,7 +231,7 @@ TEST(FailedSaves, EveryWriterSaysItFailedAndWhy) {
         {"export presets", inPreferences("export_presets.json"),
          [](const std::string&) {
              VideoMode video;
-             video.userPresets.push_back({"Mine", "My presets", {{"crf", 20}}, true});
+             video.exportDialog.userPresets.push_back({"Mine", "My presets", {{"crf", 20}}, true});
              video.saveExportPresets();
              return Outcome{video.statusText.empty(), video.statusText};
          },
@@ -239,7 +239,7 @@ TEST(FailedSaves, EveryWriterSaysItFailedAndWhy) {
         {"caption looks", inPreferences("caption_styles.json"),
          [](const std::string&) {
              VideoMode video;
-             video.savedLooks = {captionLooks().front()};
+             video.captionWindows.savedLooks = {captionLooks().front()};
              video.saveSavedLooks();
              return Outcome{video.statusText.empty(), video.statusText};
          },

@@ -54,7 +54,7 @@ TEST_F(AnimateTab, AddingNamesByCountWithOneRangeSelector) {
     EXPECT_EQ(a.props, 32u);
     ASSERT_EQ(a.selectors.size(), 1u);
     EXPECT_EQ(a.selectors[0].type, 0);
-    EXPECT_EQ(vm.gfxSelAnimator, 0);
+    EXPECT_EQ(vm.motionWindow.gfxSelAnimator, 0);
     EXPECT_EQ(undoSteps(), steps + 1);
     // The newest opens: its rows are drawn.
     EXPECT_NE(labelled(kEditor, "Opacity"), nullptr);
@@ -66,7 +66,7 @@ TEST_F(AnimateTab, AddingNamesByCountWithOneRangeSelector) {
     driver.step(2);
     ASSERT_TRUE(addAnimator("Position"));
     EXPECT_EQ(text().animators.back().name, "Animator 4");
-    EXPECT_EQ(vm.gfxSelAnimator, 3);
+    EXPECT_EQ(vm.motionWindow.gfxSelAnimator, 3);
 
     // "Presets..." asks for the Presets tab.
     ASSERT_TRUE(pressAt(labelled(kEditor, "Presets...")));

@@ -141,7 +141,7 @@ TEST_F(CanvasOverlayUi, DraggingAShapeLayerMovesItAndPushesOneUndoStep) {
     EXPECT_NEAR(clip(id).gfx->xf.posY.v, 170, 1.0);
     EXPECT_TRUE(clip(id).gfx->xf.posX.keys.empty()) << "no keys: the constant value changes";
     EXPECT_EQ(vm.history.undoStates.size(), undo + 1);
-    EXPECT_EQ(vm.canvasDrag, kDragNone);
+    EXPECT_EQ(vm.canvasEdit.canvasDrag, kDragNone);
 }
 
 TEST_F(CanvasOverlayUi, DraggingTextAndNullLayers) {
@@ -209,8 +209,8 @@ TEST_F(CanvasOverlayUi, MovesSnapToFrameEdgesGuidesAndLayersUnlessCtrlIsHeld) {
     ImGuiStyle& style = ImGui::GetStyle();
     style.AntiAliasedLines = style.AntiAliasedLinesUseTex = style.AntiAliasedFill = false;
     press(screen(200, 150), screen(200 - 157, 150));
-    EXPECT_TRUE(vm.snapHitX.hit);
-    EXPECT_EQ(vm.snapHitX.label, "frame edge");
+    EXPECT_TRUE(vm.canvasEdit.snapHitX.hit);
+    EXPECT_EQ(vm.canvasEdit.snapHitX.label, "frame edge");
     EXPECT_NEAR(clip(id).gfx->xf.posX.v, 40, 0.01) << "the left edge sits on the frame edge";
     EXPECT_TRUE(driver.saveScreenshot(reviewFile("canvas_overlay_snap_frame_edge.png")));
     const ImU32 measure = IM_COL32(120, 255, 170, 255);
@@ -218,7 +218,7 @@ TEST_F(CanvasOverlayUi, MovesSnapToFrameEdgesGuidesAndLayersUnlessCtrlIsHeld) {
         << "the distances of the moved layer show while the move runs";
     release();
     EXPECT_EQ(draw_test::countColour(viewer(), measure), 0) << "and only then";
-    EXPECT_FALSE(vm.snapHitX.hit) << "hits last only while the move runs";
+    EXPECT_FALSE(vm.canvasEdit.snapHitX.hit) << "hits last only while the move runs";
     EXPECT_NEAR(clip(id).gfx->xf.posX.v, 40, 0.01);
 
     // Ctrl suspends the magnet.
@@ -231,7 +231,7 @@ TEST_F(CanvasOverlayUi, MovesSnapToFrameEdgesGuidesAndLayersUnlessCtrlIsHeld) {
     clip(id).gfx.write().xf.posX.v = 200;
     driver.step(2);
     press(screen(200, 150), screen(200 + 258, 150));  // right edge 240 -> 498
-    EXPECT_EQ(vm.snapHitX.label, "guide");
+    EXPECT_EQ(vm.canvasEdit.snapHitX.label, "guide");
     release();
     EXPECT_NEAR(clip(id).gfx->xf.posX.v, 460, 0.01);
 
@@ -244,8 +244,8 @@ TEST_F(CanvasOverlayUi, MovesSnapToFrameEdgesGuidesAndLayersUnlessCtrlIsHeld) {
     clip(id).gfx.write().xf.posX.v = 200;
     driver.step(3);
     press(screen(200, 150), screen(200 + 217, 150));  // right edge 240 -> 457, the other's left is 460
-    EXPECT_EQ(vm.snapHitX.kind, kSnapLayer);
-    EXPECT_EQ(vm.snapHitX.label, "Other");
+    EXPECT_EQ(vm.canvasEdit.snapHitX.kind, kSnapLayer);
+    EXPECT_EQ(vm.canvasEdit.snapHitX.label, "Other");
     release();
     EXPECT_NEAR(clip(id).gfx->xf.posX.v, 420, 0.01);
 }
@@ -341,7 +341,7 @@ TEST_F(CanvasOverlayUi, MaskHandles) {
     box.masks.push_back(gradient);
     const int id = add(box);
     const float k = pxPerCanvas();
-    vm.selectedMask = 0;
+    vm.canvasEdit.selectedMask = 0;
     driver.step(2);
     const size_t undo = vm.history.undoStates.size();
 
@@ -364,14 +364,14 @@ TEST_F(CanvasOverlayUi, MaskHandles) {
     EXPECT_EQ(vm.history.undoStates.size(), undo + 3);
 
     // A star keeps its inner to outer ratio.
-    vm.selectedMask = 1;
+    vm.canvasEdit.selectedMask = 1;
     driver.step(2);
     drag(screen(320, 180 - 50), ImVec2(0, -50 * k));
     EXPECT_NEAR(clip(id).masks[1].outerRadius.v, 100, 1.5);
     EXPECT_NEAR(clip(id).masks[1].innerRadius.v / clip(id).masks[1].outerRadius.v, 0.4, 1e-4);
 
     // A gradient's end point moves alone.
-    vm.selectedMask = 2;
+    vm.canvasEdit.selectedMask = 2;
     driver.step(2);
     drag(screen(320 + 100, 180), ImVec2(0, 40 * k));
     EXPECT_NEAR(clip(id).masks[2].gx1.v, 100, onePixel);
@@ -387,7 +387,7 @@ TEST_F(CanvasOverlayUi, PenPaths) {
     item.path.value.closed = false;
     item.path.value.v = {PathVertex{-100, 0}, PathVertex{0, -50}};
     const int id = add(layer);
-    vm.penMode = true;
+    vm.canvasEdit.penMode = true;
     driver.step(2);
     const float k = pxPerCanvas();
     const size_t undo = vm.history.undoStates.size();
@@ -402,7 +402,7 @@ TEST_F(CanvasOverlayUi, PenPaths) {
     EXPECT_EQ(vm.history.undoStates.size(), undo + 1) << "the new vertex's step covers its drag";
 
     // Alt on an out-handle moves that handle alone.
-    vm.penMode = false;
+    vm.canvasEdit.penMode = false;
     driver.step(2);
     drag(screen(320 + 100, 180 + 30), ImVec2(20 * k, 0), kAlt);
     EXPECT_NEAR(clip(id).gfx->shapes[0].path.value.v[2].outX, 20, 0.7);
@@ -453,7 +453,7 @@ TEST_F(CanvasOverlayUi, NoGizmoForSeveralClipsAudioCaptionsOrAPlayheadOutside) {
     drag(screen(200, 150), ImVec2(30 * k, 0));
     EXPECT_EQ(clip(a).gfx->xf.posX.v, 200) << "the playhead after the clip";
     EXPECT_EQ(vm.history.undoStates.size(), undo);
-    EXPECT_EQ(vm.canvasDrag, kDragNone);
+    EXPECT_EQ(vm.canvasEdit.canvasDrag, kDragNone);
 }
 
 TEST_F(CanvasOverlayUi, TheOverlaysAnswerStopsThePreviewFromPanning) {
@@ -490,7 +490,8 @@ TEST_F(CanvasOverlayUi, PictureAndCompositionLayersMoveByTheirFrame) {
     EXPECT_EQ(vm.history.undoStates.size(), undo + 1);
     // The frame snaps: its left edge (160 + 64) brought near the centre line.
     press(screen(384, 216), screen(384 + 94, 216));
-    EXPECT_TRUE(vm.snapHitX.hit) << "the left edge 2 px from the centre line, the right 2 px from the frame edge";
+    EXPECT_TRUE(vm.canvasEdit.snapHitX.hit)
+        << "the left edge 2 px from the centre line, the right 2 px from the frame edge";
     release();
     EXPECT_NEAR(clip(id).params[kParamPosX].v, 0.25f, 0.001);
 

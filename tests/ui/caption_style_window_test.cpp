@@ -38,7 +38,7 @@ std::string format(const char* fmt, double a, double b, double c, double d, doub
 
 TEST_F(CaptionStyleWindow, NoCaptionLayerOffersToAddOne) {
     ASSERT_TRUE(driver.chooseMenuEntry("Video", "Caption style editor..."));
-    ASSERT_TRUE(vm.captionStyleOpen);
+    ASSERT_TRUE(vm.captionWindows.captionStyleOpen);
     EXPECT_TRUE(hasText("There is no caption layer yet.")) << ui_log::lastFrameText();
     EXPECT_NE(item(kWin, "Import subtitles (.srt / .vtt)..."), nullptr);
     EXPECT_EQ(item(kWin, "Typeface"), nullptr);
@@ -349,7 +349,7 @@ TEST_F(CaptionStyleWindow, EditedStyleFollowsSelectionScopeAndOwnStyles) {
     ASSERT_TRUE(press(kWin, "Give this caption its own style"));
     const Clip* clip = vm.timeline.findClip(first);
     ASSERT_TRUE(clip->ownStyle);
-    EXPECT_EQ(vm.styleScope, 1);
+    EXPECT_EQ(vm.captionWindows.styleScope, 1);
     EXPECT_FLOAT_EQ(clip->style->textStyle.size, 61);
     EXPECT_EQ(undoSteps(), steps + 1);
     driver.step(2);
@@ -366,13 +366,13 @@ TEST_F(CaptionStyleWindow, EditedStyleFollowsSelectionScopeAndOwnStyles) {
     ASSERT_TRUE(vm.redo());
 
     ASSERT_TRUE(press(kWin, "Layer style"));
-    EXPECT_EQ(vm.styleScope, 0);
+    EXPECT_EQ(vm.captionWindows.styleScope, 0);
     EXPECT_TRUE(hasText("Layer: Captions"));
     // Nothing selected: the scope falls back to the layer.
-    vm.styleScope = 1;
+    vm.captionWindows.styleScope = 1;
     vm.selection.clear();
     driver.step(2);
-    EXPECT_EQ(vm.styleScope, 0);
+    EXPECT_EQ(vm.captionWindows.styleScope, 0);
 
     // The selected layer wins over the first caption layer.
     vm.timeline.addTrack("Second layer", kTrackCaptions);
@@ -405,15 +405,15 @@ TEST_F(CaptionStyleWindow, LooksSavedLooksClipboardAndApplyToAll) {
         ASSERT_TRUE(press(kWin, "Save look"));
     };
     saveAs("Mine");
-    ASSERT_EQ(vm.savedLooks.size(), 1u);
+    ASSERT_EQ(vm.captionWindows.savedLooks.size(), 1u);
     EXPECT_EQ(captionLayer().style.name, "Mine");
     EXPECT_EQ(readCaptionLooks(captionStylesPath()).size(), 1u);
     captionLayer().style.textStyle.size = 55;
     saveAs("Mine");
-    ASSERT_EQ(vm.savedLooks.size(), 1u);
+    ASSERT_EQ(vm.captionWindows.savedLooks.size(), 1u);
     EXPECT_FLOAT_EQ(readCaptionLooks(captionStylesPath()).at(0).textStyle.size, 55);
     saveAs("Other");
-    ASSERT_EQ(vm.savedLooks.size(), 2u);
+    ASSERT_EQ(vm.captionWindows.savedLooks.size(), 2u);
     EXPECT_NE(driver.find("", "Mine  (saved)"), nullptr);
     // The first saved look's remove button (the timeline's tool bar has an "x" of its own).
     auto removeFirstSaved = [&] {
@@ -428,11 +428,11 @@ TEST_F(CaptionStyleWindow, LooksSavedLooksClipboardAndApplyToAll) {
     };
     ASSERT_TRUE(removeFirstSaved());
     driver.step(2);
-    ASSERT_EQ(vm.savedLooks.size(), 1u);
-    EXPECT_EQ(vm.savedLooks[0].name, "Other");
+    ASSERT_EQ(vm.captionWindows.savedLooks.size(), 1u);
+    EXPECT_EQ(vm.captionWindows.savedLooks[0].name, "Other");
     ASSERT_TRUE(removeFirstSaved());
     driver.step(2);
-    EXPECT_TRUE(vm.savedLooks.empty());
+    EXPECT_TRUE(vm.captionWindows.savedLooks.empty());
     const auto bytes = test_support::readFile(captionStylesPath());
     EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "[]");
 
@@ -475,32 +475,33 @@ TEST_F(CaptionStyleWindow, PreviewRendersOnlyOnANewKey) {
     caption(0, "One two three");
     openStyleWindow();
     driver.step(3);
-    const int64_t renders = vm.previewRenders;
+    const int64_t renders = vm.captionWindows.previewRenders;
     ASSERT_GT(renders, 0);
     driver.step(5);
-    EXPECT_EQ(vm.previewRenders, renders);
+    EXPECT_EQ(vm.captionWindows.previewRenders, renders);
     // The sample comes from the caption under the playhead; a typed text wins.
-    EXPECT_EQ(vm.previewImage.lines.size(), 1u);
+    EXPECT_EQ(vm.captionWindows.previewImage.lines.size(), 1u);
     ASSERT_TRUE(press(kWin, "##sample"));
     driver.type("first line");
     driver.pressKey(ImGuiKey_Enter);
     driver.step(2);
-    EXPECT_GT(vm.previewRenders, renders);
+    EXPECT_GT(vm.captionWindows.previewRenders, renders);
 
     // The built-in sample sentence has two lines; the guides follow them and
     // the warning shows above the line limit.
-    vm.previewText[0] = '\0';
+    vm.captionWindows.previewText[0] = '\0';
     vm.playhead = 1000;
     driver.step(3);
-    EXPECT_EQ(vm.previewImage.lines.size(), 2u);
+    EXPECT_EQ(vm.captionWindows.previewImage.lines.size(), 2u);
     // Straight alpha in the texture, the same as the kept image.
-    ASSERT_NE(vm.previewTexture, 0u);
-    std::vector<uint8_t> texture(static_cast<size_t>(vm.previewTextureSize[0]) * vm.previewTextureSize[1] * 4);
-    glBindTexture(GL_TEXTURE_2D, vm.previewTexture);
+    ASSERT_NE(vm.captionWindows.previewTexture, 0u);
+    std::vector<uint8_t> texture(static_cast<size_t>(vm.captionWindows.previewTextureSize[0]) *
+                                 vm.captionWindows.previewTextureSize[1] * 4);
+    glBindTexture(GL_TEXTURE_2D, vm.captionWindows.previewTexture);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, texture.data());
     glBindTexture(GL_TEXTURE_2D, 0);
-    EXPECT_TRUE(texture == vm.previewImage.pixels);
+    EXPECT_TRUE(texture == vm.captionWindows.previewImage.pixels);
     // The baseline guides sit at the two lines of the image, 22 to 4 pixels
     // left of each line and 4 to 22 right of it.
     const ui_log::Item* pv = item(kWin, "##pv");
@@ -511,9 +512,10 @@ TEST_F(CaptionStyleWindow, PreviewRendersOnlyOnANewKey) {
     for (const ImDrawVert& v : pane->DrawList->VtxBuffer)
         if (v.col == IM_COL32(255, 80, 80, 255) && v.pos.y > pv->y0 && v.pos.y < pv->y1) ys.push_back(v.pos.y);
     ASSERT_FALSE(ys.empty());
-    const float inv = 1.0f / vm.previewPixelScale;
-    ASSERT_EQ(vm.previewImage.lines.size(), 2u);
-    const float gap = (vm.previewImage.lines[1].baseline - vm.previewImage.lines[0].baseline) * inv;
+    const float inv = 1.0f / vm.captionWindows.previewPixelScale;
+    ASSERT_EQ(vm.captionWindows.previewImage.lines.size(), 2u);
+    const float gap =
+        (vm.captionWindows.previewImage.lines[1].baseline - vm.captionWindows.previewImage.lines[0].baseline) * inv;
     // Two clusters of line vertices, one for each baseline: their centres lie one line apart.
     const float middle = (*std::min_element(ys.begin(), ys.end()) + *std::max_element(ys.begin(), ys.end())) * 0.5f;
     double upper = 0, lower = 0;
@@ -547,22 +549,22 @@ TEST_F(CaptionStyleWindow, PreviewRendersOnlyOnANewKey) {
 
     // The wheel zooms by 1.15 a notch and stops at its bounds.
     ASSERT_TRUE(hoverOn(kWin, "##pv"));
-    const int64_t before = vm.previewRenders;
+    const int64_t before = vm.captionWindows.previewRenders;
     for (int i = 0; i < 20; ++i) driver.wheel(1);
     driver.step(2);
-    EXPECT_FLOAT_EQ(vm.previewZoom, 6.0f);
-    EXPECT_GT(vm.previewRenders, before);
+    EXPECT_FLOAT_EQ(vm.captionWindows.previewZoom, 6.0f);
+    EXPECT_GT(vm.captionWindows.previewRenders, before);
     for (int i = 0; i < 30; ++i) driver.wheel(-1);
     driver.step(2);
-    EXPECT_FLOAT_EQ(vm.previewZoom, 0.4f);
+    EXPECT_FLOAT_EQ(vm.captionWindows.previewZoom, 0.4f);
 
     // A karaoke look renders again as the spoken word moves on.
-    vm.previewZoom = 1;
+    vm.captionWindows.previewZoom = 1;
     ASSERT_TRUE(press(kWin, "Karaoke colour"));
-    const int64_t karaoke = vm.previewRenders;
+    const int64_t karaoke = vm.captionWindows.previewRenders;
     const uint32_t until = SDL_GetTicks() + 1300;
     while (SDL_GetTicks() < until) driver.step();
-    EXPECT_GE(vm.previewRenders - karaoke, 2);
+    EXPECT_GE(vm.captionWindows.previewRenders - karaoke, 2);
 }
 
 TEST_F(CaptionStyleWindow, ScreenshotsOfTwoLooks) {

@@ -118,7 +118,7 @@ protected:
         return press(prefix, combo) && choose(entry);
     }
     void openStyleWindow() {
-        vm.captionStyleOpen = true;
+        vm.captionWindows.captionStyleOpen = true;
         driver.step(3);
     }
     // Ctrl+click on a slider, then the typed value and Enter.

@@ -16,7 +16,7 @@ TEST_F(TrackArea, PressesSelectAndAMoveIsOneUndoStep) {
     driver.mouseDown();
     show();
     EXPECT_EQ(vm.selection, (std::vector<int>{a}));
-    EXPECT_EQ(vm.dragMode, 2);
+    EXPECT_EQ(vm.timelineWindow.dragMode, 2);
     driver.mouseUp();
     show();
     driver.keyDown(ImGuiMod_Shift);
@@ -40,7 +40,7 @@ TEST_F(TrackArea, PressesSelectAndAMoveIsOneUndoStep) {
     EXPECT_EQ(vm.timeline.findClip(b)->start, 130);
     driver.mouseUp();
     show();
-    EXPECT_EQ(vm.dragMode, 0);
+    EXPECT_EQ(vm.timelineWindow.dragMode, 0);
     EXPECT_EQ(undoSteps(), 1u);
     EXPECT_EQ(vm.history.undoStates.back().findClip(b)->start, 100) << "the step holds the press's timeline";
 }
@@ -60,12 +60,12 @@ TEST_F(TrackArea, CtrlDuringAMoveGoesOnAsAReorderWithItsPreview) {
     EXPECT_EQ(undoSteps(), 1u);
     driver.keyDown(ImGuiMod_Ctrl);
     show();
-    EXPECT_EQ(vm.dragMode, 7);
+    EXPECT_EQ(vm.timelineWindow.dragMode, 7);
     EXPECT_EQ(vm.timeline.findClip(b)->start, 40);
     EXPECT_EQ(undoSteps(), 0u);
     driver.moveTo(at(5, v1));
     show();
-    EXPECT_TRUE(vm.reorderPreview.shown);
+    EXPECT_TRUE(vm.timelineWindow.reorderPreview.shown);
     EXPECT_TRUE(hasText("Insert b at")) << ui_log::lastFrameText();
     EXPECT_TRUE(hasText("(clips after it move along)"));
     driver.mouseUp();
@@ -87,7 +87,7 @@ TEST_F(TrackArea, TrimEndAndBladeThroughTheMouse) {
     driver.moveTo(ImVec2(g().x(60) - 2, at(0, v1).y));
     driver.mouseDown();
     show();
-    EXPECT_EQ(vm.dragMode, 4);
+    EXPECT_EQ(vm.timelineWindow.dragMode, 4);
     driver.moveTo(ImVec2(g().x(30) + 3, at(0, v1).y));
     show();
     driver.mouseUp();
@@ -95,7 +95,7 @@ TEST_F(TrackArea, TrimEndAndBladeThroughTheMouse) {
     EXPECT_EQ(vm.timeline.findClip(c)->length, 31);
     EXPECT_EQ(undoSteps(), 1u);
 
-    vm.tool = 1;
+    vm.timelineWindow.tool = 1;
     driver.moveTo(ImVec2(g().x(10) + 3, at(0, v1).y));
     driver.mouseDown();
     show();
@@ -104,5 +104,5 @@ TEST_F(TrackArea, TrimEndAndBladeThroughTheMouse) {
     EXPECT_EQ(track("V1").clips.size(), 2u);
     EXPECT_EQ(vm.timeline.findClip(c)->length, 10);
     EXPECT_EQ(undoSteps(), 2u);
-    vm.tool = 0;
+    vm.timelineWindow.tool = 0;
 }

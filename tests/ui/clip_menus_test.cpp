@@ -117,7 +117,7 @@ protected:
     void SetUp() override {
         TrackArea::SetUp();
         vm.zoomPxPerFrame = 1.8f;
-        vm.scroll = 0;
+        vm.timelineWindow.scroll = 0;
         show();
         ASSERT_GT(g().lanesRight, g().x(400)) << g().lanesRight;
     }
@@ -182,8 +182,8 @@ TEST_F(ClipMenus, RightPressSelectsAndTheEntriesActOnClipOrSelection) {
     rightClick(at(50, v1()));
     EXPECT_EQ(vm.selection, std::vector<int>{a});
     EXPECT_TRUE(menuOpen()) << driver.listItems();
-    EXPECT_EQ(vm.menuClip, a);
-    EXPECT_EQ(vm.menuFrame, 50);
+    EXPECT_EQ(vm.timelineWindow.menuClip, a);
+    EXPECT_EQ(vm.timelineWindow.menuFrame, 50);
     // Far from the seam (50 frames = 100 px) no "Add transition here".
     EXPECT_EQ(menuItem("Add transition here"), nullptr);
     // "Cut at playhead" needs the playhead strictly inside the clip.
@@ -194,8 +194,8 @@ TEST_F(ClipMenus, RightPressSelectsAndTheEntriesActOnClipOrSelection) {
     vm.selection = {a, c};
     rightClick(at(93, v1()));  // 14 px before the cut
     EXPECT_EQ(vm.selection, (std::vector<int>{a, c}));
-    EXPECT_EQ(vm.menuTransA, a);
-    EXPECT_EQ(vm.menuTransB, b);
+    EXPECT_EQ(vm.timelineWindow.menuTransA, a);
+    EXPECT_EQ(vm.timelineWindow.menuTransB, b);
     size_t steps = undoSteps();
     ASSERT_TRUE(pickIn("Add transition here", "Wipe")) << driver.listItems();
     ASSERT_EQ(vm.timeline.transitions.size(), 1u);
@@ -292,12 +292,12 @@ TEST_F(ClipMenus, ClipboardDetachAndPrecomposeEntries) {
     ASSERT_TRUE(clickItem(menuItem("Paste at playhead")));
     closeMenu();
     EXPECT_EQ(undoSteps(), steps);
-    EXPECT_TRUE(vm.clipClipboard.empty());
+    EXPECT_TRUE(vm.timelineWindow.clipClipboard.empty());
 
     // "Copy" takes the selection the right press kept.
     rightClick(at(50, v1()));
     ASSERT_TRUE(clickItem(menuItem("Copy")));
-    EXPECT_EQ(vm.clipClipboard.size(), 2u);
+    EXPECT_EQ(vm.timelineWindow.clipClipboard.size(), 2u);
     EXPECT_EQ(vm.statusText, "Copied 2 clips");
     EXPECT_EQ(undoSteps(), steps);
 
@@ -327,14 +327,14 @@ TEST_F(ClipMenus, ClipboardDetachAndPrecomposeEntries) {
     ASSERT_TRUE(clickItem(menuItem("Duplicate")));
     EXPECT_EQ(undoSteps(), steps + 3);
     EXPECT_EQ(clipsStartingAt(vm.timeline, 100), 2);
-    EXPECT_EQ(vm.clipClipboard.size(), 2u);
+    EXPECT_EQ(vm.timelineWindow.clipClipboard.size(), 2u);
 
     // "Cut" removes the clicked clip into the clipboard.
     rightClick(at(150, v1()));
     ASSERT_TRUE(clickItem(menuItem("Cut")));
     EXPECT_EQ(vm.timeline.findClip(b), nullptr);
-    ASSERT_EQ(vm.clipClipboard.size(), 1u);
-    EXPECT_EQ(vm.clipClipboard[0].clip.name, "right");
+    ASSERT_EQ(vm.timelineWindow.clipClipboard.size(), 1u);
+    EXPECT_EQ(vm.timelineWindow.clipClipboard[0].clip.name, "right");
     EXPECT_EQ(undoSteps(), steps + 4);
 
     // The sound goes to the audio layer, the picture clip is muted.
@@ -388,7 +388,7 @@ TEST_F(ClipMenus, EmptySpaceEntriesMarkersAndAClipThatWent) {
     const int a = addClip("V1", 0, 100);
     show();
     rightClick(at(300, v1()));
-    EXPECT_EQ(vm.menuClip, 0);
+    EXPECT_EQ(vm.timelineWindow.menuClip, 0);
     EXPECT_NE(menuItem("Import media here..."), nullptr) << driver.listItems();
     EXPECT_NE(menuItem("Add graphics"), nullptr);
     EXPECT_EQ(menuItem("Add caption here"), nullptr);

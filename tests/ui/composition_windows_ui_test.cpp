@@ -129,8 +129,8 @@ TEST_F(CompositionWindows, TheBarsComboMainButtonAndNewComposition) {
     EXPECT_EQ(vm.timeline.frameRate.num, 30000);
     EXPECT_EQ(vm.timeline.length, 300);
     ASSERT_EQ(vm.timeline.tracks.size(), 2u);
-    EXPECT_TRUE(vm.showCompSettings);
-    EXPECT_EQ(vm.compSettingsId, 4);
+    EXPECT_TRUE(vm.compositionWindows.showCompSettings);
+    EXPECT_EQ(vm.compositionWindows.compSettingsId, 4);
     EXPECT_NE(driver.find(kSettings, "Apply"), nullptr);
 }
 
@@ -224,25 +224,25 @@ TEST_F(CompositionWindows, TheListsRowsDisabledButtonsAndActions) {
 
     ASSERT_TRUE(press(nth(kList, "+ New composition", 0)));
     EXPECT_EQ(vm.currentComp, 0);  // not opened
-    EXPECT_TRUE(vm.showCompSettings);
+    EXPECT_TRUE(vm.compositionWindows.showCompSettings);
 }
 
 TEST_F(CompositionWindows, SettingsLoadApplyAndClose) {
     const int id = vm.newComposition("Logo", 640, 360, 48, 1, 96);
     vm.compositions[id].tracks[0].clips.push_back(pictureClip(24, 48));
     vm.compositions[id].tracks[0].clips[0].id = 900;
-    vm.compSettingsId = id;
-    vm.showCompSettings = true;
+    vm.compositionWindows.compSettingsId = id;
+    vm.compositionWindows.showCompSettings = true;
     driver.step(2);
-    EXPECT_EQ(vm.compSettingsFps, 2);  // 48 is not in the table: shown as 25
-    EXPECT_FLOAT_EQ(vm.compSettingsSeconds, 2.0f);
-    EXPECT_STREQ(vm.compSettingsName, "Logo");
+    EXPECT_EQ(vm.compositionWindows.compSettingsFps, 2);  // 48 is not in the table: shown as 25
+    EXPECT_FLOAT_EQ(vm.compositionWindows.compSettingsSeconds, 2.0f);
+    EXPECT_STREQ(vm.compositionWindows.compSettingsName, "Logo");
     EXPECT_TRUE(text.shows("Background")) << text.text();
 
     // A stored composition: no undo step, rate replaced without re-timing.
-    vm.compSettingsSize[0] = 1921;
-    vm.compSettingsSize[1] = 1079;
-    vm.compSettingsSeconds = 0;
+    vm.compositionWindows.compSettingsSize[0] = 1921;
+    vm.compositionWindows.compSettingsSize[1] = 1079;
+    vm.compositionWindows.compSettingsSeconds = 0;
     ASSERT_TRUE(driver.click(kSettings, "Apply"));
     driver.step(2);
     const Timeline& stored = vm.compositions[id];
@@ -252,8 +252,8 @@ TEST_F(CompositionWindows, SettingsLoadApplyAndClose) {
     EXPECT_EQ(stored.length, 0);
     EXPECT_EQ(stored.tracks[0].clips[0].start, 24);
     EXPECT_TRUE(vm.history.undoStates.empty());
-    EXPECT_FALSE(vm.showCompSettings);
-    EXPECT_EQ(compSettingsLoadedId, -1);
+    EXPECT_FALSE(vm.compositionWindows.showCompSettings);
+    EXPECT_EQ(vm.compositionWindows.compSettingsLoadedId, -1);
 
     // The open timeline: one undo step, re-timed by the new rate.
     const int32_t v = vm.timeline.trackOfKind(kTrackVideo);
@@ -261,13 +261,13 @@ TEST_F(CompositionWindows, SettingsLoadApplyAndClose) {
     const double rateBefore = vm.timeline.fps();
     ASSERT_TRUE(driver.click(kBar, "Settings"));
     driver.step(2);
-    EXPECT_EQ(vm.compSettingsId, 0);
+    EXPECT_EQ(vm.compositionWindows.compSettingsId, 0);
     EXPECT_FALSE(text.shows("Background"));
     EXPECT_TRUE(text.shows("The main timeline is always on black."));
-    vm.compSettingsFps = 5;  // 50
-    vm.compSettingsSize[0] = 3;
-    vm.compSettingsSize[1] = 20000;
-    vm.compSettingsSeconds = 4;
+    vm.compositionWindows.compSettingsFps = 5;  // 50
+    vm.compositionWindows.compSettingsSize[0] = 3;
+    vm.compositionWindows.compSettingsSize[1] = 20000;
+    vm.compositionWindows.compSettingsSeconds = 4;
     ASSERT_TRUE(driver.click(kSettings, "Apply"));
     driver.step(2);
     EXPECT_EQ(vm.history.undoStates.size(), 1u);
@@ -278,18 +278,18 @@ TEST_F(CompositionWindows, SettingsLoadApplyAndClose) {
     EXPECT_EQ(vm.timeline.tracks[static_cast<size_t>(v)].clips[0].start, std::llround(50 * 50 / rateBefore));
 
     // Close keeps the values; a deleted composition closes its window.
-    vm.compSettingsId = id;
-    vm.showCompSettings = true;
+    vm.compositionWindows.compSettingsId = id;
+    vm.compositionWindows.showCompSettings = true;
     driver.step(2);
     ASSERT_TRUE(driver.click(kSettings, "Close"));
     driver.step(2);
-    EXPECT_FALSE(vm.showCompSettings);
+    EXPECT_FALSE(vm.compositionWindows.showCompSettings);
     EXPECT_EQ(vm.compositions[id].width, 1920);
-    vm.showCompSettings = true;
+    vm.compositionWindows.showCompSettings = true;
     driver.step(2);
     vm.deleteComposition(id);
     driver.step(2);
-    EXPECT_FALSE(vm.showCompSettings);
+    EXPECT_FALSE(vm.compositionWindows.showCompSettings);
     EXPECT_EQ(driver.find(kSettings, "Apply"), nullptr);
 }
 

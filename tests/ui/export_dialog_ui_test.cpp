@@ -195,7 +195,7 @@ TEST_F(ExportDialogUi, TargetOnlyWhileACompositionIsOpenAndTheExportedTimelineEi
     openDialog();
     // The only "Main timeline" of the frame is the composition bar's preview.
     EXPECT_EQ(text.text().find("Main timeline"), text.text().rfind("Main timeline")) << text.text();
-    vm.exportTarget = 1;  // whatever it holds, the main timeline is exported while it is open
+    vm.exportDialog.exportTarget = 1;  // whatever it holds, the main timeline is exported while it is open
     EXPECT_EQ(&vm.exportedTimeline(), &vm.timeline);
 
     Timeline comp;
@@ -205,7 +205,7 @@ TEST_F(ExportDialogUi, TargetOnlyWhileACompositionIsOpenAndTheExportedTimelineEi
     comp.height = 640;
     vm.compositions[5] = comp;
     vm.openComposition(5);
-    vm.exportTarget = 0;
+    vm.exportDialog.exportTarget = 0;
     driver.step(2);
     EXPECT_TRUE(shows("Main timeline")) << text.text();
     EXPECT_EQ(vm.exportedTimeline().compId, 0);
@@ -214,7 +214,7 @@ TEST_F(ExportDialogUi, TargetOnlyWhileACompositionIsOpenAndTheExportedTimelineEi
               1u);
     EXPECT_TRUE(shows("Output 1920 x 1080")) << "the main timeline's size";
     ASSERT_TRUE(pick(kDialog, "Export", "This composition"));
-    EXPECT_EQ(vm.exportTarget, 1);
+    EXPECT_EQ(vm.exportDialog.exportTarget, 1);
     EXPECT_EQ(&vm.exportedTimeline(), &vm.timeline);
     EXPECT_TRUE(shows("Output 640 x 640")) << text.text();
 }
@@ -224,33 +224,33 @@ TEST_F(ExportDialogUi, PresetsModifiedSavedReplacedDeletedAndReadBack) {
     EXPECT_TRUE(shows("Custom")) << "no preset chosen";
     const ExportPreset& first = builtinExportPresets().front();
     ASSERT_TRUE(pick(kDialog, "Preset", first.name)) << driver.listItems();
-    EXPECT_EQ(vm.selectedExportPreset, 0);
+    EXPECT_EQ(vm.exportDialog.selectedExportPreset, 0);
     EXPECT_TRUE(shows(first.name));
     EXPECT_FALSE(shows(first.name + "  (modified)"));
-    vm.exportSettings.crf += 3;
+    vm.exportDialog.exportSettings.crf += 3;
     driver.step(2);
     EXPECT_TRUE(shows(first.name + "  (modified)")) << text.text();
-    vm.exportSettings.crf -= 3;
+    vm.exportDialog.exportSettings.crf -= 3;
     driver.step(2);
     EXPECT_FALSE(shows("  (modified)"));
 
     // Saving with an empty name does nothing.
     ASSERT_TRUE(press(kDialog, "Save preset"));
-    EXPECT_TRUE(vm.userPresets.empty());
+    EXPECT_TRUE(vm.exportDialog.userPresets.empty());
     ASSERT_TRUE(typeInto(kDialog, "##pname", "Web"));
-    EXPECT_EQ(vm.exportPresetName, "Web");
+    EXPECT_EQ(vm.exportDialog.exportPresetName, "Web");
     ASSERT_TRUE(press(kDialog, "Save preset"));
-    ASSERT_EQ(vm.userPresets.size(), 1u);
+    ASSERT_EQ(vm.exportDialog.userPresets.size(), 1u);
     const int firstUser = static_cast<int>(builtinExportPresets().size());
-    EXPECT_EQ(vm.selectedExportPreset, firstUser);
-    EXPECT_EQ(vm.userPresets[0].category, "My presets");
+    EXPECT_EQ(vm.exportDialog.selectedExportPreset, firstUser);
+    EXPECT_EQ(vm.exportDialog.userPresets[0].category, "My presets");
 
     // The same name replaces its settings.
-    vm.exportSettings.crf = 40;
+    vm.exportDialog.exportSettings.crf = 40;
     driver.step();
     ASSERT_TRUE(press(kDialog, "Save preset"));
-    ASSERT_EQ(vm.userPresets.size(), 1u);
-    EXPECT_EQ(vm.userPresets[0].settings["crf"], 40);
+    ASSERT_EQ(vm.exportDialog.userPresets.size(), 1u);
+    EXPECT_EQ(vm.exportDialog.userPresets[0].settings["crf"], 40);
     nlohmann::json file = nlohmann::json::parse(test_support::readTextFile(exportPresetsPath()));
     ASSERT_TRUE(file.is_array());
     ASSERT_EQ(file.size(), 1u);
@@ -261,12 +261,12 @@ TEST_F(ExportDialogUi, PresetsModifiedSavedReplacedDeletedAndReadBack) {
     // A second run of the program reads the file when the dialog first draws.
     VideoMode other;
     other.loadExportPresets();
-    ASSERT_EQ(other.userPresets.size(), 1u);
-    EXPECT_EQ(other.userPresets[0].settings, vm.userPresets[0].settings);
+    ASSERT_EQ(other.exportDialog.userPresets.size(), 1u);
+    EXPECT_EQ(other.exportDialog.userPresets[0].settings, vm.exportDialog.userPresets[0].settings);
 
     ASSERT_TRUE(press(kDialog, "Delete"));
-    EXPECT_TRUE(vm.userPresets.empty());
-    EXPECT_EQ(vm.selectedExportPreset, -1);
+    EXPECT_TRUE(vm.exportDialog.userPresets.empty());
+    EXPECT_EQ(vm.exportDialog.selectedExportPreset, -1);
     EXPECT_EQ(nlohmann::json::parse(test_support::readTextFile(exportPresetsPath())), nlohmann::json::array());
     driver.step();
     EXPECT_EQ(driver.find(kDialog, "Delete"), nullptr) << "only for the user's presets";
@@ -295,14 +295,14 @@ TEST_F(ExportDialogUi, ImportTakesObjectsArraysAndBareSettingsAndSaysWhatWentWro
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        vm.userPresets.clear();
+        vm.exportDialog.userPresets.clear();
         test_support::writeTextFile(file, c.content);
         dialogs.answer(file.string());
         ASSERT_TRUE(press(kDialog, "Import..."));
         driver.step(3);  // the dialog runs between frames
         EXPECT_EQ(vm.statusText, c.status);
         std::vector<std::string> names;
-        for (const ExportPreset& p : vm.userPresets) {
+        for (const ExportPreset& p : vm.exportDialog.userPresets) {
             names.push_back(p.name);
             EXPECT_EQ(p.category, "My presets");
             EXPECT_TRUE(p.user);
@@ -310,19 +310,19 @@ TEST_F(ExportDialogUi, ImportTakesObjectsArraysAndBareSettingsAndSaysWhatWentWro
         EXPECT_EQ(names, c.added);
     }
     // The bare object's own keys are its settings.
-    vm.userPresets.clear();
+    vm.exportDialog.userPresets.clear();
     test_support::writeTextFile(file, R"({"name": "Bare", "crf": 12})");
     ASSERT_TRUE(press(kDialog, "Import..."));
     driver.step(3);
-    ASSERT_EQ(vm.userPresets.size(), 1u);
-    EXPECT_EQ(vm.userPresets[0].settings["crf"], 12);
+    ASSERT_EQ(vm.exportDialog.userPresets.size(), 1u);
+    EXPECT_EQ(vm.exportDialog.userPresets[0].settings["crf"], 12);
 
     // A cancelled dialog changes nothing.
     dialogs.answer("");
     vm.statusText.clear();
     ASSERT_TRUE(press(kDialog, "Import..."));
     driver.step(3);
-    EXPECT_EQ(vm.userPresets.size(), 1u);
+    EXPECT_EQ(vm.exportDialog.userPresets.size(), 1u);
     EXPECT_EQ(vm.statusText, "");
 }
 
@@ -336,41 +336,41 @@ TEST_F(ExportDialogUi, AnImportedPresetNeverSetsThePathAndHoldsItsExtraOptionsUn
     ASSERT_TRUE(press(kDialog, "Import..."));
     driver.step(3);
     EXPECT_EQ(vm.statusText, "Export presets imported; confirm their extra ffmpeg options before use");
-    ASSERT_EQ(vm.userPresets.size(), 1u);
-    EXPECT_FALSE(vm.userPresets[0].settings.contains("path"));
-    EXPECT_FALSE(vm.userPresets[0].settings.contains("extraArgs"));
-    EXPECT_EQ(vm.userPresets[0].heldExtraArgs, "-f rawvideo -y /tmp/elsewhere");
+    ASSERT_EQ(vm.exportDialog.userPresets.size(), 1u);
+    EXPECT_FALSE(vm.exportDialog.userPresets[0].settings.contains("path"));
+    EXPECT_FALSE(vm.exportDialog.userPresets[0].settings.contains("extraArgs"));
+    EXPECT_EQ(vm.exportDialog.userPresets[0].heldExtraArgs, "-f rawvideo -y /tmp/elsewhere");
     EXPECT_EQ(test_support::readTextFile(exportPresetsPath()).find("elsewhere"), std::string::npos)
         << "held options are never written";
 
-    vm.exportPath = "/mine/out.mp4";
+    vm.exportDialog.exportPath = "/mine/out.mp4";
     ASSERT_TRUE(pick(kDialog, "Preset", "Sneaky"));
-    EXPECT_EQ(vm.exportSettings.crf, 21);
-    EXPECT_EQ(vm.exportPath, "/mine/out.mp4");
-    EXPECT_EQ(vm.exportSettings.extraArgs, "");
+    EXPECT_EQ(vm.exportDialog.exportSettings.crf, 21);
+    EXPECT_EQ(vm.exportDialog.exportPath, "/mine/out.mp4");
+    EXPECT_EQ(vm.exportDialog.exportSettings.extraArgs, "");
     EXPECT_TRUE(shows("This imported preset asks for extra ffmpeg options:")) << text.text();
     ASSERT_TRUE(press(kDialog, "Use them"));
-    EXPECT_EQ(vm.exportSettings.extraArgs, "-f rawvideo -y /tmp/elsewhere");
-    EXPECT_TRUE(vm.userPresets[0].heldExtraArgs.empty());
+    EXPECT_EQ(vm.exportDialog.exportSettings.extraArgs, "-f rawvideo -y /tmp/elsewhere");
+    EXPECT_TRUE(vm.exportDialog.userPresets[0].heldExtraArgs.empty());
     const nlohmann::json saved = nlohmann::json::parse(test_support::readTextFile(exportPresetsPath()));
     EXPECT_EQ(saved[0]["settings"]["extraArgs"], "-f rawvideo -y /tmp/elsewhere");
     driver.step();
     EXPECT_FALSE(shows("asks for extra ffmpeg options"));
     // Still separate arguments, never a shell line.
     std::vector<std::string> args;
-    buildFfmpegArgs(args, vm.timeline, vm.exportSettings, "ffmpeg");
+    buildFfmpegArgs(args, vm.timeline, vm.exportDialog.exportSettings, "ffmpeg");
     EXPECT_NE(std::find(args.begin(), args.end(), "/tmp/elsewhere"), args.end());
 
     // "Leave them out" forgets them.
-    vm.userPresets.clear();
-    vm.exportSettings.extraArgs.clear();
+    vm.exportDialog.userPresets.clear();
+    vm.exportDialog.exportSettings.extraArgs.clear();
     ASSERT_TRUE(press(kDialog, "Import..."));
     driver.step(3);
     ASSERT_TRUE(pick(kDialog, "Preset", "Sneaky"));
     ASSERT_TRUE(press(kDialog, "Leave them out"));
-    EXPECT_TRUE(vm.userPresets[0].heldExtraArgs.empty());
-    EXPECT_EQ(vm.exportSettings.extraArgs, "");
-    EXPECT_FALSE(vm.userPresets[0].settings.contains("extraArgs"));
+    EXPECT_TRUE(vm.exportDialog.userPresets[0].heldExtraArgs.empty());
+    EXPECT_EQ(vm.exportDialog.exportSettings.extraArgs, "");
+    EXPECT_FALSE(vm.exportDialog.userPresets[0].settings.contains("extraArgs"));
 }
 
 TEST_F(ExportDialogUi, ExportWritesTheSharedFileWithItsDefaultNames) {
@@ -384,7 +384,7 @@ TEST_F(ExportDialogUi, ExportWritesTheSharedFileWithItsDefaultNames) {
     const std::string written = test_support::readTextFile(out);
     EXPECT_EQ(written.rfind("{\n \"name\": \"Preset\",\n \"settings\": {\n  \"", 0), 0u) << written;
     const nlohmann::json j = nlohmann::json::parse(written);
-    EXPECT_EQ(j["settings"], exportSettingsToJson(vm.exportSettings));
+    EXPECT_EQ(j["settings"], exportSettingsToJson(vm.exportDialog.exportSettings));
     EXPECT_FALSE(j["settings"].contains("path"));
 
     ASSERT_TRUE(typeInto(kDialog, "##pname", "Web"));
@@ -416,24 +416,26 @@ TEST_F(ExportDialogUi, FormatCategoriesInOrderAndAFormatChangeAppliesItsRules) {
     ASSERT_TRUE(press("", "H.264 (MP4)"));  // closes the list again
     driver.step();
 
-    vm.exportPath = "/renders/clip.mp4";
-    vm.exportSettings.audioCodec = 0;  // AAC
+    vm.exportDialog.exportPath = "/renders/clip.mp4";
+    vm.exportDialog.exportSettings.audioCodec = 0;  // AAC
     ASSERT_TRUE(pick(kDialog, "Format", "Apple ProRes 422 HQ"));
-    EXPECT_EQ(vm.exportSettings.format, formatNamed("Apple ProRes 422 HQ"));
-    EXPECT_EQ(vm.exportPath, "/renders/clip.mov");
-    EXPECT_EQ(vm.exportSettings.audioCodec, 0) << "AAC fits MOV";
+    EXPECT_EQ(vm.exportDialog.exportSettings.format, formatNamed("Apple ProRes 422 HQ"));
+    EXPECT_EQ(vm.exportDialog.exportPath, "/renders/clip.mov");
+    EXPECT_EQ(vm.exportDialog.exportSettings.audioCodec, 0) << "AAC fits MOV";
     ASSERT_TRUE(pick(kDialog, "Format", "WAV (audio only)"));
-    EXPECT_EQ(vm.exportPath, "/renders/clip.wav");
-    EXPECT_EQ(vm.exportSettings.audioCodec, allowedAudioCodecs(vm.exportSettings.format).front());
+    EXPECT_EQ(vm.exportDialog.exportPath, "/renders/clip.wav");
+    EXPECT_EQ(vm.exportDialog.exportSettings.audioCodec,
+              allowedAudioCodecs(vm.exportDialog.exportSettings.format).front());
     EXPECT_FALSE(shows("Picture"));
     EXPECT_FALSE(shows("Video encoder"));
     EXPECT_FALSE(shows("Include audio"));
     EXPECT_TRUE(shows("Audio codec"));
 
     // A preset that changes the format applies the same rules.
-    vm.exportPath = "/renders/clip";
+    vm.exportDialog.exportPath = "/renders/clip";
     ASSERT_TRUE(pick(kDialog, "Preset", builtinExportPresets().front().name));
-    EXPECT_EQ(vm.exportPath, std::string("/renders/clip.") + formatExtension(vm.exportSettings.format));
+    EXPECT_EQ(vm.exportDialog.exportPath,
+              std::string("/renders/clip.") + formatExtension(vm.exportDialog.exportSettings.format));
 }
 
 // Runs in a child process whose search path starts with a stand-in ffmpeg
@@ -453,7 +455,7 @@ TEST_F(ExportDialogUi, DISABLED_GreyRowsChild) {
     EXPECT_TRUE(shows("This ffmpeg build has no encoder for it"));
     ASSERT_TRUE(press("", "H.265 / HEVC (MP4)"));
     driver.step(2);
-    EXPECT_EQ(vm.exportSettings.format, formatNamed("H.265 / HEVC (MP4)")) << "still selectable";
+    EXPECT_EQ(vm.exportDialog.exportSettings.format, formatNamed("H.265 / HEVC (MP4)")) << "still selectable";
     EXPECT_TRUE(shows("not in this ffmpeg build")) << "the encoder section warns too";
 }
 
@@ -494,13 +496,13 @@ TEST_F(ExportDialogUi, OutputRowBrowseHintAndTheRegionFollowingItsContent) {
     ASSERT_TRUE(press(kDialog, "Browse..."));
     driver.step(3);
     EXPECT_NE(dialogs.log().find("Timeline 1.mp4"), std::string::npos) << dialogs.log();
-    EXPECT_EQ(vm.exportPath, chosen.string());
+    EXPECT_EQ(vm.exportDialog.exportPath, chosen.string());
     vm.timeline.name.clear();
     ASSERT_TRUE(press(kDialog, "Browse..."));
     driver.step(3);
     EXPECT_NE(dialogs.log().find("export.mp4"), std::string::npos);
 
-    vm.exportSettings.format = formatNamed("PNG image sequence");
+    vm.exportDialog.exportSettings.format = formatNamed("PNG image sequence");
     driver.step(2);
     EXPECT_TRUE(shows("  Frames are numbered: name_000001.png, name_000002.png ...")) << text.text();
 
@@ -512,10 +514,10 @@ TEST_F(ExportDialogUi, OutputRowBrowseHintAndTheRegionFollowingItsContent) {
         return 0.0f;
     };
     driver.step(3);
-    const float settled = vm.exportDialogContentHeight;
+    const float settled = vm.exportDialog.exportDialogContentHeight;
     EXPECT_NEAR(regionHeight(), std::max(60.0f, std::min(settled, 0.55f * ImGui::GetIO().DisplaySize.y)), 0.5f);
     ASSERT_TRUE(clickInRegion("Extra ffmpeg options"));
-    const float grown = vm.exportDialogContentHeight;
+    const float grown = vm.exportDialog.exportDialogContentHeight;
     EXPECT_GT(grown, settled);
     driver.step();
     EXPECT_NEAR(regionHeight(), std::max(60.0f, std::min(grown, 0.55f * ImGui::GetIO().DisplaySize.y)), 0.5f);
@@ -525,15 +527,15 @@ TEST_F(ExportDialogUi, TheCommandTextIsTheRunsArgumentListAndCopyFillsTheClipboa
     addClip();
     vm.timeline.markers.push_back({5, "Start"});
     openDialog();
-    vm.exportPath = (media.path() / "my film.mp4").string();
-    vm.exportMetadata[0] = "Title here";
-    vm.exportMetadata[4] = "2026-01-02";
-    vm.exportCustomMeta = {{"show", "Pilot"}, {"", "ignored"}};
+    vm.exportDialog.exportPath = (media.path() / "my film.mp4").string();
+    vm.exportDialog.exportMetadata[0] = "Title here";
+    vm.exportDialog.exportMetadata[4] = "2026-01-02";
+    vm.exportDialog.exportCustomMeta = {{"show", "Pilot"}, {"", "ignored"}};
     ASSERT_TRUE(clickInRegion("FFmpeg command"));
     driver.step();
 
-    ExportSettings copy = vm.exportSettings;
-    copy.path = vm.exportPath;
+    ExportSettings copy = vm.exportDialog.exportSettings;
+    copy.path = vm.exportDialog.exportPath;
     copy.rangeStart = 0;
     copy.rangeEnd = vm.timeline.duration();
     int w = 0, h = 0, rw = 0, rh = 0;
@@ -548,7 +550,8 @@ TEST_F(ExportDialogUi, TheCommandTextIsTheRunsArgumentListAndCopyFillsTheClipboa
     buildFfmpegArgs(args, vm.timeline, copy, "ffmpeg");
     const std::string expected = ffmpegCommandText(args);
     EXPECT_EQ(vm.exportCommandPreview(), expected);
-    EXPECT_NE(expected.find("\"" + vm.exportPath + "\" "), std::string::npos) << "the path with a space is quoted";
+    EXPECT_NE(expected.find("\"" + vm.exportDialog.exportPath + "\" "), std::string::npos)
+        << "the path with a space is quoted";
     EXPECT_NE(expected.find(" -i "), std::string::npos) << "others are bare";
     ASSERT_NE(item(kSettings, "##cmd"), nullptr) << driver.listItems();
     ASSERT_TRUE(clickInRegion("Copy"));
@@ -560,44 +563,44 @@ TEST_F(ExportDialogUi, TheCommandTextIsTheRunsArgumentListAndCopyFillsTheClipboa
 
 TEST_F(ExportDialogUi, SectionControlsMapAndClampThroughTheInterface) {
     openDialog();
-    vm.exportSettings.resMode = 2;
+    vm.exportDialog.exportSettings.resMode = 2;
     driver.step(2);
     // "Common..." sets both numbers.
     ASSERT_TRUE(clickInRegion("Common..."));
     driver.step();
     ASSERT_TRUE(press("", "Square 1080 x 1080"));
     driver.step();
-    EXPECT_EQ(vm.exportSettings.width, 1080);
-    EXPECT_EQ(vm.exportSettings.height, 1080);
+    EXPECT_EQ(vm.exportDialog.exportSettings.width, 1080);
+    EXPECT_EQ(vm.exportDialog.exportSettings.height, 1080);
     EXPECT_TRUE(shows("Aspect differs")) << "a square output of a wide timeline";
     EXPECT_TRUE(shows("Bar colour"));
     EXPECT_TRUE(shows("Output 1080 x 1080"));
 
     // The custom rate previews three decimals; a picked rate sets both numbers.
-    vm.exportSettings.fpsMode = 1;
-    vm.exportSettings.fpsNum = 30000;
-    vm.exportSettings.fpsDen = 1001;
+    vm.exportDialog.exportSettings.fpsMode = 1;
+    vm.exportDialog.exportSettings.fpsNum = 30000;
+    vm.exportDialog.exportSettings.fpsDen = 1001;
     driver.step(2);
     EXPECT_TRUE(shows("29.970")) << text.text();
     ASSERT_TRUE(clickItem(reach("##rate")));
     driver.step();
     ASSERT_TRUE(press("", "23.976"));
     driver.step();
-    EXPECT_EQ(vm.exportSettings.fpsNum, 24000);
-    EXPECT_EQ(vm.exportSettings.fpsDen, 1001);
+    EXPECT_EQ(vm.exportDialog.exportSettings.fpsNum, 24000);
+    EXPECT_EQ(vm.exportDialog.exportSettings.fpsDen, 1001);
 
     // The metadata fills an empty date; "x" removes its own field.
     ASSERT_TRUE(clickInRegion("Metadata"));
     driver.step();
-    EXPECT_EQ(vm.exportMetadata[4].size(), 19u) << vm.exportMetadata[4];
-    vm.exportCustomMeta = {{"a", "1"}, {"b", "2"}, {"c", "3"}};
+    EXPECT_EQ(vm.exportDialog.exportMetadata[4].size(), 19u) << vm.exportDialog.exportMetadata[4];
+    vm.exportDialog.exportCustomMeta = {{"a", "1"}, {"b", "2"}, {"c", "3"}};
     driver.step(2);
     ASSERT_TRUE(clickInRegion("x", 2));
-    ASSERT_EQ(vm.exportCustomMeta.size(), 2u);
-    EXPECT_EQ(vm.exportCustomMeta[0].first, "a");
-    EXPECT_EQ(vm.exportCustomMeta[1].first, "c");
+    ASSERT_EQ(vm.exportDialog.exportCustomMeta.size(), 2u);
+    EXPECT_EQ(vm.exportDialog.exportCustomMeta[0].first, "a");
+    EXPECT_EQ(vm.exportDialog.exportCustomMeta[1].first, "c");
     ASSERT_TRUE(clickInRegion("+ Add field"));
-    EXPECT_EQ(vm.exportCustomMeta.size(), 3u);
+    EXPECT_EQ(vm.exportDialog.exportCustomMeta.size(), 3u);
 }
 
 // ---- the modal with the real ffmpeg ----
@@ -605,12 +608,12 @@ TEST_F(ExportDialogUi, SectionControlsMapAndClampThroughTheInterface) {
 TEST_F(ExportDialogUi, ExportWithoutFfmpegOpensFfmpegNeeded) {
     addClip();
     openDialog();
-    vm.exportPath = media.file("out.mp4").string();
+    vm.exportDialog.exportPath = media.file("out.mp4").string();
     {
         import_test::ToolFolder nothing;  // an empty search path and an empty tool folder
         ASSERT_TRUE(press(kDialog, "Export##start"));
         driver.step(3);
-        EXPECT_FALSE(vm.exporting);
+        EXPECT_FALSE(vm.exportRun.exporting);
         EXPECT_FALSE(popupShown(kDialog));
         EXPECT_TRUE(popupShown("FFmpeg needed"));
         EXPECT_TRUE(shows("Video import, playback and export use FFmpeg (free). It was not found."));
@@ -630,7 +633,7 @@ TEST_F(ExportDialogUi, StartErrorsStayUnderTheForm) {
     driver.step();
     EXPECT_TRUE(shows("Choose an output file first")) << text.text();
     EXPECT_TRUE(popupShown(kDialog));
-    vm.exportPath = media.file("out.mp4").string();
+    vm.exportDialog.exportPath = media.file("out.mp4").string();
     ASSERT_TRUE(press(kDialog, "Export##start"));
     driver.step();
     EXPECT_TRUE(shows("Nothing to export (timeline is empty)")) << text.text();
@@ -646,29 +649,29 @@ TEST_F(ExportDialogUi, ARunShowsProgressThenTheResultWithItsTwoButtons) {
     vm.timeline.width = 64;
     vm.timeline.height = 48;
     openDialog();
-    vm.exportPath = media.file("out.mp4").string();
+    vm.exportDialog.exportPath = media.file("out.mp4").string();
     ASSERT_TRUE(press(kDialog, "Export##start"));
-    ASSERT_TRUE(vm.exporting || vm.exportDone) << vm.exportResult;
+    ASSERT_TRUE(vm.exportRun.exporting || vm.exportRun.exportDone) << vm.exportRun.exportResult;
     bool sawProgress = false;
-    for (int i = 0; i < 600 && vm.exporting; ++i) {
+    for (int i = 0; i < 600 && vm.exportRun.exporting; ++i) {
         driver.step();
         if (shows(" frames  ") && shows(" fps  ETA ")) sawProgress = true;
     }
-    ASSERT_FALSE(vm.exporting);
+    ASSERT_FALSE(vm.exportRun.exporting);
     driver.step();
-    EXPECT_TRUE(sawProgress || vm.exportFramesWritten > 0);
+    EXPECT_TRUE(sawProgress || vm.exportRun.exportFramesWritten > 0);
     EXPECT_TRUE(shows("Done: 25 frames")) << text.text();
     EXPECT_TRUE(fs::file_size(media.file("out.mp4")) > 0);
     ASSERT_TRUE(press(kDialog, "Export again"));
     driver.step();
     EXPECT_NE(driver.find(kDialog, "Export##start"), nullptr) << "the form again";
-    EXPECT_FALSE(vm.exportDone);
-    vm.exportDone = true;
+    EXPECT_FALSE(vm.exportRun.exportDone);
+    vm.exportRun.exportDone = true;
     driver.step();
     ASSERT_TRUE(press(kDialog, "Close"));
     driver.step();
     EXPECT_FALSE(popupShown(kDialog));
-    EXPECT_FALSE(vm.exportDone);
+    EXPECT_FALSE(vm.exportRun.exportDone);
 }
 
 TEST_F(ExportDialogUi, CancelLeavesNoPartialFileAndAnAudioOnlyRunShowsTheSoundView) {
@@ -680,24 +683,24 @@ TEST_F(ExportDialogUi, CancelLeavesNoPartialFileAndAnAudioOnlyRunShowsTheSoundVi
     clip.srcDuration = 10;
     ASSERT_GT(vm.timeline.addClip(video_test::trackNamed(vm.timeline, "V1"), clip, 0), 0);
     openDialog();
-    vm.exportPath = media.file("partial.mp4").string();
+    vm.exportDialog.exportPath = media.file("partial.mp4").string();
     ASSERT_TRUE(press(kDialog, "Export##start"));
-    ASSERT_TRUE(vm.exporting) << vm.exportResult;
+    ASSERT_TRUE(vm.exportRun.exporting) << vm.exportRun.exportResult;
     driver.step(2);
-    EXPECT_TRUE(shows(vm.exportSettings.path)) << "the output path under the bar";
+    EXPECT_TRUE(shows(vm.exportDialog.exportSettings.path)) << "the output path under the bar";
     EXPECT_TRUE(shows(" / 250 frames  ")) << text.text();
     EXPECT_TRUE(shows(" fps  ETA "));
     // Reopening during a run shows the progress, not the form (a run this
     // long cannot end between the two frames).
     vm.showExportDialog = true;
     driver.step();
-    ASSERT_TRUE(vm.exporting);
+    ASSERT_TRUE(vm.exportRun.exporting);
     EXPECT_NE(driver.find(kDialog, "Cancel"), nullptr);
     EXPECT_EQ(driver.find(kDialog, "Export##start"), nullptr);
     ASSERT_TRUE(press(kDialog, "Cancel"));
     driver.step();
-    EXPECT_FALSE(vm.exporting);
-    EXPECT_EQ(vm.exportResult, "Export cancelled");
+    EXPECT_FALSE(vm.exportRun.exporting);
+    EXPECT_EQ(vm.exportRun.exportResult, "Export cancelled");
     EXPECT_TRUE(shows("Export cancelled"));
     EXPECT_FALSE(fs::exists(media.file("partial.mp4")));
     for (const auto& entry : fs::directory_iterator(media.path()))
@@ -705,14 +708,14 @@ TEST_F(ExportDialogUi, CancelLeavesNoPartialFileAndAnAudioOnlyRunShowsTheSoundVi
     ASSERT_TRUE(press(kDialog, "Export again"));
     driver.step();
 
-    vm.exportSettings.format = formatNamed("WAV (audio only)");
-    vm.exportPath = media.file("sound.wav").string();
+    vm.exportDialog.exportSettings.format = formatNamed("WAV (audio only)");
+    vm.exportDialog.exportPath = media.file("sound.wav").string();
     driver.step();
     ASSERT_TRUE(press(kDialog, "Export##start"));
-    ASSERT_TRUE(vm.exporting) << vm.exportResult;
+    ASSERT_TRUE(vm.exportRun.exporting) << vm.exportRun.exportResult;
     driver.step();
     EXPECT_TRUE(shows("Mixing and encoding the audio...")) << text.text();
-    for (int i = 0; i < 1200 && vm.exporting; ++i) driver.step();
+    for (int i = 0; i < 1200 && vm.exportRun.exporting; ++i) driver.step();
     driver.step();
     EXPECT_TRUE(shows("Done: audio")) << text.text();
 }
@@ -742,19 +745,19 @@ TEST_F(ExportDialogUi, ARunPresentsAtItsOwnPaceButAnswersInputAndItsEndAtOnce) {
     for (const char* name : {"whole.mp4", "cancelled.mp4"}) {
         SCOPED_TRACE(name);
         const bool cancelling = std::string(name) == "cancelled.mp4";
-        vm.exportPath = media.file(name).string();
+        vm.exportDialog.exportPath = media.file(name).string();
         ASSERT_TRUE(press(kDialog, "Export##start"));
-        ASSERT_TRUE(vm.exporting) << vm.exportResult;
+        ASSERT_TRUE(vm.exportRun.exporting) << vm.exportRun.exportResult;
         const int64_t pictures = vm.previewPictures, playhead = vm.playhead;
         const int64_t presentedBefore = app.presentedFrames;
         const auto started = std::chrono::steady_clock::now();
         std::set<int64_t> progress;
         int64_t presentedAtEnd = -1;
-        for (int i = 0; i < 6000 && vm.exporting; ++i) {
+        for (int i = 0; i < 6000 && vm.exportRun.exporting; ++i) {
             if (cancelling && progress.size() >= 3) break;
             const int64_t presented = app.presentedFrames;
             driver.step();
-            if (vm.exporting) {
+            if (vm.exportRun.exporting) {
                 if (framesShown() >= 0) progress.insert(framesShown());
             } else {
                 presentedAtEnd = app.presentedFrames - presented;
@@ -768,7 +771,7 @@ TEST_F(ExportDialogUi, ARunPresentsAtItsOwnPaceButAnswersInputAndItsEndAtOnce) {
         EXPECT_EQ(vm.playhead, playhead);
 
         if (!cancelling) {
-            ASSERT_FALSE(vm.exporting) << "the export did not end";
+            ASSERT_FALSE(vm.exportRun.exporting) << "the export did not end";
             EXPECT_EQ(presentedAtEnd, 1) << "the iteration that ended the export presented its result";
             EXPECT_TRUE(shows("Done: 250 frames")) << text.text();
             EXPECT_GT(fs::file_size(media.file(name)), 0u);
@@ -776,11 +779,11 @@ TEST_F(ExportDialogUi, ARunPresentsAtItsOwnPaceButAnswersInputAndItsEndAtOnce) {
             driver.step();
             continue;
         }
-        ASSERT_TRUE(vm.exporting) << "the export ended before the click";
+        ASSERT_TRUE(vm.exportRun.exporting) << "the export ended before the click";
         driver.step(2);  // the dialog's layout settles
         const int64_t beforeClick = app.presentedFrames;
         ASSERT_TRUE(driver.click(kDialog, "Cancel"));
-        EXPECT_FALSE(vm.exporting) << "the release cancelled the export";
+        EXPECT_FALSE(vm.exportRun.exporting) << "the release cancelled the export";
         EXPECT_EQ(app.presentedFrames - beforeClick, 3) << "the pointer's move, press and release were presented";
         const int64_t beforePage = app.presentedFrames;
         driver.step();
@@ -830,7 +833,7 @@ TEST_F(ExportDialogUi, FfmpegNeededFindsATypedOrChosenFolderAndDoneStoresIt) {
     dialogs.answer(emptyFolder);
     ASSERT_TRUE(press("FFmpeg needed", "Choose folder..."));
     driver.step(3);
-    EXPECT_EQ(std::string(vm.ffmpegDirText), emptyFolder) << vm.statusText << "\n" << dialogs.log();
+    EXPECT_EQ(std::string(vm.exportDialog.ffmpegDirText), emptyFolder) << vm.statusText << "\n" << dialogs.log();
     driver.step();
     EXPECT_TRUE(shows("ffmpeg / ffprobe not found yet"));
 

@@ -54,7 +54,7 @@ TEST_F(HighlightsTab, AddDuplicateDeleteAndOff) {
     const double fps = vm.timeline.frameRate.den == 0 ? 25.0 : vm.timeline.fps();
     EXPECT_EQ(h.progress.keys[0].frame, 10);
     EXPECT_EQ(h.progress.keys[1].frame, std::min<int64_t>(10 + std::lround(fps * 1.2), 99));
-    EXPECT_EQ(vm.gfxSelHighlight, 0);
+    EXPECT_EQ(vm.motionWindow.gfxSelHighlight, 0);
     EXPECT_EQ(undoSteps(), steps + 1);
     // The newest opens with its controls.
     EXPECT_NE(labelled(kEditor, "Progress"), nullptr);

@@ -148,8 +148,8 @@ TEST_F(Inspectors, CaptionListButtonsAndDeferredDelete) {
     (void)second;
 
     ASSERT_TRUE(press(kWin, "Style editor..."));
-    EXPECT_TRUE(vm.captionStyleOpen);
-    EXPECT_EQ(vm.styleScope, 0);
+    EXPECT_TRUE(vm.captionWindows.captionStyleOpen);
+    EXPECT_EQ(vm.captionWindows.styleScope, 0);
 
     vm.playhead = 300;
     ASSERT_TRUE(press(kWin, "+ Caption at playhead"));
@@ -236,7 +236,7 @@ TEST_F(Inspectors, CaptionTextNameAndReadingSpeed) {
     inspectCaption(id);
     vm.timeline.findClip(id)->text = "from elsewhere";
     driver.step(3);
-    EXPECT_EQ(vm.captionTextBuffer, "from elsewhere");
+    EXPECT_EQ(vm.inspectorState.captionTextBuffer, "from elsewhere");
 
     // A 1-frame caption of three characters reads at 60 per second (0.05 s floor).
     clip = vm.timeline.findClip(id);
@@ -305,14 +305,14 @@ TEST_F(Inspectors, CaptionNavigationSplitWordTimesAndLook) {
     ASSERT_TRUE(press(kWin, "This caption has its own style"));
     EXPECT_TRUE(vm.timeline.findClip(b)->ownStyle);
     EXPECT_FLOAT_EQ(vm.timeline.findClip(b)->style->textStyle.size, 71);
-    EXPECT_EQ(vm.styleScope, 1);
+    EXPECT_EQ(vm.captionWindows.styleScope, 1);
     captionLayer().style.textStyle.size = 30;
     ASSERT_TRUE(press(kWin, "This caption has its own style"));
     EXPECT_FALSE(vm.timeline.findClip(b)->ownStyle);
     EXPECT_FLOAT_EQ(vm.timeline.findClip(b)->style->textStyle.size, 71);
-    EXPECT_EQ(vm.styleScope, 0);
+    EXPECT_EQ(vm.captionWindows.styleScope, 0);
     ASSERT_TRUE(press(kWin, "Open the style editor"));
-    EXPECT_TRUE(vm.captionStyleOpen);
+    EXPECT_TRUE(vm.captionWindows.captionStyleOpen);
 
     // Position.
     ASSERT_TRUE(pick(kWin, "Position", "Top left"));

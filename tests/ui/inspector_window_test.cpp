@@ -563,7 +563,7 @@ TEST_F(InspectorWindow, RampGraphAddDragDeletePresetsAndMediaUse) {
     driver.mouseDown();
     driver.step();
     ASSERT_EQ(clip(id).rampPts.size(), 3u);
-    EXPECT_EQ(vm.rampDragIndex, 1);
+    EXPECT_EQ(vm.inspectorState.rampDragIndex, 1);
     driver.moveTo(ImVec2(xOf(1.0), yOf(3.0f)));
     driver.step();
     EXPECT_NEAR(clip(id).rampPts[1].t, 1.0, 0.05);
@@ -578,7 +578,7 @@ TEST_F(InspectorWindow, RampGraphAddDragDeletePresetsAndMediaUse) {
     EXPECT_FLOAT_EQ(clip(id).rampPts[1].speed, 0.0f);
     driver.mouseUp();
     driver.step(2);
-    EXPECT_EQ(vm.rampDragIndex, -1);
+    EXPECT_EQ(vm.inspectorState.rampDragIndex, -1);
     EXPECT_EQ(undoSteps(), steps + 1);
     ASSERT_TRUE(undoOnce());
     EXPECT_EQ(clip(id).rampPts.size(), 2u);
@@ -852,7 +852,7 @@ TEST_F(InspectorWindow, TimelineNameSizeRateAndTheByteLimitOfNames) {
         EXPECT_EQ(vm.timeline.width, s.wantW) << s.w;
         EXPECT_EQ(vm.timeline.height, s.wantH) << s.h;
     }
-    EXPECT_EQ(vm.customSize[0], vm.timeline.width);
+    EXPECT_EQ(vm.inspectorState.customSize[0], vm.timeline.width);
 
     // A rate change re-times the clips; choosing the current rate still takes a step.
     Clip media;

@@ -15,7 +15,7 @@ using key_track_ui::mediaClip;
 TEST_F(KeyTrackTab, SectionsByClipKind) {
     const int media = place(mediaClip("beach"), 0);
     showTabOf(media);
-    EXPECT_TRUE(vm.keyTrackTabShown);
+    EXPECT_TRUE(vm.inspectorState.keyTrackTabShown);
     EXPECT_TRUE(seen("Key (green screen, luma, HSL qualifier)"));
     EXPECT_TRUE(seen("Motion tracking"));
     EXPECT_TRUE(seen("Corner pin (perspective)"));
@@ -25,7 +25,7 @@ TEST_F(KeyTrackTab, SectionsByClipKind) {
     null.gfx.write().kind = kGraphicsNull;
     const int layer = place(null, 200);
     showTabOf(layer);
-    EXPECT_TRUE(vm.keyTrackTabShown);
+    EXPECT_TRUE(vm.inspectorState.keyTrackTabShown);
     EXPECT_FALSE(seen("Motion tracking"));
     // The corner pin section opens by default when it is the only one.
     EXPECT_NE(control("Corner pin###keytrack", "Corner pin this clip"), nullptr);
@@ -33,7 +33,7 @@ TEST_F(KeyTrackTab, SectionsByClipKind) {
     // Another tab in front: the flag is cleared.
     vm.inspectorTabRequest = 1;
     driver.step(3);
-    EXPECT_FALSE(vm.keyTrackTabShown);
+    EXPECT_FALSE(vm.inspectorState.keyTrackTabShown);
 }
 
 TEST_F(KeyTrackTab, KeyerControlsByTypeWithUndo) {
@@ -47,9 +47,9 @@ TEST_F(KeyTrackTab, KeyerControlsByTypeWithUndo) {
     EXPECT_FLOAT_EQ(clip(id).key.color[1], 0.75f);
     EXPECT_TRUE(seen("Pick the backdrop colour from the viewer"));
     ASSERT_TRUE(pressIn("Key & Track", "Pick the backdrop colour from the viewer"));
-    EXPECT_TRUE(vm.pickingKeyColour);
+    EXPECT_TRUE(vm.trackerUi.pickingKeyColour);
     EXPECT_TRUE(seen("Click the backdrop in the viewer..."));
-    vm.pickingKeyColour = false;
+    vm.trackerUi.pickingKeyColour = false;
 
     ASSERT_TRUE(pickIn("Key & Track", "Type", "Luma key (brightness)"));
     EXPECT_EQ(clip(id).key.type, 1);
@@ -100,8 +100,8 @@ TEST_F(KeyTrackTab, FourCornersSamplesLineClearAndFollowers) {
     EXPECT_TRUE(seen("Tracked: frames 10 - 40 of the clip (2 frames, reference 10)"));
 
     ASSERT_TRUE(pickIn("Key & Track", "##ttarget", "Another layer (follows / corner pin)"));
-    EXPECT_EQ(vm.trackApplyTarget, 4);
-    vm.trackFollowLayer = 9999;  // a stale id
+    EXPECT_EQ(vm.trackerUi.trackApplyTarget, 4);
+    vm.trackerUi.trackFollowLayer = 9999;  // a stale id
     driver.step(2);
     EXPECT_TRUE(seen("Pick a layer..."));
     ASSERT_TRUE(pressIn("Key & Track", "##tother"));
@@ -110,7 +110,7 @@ TEST_F(KeyTrackTab, FourCornersSamplesLineClearAndFollowers) {
         if (it.window.rfind("##Combo", 0) == 0 && it.label.rfind("##", 0) != 0) entries.push_back(it.label);
     EXPECT_EQ(entries, std::vector<std::string>{"poster"});
     ASSERT_TRUE(choose("poster"));
-    EXPECT_EQ(vm.trackFollowLayer, other);
+    EXPECT_EQ(vm.trackerUi.trackFollowLayer, other);
     EXPECT_TRUE(seen("Four corners: the layer's corners are pinned onto the plane"));
 
     const size_t steps = undoSteps();

@@ -186,11 +186,11 @@ TEST_F(KeyedControls, KeyMenuEasingCurveAndRemoval) {
     // Apply writes the shared curve onto the keys at the playhead.
     ASSERT_TRUE(pressAt(key(kPosition), 1));
     ASSERT_TRUE(choose("Edit the curve..."));
-    EXPECT_EQ(vm.curveEase, kEaseCustom);
-    EXPECT_FLOAT_EQ(vm.curveBezier[1], 0.9f);
+    EXPECT_EQ(vm.motionWindow.curveEase, kEaseCustom);
+    EXPECT_FLOAT_EQ(vm.motionWindow.curveBezier[1], 0.9f);
     ASSERT_TRUE(popupShows("Apply")) << driver.listItems();
     EXPECT_TRUE(motion_ui::hasText("Speed curve after this keyframe (drag the handles)"));
-    vm.curveEase = 25;  // Back out
+    vm.motionWindow.curveEase = 25;  // Back out
     steps = undoSteps();
     ASSERT_TRUE(choose("Apply"));
     EXPECT_EQ(gfx().xf.posX.findKey(10)->ease, 25);

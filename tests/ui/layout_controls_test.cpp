@@ -213,7 +213,7 @@ TEST_F(LayoutControls, EveryAlignButtonAgainstEveryReferenceOneUndoStepEach) {
             }
         }
     }
-    EXPECT_EQ(vm.alignTo, 4);
+    EXPECT_EQ(vm.inspectorState.alignTo, 4);
     EXPECT_FALSE(settingsWritten()) << "the align target is not saved";
 }
 
@@ -262,7 +262,7 @@ TEST_F(LayoutControls, DistributeAndSpaceButtonsWithTheGapFieldAndRefusals) {
     // Spacing with a typed gap, negative too, left to right by centre.
     const ui_log::Item* gap = itemByIds({"##gap"});
     ASSERT_TRUE(typeAt(gap, "-20"));
-    EXPECT_EQ(vm.spaceGap, -20);
+    EXPECT_EQ(vm.inspectorState.spaceGap, -20);
     steps = undoSteps();
     ASSERT_TRUE(pressIn("Space H"));
     EXPECT_EQ(undoSteps(), steps + 1);

@@ -107,7 +107,8 @@ TEST_F(LayoutMagnet, EachSwitchOfThePanelDecidesWhatADragCatches) {
         for (int on = 1; on >= 0; --on) {
             putAt(id, 600, 400);
             pressAndMove(id, c.dx, 0);
-            EXPECT_EQ(vm.snapHitX.hit && vm.snapHitX.label == c.label, on == 1) << vm.snapHitX.label;
+            EXPECT_EQ(vm.canvasEdit.snapHitX.hit && vm.canvasEdit.snapHitX.label == c.label, on == 1)
+                << vm.canvasEdit.snapHitX.label;
             release();
             if (on)
                 EXPECT_NEAR(clip(id).gfx->xf.posX.v, c.caughtX, 0.01);
@@ -124,12 +125,12 @@ TEST_F(LayoutMagnet, EachSwitchOfThePanelDecidesWhatADragCatches) {
     EXPECT_EQ(saved().snapPx, 2);
     putAt(id, 600, 400);
     pressAndMove(id, 250 - off, 0);  // the right edge 5 screen px short of the guide
-    EXPECT_FALSE(vm.snapHitX.hit);
+    EXPECT_FALSE(vm.canvasEdit.snapHitX.hit);
     release();
     ASSERT_TRUE(typeAt(reach(kPanel, "##snappx"), "8"));
     putAt(id, 600, 400);
     pressAndMove(id, 250 - off, 0);
-    EXPECT_TRUE(vm.snapHitX.hit);
+    EXPECT_TRUE(vm.canvasEdit.snapHitX.hit);
     release();
     EXPECT_NEAR(clip(id).gfx->xf.posX.v, 850, 0.01);
 
@@ -138,7 +139,7 @@ TEST_F(LayoutMagnet, EachSwitchOfThePanelDecidesWhatADragCatches) {
     EXPECT_FALSE(saved().snap);
     putAt(id, 600, 400);
     pressAndMove(id, -447, 0);
-    EXPECT_FALSE(vm.snapHitX.hit);
+    EXPECT_FALSE(vm.canvasEdit.snapHitX.hit);
     release();
     EXPECT_NEAR(clip(id).gfx->xf.posX.v, 153, free);
 }
@@ -160,7 +161,7 @@ TEST_F(LayoutMagnet, TheTextEdgeModesDecideWhichEdgeOfTextLandsOnAGuide) {
         putAt(id, 600, 400);
         const float top = box(id).y0;
         pressAndMove(id, 0, 250 - top + 3);
-        EXPECT_EQ(vm.snapHitY.label, "guide");
+        EXPECT_EQ(vm.canvasEdit.snapHitY.label, "guide");
         release();
         EXPECT_NEAR(box(id).y0, 250, 0.01);
         posY.push_back(clip(id).gfx->xf.posY.v);
@@ -175,7 +176,7 @@ TEST_F(LayoutMagnet, TheTextEdgeModesDecideWhichEdgeOfTextLandsOnAGuide) {
         putAt(id, 600, 400);
         const float left = box(id).x0;
         pressAndMove(id, 400 - left - 3, 0);
-        EXPECT_EQ(vm.snapHitX.label, "guide");
+        EXPECT_EQ(vm.canvasEdit.snapHitX.label, "guide");
         release();
         EXPECT_NEAR(box(id).x0, 400, 0.01);
         posX.push_back(clip(id).gfx->xf.posX.v);

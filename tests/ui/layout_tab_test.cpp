@@ -187,7 +187,7 @@ TEST_F(LayoutTab, AlignAndDistributeOneUndoStepEachAndRefusals) {
     EXPECT_NEAR(box(a).x0, 0, 1e-3);
     EXPECT_NEAR(box(b).x0, 0, 1e-3);
     EXPECT_NEAR(box(b).y0, 500, 1e-3);
-    vm.spaceGap = 25;
+    vm.inspectorState.spaceGap = 25;
     ASSERT_TRUE(pressIn("Space V"));
     EXPECT_EQ(undoSteps(), before + 2);
     EXPECT_NEAR(box(b).y0, 225, 1e-3);

@@ -109,10 +109,10 @@ TEST_F(LinkPins, DragOntoAnAdjustmentRowLinksOnceAndElsewhereDetaches) {
     EXPECT_EQ(undoSteps(), steps + 1);
     const std::string name = vm.timeline.findTrack(adjustment)->name;
     EXPECT_EQ(vm.statusText, "V1 linked to " + name);
-    EXPECT_EQ(vm.linkFlashTrack, v1);
-    EXPECT_GT(vm.linkFlash, 0.0f);
-    EXPECT_EQ(vm.linkDragTrack, 0);
-    EXPECT_TRUE(vm.ropePoints.empty());  // a link leaves no falling rope
+    EXPECT_EQ(vm.timelineWindow.linkFlashTrack, v1);
+    EXPECT_GT(vm.timelineWindow.linkFlash, 0.0f);
+    EXPECT_EQ(vm.timelineWindow.linkDragTrack, 0);
+    EXPECT_TRUE(vm.timelineWindow.ropePoints.empty());  // a link leaves no falling rope
 
     // Onto its parent again, from the header's left edge: no step, the same report.
     vm.statusText.clear();
@@ -125,10 +125,10 @@ TEST_F(LinkPins, DragOntoAnAdjustmentRowLinksOnceAndElsewhereDetaches) {
     EXPECT_EQ(vm.timeline.findTrack(v1)->parent, 0);
     EXPECT_EQ(undoSteps(), steps + 2);
     EXPECT_EQ(vm.statusText, "V1 detached");
-    EXPECT_GT(vm.ropeRelease, 0.0f);
-    for (int i = 0; i < 300 && !vm.ropePoints.empty(); ++i) driver.step();
-    EXPECT_TRUE(vm.ropePoints.empty());
-    EXPECT_LE(vm.ropeRelease, 0.0f);
+    EXPECT_GT(vm.timelineWindow.ropeRelease, 0.0f);
+    for (int i = 0; i < 300 && !vm.timelineWindow.ropePoints.empty(); ++i) driver.step();
+    EXPECT_TRUE(vm.timelineWindow.ropePoints.empty());
+    EXPECT_LE(vm.timelineWindow.ropeRelease, 0.0f);
 
     // Unlinked, dropped on nothing: nothing changes, and why.
     drag(handle(v1), ImVec2(g().headerRight + 200, g().top - 8));
@@ -160,7 +160,7 @@ TEST_F(LinkPins, ClickListsParentsAndOnlyPlainVideoLayersHaveHandles) {
     driver.step(2);
     EXPECT_EQ(vm.timeline.findTrack(v1)->parent, adjustment);
     EXPECT_EQ(undoSteps(), steps + 1);
-    EXPECT_EQ(vm.linkFlashTrack, v1);
+    EXPECT_EQ(vm.timelineWindow.linkFlashTrack, v1);
 }
 
 TEST_F(LinkPins, PinsDraggedAwaySevenAtMostAndALayerDeletedDuringTheDrag) {
@@ -186,15 +186,15 @@ TEST_F(LinkPins, PinsDraggedAwaySevenAtMostAndALayerDeletedDuringTheDrag) {
     driver.mouseDown();
     for (int i = 1; i <= 6; ++i) driver.moveTo(ImVec2(from.x + 20.0f * i, from.y - 5.0f * i));
     driver.step(2);
-    ASSERT_EQ(vm.linkDragTrack, v1);
-    EXPECT_EQ(vm.ropePoints.size(), 23u);
+    ASSERT_EQ(vm.timelineWindow.linkDragTrack, v1);
+    EXPECT_EQ(vm.timelineWindow.ropePoints.size(), 23u);
     vm.deleteLayer(v1);
     const size_t afterDelete = undoSteps();
     driver.step(2);
     driver.mouseUp();
     driver.step(3);
-    EXPECT_EQ(vm.linkDragTrack, 0);
-    EXPECT_EQ(vm.ropeRelease, 0.0f);
+    EXPECT_EQ(vm.timelineWindow.linkDragTrack, 0);
+    EXPECT_EQ(vm.timelineWindow.ropeRelease, 0.0f);
     EXPECT_EQ(undoSteps(), afterDelete);
     EXPECT_EQ(vm.statusText, "Deleted layer V1");
 
@@ -208,7 +208,7 @@ TEST_F(LinkPins, PinsDraggedAwaySevenAtMostAndALayerDeletedDuringTheDrag) {
     EXPECT_EQ(countItems("##pin"), 7);
     // The two beyond are counted in the adjustment layer's colour, on its
     // row scrolled into view.
-    vm.scrollY += g().rowTop(indexOf(adjustment)) - g().top;
+    vm.timelineWindow.scrollY += g().rowTop(indexOf(adjustment)) - g().top;
     show(3);
     ASSERT_LT(g().rowTop(indexOf(adjustment)) + g().rowH, g().bottom);
     const ImU32 colour = linkColour(adjustment, 255);
@@ -265,7 +265,7 @@ TEST_F(LinkPins, PinAndSocketMenusAndTheirTooltips) {
     // The pin menu names the link; "Select this layer" records nothing.
     size_t steps = undoSteps();
     click(pin(0), 1);
-    EXPECT_EQ(vm.menuTrack, pins[0]);
+    EXPECT_EQ(vm.timelineWindow.menuTrack, pins[0]);
     EXPECT_TRUE(hasText(first + "  ->  " + adjustmentName())) << ui_log::lastFrameText();
     ASSERT_TRUE(choose("Select this layer")) << driver.listItems();
     EXPECT_EQ(vm.selectedTrackId, pins[0]);
@@ -281,7 +281,7 @@ TEST_F(LinkPins, PinAndSocketMenusAndTheirTooltips) {
     addLinkedLayer("L3");
     show(2);
     click(socket(), 1);
-    EXPECT_EQ(vm.menuTrack, adjustment);
+    EXPECT_EQ(vm.timelineWindow.menuTrack, adjustment);
     ASSERT_TRUE(choose("Detach all linked layers")) << driver.listItems();
     EXPECT_TRUE(pinLayers().empty());
     EXPECT_EQ(undoSteps(), steps + 2);
@@ -327,7 +327,7 @@ TEST_F(LinkPins, TwoAdjustmentLayersOfOneNameEachEntryPicksItsOwn) {
     vm.selection.clear();
     // Room for every row: a taller window, and the rows scrolled to the lowest.
     SDL_SetWindowSize(app.window, 1600, 1000);
-    vm.scrollY = 1e6f;
+    vm.timelineWindow.scrollY = 1e6f;
     show(3);
     const int v1 = track("V1").id;
     ASSERT_TRUE(g().rowInView(indexOf(v1)));
@@ -375,20 +375,20 @@ TEST_F(LinkPins, TheDragsTooltipsAndAnUndoDuringTheDrag) {
     };
     // An unlinked layer is told where to drop; a linked one that it may also detach.
     startDrag(v1);
-    ASSERT_EQ(vm.linkDragTrack, v1);
+    ASSERT_EQ(vm.timelineWindow.linkDragTrack, v1);
     EXPECT_TRUE(hasText("Drop on an adjustment layer (hatched clip)")) << ui_log::lastFrameText();
     driver.mouseUp();
     driver.step(2);
     vm.timeline.findTrack(v1)->parent = adjustment;
     show(2);
     startDrag(v1);
-    ASSERT_EQ(vm.linkDragTrack, v1);
-    EXPECT_EQ(vm.linkDragFrom, adjustment);
+    ASSERT_EQ(vm.timelineWindow.linkDragTrack, v1);
+    EXPECT_EQ(vm.timelineWindow.linkDragFrom, adjustment);
     EXPECT_TRUE(hasText("Drop on an adjustment layer to relink,")) << ui_log::lastFrameText();
     EXPECT_TRUE(hasText("anywhere else to detach"));
     driver.mouseUp();
     driver.step(2);
-    for (int i = 0; i < 300 && !vm.ropePoints.empty(); ++i) driver.step();
+    for (int i = 0; i < 300 && !vm.timelineWindow.ropePoints.empty(); ++i) driver.step();
 
     // A layer made after an undo step, its link dragged, and the undo key
     // pressed mid-drag: the layer goes, the drag ends at once with no step
@@ -397,13 +397,13 @@ TEST_F(LinkPins, TheDragsTooltipsAndAnUndoDuringTheDrag) {
     const int fresh = vm.timeline.tracks[static_cast<size_t>(vm.timeline.addTrack("Fresh", kTrackVideo))].id;
     show(2);
     startDrag(fresh);
-    ASSERT_EQ(vm.linkDragTrack, fresh);
-    EXPECT_EQ(vm.ropePoints.size(), 23u);
+    ASSERT_EQ(vm.timelineWindow.linkDragTrack, fresh);
+    EXPECT_EQ(vm.timelineWindow.ropePoints.size(), 23u);
     const size_t steps = undoSteps();
     driver.pressKey(ImGuiKey_Z, ImGuiMod_Ctrl);
     driver.step(3);
     EXPECT_EQ(vm.timeline.findTrack(fresh), nullptr);
-    EXPECT_EQ(vm.linkDragTrack, 0);
+    EXPECT_EQ(vm.timelineWindow.linkDragTrack, 0);
     EXPECT_EQ(vm.statusText, "Undo (timeline)");
     const size_t afterUndo = undoSteps();
     EXPECT_LT(afterUndo, steps);
@@ -411,7 +411,7 @@ TEST_F(LinkPins, TheDragsTooltipsAndAnUndoDuringTheDrag) {
     driver.step(3);
     EXPECT_EQ(undoSteps(), afterUndo);
     EXPECT_EQ(vm.statusText, "Undo (timeline)");
-    EXPECT_EQ(vm.ropeRelease, 0.0f);
+    EXPECT_EQ(vm.timelineWindow.ropeRelease, 0.0f);
 }
 
 }  // namespace

@@ -96,17 +96,17 @@ TEST_F(MasksTab, AddButtonsPlaceMasksPerClipKind) {
         EXPECT_FLOAT_EQ(m.posY.v, c.cy) << c.what;
         EXPECT_FLOAT_EQ(m.width.v, c.w) << c.what;
         EXPECT_FLOAT_EQ(m.height.v, c.h) << c.what;
-        EXPECT_EQ(vm.selectedMask, 0) << c.what;
+        EXPECT_EQ(vm.canvasEdit.selectedMask, 0) << c.what;
     }
     clip(video).srcW = 800;
     clip(video).srcH = 600;
     show(video, 6);
-    vm.penMode = true;
+    vm.canvasEdit.penMode = true;
     ASSERT_TRUE(pressInTab("Pen path"));
     EXPECT_FLOAT_EQ(clip(video).masks[1].posX.v, 400);
     EXPECT_FLOAT_EQ(clip(video).masks[1].width.v, 400);
-    EXPECT_EQ(vm.selectedMask, 1);
-    EXPECT_FALSE(vm.penMode);
+    EXPECT_EQ(vm.canvasEdit.selectedMask, 1);
+    EXPECT_FALSE(vm.canvasEdit.penMode);
     EXPECT_EQ(clip(video).masks[1].type, 4);
 
     // A shape layer: its content's middle and 0.8 of its size; an empty one
@@ -180,7 +180,7 @@ TEST_F(MasksTab, SwitchesPerClipKindAndRowsPerType) {
     for (const PathKey& k : clip(shape).masks[0].path.keys) EXPECT_FALSE(k.path.closed);
     steps = undoSteps();
     ASSERT_TRUE(pressInTab("Pen: click in the viewer adds points"));
-    EXPECT_TRUE(vm.penMode);
+    EXPECT_TRUE(vm.canvasEdit.penMode);
     EXPECT_EQ(undoSteps(), steps);
 }
 
@@ -196,22 +196,22 @@ TEST_F(MasksTab, ListButtonsAndTheViewersMask) {
     show(video, 6);
     EXPECT_TRUE(hasText("C  [Add, inverted] (off)"));
     ASSERT_TRUE(pressAt(header(1)));
-    EXPECT_EQ(vm.selectedMask, 1) << "a click on a header chooses the viewer's mask";
+    EXPECT_EQ(vm.canvasEdit.selectedMask, 1) << "a click on a header chooses the viewer's mask";
     EXPECT_NE(inTab("Editing in viewer"), nullptr);
     ASSERT_TRUE(pressAt(header(0)));
-    EXPECT_EQ(vm.selectedMask, 0);
+    EXPECT_EQ(vm.canvasEdit.selectedMask, 0);
     // Mask B is open, showing "Edit in viewer".
     ASSERT_TRUE(pressInTab("Edit in viewer"));
-    EXPECT_EQ(vm.selectedMask, 1);
+    EXPECT_EQ(vm.canvasEdit.selectedMask, 1);
 
     // Up moves the second to the top and selects it.
     ASSERT_TRUE(pressInTab("Up", 0));  // the first mask has none
     ASSERT_EQ(clip(video).masks[0].name, "B");
-    EXPECT_EQ(vm.selectedMask, 0);
+    EXPECT_EQ(vm.canvasEdit.selectedMask, 0);
     driver.step(2);
     ASSERT_TRUE(pressInTab("Down", 0));
     EXPECT_EQ(clip(video).masks[1].name, "B");
-    EXPECT_EQ(vm.selectedMask, 1);
+    EXPECT_EQ(vm.canvasEdit.selectedMask, 1);
     driver.step(2);
     ASSERT_TRUE(pressInTab("Duplicate", 1));
     ASSERT_EQ(clip(video).masks.size(), 4u);
@@ -220,7 +220,7 @@ TEST_F(MasksTab, ListButtonsAndTheViewersMask) {
     const size_t steps = undoSteps();
     ASSERT_TRUE(pressInTab("Delete", 1));
     EXPECT_EQ(clip(video).masks.size(), 3u);
-    EXPECT_EQ(vm.selectedMask, -1);
+    EXPECT_EQ(vm.canvasEdit.selectedMask, -1);
     EXPECT_EQ(undoSteps(), steps + 1);
 }
 

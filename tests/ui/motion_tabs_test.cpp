@@ -36,7 +36,7 @@ protected:
         return id;
     }
     void filter(const char* text) {
-        std::snprintf(vm.presetFilter, sizeof(vm.presetFilter), "%s", text);
+        std::snprintf(vm.motionWindow.presetFilter, sizeof(vm.motionWindow.presetFilter), "%s", text);
         driver.step(3);
     }
     const ui_log::Item* inTab(std::string_view label, size_t n = 0) { return labelled(kTab, label, n); }
@@ -70,7 +70,7 @@ TEST_F(MotionTabs, PresetFilterCategoriesAndApply) {
     EXPECT_EQ(clip(id).gfx->xf.opacity.keys.front().frame, 0);
 
     // An Out preset of 1 s ends at the clip's end: 125 frames, from 100.
-    vm.presetDuration = 1;
+    vm.motionWindow.presetDuration = 1;
     filter("fade out");
     ASSERT_TRUE(pressInTab("Apply"));
     EXPECT_EQ(vm.playhead, 50 + 100);
@@ -105,10 +105,10 @@ TEST_F(MotionTabs, PresetFilterCategoriesAndApply) {
     ASSERT_TRUE(pressInTab("Apply"));
     ASSERT_TRUE(pressInTab("Apply"));
     EXPECT_EQ(clip(text).gfx->text.animators.size(), 2u);
-    vm.presetReplace = true;
+    vm.motionWindow.presetReplace = true;
     ASSERT_TRUE(pressInTab("Apply"));
     EXPECT_EQ(clip(text).gfx->text.animators.size(), 1u);
-    EXPECT_TRUE(vm.gfxMessage.empty());
+    EXPECT_TRUE(vm.motionWindow.gfxMessage.empty());
 }
 
 TEST_F(MotionTabs, PresetsSavedDeletedImportedAndExported) {
@@ -121,21 +121,22 @@ TEST_F(MotionTabs, PresetsSavedDeletedImportedAndExported) {
     // Nothing to capture: the window says so, nothing is added.
     ASSERT_TRUE(pressInTab("Save preset"));
     EXPECT_EQ(user.size(), before);
-    EXPECT_EQ(vm.gfxMessage, "Nothing to save: the clip has no animators, highlights or transform keyframes");
+    EXPECT_EQ(vm.motionWindow.gfxMessage,
+              "Nothing to save: the clip has no animators, highlights or transform keyframes");
     park();
     EXPECT_TRUE(hasText("Nothing to save"));
 
     clip(id).gfx.write().xf.rotation.setKey(0, 0, kEaseLinear);
     clip(id).gfx.write().xf.rotation.setKey(20, 90, kEaseLinear);
-    std::snprintf(vm.presetName, sizeof(vm.presetName), "%s", "Turn");
-    std::snprintf(vm.presetCategory, sizeof(vm.presetCategory), "%s", "Mine");
+    std::snprintf(vm.motionWindow.presetName, sizeof(vm.motionWindow.presetName), "%s", "Turn");
+    std::snprintf(vm.motionWindow.presetCategory, sizeof(vm.motionWindow.presetCategory), "%s", "Mine");
     driver.step(2);
     const size_t steps = undoSteps();
     ASSERT_TRUE(pressInTab("Save preset"));
     ASSERT_EQ(user.size(), before + 1);
     EXPECT_EQ(user.back().description, "Saved from Rectangle");
     EXPECT_EQ(vm.statusText, "Preset saved: Turn");
-    EXPECT_TRUE(vm.gfxMessage.empty());
+    EXPECT_TRUE(vm.motionWindow.gfxMessage.empty());
     EXPECT_EQ(undoSteps(), steps);
 
     // The row in "My presets" exports through the dialog.
@@ -210,7 +211,7 @@ TEST_F(MotionTabs, CurveEditorMappingPickClampsAndRounding) {
     int ease = kEaseCustom;
     float bz[4] = {0.25f, 0.1f, 0.25f, 1.0f};
     bool dragging = false;
-    hosted = [&] { dragging = drawCurveEditor(vm, ease, bz, ImVec2(260, 180)); };
+    hosted = [&] { dragging = drawCurveEditor(vm.motionWindow.curveDragHandle, ease, bz, ImVec2(260, 180)); };
     driver.step(2);
     const ui_log::Item* box = labelled(kHost, "##curve");
     ASSERT_NE(box, nullptr);
@@ -224,7 +225,7 @@ TEST_F(MotionTabs, CurveEditorMappingPickClampsAndRounding) {
     driver.mouseDown();
     const ImVec2 press = ImGui::GetIO().MousePos;
     EXPECT_TRUE(dragging);
-    EXPECT_EQ(vm.curveDragHandle, 0);
+    EXPECT_EQ(vm.motionWindow.curveDragHandle, 0);
     EXPECT_FLOAT_EQ(bz[0], round3((press.x - left) / width));
     EXPECT_FLOAT_EQ(bz[1], round3((zero - press.y) / unit));
     EXPECT_FLOAT_EQ(bz[2], 0.25f);
@@ -237,7 +238,7 @@ TEST_F(MotionTabs, CurveEditorMappingPickClampsAndRounding) {
     EXPECT_FLOAT_EQ(bz[1], -1);
     driver.mouseUp();
     driver.step();
-    EXPECT_EQ(vm.curveDragHandle, -1);
+    EXPECT_EQ(vm.motionWindow.curveDragHandle, -1);
     EXPECT_FALSE(dragging);
 
     // Both in reach: the second handle wins; a kind that is not Custom curve
@@ -247,7 +248,7 @@ TEST_F(MotionTabs, CurveEditorMappingPickClampsAndRounding) {
     driver.step();
     driver.moveTo(at(0.505f, 0.5f));
     driver.mouseDown();
-    EXPECT_EQ(vm.curveDragHandle, 1);
+    EXPECT_EQ(vm.motionWindow.curveDragHandle, 1);
     EXPECT_EQ(ease, kEaseCustom);
     EXPECT_FLOAT_EQ(bz[0], 0.5f);
     EXPECT_FLOAT_EQ(bz[2], round3((ImGui::GetIO().MousePos.x - left) / width));
@@ -261,7 +262,7 @@ TEST_F(MotionTabs, CurveEditorMappingPickClampsAndRounding) {
     driver.mouseUp();
     driver.step();
     for (int i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(bz[i], kept[i]);
-    EXPECT_EQ(vm.curveDragHandle, -1);
+    EXPECT_EQ(vm.motionWindow.curveDragHandle, -1);
 }
 
 TEST_F(MotionTabs, EasingPresetMenuApplyButtonsAndUserCurves) {
@@ -283,9 +284,9 @@ TEST_F(MotionTabs, EasingPresetMenuApplyButtonsAndUserCurves) {
 
     // The menu: Ease in-out only under "Penner functions"; check marks
     // only while every number matches.
-    vm.curveEase = kEaseCustom;
+    vm.motionWindow.curveEase = kEaseCustom;
     const float snappy[4] = {0.2f, 0.9f, 0.1f, 1.0f};
-    std::memcpy(vm.curveBezier, snappy, sizeof(snappy));
+    std::memcpy(vm.motionWindow.curveBezier, snappy, sizeof(snappy));
     ASSERT_TRUE(pressInTab("Pick a preset..."));
     ASSERT_TRUE(popupShows("Ease out"));
     EXPECT_FALSE(popupShows("Ease in-out"));
@@ -297,13 +298,13 @@ TEST_F(MotionTabs, EasingPresetMenuApplyButtonsAndUserCurves) {
     };
     EXPECT_TRUE(checked("Snappy"));
     EXPECT_FALSE(checked("Gentle"));
-    vm.curveBezier[0] = 0.2001f;
+    vm.motionWindow.curveBezier[0] = 0.2001f;
     driver.step(2);
     EXPECT_FALSE(checked("Snappy"));
     ASSERT_TRUE(choose("Penner functions"));
     driver.step(2);
     ASSERT_TRUE(choose("Ease in-out"));
-    EXPECT_EQ(vm.curveEase, kEaseInOut);
+    EXPECT_EQ(vm.motionWindow.curveEase, kEaseInOut);
     EXPECT_EQ(inTab("cubic-bezier"), nullptr) << "numbers only for Custom curve";
 
     // The playhead button: the keys at the clamped frame, the path's too.
@@ -323,7 +324,7 @@ TEST_F(MotionTabs, EasingPresetMenuApplyButtonsAndUserCurves) {
     ASSERT_TRUE(pressInTab("Apply to the keyframes at the playhead"));
     EXPECT_EQ(vm.statusText, "0 keyframe(s) changed");
     EXPECT_EQ(undoSteps(), steps + 1);
-    vm.curveEase = kEaseHold;
+    vm.motionWindow.curveEase = kEaseHold;
     ASSERT_TRUE(pressInTab("Apply to every keyframe of this clip"));
     EXPECT_EQ(vm.statusText, "2 keyframe(s) changed");
     EXPECT_EQ(c.masks[0].path.keys[0].ease, kEaseInOut) << "path keys keep theirs";
@@ -331,19 +332,19 @@ TEST_F(MotionTabs, EasingPresetMenuApplyButtonsAndUserCurves) {
     // User curves: saved, chosen, exported, deleted, imported.
     std::vector<EasePreset>& user = userEasePresets();
     const size_t before = user.size();
-    vm.curveEase = kEaseCustom;
-    std::memcpy(vm.curveBezier, snappy, sizeof(snappy));
-    std::snprintf(vm.easeName, sizeof(vm.easeName), "%s", "Quick");
+    vm.motionWindow.curveEase = kEaseCustom;
+    std::memcpy(vm.motionWindow.curveBezier, snappy, sizeof(snappy));
+    std::snprintf(vm.motionWindow.easeName, sizeof(vm.motionWindow.easeName), "%s", "Quick");
     driver.step(2);
     ASSERT_TRUE(pressInTab("Save this curve"));
     ASSERT_EQ(user.size(), before + 1);
     EXPECT_EQ(user.back().name, "Quick");
     EXPECT_EQ(user.back().bezier, (Bezier{0.2f, 0.9f, 0.1f, 1.0f}));
-    vm.curveEase = kEaseLinear;
+    vm.motionWindow.curveEase = kEaseLinear;
     driver.step(2);
     ASSERT_TRUE(pressInTab("Quick"));
-    EXPECT_EQ(vm.curveEase, kEaseCustom);
-    EXPECT_FLOAT_EQ(vm.curveBezier[1], 0.9f);
+    EXPECT_EQ(vm.motionWindow.curveEase, kEaseCustom);
+    EXPECT_FLOAT_EQ(vm.motionWindow.curveBezier[1], 0.9f);
     const std::string one = files.file("quick").string();
     dialogs.answer(one);
     ASSERT_TRUE(pressInTab("Export", before));

@@ -161,7 +161,7 @@ TEST_F(MotionEditor, HeaderKeyNavigation) {
     EXPECT_EQ(vm.playhead, 305);
 
     // The window's message shows under the header.
-    vm.gfxMessage = "Nothing to do here";
+    vm.motionWindow.gfxMessage = "Nothing to do here";
     park();
     EXPECT_TRUE(hasText("Nothing to do here"));
 }

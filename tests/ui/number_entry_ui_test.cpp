@@ -224,7 +224,7 @@ TEST_F(NumberEntryUi, CtrlClickAfterTypingTakesTheNumberInSlowFrames) {
         movePointer(centreOf(*field));
         click(centreOf(*field));
         settle();
-        ASSERT_TRUE(vm.gfxTextActive);
+        ASSERT_TRUE(vm.motionWindow.gfxTextActive);
         x.typeText(" ok");
         settle();
         const std::string typed = clip().gfx->text.text;

@@ -305,20 +305,20 @@ TEST_F(ScriptsWindow, ThePythonFieldChangesNothingUntilCheckAndBrowseFillsIt) {
     ASSERT_TRUE(press(item("##pyp"))) << driver.listItems();
     driver.type("/opt/none/python3");
     leaveEditor();
-    EXPECT_STREQ(vm.pythonPathBuf, "/opt/none/python3");
+    EXPECT_STREQ(vm.compositionWindows.pythonPathBuf, "/opt/none/python3");
     EXPECT_EQ(pythonPath(), "");
 
     // "Browse...": the dialog has no filter; a cancel keeps the field.
     dialog.answer("");
     ASSERT_TRUE(click("Browse..."));
     driver.step(2);
-    EXPECT_STREQ(vm.pythonPathBuf, "/opt/none/python3");
+    EXPECT_STREQ(vm.compositionWindows.pythonPathBuf, "/opt/none/python3");
     test_support::TempFolder folder;
     const std::string chosen = folder.file("my python").string();
     dialog.answer(chosen);
     ASSERT_TRUE(click("Browse..."));
     driver.step(2);
-    EXPECT_EQ(std::string(vm.pythonPathBuf), chosen);
+    EXPECT_EQ(std::string(vm.compositionWindows.pythonPathBuf), chosen);
     EXPECT_EQ(pythonPath(), "");
     EXPECT_NE(dialog.log().find("--file-selection"), std::string::npos) << dialog.log();
     EXPECT_EQ(dialog.log().find("--file-filter"), std::string::npos) << dialog.log();
@@ -334,7 +334,7 @@ TEST_F(ScriptsWindow, ThePythonFieldChangesNothingUntilCheckAndBrowseFillsIt) {
         setenv("PATH", previous.c_str(), 1);
         EXPECT_FALSE(reason.empty());
         EXPECT_EQ(vm.statusText, reason);
-        EXPECT_EQ(std::string(vm.pythonPathBuf), chosen);
+        EXPECT_EQ(std::string(vm.compositionWindows.pythonPathBuf), chosen);
     }
 
     // "Check" configures it and keeps it in the settings file.
@@ -355,7 +355,8 @@ TEST_F(ScriptsWindow, AHangingInterpreterLeavesTheWindowDrawing) {
         setenv("PATH", folder.path().c_str(), 1);
         const auto hanging = folder.file("python3-hangs");
         media_test::writeScript(hanging, "exec /bin/sleep 60");
-        std::snprintf(vm.pythonPathBuf, sizeof vm.pythonPathBuf, "%s", hanging.c_str());
+        std::snprintf(vm.compositionWindows.pythonPathBuf, sizeof vm.compositionWindows.pythonPathBuf, "%s",
+                      hanging.c_str());
         const auto pressed = std::chrono::steady_clock::now();
         ASSERT_TRUE(click("Check"));
         // The frames after the press drew while the probe still waited.
@@ -397,7 +398,8 @@ TEST_F(ScriptsWindow, RealPythonRunsThroughEveryStateLine) {
     vm.timeline.addClip(v, namedClip("Square", 0, 50), 0);
     open();
     tab("Python");
-    std::snprintf(vm.pythonPathBuf, sizeof vm.pythonPathBuf, "%s", python.c_str());
+    std::snprintf(vm.compositionWindows.pythonPathBuf, sizeof vm.compositionWindows.pythonPathBuf, "%s",
+                  python.c_str());
     ASSERT_TRUE(click("Check"));
     settleLookup();
     EXPECT_TRUE(text.shows("Using " + python + " (Python 3")) << text.text();

@@ -29,7 +29,7 @@ TEST_F(ShapesTab, ListAddsOnTopAndReordersDuplicatesAndDeletes) {
     // Two items, then a third added on top at its stepped place, selected.
     ASSERT_TRUE(pressInTab("Ellipse"));
     gfx(id).shapes[0].name = "B";
-    vm.selectedShape = 1;
+    vm.canvasEdit.selectedShape = 1;
     size_t steps = undoSteps();
     ASSERT_TRUE(pressInTab("Rectangle"));
     EXPECT_EQ(undoSteps(), steps + 1);
@@ -38,34 +38,34 @@ TEST_F(ShapesTab, ListAddsOnTopAndReordersDuplicatesAndDeletes) {
     EXPECT_FLOAT_EQ(gfx(id).shapes[0].xf.posX.v, 80);
     EXPECT_FLOAT_EQ(gfx(id).shapes[0].xf.posY.v, 80);
     EXPECT_FLOAT_EQ(gfx(id).shapes[1].xf.posX.v, 40);
-    EXPECT_EQ(vm.selectedShape, 0);
+    EXPECT_EQ(vm.canvasEdit.selectedShape, 0);
     gfx(id).shapes[0].name = "C";
 
     // Duplicating the second of three: the copy second, selected, 30 right.
-    vm.selectedShape = 1;
+    vm.canvasEdit.selectedShape = 1;
     driver.step(2);
     ASSERT_TRUE(pressInTab("Duplicate"));
     EXPECT_EQ(names(gfx(id)), (std::vector<std::string>{"C", "B copy", "B", "A"}));
-    EXPECT_EQ(vm.selectedShape, 1);
+    EXPECT_EQ(vm.canvasEdit.selectedShape, 1);
     EXPECT_FLOAT_EQ(gfx(id).shapes[1].xf.posX.v, gfx(id).shapes[2].xf.posX.v + 30);
 
     // Up on the first and Down on the last do nothing.
-    vm.selectedShape = 0;
+    vm.canvasEdit.selectedShape = 0;
     driver.step(2);
     steps = undoSteps();
     ASSERT_TRUE(pressInTab("Up"));
-    vm.selectedShape = 3;
+    vm.canvasEdit.selectedShape = 3;
     driver.step(2);
     ASSERT_TRUE(pressInTab("Down"));
     EXPECT_EQ(names(gfx(id)), (std::vector<std::string>{"C", "B copy", "B", "A"}));
     EXPECT_EQ(undoSteps(), steps);
-    EXPECT_EQ(vm.selectedShape, 3);
+    EXPECT_EQ(vm.canvasEdit.selectedShape, 3);
     // Up moves the last item one higher, the selection follows.
     ASSERT_TRUE(pressInTab("Up"));
     EXPECT_EQ(names(gfx(id)), (std::vector<std::string>{"C", "B copy", "A", "B"}));
-    EXPECT_EQ(vm.selectedShape, 2);
+    EXPECT_EQ(vm.canvasEdit.selectedShape, 2);
     ASSERT_TRUE(pressInTab("Down"));
-    EXPECT_EQ(vm.selectedShape, 3);
+    EXPECT_EQ(vm.canvasEdit.selectedShape, 3);
     ASSERT_TRUE(vm.undo());
     EXPECT_EQ(names(*vm.timeline.findClip(id)->gfx), (std::vector<std::string>{"C", "B copy", "A", "B"}));
 
@@ -74,16 +74,16 @@ TEST_F(ShapesTab, ListAddsOnTopAndReordersDuplicatesAndDeletes) {
     driver.step(2);
     EXPECT_TRUE(hasText("A  (hidden)"));
     ASSERT_TRUE(press(kTab, "C##0"));
-    EXPECT_EQ(vm.selectedShape, 0);
+    EXPECT_EQ(vm.canvasEdit.selectedShape, 0);
 
     // Deleting the first selects the new first; deleting all says so.
     ASSERT_TRUE(pressInTab("Delete"));
     EXPECT_EQ(names(gfx(id)), (std::vector<std::string>{"B copy", "A", "B"}));
-    EXPECT_EQ(vm.selectedShape, 0);
-    vm.selectedShape = 2;
+    EXPECT_EQ(vm.canvasEdit.selectedShape, 0);
+    vm.canvasEdit.selectedShape = 2;
     driver.step(2);
     ASSERT_TRUE(pressInTab("Delete"));
-    EXPECT_EQ(vm.selectedShape, 1) << "the item above";
+    EXPECT_EQ(vm.canvasEdit.selectedShape, 1) << "the item above";
     ASSERT_TRUE(pressInTab("Delete"));
     ASSERT_TRUE(pressInTab("Delete"));
     EXPECT_TRUE(gfx(id).shapes.empty());
@@ -131,7 +131,7 @@ TEST_F(ShapesTab, ItemEditorPerTypePathAndSwitches) {
     for (const PathKey& k : gfx(path).shapes[0].path.keys) EXPECT_FALSE(k.path.closed);
     const size_t before = undoSteps();
     ASSERT_TRUE(pressInTab("Pen: click in the viewer adds points"));
-    EXPECT_TRUE(vm.penMode);
+    EXPECT_TRUE(vm.canvasEdit.penMode);
     EXPECT_EQ(undoSteps(), before);
     EXPECT_EQ(inTab("Convert to editable path"), nullptr);
 }
@@ -388,7 +388,7 @@ TEST_F(ShapesTabViewer, ThePenSwitchLetsAViewerClickAddAVertex) {
     const int id = layer(6, 4);
     const size_t before = gfx(id).shapes[0].path.value.v.size();
     ASSERT_TRUE(pressInTab("Pen: click in the viewer adds points"));
-    ASSERT_TRUE(vm.penMode);
+    ASSERT_TRUE(vm.canvasEdit.penMode);
     // The window out of the way, a click on empty canvas near a corner.
     vm.showGfxEditor = false;
     vm.previewDirty = true;

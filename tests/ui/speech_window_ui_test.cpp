@@ -37,7 +37,7 @@ protected:
         ASSERT_TRUE(vm.active);
     }
     void TearDown() override {
-        vm.transcribe.stop();
+        vm.speech.transcribe.stop();
         setWhisperDir("");
         ui_log::captureText(false);
     }
@@ -96,8 +96,8 @@ TEST_F(SpeechWindowUi, WithoutProgramOrModelTheStepsShowAndRecognisingIsDisabled
     EXPECT_TRUE(shown("No clip with sound on the timeline"));
     ASSERT_TRUE(driver.click("Speech to text", "Recognise speech"));
     driver.step(2);
-    EXPECT_FALSE(vm.transcribe.running);
-    EXPECT_TRUE(vm.speechMessage.empty());
+    EXPECT_FALSE(vm.speech.transcribe.running);
+    EXPECT_TRUE(vm.speech.speechMessage.empty());
     ASSERT_TRUE(driver.click("Speech to text", "Close"));
     driver.step(2);
     EXPECT_FALSE(vm.showTranscribe);
@@ -115,14 +115,14 @@ TEST_F(SpeechWindowUi, ChoosingTheFolderFindsTheProgramAndTheFirstModelAndModelF
     ASSERT_TRUE(driver.click("Speech to text", "Choose folder..."));
     ASSERT_TRUE(stepUntil([&] { return shown("Program: " + (tools / "whisper-cli").string()); }, 10))
         << ui_log::lastFrameText();
-    EXPECT_EQ(std::string(vm.whisperDir), tools.string());
-    EXPECT_EQ(vm.speechOptions.model, (tools / "ggml-small.bin").string());
+    EXPECT_EQ(std::string(vm.speech.whisperDir), tools.string());
+    EXPECT_EQ(vm.speech.speechOptions.model, (tools / "ggml-small.bin").string());
     EXPECT_TRUE(shown("ggml-small.bin"));
     EXPECT_FALSE(driver.find("Speech to text", "Download a speech model..."));
 
     dialogs.answer(other.string());
     ASSERT_TRUE(driver.click("Speech to text", "Model file..."));
-    ASSERT_TRUE(stepUntil([&] { return vm.speechOptions.model == other.string(); }, 10));
+    ASSERT_TRUE(stepUntil([&] { return vm.speech.speechOptions.model == other.string(); }, 10));
     EXPECT_NE(dialogs.log().find("*.bin"), std::string::npos) << dialogs.log();
     driver.step(2);
     EXPECT_TRUE(shown("ggml-other.bin"));
@@ -133,22 +133,22 @@ TEST_F(SpeechWindowUi, TheSettingsFileIsReadOnceWhenTheWindowFirstShows) {
     fs::create_directories(fs::path(path).parent_path());
     std::ofstream(path) << R"({"dir":"/nowhere/whisper","language":"de","max_chars":100,"word_style":false})";
     openFromMenu();
-    EXPECT_EQ(std::string(vm.whisperDir), "/nowhere/whisper");
-    EXPECT_EQ(std::string(vm.speechLanguage), "de");
-    EXPECT_EQ(vm.speechOptions.maxChars, 100);
-    EXPECT_FALSE(vm.speechWordStyle);
+    EXPECT_EQ(std::string(vm.speech.whisperDir), "/nowhere/whisper");
+    EXPECT_EQ(std::string(vm.speech.speechLanguage), "de");
+    EXPECT_EQ(vm.speech.speechOptions.maxChars, 100);
+    EXPECT_FALSE(vm.speech.speechWordStyle);
     std::ofstream(path) << R"({"language":"fr"})";
     vm.showTranscribe = false;
     driver.step(2);
     openFromMenu();
-    EXPECT_EQ(std::string(vm.speechLanguage), "de");
+    EXPECT_EQ(std::string(vm.speech.speechLanguage), "de");
 }
 
 TEST_F(SpeechWindowUi, RealSpeechBecomesCaptionsEvenWithTheWindowClosed) {
     const fs::path tools = folder.file("whisper/x").parent_path();
     fs::create_symlink(speech_test::realWhisperCli(), tools / "whisper-cli");
     speech_test::makeTestModel(tools);
-    std::snprintf(vm.whisperDir, sizeof vm.whisperDir, "%s", tools.c_str());
+    std::snprintf(vm.speech.whisperDir, sizeof vm.speech.whisperDir, "%s", tools.c_str());
     ASSERT_GT(speechClip("hello world"), 0);
     openFromMenu();
     EXPECT_TRUE(shown("Listens to all 1 clip(s) with sound (select clips to limit it)"));
@@ -157,11 +157,11 @@ TEST_F(SpeechWindowUi, RealSpeechBecomesCaptionsEvenWithTheWindowClosed) {
     EXPECT_TRUE(shown("Listens to the 1 selected clip(s)"));
     ASSERT_TRUE(driver.click("Speech to text", "Recognise speech"));
     driver.step();
-    ASSERT_TRUE(vm.transcribe.running || vm.transcribe.resultsReady) << vm.speechMessage;
+    ASSERT_TRUE(vm.speech.transcribe.running || vm.speech.transcribe.resultsReady) << vm.speech.speechMessage;
     // Closed while it runs: the results still arrive.
     vm.showTranscribe = false;
-    ASSERT_TRUE(stepUntil([&] { return !vm.speechMessage.empty(); }, 120)) << vm.transcribe.status();
-    EXPECT_EQ(vm.speechMessage.rfind("Added 1 captions", 0), 0u) << vm.speechMessage;
+    ASSERT_TRUE(stepUntil([&] { return !vm.speech.speechMessage.empty(); }, 120)) << vm.speech.transcribe.status();
+    EXPECT_EQ(vm.speech.speechMessage.rfind("Added 1 captions", 0), 0u) << vm.speech.speechMessage;
     const int layer = vm.timeline.trackOfKind(kTrackCaptions);
     ASSERT_GE(layer, 0);
     const Track& speech = vm.timeline.tracks[size_t(layer)];
@@ -179,7 +179,7 @@ TEST_F(SpeechWindowUi, CancelStopsARunAndSaysSo) {
     const fs::path tools = folder.file("whisper/x").parent_path();
     media_test::writeScript(tools / "whisper-cli", "exec sleep 30");
     speech_test::makeTestModel(tools);
-    std::snprintf(vm.whisperDir, sizeof vm.whisperDir, "%s", tools.c_str());
+    std::snprintf(vm.speech.whisperDir, sizeof vm.speech.whisperDir, "%s", tools.c_str());
     ASSERT_GT(speechClip("one"), 0);
     openFromMenu();
     ASSERT_TRUE(driver.click("Speech to text", "Recognise speech"));
@@ -188,8 +188,8 @@ TEST_F(SpeechWindowUi, CancelStopsARunAndSaysSo) {
     EXPECT_FALSE(driver.find("Speech to text", "Recognise speech"));
     ASSERT_TRUE(driver.click("Speech to text", "Cancel"));
     driver.step(2);
-    EXPECT_FALSE(vm.transcribe.running);
-    EXPECT_EQ(vm.speechMessage, "Cancelled.");
+    EXPECT_FALSE(vm.speech.transcribe.running);
+    EXPECT_EQ(vm.speech.speechMessage, "Cancelled.");
     EXPECT_TRUE(shown("Cancelled."));
     EXPECT_EQ(vm.timeline.trackOfKind(kTrackCaptions), -1);
 }

@@ -79,7 +79,7 @@ TEST_F(TextTabs, TextFieldNamesTheClipAndKeepsTyping) {
     vm.undo();
     driver.step(2);
     EXPECT_EQ(gfx().text.text, "Your text");
-    EXPECT_EQ(vm.gfxTextBuffer, "Your text");
+    EXPECT_EQ(vm.motionWindow.gfxTextBuffer, "Your text");
 
     // An empty text names the clip "Text"; a long multi-byte first line is
     // cut at a character boundary.
@@ -97,9 +97,9 @@ TEST_F(TextTabs, TextFieldNamesTheClipAndKeepsTyping) {
     ASSERT_TRUE(pressAt(textField()));
     clip(id).gfx.write().text.text = "from elsewhere";
     driver.step(2);
-    EXPECT_NE(vm.gfxTextBuffer, "from elsewhere");
+    EXPECT_NE(vm.motionWindow.gfxTextBuffer, "from elsewhere");
     leaveField();
-    EXPECT_EQ(vm.gfxTextBuffer, "from elsewhere");
+    EXPECT_EQ(vm.motionWindow.gfxTextBuffer, "from elsewhere");
 
     // Another clip's text is loaded.
     vm.addGraphicsLayer(0);
@@ -108,7 +108,7 @@ TEST_F(TextTabs, TextFieldNamesTheClipAndKeepsTyping) {
     vm.showGfxEditor = true;
     driver.step(3);
     openTab(0);
-    EXPECT_EQ(vm.gfxTextBuffer, "Second");
+    EXPECT_EQ(vm.motionWindow.gfxTextBuffer, "Second");
 }
 
 TEST_F(TextTabs, LongTextIsEditedWhole) {

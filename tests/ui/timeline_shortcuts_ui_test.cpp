@@ -73,9 +73,9 @@ TEST_F(TimelineKeys, InOutToolsMarkersMagnetAndZoom) {
     EXPECT_EQ(vm.timeline.in, 60);
     EXPECT_EQ(vm.timeline.out, 51) << "the key keeps the Out point";
     key(ImGuiKey_B);
-    EXPECT_EQ(vm.tool, 1);
+    EXPECT_EQ(vm.timelineWindow.tool, 1);
     key(ImGuiKey_V);
-    EXPECT_EQ(vm.tool, 0);
+    EXPECT_EQ(vm.timelineWindow.tool, 0);
     key(ImGuiKey_M);
     ASSERT_EQ(vm.timeline.markers.size(), 1u);
     EXPECT_EQ(vm.timeline.markers[0].f, 60);
@@ -120,7 +120,7 @@ TEST_F(TimelineKeys, ClipKeysDeleteCopyPasteDuplicateAndCut) {
     vm.playhead = 10;
     key(ImGuiKey_B, ImGuiMod_Ctrl);
     EXPECT_EQ(track("V1").clips.size(), 4u) << "Ctrl+B cut a at the playhead";
-    EXPECT_EQ(vm.tool, 0) << "Ctrl+B is not the Blade key";
+    EXPECT_EQ(vm.timelineWindow.tool, 0) << "Ctrl+B is not the Blade key";
     vm.selection = {c};
     key(ImGuiKey_Backspace);
     EXPECT_EQ(vm.timeline.findClip(c), nullptr);
@@ -153,16 +153,16 @@ TEST_F(TimelineKeys, EffectCopyAndPaste) {
 TEST_F(TimelineKeys, TheGateClosesWhileTheTimecodeFieldHasTheKeyboard) {
     ASSERT_TRUE(driver.click("##timeline", "##tc"));
     show(2);
-    ASSERT_TRUE(vm.timecodeEditing);
+    ASSERT_TRUE(vm.timelineWindow.timecodeEditing);
     key(ImGuiKey_B);
-    EXPECT_EQ(vm.tool, 0) << "the key went to the field";
+    EXPECT_EQ(vm.timelineWindow.tool, 0) << "the key went to the field";
     driver.pressKey(ImGuiKey_Escape);
     show(2);
-    ASSERT_FALSE(vm.timecodeEditing);
+    ASSERT_FALSE(vm.timelineWindow.timecodeEditing);
     driver.moveTo(ImVec2(g().headerRight + 40, g().bottom - 5));
     show();
     key(ImGuiKey_B);
-    EXPECT_EQ(vm.tool, 1);
+    EXPECT_EQ(vm.timelineWindow.tool, 1);
 }
 
 TEST_F(TimelineKeys, ToolBarDeleteAndRipple) {
@@ -187,18 +187,18 @@ TEST_F(TimelineKeys, ToolBarDeleteAndRipple) {
 TEST_F(TimelineKeys, TheGateClosesDuringAnExportAndOverTheSidebar) {
     test_support::TempFolder folder;
     vm.timeline.length = 5000;  // a run that cannot end within the frames of a key press
-    vm.exportPath = (folder.path() / "gate").string();
+    vm.exportDialog.exportPath = (folder.path() / "gate").string();
     vm.beginExport();
-    ASSERT_TRUE(vm.exporting) << vm.exportResult;
+    ASSERT_TRUE(vm.exportRun.exporting) << vm.exportRun.exportResult;
     key(ImGuiKey_B);
     key(ImGuiKey_M);
-    ASSERT_TRUE(vm.exporting);
-    EXPECT_EQ(vm.tool, 0);
+    ASSERT_TRUE(vm.exportRun.exporting);
+    EXPECT_EQ(vm.timelineWindow.tool, 0);
     EXPECT_TRUE(vm.timeline.markers.empty());
     vm.finishExport(true);
-    ASSERT_FALSE(vm.exporting);
+    ASSERT_FALSE(vm.exportRun.exporting);
     key(ImGuiKey_B);
-    EXPECT_EQ(vm.tool, 1) << "the gate opens again after the run";
+    EXPECT_EQ(vm.timelineWindow.tool, 1) << "the gate opens again after the run";
 
     // The sidebar: another window under the pointer at x below 320.
     const ImGuiWindow* controls = ImGui::FindWindowByName("Controls");
@@ -216,10 +216,10 @@ TEST_F(TimelineKeys, TheGateClosesDuringAnExportAndOverTheSidebar) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        vm.tool = 1;
+        vm.timelineWindow.tool = 1;
         driver.moveTo(c.pointer);
         show();
         key(ImGuiKey_V);
-        EXPECT_EQ(vm.tool, c.taken ? 0 : 1);
+        EXPECT_EQ(vm.timelineWindow.tool, c.taken ? 0 : 1);
     }
 }

@@ -88,7 +88,7 @@ protected:
 
     // Runs frames until what was set is on screen, the mouse where it was.
     void show(int frames = 2) { driver.step(frames); }
-    const TrackGeometry& g() const { return vm.trackView; }
+    const TrackGeometry& g() const { return vm.timelineWindow.trackView; }
 
     // The child region of the timeline window that holds the track area.
     ImGuiWindow* tracksWindow() const {

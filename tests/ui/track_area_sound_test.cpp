@@ -93,13 +93,13 @@ TEST_F(TrackSound, OnePeakQueryPerVisibleColumnUpToTheEndOfTheSound) {
         theClip().length = c.length;
         theClip().srcIn = c.srcIn;
         vm.zoomPxPerFrame = c.zoom;
-        vm.scroll = c.scroll;
+        vm.timelineWindow.scroll = c.scroll;
         vm.playhead = 0;
-        vm.lastPlayhead = 0;
+        vm.timelineWindow.lastPlayhead = 0;
         show();
         const int64_t want = c.columns >= 0 ? c.columns : static_cast<int64_t>(std::ceil(g().laneW));
-        EXPECT_EQ(vm.waveformPeakQueries, want) << c.what;
-        EXPECT_EQ(vm.waveformPeakQueries, expectedColumns(theClip(), seconds)) << c.what;
+        EXPECT_EQ(vm.timelineWindow.waveformPeakQueries, want) << c.what;
+        EXPECT_EQ(vm.timelineWindow.waveformPeakQueries, expectedColumns(theClip(), seconds)) << c.what;
     }
 
     // The waveform is drawn around its centre line in its green, and not
@@ -108,7 +108,7 @@ TEST_F(TrackSound, OnePeakQueryPerVisibleColumnUpToTheEndOfTheSound) {
     theClip().srcIn = 0;
     vm.selection.clear();  // an imported clip comes selected
     vm.zoomPxPerFrame = 4;
-    vm.scroll = 0;
+    vm.timelineWindow.scroll = 0;
     show();
     const Frame f = grab();
     const int a = vm.timeline.trackOfKind(kTrackAudio);
@@ -154,7 +154,7 @@ TEST_F(TrackSound, ReadingAudioShowsUntilTheSoundIsRead) {
     const std::shared_ptr<AudioSource> source = vm.audio.findSource(wav);
     ASSERT_NE(source, nullptr);
     EXPECT_FALSE(source->ready);
-    EXPECT_EQ(vm.waveformPeakQueries, 0);  // nothing read yet
+    EXPECT_EQ(vm.timelineWindow.waveformPeakQueries, 0);  // nothing read yet
     EXPECT_GT(textPixels(), 30);
 
     std::ofstream(release) << "go\n";
@@ -163,7 +163,7 @@ TEST_F(TrackSound, ReadingAudioShowsUntilTheSoundIsRead) {
     ASSERT_FALSE(source->failed);
     show();
     EXPECT_EQ(textPixels(), 0);
-    EXPECT_EQ(vm.waveformPeakQueries, 200);
+    EXPECT_EQ(vm.timelineWindow.waveformPeakQueries, 200);
 }
 
 TEST_F(TrackSound, BusyTimelineAtTwoZoomsWithKeyMarks) {
@@ -189,10 +189,10 @@ TEST_F(TrackSound, BusyTimelineAtTwoZoomsWithKeyMarks) {
     vm.timeline.in = 30;
     vm.timeline.out = 170;
     vm.playhead = 75;
-    vm.snapMark = 190;
+    vm.timelineWindow.snapMark = 190;
     vm.selection = {b};
     vm.zoomPxPerFrame = 4;
-    vm.scroll = 0;
+    vm.timelineWindow.scroll = 0;
     show(3);
 
     // Key marks: a diamond at each distinct key inside the block.

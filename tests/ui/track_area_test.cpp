@@ -110,9 +110,9 @@ TEST_F(TrackArea, ClipFillsWithBrightnessAndSelectionFactors) {
              // Held down away from the lanes, so the reorder runs on.
              driver.moveTo(ImVec2(g().x0 + 5, g().y0 + g().h + 40));
              driver.mouseDown();
-             vm.dragMode = 7;
-             vm.dragMoved = true;
-             vm.dragClip = id;
+             vm.timelineWindow.dragMode = 7;
+             vm.timelineWindow.dragMoved = true;
+             vm.timelineWindow.dragClip = id;
          },
          {45, 36, 27}},
     };
@@ -124,8 +124,8 @@ TEST_F(TrackArea, ClipFillsWithBrightnessAndSelectionFactors) {
         const Frame f = grab();
         const ImVec2 p = at(65, trackIndexOf(c.track));
         EXPECT_LE(distance(f.at(p.x, p.y), c.want), 1) << c.what << ": " << f.at(p.x, p.y) << " want " << c.want;
-        vm.dragMode = 0;
-        vm.dragMoved = false;
+        vm.timelineWindow.dragMode = 0;
+        vm.timelineWindow.dragMoved = false;
         driver.mouseUp();
         vm.selection.clear();
     }
@@ -209,14 +209,14 @@ TEST_F(TrackArea, InOutRangeAndMarkersWithTooltipAndRightClickRemoval) {
     // of the ruler (the background there), not the lanes.
     vm.timeline.in = 10;
     vm.timeline.out = 20;
-    vm.scroll = 200;
+    vm.timelineWindow.scroll = 200;
     show();
     f = grab();
     EXPECT_LE(distance(f.at(g().headerRight - 20, rulerY), Rgb{26, 26, 26}), 1);
     EXPECT_LE(distance(f.at(g().headerRight + 20, at(0, v2).y), row), 1);
     vm.timeline.in = 190;
     vm.timeline.out = -1;
-    vm.scroll = 0;
+    vm.timelineWindow.scroll = 0;
     show();
     f = grab();
 
@@ -327,7 +327,7 @@ TEST_F(TrackArea, PlayheadBladeLineAndSnapMark) {
     show();
     f = grab();
     EXPECT_LE(distance(f.at(mx, y), row), 1) << "no line with the Select tool";
-    vm.tool = 1;
+    vm.timelineWindow.tool = 1;
     show();
     f = grab();
     p = lineAt(f, mx + 0.5f, y);
@@ -335,16 +335,16 @@ TEST_F(TrackArea, PlayheadBladeLineAndSnapMark) {
     EXPECT_LE(std::abs(p.r - p.b), 4) << p;
 
     // The snap mark: yellow from the ruler down.
-    vm.tool = 0;
+    vm.timelineWindow.tool = 0;
     driver.moveTo(ImVec2(-100, -100));
-    vm.snapMark = 120;
+    vm.timelineWindow.snapMark = 120;
     show();
     f = grab();
     p = lineAt(f, g().x(120), y);
     EXPECT_GT(p.r, 100) << p;
     EXPECT_GT(p.g, 90) << p;
     EXPECT_LT(p.b, 60) << p;
-    vm.snapMark = -1;
+    vm.timelineWindow.snapMark = -1;
     show();
     f = grab();
     EXPECT_LE(distance(lineAt(f, g().x(120), y), row), 1);

@@ -10,9 +10,9 @@ using namespace track_ui;
 TEST_F(TrackArea, ClipsAndMarkersOutsideTheLanesAddNothing) {
     addClip("V1", 50, 100);
     vm.timeline.length = 100000;  // room to scroll
-    vm.scroll = 400;
+    vm.timelineWindow.scroll = 400;
     show(3);
-    ASSERT_FLOAT_EQ(vm.scroll, 400);
+    ASSERT_FLOAT_EQ(vm.timelineWindow.scroll, 400);
     const int base = tracksVertices();
     ASSERT_GT(base, 0);
 
@@ -30,7 +30,9 @@ TEST_F(TrackArea, ClipsAndMarkersOutsideTheLanesAddNothing) {
 
     // Markers more than 10 px outside the lanes are skipped, within 10 drawn.
     const float right = g().lanesRight;
-    const auto frameAtX = [&](float x) { return static_cast<int64_t>(std::lround((x - g().headerRight + vm.scroll) / 4)); };
+    const auto frameAtX = [&](float x) {
+        return static_cast<int64_t>(std::lround((x - g().headerRight + vm.timelineWindow.scroll) / 4));
+    };
     vm.timeline.markers.push_back(Marker{frameAtX(right + 12), "far right", 0xFF30C0FF});
     vm.timeline.markers.push_back(Marker{frameAtX(g().headerRight - 12), "far left", 0xFF30C0FF});
     show();
@@ -73,38 +75,38 @@ TEST_F(TrackArea, RulerPressScrubsAndTheStoppedPlayheadIsFollowed) {
     show();
     driver.moveTo(ImVec2(g().x(100) + 1, g().y0 + 8));
     driver.mouseDown();
-    EXPECT_EQ(vm.dragMode, 1);
+    EXPECT_EQ(vm.timelineWindow.dragMode, 1);
     EXPECT_EQ(vm.playhead, 100);
     driver.moveTo(ImVec2(g().x(150) + 1, g().y0 + 8));
     show();
     EXPECT_EQ(vm.playhead, 150);
     driver.mouseUp();
     show();
-    EXPECT_EQ(vm.dragMode, 0);
+    EXPECT_EQ(vm.timelineWindow.dragMode, 0);
 
     // Moved off the lanes while stopped: centred on the playhead.
     driver.moveTo(ImVec2(-100, -100));
     vm.playhead = 3000;
     show();
-    EXPECT_FLOAT_EQ(vm.scroll, 3000 * vm.zoomPxPerFrame - g().laneW * 0.5f);
+    EXPECT_FLOAT_EQ(vm.timelineWindow.scroll, 3000 * vm.zoomPxPerFrame - g().laneW * 0.5f);
     EXPECT_NEAR(g().x(3000) - g().headerRight, g().laneW * 0.5f, 1.0f);
     vm.playhead = 10;
     show();
-    EXPECT_FLOAT_EQ(vm.scroll, 0);
+    EXPECT_FLOAT_EQ(vm.timelineWindow.scroll, 0);
 }
 
 TEST_F(TrackArea, WheelZoomsAboutTheMouseAndScrolls) {
     vm.timeline.length = 20000;
-    vm.scroll = 400;
+    vm.timelineWindow.scroll = 400;
     show();
     const ImVec2 mouse(g().headerRight + 300, at(0, 1).y);
     driver.moveTo(mouse);
     show();
-    const double frameUnder = (mouse.x - g().headerRight + vm.scroll) / vm.zoomPxPerFrame;
+    const double frameUnder = (mouse.x - g().headerRight + vm.timelineWindow.scroll) / vm.zoomPxPerFrame;
     driver.wheel(1);
     show();
     EXPECT_NEAR(vm.zoomPxPerFrame, 4.8f, 1e-4);
-    EXPECT_NEAR((mouse.x - g().headerRight + vm.scroll) / vm.zoomPxPerFrame, frameUnder, 1e-2);
+    EXPECT_NEAR((mouse.x - g().headerRight + vm.timelineWindow.scroll) / vm.zoomPxPerFrame, frameUnder, 1e-2);
     for (int i = 0; i < 30; ++i) driver.wheel(1);
     show();
     EXPECT_FLOAT_EQ(vm.zoomPxPerFrame, 40);
@@ -114,12 +116,12 @@ TEST_F(TrackArea, WheelZoomsAboutTheMouseAndScrolls) {
 
     // Shift scrolls 80 px a notch.
     vm.zoomPxPerFrame = 4;
-    vm.scroll = 400;
+    vm.timelineWindow.scroll = 400;
     show();
     driver.keyDown(ImGuiMod_Shift);
     driver.wheel(1);
     show();
-    EXPECT_FLOAT_EQ(vm.scroll, 320);
+    EXPECT_FLOAT_EQ(vm.timelineWindow.scroll, 320);
     EXPECT_FLOAT_EQ(vm.zoomPxPerFrame, 4);
     driver.keyUp(ImGuiMod_Shift);
 
@@ -138,27 +140,27 @@ TEST_F(TrackArea, WheelZoomsAboutTheMouseAndScrolls) {
 
 TEST_F(TrackArea, WheelOverTheHeadersOrWithAltScrollsTheRows) {
     for (int i = 0; i < 17; ++i) vm.timeline.addTrack("X" + std::to_string(i), kTrackVideo);
-    vm.scrollY = 200;
+    vm.timelineWindow.scrollY = 200;
     show();
     ASSERT_TRUE(g().vScroll);
-    ASSERT_FLOAT_EQ(vm.scrollY, 200);
+    ASSERT_FLOAT_EQ(vm.timelineWindow.scrollY, 200);
     const float zoom = vm.zoomPxPerFrame;
     driver.moveTo(ImVec2(g().x0 + 50, g().top + 30));
     driver.wheel(1);
     show();
-    EXPECT_FLOAT_EQ(vm.scrollY, 200 - g().rowH);
+    EXPECT_FLOAT_EQ(vm.timelineWindow.scrollY, 200 - g().rowH);
     driver.moveTo(ImVec2(g().headerRight + 200, g().top + 30));
     driver.keyDown(ImGuiMod_Alt);
     driver.wheel(-2);
     show();
     driver.keyUp(ImGuiMod_Alt);
-    EXPECT_FLOAT_EQ(vm.scrollY, 200 + g().rowH);
+    EXPECT_FLOAT_EQ(vm.timelineWindow.scrollY, 200 + g().rowH);
     EXPECT_FLOAT_EQ(vm.zoomPxPerFrame, zoom);
     // Far past the end: clamped on the next frame.
     driver.moveTo(ImVec2(g().x0 + 50, g().top + 30));
     for (int i = 0; i < 40; ++i) driver.wheel(-1);
     show();
-    EXPECT_FLOAT_EQ(vm.scrollY, g().totalH - g().avail);
+    EXPECT_FLOAT_EQ(vm.timelineWindow.scrollY, g().totalH - g().avail);
 }
 
 TEST_F(TrackArea, ThumbsDrag) {
@@ -167,12 +169,12 @@ TEST_F(TrackArea, ThumbsDrag) {
     show();
     const float cw = contentWidth(vm.timeline.frameRate, vm.timeline.duration(), vm.zoomPxPerFrame, g().laneW);
     ASSERT_TRUE(driver.drag("", "##hsb", ImVec2(100, 0)));
-    EXPECT_NEAR(vm.scroll, cw * 100 / g().laneW, 1.0f);
+    EXPECT_NEAR(vm.timelineWindow.scroll, cw * 100 / g().laneW, 1.0f);
     ASSERT_TRUE(driver.drag("", "##vsb", ImVec2(0, 30)));
-    EXPECT_NEAR(vm.scrollY, std::min(g().totalH * 30 / g().avail, g().totalH - g().avail), 0.5f);
+    EXPECT_NEAR(vm.timelineWindow.scrollY, std::min(g().totalH * 30 / g().avail, g().totalH - g().avail), 0.5f);
     // Dragged far left the scroll stops at 0.
     ASSERT_TRUE(driver.drag("", "##hsb", ImVec2(-2000, 0)));
-    EXPECT_FLOAT_EQ(vm.scroll, 0);
+    EXPECT_FLOAT_EQ(vm.timelineWindow.scroll, 0);
 }
 
 TEST_F(TrackArea, HoverTooltipAndResizeCursor) {
@@ -194,35 +196,35 @@ TEST_F(TrackArea, HoverTooltipAndResizeCursor) {
     EXPECT_EQ(ImGui::GetMouseCursor(), ImGuiMouseCursor_ResizeEW);
     EXPECT_FALSE(hasText("Interview")) << ui_log::lastFrameText();
     // The Blade tool shows neither, and draws its line instead.
-    vm.tool = 1;
+    vm.timelineWindow.tool = 1;
     driver.moveTo(at(45, v1));
     show(3);
     EXPECT_FALSE(hasText("Interview"));
-    vm.tool = 0;
+    vm.timelineWindow.tool = 0;
     (void)id;
 }
 
 TEST_F(TrackArea, EdgeAutoScrollWhileSomethingIsDragged) {
     vm.timeline.length = 20000;
-    vm.scroll = 400;
+    vm.timelineWindow.scroll = 400;
     show();
     const ImVec2 nearRight(g().lanesRight - 10, at(0, 1).y);
     driver.moveTo(nearRight);
     show();
-    EXPECT_FLOAT_EQ(vm.scroll, 400) << "nothing dragged: no scrolling";
+    EXPECT_FLOAT_EQ(vm.timelineWindow.scroll, 400) << "nothing dragged: no scrolling";
     // A running drag (a scrub pressed on the empty lane): 30 px into the
     // band, 14 px a frame.
     driver.mouseDown();
     show(1);
-    ASSERT_EQ(vm.dragMode, 1);
-    const float before = vm.scroll;
+    ASSERT_EQ(vm.timelineWindow.dragMode, 1);
+    const float before = vm.timelineWindow.scroll;
     show(1);
-    EXPECT_FLOAT_EQ(vm.scroll - before, 30 * 0.4f + 2);
+    EXPECT_FLOAT_EQ(vm.timelineWindow.scroll - before, 30 * 0.4f + 2);
     // Near the left edge it scrolls back, never below 0.
     driver.moveTo(ImVec2(g().headerRight + 5, at(0, 1).y));
     for (int i = 0; i < 40; ++i) show(1);
-    EXPECT_FLOAT_EQ(vm.scroll, 0);
+    EXPECT_FLOAT_EQ(vm.timelineWindow.scroll, 0);
     driver.mouseUp();
     show();
-    EXPECT_EQ(vm.dragMode, 0);
+    EXPECT_EQ(vm.timelineWindow.dragMode, 0);
 }

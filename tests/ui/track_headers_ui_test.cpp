@@ -247,8 +247,8 @@ TEST_F(TrackHeaders, RenamingInPlace) {
         driver.mouseUp();
     }
     show(2);
-    ASSERT_EQ(vm.renameTrack, idOf("V2"));
-    EXPECT_EQ(std::string(vm.renameBuf), "V2");
+    ASSERT_EQ(vm.timelineWindow.renameTrack, idOf("V2"));
+    EXPECT_EQ(std::string(vm.timelineWindow.renameBuf), "V2");
     ASSERT_NE(inHeader("V2", "##rename"), nullptr);
     EXPECT_EQ(inHeader("V2", "##hdr"), nullptr);
     ASSERT_TRUE(ImGui::GetIO().WantTextInput) << "the field has the keyboard";
@@ -256,10 +256,10 @@ TEST_F(TrackHeaders, RenamingInPlace) {
     size_t steps = undoSteps();
     driver.type("Titles b");  // the whole name was selected, so it is replaced
     driver.pressKey(ImGuiKey_B);
-    EXPECT_EQ(vm.tool, 0) << "the key went to the field, not to the Blade";
+    EXPECT_EQ(vm.timelineWindow.tool, 0) << "the key went to the field, not to the Blade";
     driver.pressKey(ImGuiKey_Enter);
     show();
-    EXPECT_EQ(vm.renameTrack, 0);
+    EXPECT_EQ(vm.timelineWindow.renameTrack, 0);
     EXPECT_EQ(vm.timeline.findTrack(idOf("Titles b"))->kind, kTrackVideo);
     EXPECT_EQ(undoSteps(), ++steps);
     EXPECT_EQ(vm.history.undoStates.back().tracks[static_cast<size_t>(trackIndexOf("Titles b"))].name, "V2");
@@ -283,7 +283,7 @@ TEST_F(TrackHeaders, RenamingInPlace) {
         ASSERT_TRUE(openMenu(vm.timeline.findTrack(id)->name));
         ASSERT_TRUE(choose("Rename"));
         show(2);
-        ASSERT_EQ(vm.renameTrack, id);
+        ASSERT_EQ(vm.timelineWindow.renameTrack, id);
         steps = undoSteps();
         if (c.typed) {
             driver.pressKey(ImGuiKey_A, ImGuiMod_Ctrl);
@@ -298,7 +298,7 @@ TEST_F(TrackHeaders, RenamingInPlace) {
             driver.mouseUp();
         }
         show();
-        EXPECT_EQ(vm.renameTrack, 0);
+        EXPECT_EQ(vm.timelineWindow.renameTrack, 0);
         EXPECT_EQ(vm.timeline.findTrack(id)->name, c.name);
         EXPECT_EQ(undoSteps(), steps + (c.recorded ? 1 : 0));
     }
@@ -323,7 +323,7 @@ TEST_F(TrackHeaders, ReorderDragStaysWithinItsKind) {
     driver.mouseDown();
     for (int k = 1; k <= 10; ++k) driver.moveTo(ImVec2(from.x, from.y + (onV3.y - from.y) * k / 10));
     show();
-    EXPECT_EQ(vm.trackDrag, idOf("V1"));
+    EXPECT_EQ(vm.timelineWindow.trackDrag, idOf("V1"));
     EXPECT_FALSE(hasText("Click: select")) << "no header tooltip during the drag";
     const Frame frame = grab();
     const float line = g().rowTop(3);
@@ -336,7 +336,7 @@ TEST_F(TrackHeaders, ReorderDragStaysWithinItsKind) {
     EXPECT_EQ(vm.statusText, "Layer order changed");
     EXPECT_EQ(undoSteps(), ++steps);
     EXPECT_EQ(vm.selectedTrackId, idOf("V1"));
-    EXPECT_EQ(vm.trackDrag, 0);
+    EXPECT_EQ(vm.timelineWindow.trackDrag, 0);
 
     struct Case {
         const char* what;
@@ -362,7 +362,7 @@ TEST_F(TrackHeaders, ReorderDragStaysWithinItsKind) {
         driver.moveTo(start);
         driver.mouseDown();
         driver.moveTo(ImVec2(start.x, mid));
-        ASSERT_EQ(vm.trackDrag, idOf(c.layer));
+        ASSERT_EQ(vm.timelineWindow.trackDrag, idOf(c.layer));
         for (int k = 1; k <= 6; ++k) driver.moveTo(ImVec2(start.x, mid + (end - mid) * k / 6));
         driver.mouseUp();
         show();
@@ -446,13 +446,13 @@ TEST_F(TrackHeaders, TrackMenuEntriesByKind) {
     ASSERT_EQ(track("C1").clips.size(), 1u);
     EXPECT_EQ(track("C1").clips[0].start, 50);
     EXPECT_EQ(track("C1").clips[0].text, "New caption");
-    vm.styleScope = 1;
+    vm.captionWindows.styleScope = 1;
     ASSERT_TRUE(openMenu("C1"));
     ASSERT_TRUE(choose("Caption style editor..."));
-    EXPECT_TRUE(vm.captionStyleOpen);
-    EXPECT_EQ(vm.styleScope, 0);
+    EXPECT_TRUE(vm.captionWindows.captionStyleOpen);
+    EXPECT_EQ(vm.captionWindows.styleScope, 0);
     EXPECT_EQ(vm.selectedTrackId, idOf("C1"));
-    vm.captionStyleOpen = false;
+    vm.captionWindows.captionStyleOpen = false;
 
     test_support::TempFolder files;
     ui_test::FakeDialogTool dialogs;

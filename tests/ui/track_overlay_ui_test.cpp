@@ -146,9 +146,10 @@ TEST_F(TrackOverlayUi, ARunShowsItsProgressRefusesTheButtonsAndBoxDragsAndStops)
     driver.step(2);
 
     ASSERT_TRUE(pressIn("Key & Track", "Track forward >>"));
-    ASSERT_TRUE(vm.tracker.running) << vm.tracker.status;
-    for (int i = 0; i < 3000 && vm.tracker.trackedFrames == 0 && vm.tracker.running; ++i) driver.step();
-    ASSERT_TRUE(vm.tracker.running) << "the run is still going: " << vm.tracker.status;
+    ASSERT_TRUE(vm.trackerUi.tracker.running) << vm.trackerUi.tracker.status;
+    for (int i = 0; i < 3000 && vm.trackerUi.tracker.trackedFrames == 0 && vm.trackerUi.tracker.running; ++i)
+        driver.step();
+    ASSERT_TRUE(vm.trackerUi.tracker.running) << "the run is still going: " << vm.trackerUi.tracker.status;
     EXPECT_TRUE(caption_ui::hasText("Tracking...")) << "the progress bar";
     EXPECT_TRUE(caption_ui::hasText("Tracking forward..."));
     ASSERT_NE(control("Key & Track", "Stop"), nullptr);
@@ -158,8 +159,8 @@ TEST_F(TrackOverlayUi, ARunShowsItsProgressRefusesTheButtonsAndBoxDragsAndStops)
     ASSERT_TRUE(pressIn("Key & Track", "<< Track backward"));
     ASSERT_TRUE(pressIn("Key & Track", "Track forward >>"));
     EXPECT_EQ(undoSteps(), steps);
-    EXPECT_EQ(vm.tracker.direction, 1);
-    ASSERT_TRUE(vm.tracker.running);
+    EXPECT_EQ(vm.trackerUi.tracker.direction, 1);
+    ASSERT_TRUE(vm.trackerUi.tracker.running);
 
     // A box drag is refused while the run goes on, and the paths keep growing.
     const size_t samplesBefore = clip(id).tracker.pts.size();
@@ -167,18 +168,18 @@ TEST_F(TrackOverlayUi, ARunShowsItsProgressRefusesTheButtonsAndBoxDragsAndStops)
     const ImVec2 a = onPicture(id, now.x[0], now.y[0]);
     const float posX = clip(id).params[kParamPosX].v;
     drag(a, ImVec2(a.x + 30, a.y + 20));
-    EXPECT_EQ(vm.trackHandleDrag, 0);
+    EXPECT_EQ(vm.trackerUi.trackHandleDrag, 0);
     EXPECT_EQ(undoSteps(), steps);
     EXPECT_EQ(clip(id).params[kParamPosX].v, posX) << "the layer did not move either";
-    ASSERT_TRUE(vm.tracker.running) << vm.tracker.status;
+    ASSERT_TRUE(vm.trackerUi.tracker.running) << vm.trackerUi.tracker.status;
     EXPECT_GT(clip(id).tracker.pts.size(), samplesBefore);
 
     ASSERT_TRUE(pressIn("Key & Track", "Stop"));
-    EXPECT_FALSE(vm.tracker.running);
-    const int tracked = vm.tracker.trackedFrames;
-    EXPECT_EQ(vm.tracker.status, "Stopped: " + std::to_string(tracked) + " frames");
+    EXPECT_FALSE(vm.trackerUi.tracker.running);
+    const int tracked = vm.trackerUi.tracker.trackedFrames;
+    EXPECT_EQ(vm.trackerUi.tracker.status, "Stopped: " + std::to_string(tracked) + " frames");
     EXPECT_EQ(clip(id).tracker.pts.size(), static_cast<size_t>(tracked) + 1);
-    EXPECT_EQ(vm.playhead, clip(id).start + vm.tracker.frame);
+    EXPECT_EQ(vm.playhead, clip(id).start + vm.trackerUi.tracker.frame);
     driver.step(3);
     EXPECT_EQ(clip(id).tracker.pts.size(), static_cast<size_t>(tracked) + 1) << "nothing tracked after the stop";
     EXPECT_EQ(control("Key & Track", "Stop"), nullptr);
@@ -223,7 +224,7 @@ TEST_F(TrackOverlayUi, BoxDragsMoveTheSampleAtTheFrameOrElseTheReferencePoints) 
             EXPECT_EQ(after.px[k], px[k]) << c.what << " point " << k;
             EXPECT_EQ(after.py[k], py[k]) << c.what << " point " << k;
         }
-        EXPECT_EQ(vm.trackHandleDrag, 0);
+        EXPECT_EQ(vm.trackerUi.trackHandleDrag, 0);
     }
 }
 
@@ -294,10 +295,10 @@ TEST_F(TrackOverlayUi, KeyColourPickAveragesThePictureRowsTopFirstAndCancels) {
     for (const Case& c : cases) {
         clip(id).key.type = c.typeBefore;
         clip(id).key.on = false;
-        vm.pickingKeyColour = true;
+        vm.trackerUi.pickingKeyColour = true;
         const size_t steps = undoSteps();
         clickAt(onPicture(id, c.u, c.v));
-        EXPECT_FALSE(vm.pickingKeyColour);
+        EXPECT_FALSE(vm.trackerUi.pickingKeyColour);
         EXPECT_EQ(undoSteps(), steps + 1);
         const ClipKey& key = clip(id).key;
         EXPECT_TRUE(key.on);
@@ -308,7 +309,7 @@ TEST_F(TrackOverlayUi, KeyColourPickAveragesThePictureRowsTopFirstAndCancels) {
     // The HSL qualifier from the bottom half, against the colour's own hue,
     // saturation and luma (the ranges held inside 0 to 1).
     clip(id).key.type = 2;
-    vm.pickingKeyColour = true;
+    vm.trackerUi.pickingKeyColour = true;
     clickAt(onPicture(id, 0.5f, 0.75f));
     const float r = kBottom[0] / 255.0f, g = kBottom[1] / 255.0f, b = kBottom[2] / 255.0f;
     const float hue = 60.0f * ((r - g) / (b - r) + 4.0f);  // blue is the largest, red the smallest
@@ -324,10 +325,10 @@ TEST_F(TrackOverlayUi, KeyColourPickAveragesThePictureRowsTopFirstAndCancels) {
     // A right click cancels; a click beside the picture does nothing.
     const ClipKey before = clip(id).key;
     const size_t steps = undoSteps();
-    vm.pickingKeyColour = true;
+    vm.trackerUi.pickingKeyColour = true;
     clickAt(onPicture(id, 0.5f, 0.25f), 1);
-    EXPECT_FALSE(vm.pickingKeyColour);
-    vm.pickingKeyColour = true;
+    EXPECT_FALSE(vm.trackerUi.pickingKeyColour);
+    vm.trackerUi.pickingKeyColour = true;
     clickAt(onPicture(id, -0.1f, 0.25f));
     EXPECT_EQ(clip(id).key.hue, before.hue);
     EXPECT_EQ(clip(id).key.satLo, before.satLo);
@@ -335,11 +336,11 @@ TEST_F(TrackOverlayUi, KeyColourPickAveragesThePictureRowsTopFirstAndCancels) {
 
     // Picking ends once the tab is no longer drawn.
     vm.selection = {id};
-    vm.pickingKeyColour = true;
+    vm.trackerUi.pickingKeyColour = true;
     vm.inspectorTabRequest = 1;
     driver.step(3);
-    EXPECT_FALSE(vm.keyTrackTabShown);
-    EXPECT_FALSE(vm.pickingKeyColour);
+    EXPECT_FALSE(vm.inspectorState.keyTrackTabShown);
+    EXPECT_FALSE(vm.trackerUi.pickingKeyColour);
 }
 
 }  // namespace

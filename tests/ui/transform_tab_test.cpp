@@ -18,7 +18,7 @@ TEST_F(TransformTab, LinkedScaleFollowsEitherNumberAndLeavesZero) {
     gfx(id).xf.scaleY.v = 0.5f;
     driver.step(2);
     ASSERT_NE(inTab("Link"), nullptr);
-    EXPECT_TRUE(vm.scaleLinked);
+    EXPECT_TRUE(vm.motionWindow.scaleLinked);
 
     // Dragging the first number right: the second follows at the same ratio.
     size_t steps = undoSteps();
@@ -47,7 +47,7 @@ TEST_F(TransformTab, LinkedScaleFollowsEitherNumberAndLeavesZero) {
     // The link off: each number on its own, and no undo step for the switch.
     steps = undoSteps();
     ASSERT_TRUE(pressInTab("Link"));
-    EXPECT_FALSE(vm.scaleLinked);
+    EXPECT_FALSE(vm.motionWindow.scaleLinked);
     EXPECT_EQ(undoSteps(), steps);
     gfx(id).xf.scaleX.v = 1;
     gfx(id).xf.scaleY.v = 1;
@@ -56,7 +56,7 @@ TEST_F(TransformTab, LinkedScaleFollowsEitherNumberAndLeavesZero) {
     EXPECT_GT(gfx(id).xf.scaleX.v, 1.05f);
     EXPECT_FLOAT_EQ(gfx(id).xf.scaleY.v, 1);
     ASSERT_TRUE(pressInTab("Link"));
-    EXPECT_TRUE(vm.scaleLinked);
+    EXPECT_TRUE(vm.motionWindow.scaleLinked);
 }
 
 TEST_F(TransformTab, CentreAndAnchorCommands) {

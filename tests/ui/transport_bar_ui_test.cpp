@@ -391,9 +391,9 @@ TEST_F(TransportBar, CutSplitsWhatIsUnderThePlayheadAndKeepsItsStepWhenNothingIs
 TEST_F(TransportBar, CommandsToolsMarkersAndRequests) {
     ASSERT_NO_FATAL_FAILURE(importClips());
     ASSERT_TRUE(press("Blade"));
-    EXPECT_EQ(vm.tool, 1);
+    EXPECT_EQ(vm.timelineWindow.tool, 1);
     ASSERT_TRUE(press("Select"));
-    EXPECT_EQ(vm.tool, 0);
+    EXPECT_EQ(vm.timelineWindow.tool, 0);
 
     // "+ Adjustment": an adjustment clip on a layer of its own, one step.
     size_t steps = vm.history.undoStates.size();
@@ -489,14 +489,14 @@ TEST_F(TransportBar, TheCaptionsMenu) {
 
     ASSERT_TRUE(press("Captions"));
     ASSERT_TRUE(choose("Caption style editor..."));
-    EXPECT_TRUE(vm.captionStyleOpen);
+    EXPECT_TRUE(vm.captionWindows.captionStyleOpen);
 }
 
 TEST_F(TransportBar, TheTimecodeFieldReadsEveryFormAndShowsThePlayheadAfterEnter) {
     vm.timeline.length = 100000;
     placePlayhead(100);
     driver.step();
-    EXPECT_STREQ(vm.timecodeBuf, "00:00:04:00");
+    EXPECT_STREQ(vm.timelineWindow.timecodeBuf, "00:00:04:00");
     struct Case {
         const char* typed;
         int64_t from, expected;
@@ -518,9 +518,9 @@ TEST_F(TransportBar, TheTimecodeFieldReadsEveryFormAndShowsThePlayheadAfterEnter
         EXPECT_FALSE(vm.playing) << c.typed;
         EXPECT_EQ(vm.playhead, c.expected) << c.typed;
         EXPECT_EQ(vm.statusText, "Jumped to " + formatTimecode(c.expected, 25)) << c.typed;
-        EXPECT_FALSE(vm.timecodeEditing) << c.typed;
+        EXPECT_FALSE(vm.timelineWindow.timecodeEditing) << c.typed;
         driver.step();
-        EXPECT_EQ(std::string(vm.timecodeBuf), formatTimecode(vm.playhead, 25)) << c.typed;
+        EXPECT_EQ(std::string(vm.timelineWindow.timecodeBuf), formatTimecode(vm.playhead, 25)) << c.typed;
     }
 
     // What it cannot read leaves the playhead and says so.
@@ -530,7 +530,7 @@ TEST_F(TransportBar, TheTimecodeFieldReadsEveryFormAndShowsThePlayheadAfterEnter
         EXPECT_EQ(vm.playhead, 77) << bad;
         EXPECT_EQ(vm.statusText, "Could not read that time") << bad;
         driver.step();
-        EXPECT_EQ(std::string(vm.timecodeBuf), formatTimecode(77, 25)) << bad;
+        EXPECT_EQ(std::string(vm.timelineWindow.timecodeBuf), formatTimecode(77, 25)) << bad;
     }
 
     // While the field is being edited the playhead does not overwrite it.
@@ -538,12 +538,12 @@ TEST_F(TransportBar, TheTimecodeFieldReadsEveryFormAndShowsThePlayheadAfterEnter
     driver.type("12");
     vm.playhead = 500;
     driver.step(2);
-    EXPECT_TRUE(vm.timecodeEditing);
-    EXPECT_STREQ(vm.timecodeBuf, "12");
+    EXPECT_TRUE(vm.timelineWindow.timecodeEditing);
+    EXPECT_STREQ(vm.timelineWindow.timecodeBuf, "12");
     driver.pressKey(ImGuiKey_Escape);
     driver.step(2);
-    EXPECT_FALSE(vm.timecodeEditing);
-    EXPECT_EQ(std::string(vm.timecodeBuf), formatTimecode(500, 25));
+    EXPECT_FALSE(vm.timelineWindow.timecodeEditing);
+    EXPECT_EQ(std::string(vm.timelineWindow.timecodeBuf), formatTimecode(500, 25));
 }
 
 TEST_F(TransportBar, EverySettingsControlWritesTheSettingsFile) {
@@ -609,12 +609,12 @@ TEST_F(TransportBar, EverySettingsControlWritesTheSettingsFile) {
 
 TEST_F(TransportBar, ZoomSliderAndFit) {
     // An empty timeline: Fit gives 0.8 of the width of the lanes.
-    const float width = vm.trackView.laneW;
+    const float width = vm.timelineWindow.trackView.laneW;
     ASSERT_GT(width, 0.0f);
-    vm.scroll = 120;
+    vm.timelineWindow.scroll = 120;
     ASSERT_TRUE(press("Fit"));
     EXPECT_FLOAT_EQ(vm.zoomPxPerFrame, 0.8f * width);
-    EXPECT_EQ(vm.scroll, 0.0f);
+    EXPECT_EQ(vm.timelineWindow.scroll, 0.0f);
 
     ASSERT_NO_FATAL_FAILURE(importClips());
     const int64_t duration = vm.timeline.duration();
@@ -668,11 +668,11 @@ TEST_F(TransportBar, FitShowsTheWholeTimelineInTheLanes) {
         SDL_SetWindowSize(app.window, c.windowWidth, 900);
         driver.step(3);
         vm.timeline.length = c.duration;
-        vm.scroll = 300;
+        vm.timelineWindow.scroll = 300;
         driver.step(2);
         ASSERT_TRUE(press("Fit")) << driver.listItems();
         driver.step(2);
-        const TrackGeometry& g = vm.trackView;
+        const TrackGeometry& g = vm.timelineWindow.trackView;
         ASSERT_GT(g.laneW, 0.0f);
         // The inspector and the headers are no part of the lanes.
         ImGuiWindow* inspector = nullptr;
@@ -681,7 +681,7 @@ TEST_F(TransportBar, FitShowsTheWholeTimelineInTheLanes) {
         ASSERT_NE(inspector, nullptr);
         EXPECT_LT(g.lanesRight, inspector->Pos.x) << c.windowWidth;
         const float end = g.x(c.duration);
-        EXPECT_EQ(vm.scroll, 0.0f);
+        EXPECT_EQ(vm.timelineWindow.scroll, 0.0f);
         EXPECT_GT(end, g.headerRight) << c.windowWidth << " " << c.duration;
         EXPECT_LE(end, g.lanesRight) << c.windowWidth << " " << c.duration;
         EXPECT_NEAR(end - g.headerRight, 0.8f * g.laneW, 0.01f * g.laneW) << c.windowWidth << " " << c.duration;

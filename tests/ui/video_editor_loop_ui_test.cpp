@@ -302,10 +302,11 @@ TEST_F(VideoEditorLoopUi, AClickOpensAMenuAndRunsAnItemInTheNextFrames) {
 
     pressAt(itemPoint);
     runFrames(1);
-    EXPECT_FALSE(app.videoMode.captionStyleOpen);
+    EXPECT_FALSE(app.videoMode.captionWindows.captionStyleOpen);
     release(itemPoint);
     runFrames(1);
-    EXPECT_TRUE(app.videoMode.captionStyleOpen) << "the menu item did not run within two frames of the release";
+    EXPECT_TRUE(app.videoMode.captionWindows.captionStyleOpen)
+        << "the menu item did not run within two frames of the release";
 }
 
 namespace {
@@ -340,7 +341,7 @@ TEST_F(VideoEditorLoopUi, TheExportWindowsButtonsActOnOneShortClickDuringARun) {
     vm.timeline.width = 1920;
     vm.timeline.height = 1080;
     vm.timeline.length = 100000;
-    vm.exportPath = media.file("run.mp4").string();
+    vm.exportDialog.exportPath = media.file("run.mp4").string();
     vm.showExportDialog = true;
     constexpr const char* kDialog = "Export video";
     ASSERT_TRUE(stepUntil([&] { return driver.find(kDialog, "Export##start") != nullptr; })) << driver.listItems();
@@ -351,8 +352,9 @@ TEST_F(VideoEditorLoopUi, TheExportWindowsButtonsActOnOneShortClickDuringARun) {
     };
     const auto doneFor = [&](const ExportClick& c) -> std::function<bool()> {
         const std::string what = c.what;
-        if (what == "starts") return [&] { return vm.exporting && vm.exportFramesWritten > 5; };
-        if (what == "cancels") return [&] { return !vm.exporting && vm.exportResult == "Export cancelled"; };
+        if (what == "starts") return [&] { return vm.exportRun.exporting && vm.exportRun.exportFramesWritten > 5; };
+        if (what == "cancels")
+            return [&] { return !vm.exportRun.exporting && vm.exportRun.exportResult == "Export cancelled"; };
         if (what == "shows the form") return [&] { return driver.find(kDialog, "Export##start") != nullptr; };
         return [&] { return !popupShown(); };  // closes
     };
@@ -371,7 +373,7 @@ TEST_F(VideoEditorLoopUi, TheExportWindowsButtonsActOnOneShortClickDuringARun) {
         ASSERT_NE(item, nullptr) << driver.listItems();
         const ImVec2 at = centreOf(*item);
         movePointer(app, at);  // pressed at once, as a quick hand does
-        const bool wasExporting = vm.exporting;
+        const bool wasExporting = vm.exportRun.exporting;
         x.sendButton(true, int(at.x), int(at.y));
         const auto release = std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
         if (c.held == Held::kLoopRuns)
@@ -380,7 +382,7 @@ TEST_F(VideoEditorLoopUi, TheExportWindowsButtonsActOnOneShortClickDuringARun) {
             std::this_thread::sleep_until(release);
         x.sendButton(false, int(at.x), int(at.y));
         if (c.held == Held::kLoopRuns) {
-            EXPECT_EQ(vm.exporting, wasExporting) << "it acted before the release";
+            EXPECT_EQ(vm.exportRun.exporting, wasExporting) << "it acted before the release";
         }
         EXPECT_TRUE(stepUntil(doneFor(c))) << "the click did not act: it " << c.what << " on one click";
         if (HasFailure()) return;

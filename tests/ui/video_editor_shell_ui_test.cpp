@@ -131,7 +131,7 @@ TEST_F(VideoEditorShell, UndoKeysFollowThePointer) {
     // Over the timeline: the timeline's history, the grade stays.
     driver.moveTo(overTimeline());
     driver.step();
-    ASSERT_TRUE(vm.timelineHovered);
+    ASSERT_TRUE(vm.timelineWindow.timelineHovered);
     driver.pressKey(ImGuiKey_Z, ImGuiMod_Ctrl);
     EXPECT_EQ(vm.timeline.in, -1);
     EXPECT_EQ(app.grade.temp, 1.5f);
@@ -145,7 +145,7 @@ TEST_F(VideoEditorShell, UndoKeysFollowThePointer) {
     // Elsewhere: the grade.
     driver.moveTo(overPreview());
     driver.step();
-    ASSERT_FALSE(vm.timelineHovered);
+    ASSERT_FALSE(vm.timelineWindow.timelineHovered);
     driver.pressKey(ImGuiKey_Z, ImGuiMod_Ctrl);
     EXPECT_EQ(app.grade.temp, 0.0f);
     EXPECT_EQ(vm.timeline.in, 42);
@@ -159,11 +159,11 @@ TEST_F(VideoEditorShell, OnThePhotoSideTheKeysAlwaysStepTheGrade) {
     makeBothEdits();
     driver.moveTo(overTimeline());
     driver.step();
-    ASSERT_TRUE(vm.timelineHovered);
+    ASSERT_TRUE(vm.timelineWindow.timelineHovered);
     // Leaving the editor without moving the pointer away from where the timeline was.
     vm.setActive(false);
     driver.step(2);
-    ASSERT_TRUE(vm.timelineHovered);  // left set by the last timeline frame
+    ASSERT_TRUE(vm.timelineWindow.timelineHovered);  // left set by the last timeline frame
     driver.pressKey(ImGuiKey_Z, ImGuiMod_Ctrl);
     EXPECT_EQ(app.grade.temp, 0.0f);
     EXPECT_EQ(vm.timeline.in, 42);
@@ -213,7 +213,7 @@ TEST_F(VideoEditorShell, TheEditMenuShowsBothHistoriesInTheEditor) {
 
 TEST_F(VideoEditorShell, TheCaptionStyleWindowIsDrawnOnceAFrame) {
     enterEditor();
-    vm.captionStyleOpen = true;
+    vm.captionWindows.captionStyleOpen = true;
     driver.step(3);
     // Each item of the window is reported once; a second draw in the same
     // frame would add every item again.

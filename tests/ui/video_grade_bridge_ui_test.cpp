@@ -102,7 +102,7 @@ protected:
         const float timelineBottom = app.workTop + app.previewHeight + app.timelineHeight;
         driver.moveTo(ImVec2(app.workLeft + app.workWidth - 200, timelineBottom - 20));
         driver.step();
-        ASSERT_TRUE(app.videoMode.timelineHovered);
+        ASSERT_TRUE(app.videoMode.timelineWindow.timelineHovered);
         driver.pressKey(ImGuiKey_Z, ImGuiMod_Ctrl);
     }
 

@@ -25,9 +25,9 @@ protected:
     // A long black timeline exported for a few frames.
     void startLongExport(const std::string& name) {
         app.videoMode.timeline.length = 5000;
-        app.videoMode.exportPath = (folder.path() / name).string();
+        app.videoMode.exportDialog.exportPath = (folder.path() / name).string();
         app.videoMode.beginExport();
-        ASSERT_TRUE(app.videoMode.exporting) << app.videoMode.exportResult;
+        ASSERT_TRUE(app.videoMode.exportRun.exporting) << app.videoMode.exportRun.exportResult;
         driver.step(2);
     }
 
@@ -51,26 +51,26 @@ TEST_F(VideoPlaybackUi, ThePreviewRendersIntoTheGradedTargetOnceAndAgainAfterACh
 
 TEST_F(VideoPlaybackUi, TheMainLoopRunsTheExportToItsEnd) {
     app.videoMode.timeline.length = 12;
-    app.videoMode.exportPath = (folder.path() / "loop").string();
+    app.videoMode.exportDialog.exportPath = (folder.path() / "loop").string();
     app.videoMode.beginExport();
-    ASSERT_TRUE(app.videoMode.exporting) << app.videoMode.exportResult;
-    for (int i = 0; i < 2000 && app.videoMode.exporting; ++i) driver.step();
-    EXPECT_TRUE(app.videoMode.exportDone);
-    EXPECT_FALSE(app.videoMode.exportFailed) << app.videoMode.exportResult;
-    EXPECT_EQ(app.videoMode.exportFramesWritten, 12);
+    ASSERT_TRUE(app.videoMode.exportRun.exporting) << app.videoMode.exportRun.exportResult;
+    for (int i = 0; i < 2000 && app.videoMode.exportRun.exporting; ++i) driver.step();
+    EXPECT_TRUE(app.videoMode.exportRun.exportDone);
+    EXPECT_FALSE(app.videoMode.exportRun.exportFailed) << app.videoMode.exportRun.exportResult;
+    EXPECT_EQ(app.videoMode.exportRun.exportFramesWritten, 12);
     EXPECT_TRUE(std::filesystem::exists(folder.path() / "loop.mp4"));
 }
 
 TEST_F(VideoPlaybackUi, ANewProjectAndShutdownCancelARunningExport) {
     startLongExport("long.mp4");
     app.newProject();
-    EXPECT_FALSE(app.videoMode.exporting);
-    EXPECT_EQ(app.videoMode.exportResult, "Export cancelled");
+    EXPECT_FALSE(app.videoMode.exportRun.exporting);
+    EXPECT_EQ(app.videoMode.exportRun.exportResult, "Export cancelled");
 
     startLongExport("long2.mp4");
     app.shutdown();
-    EXPECT_FALSE(app.videoMode.exporting);
-    EXPECT_EQ(app.videoMode.exportResult, "Export cancelled");
+    EXPECT_FALSE(app.videoMode.exportRun.exporting);
+    EXPECT_EQ(app.videoMode.exportRun.exportResult, "Export cancelled");
 }
 
 }  // namespace

@@ -79,7 +79,7 @@ TEST_F(CanvasOverlayLook, AnEditedMaskDimsTheBoxAndLabelsGradientPoints) {
     gradient.gx1.v = 50;
     c.masks.push_back(gradient);
     add(c);
-    vm.selectedMask = 0;
+    vm.canvasEdit.selectedMask = 0;
     ImDrawList* dl = overlay();
     EXPECT_EQ(countLines(*dl, at(150, 120), at(250, 120), IM_COL32(80, 170, 255, 110)), 1) << "dimmed box";
     EXPECT_EQ(countLines(*dl, at(200, 120), ImVec2(at(200, 120).x, at(200, 120).y - 26), kBox), 0)
@@ -88,9 +88,9 @@ TEST_F(CanvasOverlayLook, AnEditedMaskDimsTheBoxAndLabelsGradientPoints) {
     EXPECT_TRUE(hasText(*dl, ImVec2(at(150, 150).x + 8, at(150, 150).y - 6), yellow, "start"));
     EXPECT_TRUE(hasText(*dl, ImVec2(at(250, 150).x + 8, at(250, 150).y - 6), yellow, "end"));
 
-    vm.selectedMask = 3;
+    vm.canvasEdit.selectedMask = 3;
     overlay();
-    EXPECT_EQ(vm.selectedMask, -1) << "an index beyond the masks is dropped";
+    EXPECT_EQ(vm.canvasEdit.selectedMask, -1) << "an index beyond the masks is dropped";
 }
 
 TEST_F(CanvasOverlayLook, TheMediaFrameAndNothingForTwoClips) {
@@ -108,11 +108,11 @@ TEST_F(CanvasOverlayLook, TheMediaFrameAndNothingForTwoClips) {
     EXPECT_EQ(countColour(*dl, IM_COL32(80, 170, 255, 160)) + countColour(*dl, kBox), 0);
 
     vm.selection = {a};
-    vm.exporting = true;
-    vm.canvasDrag = kDragMoveMedia;
+    vm.exportRun.exporting = true;
+    vm.canvasEdit.canvasDrag = kDragMoveMedia;
     dl = overlay(&used);
     EXPECT_FALSE(used);
-    EXPECT_EQ(vm.canvasDrag, kDragNone) << "no drag outlives an export start";
+    EXPECT_EQ(vm.canvasEdit.canvasDrag, kDragNone) << "no drag outlives an export start";
     EXPECT_EQ(dl->VtxBuffer.Size, 0);
 }
 

@@ -99,31 +99,32 @@ TEST(CaptionStylesFile, WrittenFormReadsBackAndAFailedWriteKeepsTheOldFile) {
     vm.saveSavedLooks();
     EXPECT_EQ(readText(captionStylesPath()), "[]");
 
-    vm.savedLooks = {captionLooks()[4], captionLooks()[7]};
-    vm.savedLooks[0].name = "Mine";
-    vm.savedLooks[0].textStyle.font = "/fonts/x.ttf";
+    vm.captionWindows.savedLooks = {captionLooks()[4], captionLooks()[7]};
+    vm.captionWindows.savedLooks[0].name = "Mine";
+    vm.captionWindows.savedLooks[0].textStyle.font = "/fonts/x.ttf";
     vm.saveSavedLooks();
     const std::string text = readText(captionStylesPath());
     ASSERT_FALSE(text.empty());
     EXPECT_EQ(text.substr(0, 3), "[\n ");
     EXPECT_NE(text.back(), '\n');
-    EXPECT_EQ(text, captionLooksText(vm.savedLooks));
+    EXPECT_EQ(text, captionLooksText(vm.captionWindows.savedLooks));
 
     VideoMode again;
     again.loadSavedLooks();
-    ASSERT_EQ(again.savedLooks.size(), 2u);
-    EXPECT_EQ(captionStyleToJson(again.savedLooks[0]), captionStyleToJson(vm.savedLooks[0]));
-    EXPECT_EQ(again.savedLooks[1].name, "Pop word");
+    ASSERT_EQ(again.captionWindows.savedLooks.size(), 2u);
+    EXPECT_EQ(captionStyleToJson(again.captionWindows.savedLooks[0]),
+              captionStyleToJson(vm.captionWindows.savedLooks[0]));
+    EXPECT_EQ(again.captionWindows.savedLooks[1].name, "Pop word");
     // Read once per run: a changed file is not read again.
     test_support::writeTextFile(captionStylesPath(), "[]");
     again.loadSavedLooks();
-    EXPECT_EQ(again.savedLooks.size(), 2u);
+    EXPECT_EQ(again.captionWindows.savedLooks.size(), 2u);
 
     // A folder in the file's place cannot be replaced: the old content stays
     // and the looks in memory stay.
     std::filesystem::remove(captionStylesPath());
     std::filesystem::create_directories(std::filesystem::path(captionStylesPath()) / "blocker");
-    vm.savedLooks.clear();
+    vm.captionWindows.savedLooks.clear();
     vm.saveSavedLooks();
     EXPECT_TRUE(std::filesystem::is_directory(captionStylesPath()));
     std::filesystem::remove_all(captionStylesPath());
@@ -185,13 +186,13 @@ TEST(DeleteLayer, RemovesTheLayerItsClipsFromTheSelectionAndIsOneUndoStep) {
     vm.selectedTrackId = layerId;
     const size_t undoBefore = vm.history.undoStates.size();
     // A link drag of another layer goes on; one of this layer ends.
-    vm.linkDragTrack = layerId + 1000;
+    vm.timelineWindow.linkDragTrack = layerId + 1000;
     vm.deleteLayer(layerId);
-    EXPECT_EQ(vm.linkDragTrack, layerId + 1000);
+    EXPECT_EQ(vm.timelineWindow.linkDragTrack, layerId + 1000);
     vm.undo();
-    vm.linkDragTrack = layerId;
+    vm.timelineWindow.linkDragTrack = layerId;
     vm.deleteLayer(layerId);
-    EXPECT_EQ(vm.linkDragTrack, 0);
+    EXPECT_EQ(vm.timelineWindow.linkDragTrack, 0);
     EXPECT_EQ(vm.timeline.tracks.size(), tracks - 1);
     EXPECT_EQ(vm.selection, std::vector<int>{999});
     EXPECT_EQ(vm.selectedTrackId, 0);

@@ -53,16 +53,16 @@ TEST_F(ClipCommands, CopyAndCutCountsStartAndTransitions) {
     vm.selection = {c, a};
     vm.copyClips(false);
     EXPECT_EQ(vm.statusText, "Copied 2 clips");
-    ASSERT_EQ(vm.clipClipboard.size(), 2u);
-    EXPECT_EQ(vm.clipClipboard[0].clip.id, a) << "in timeline order, not selection order";
-    EXPECT_EQ(vm.clipClipboard[0].sourceTrack, vm.timeline.tracks[v1].id);
-    EXPECT_EQ(vm.clipboardStart, 10);
-    EXPECT_TRUE(vm.clipboardTransitions.empty()) << "b was not copied";
+    ASSERT_EQ(vm.timelineWindow.clipClipboard.size(), 2u);
+    EXPECT_EQ(vm.timelineWindow.clipClipboard[0].clip.id, a) << "in timeline order, not selection order";
+    EXPECT_EQ(vm.timelineWindow.clipClipboard[0].sourceTrack, vm.timeline.tracks[v1].id);
+    EXPECT_EQ(vm.timelineWindow.clipboardStart, 10);
+    EXPECT_TRUE(vm.timelineWindow.clipboardTransitions.empty()) << "b was not copied";
     EXPECT_EQ(undoSteps(), 0u);
     vm.selection = {a, b};
     vm.copyClips(true);
     EXPECT_EQ(vm.statusText, "Cut 2 clips");
-    EXPECT_EQ(vm.clipboardTransitions.size(), 1u);
+    EXPECT_EQ(vm.timelineWindow.clipboardTransitions.size(), 1u);
     EXPECT_EQ(vm.timeline.findClip(a), nullptr);
     EXPECT_TRUE(vm.timeline.transitions.empty());
     EXPECT_TRUE(vm.selection.empty());
@@ -145,8 +145,8 @@ TEST_F(ClipCommands, DuplicateKeepsTheClipboard) {
     ASSERT_EQ(vm.selection.size(), 1u);
     EXPECT_EQ(vm.timeline.findClip(vm.selection[0])->start, 40);
     EXPECT_EQ(trackOf(vm.selection[0]), v1);
-    ASSERT_EQ(vm.clipClipboard.size(), 1u);
-    EXPECT_EQ(vm.clipClipboard[0].clip.id, a);
+    ASSERT_EQ(vm.timelineWindow.clipClipboard.size(), 1u);
+    EXPECT_EQ(vm.timelineWindow.clipClipboard[0].clip.id, a);
     EXPECT_EQ(undoSteps(), 1u);
     vm.selection.clear();
     vm.duplicateClips();
@@ -222,10 +222,10 @@ TEST_F(ClipCommands, ANewProjectEmptiesTheClipboard) {
     vm.timeline.addTransition(a, b, kTransitionDissolve, 6);
     vm.selection = {a, b};
     vm.copyClips(false);
-    ASSERT_FALSE(vm.clipClipboard.empty());
+    ASSERT_FALSE(vm.timelineWindow.clipClipboard.empty());
     vm.newProject();
-    EXPECT_TRUE(vm.clipClipboard.empty());
-    EXPECT_TRUE(vm.clipboardTransitions.empty());
+    EXPECT_TRUE(vm.timelineWindow.clipClipboard.empty());
+    EXPECT_TRUE(vm.timelineWindow.clipboardTransitions.empty());
 }
 
 }  // namespace
@@ -309,7 +309,7 @@ TEST(CompositionPaste, LayersShowingTheOpenCompositionAreLeftOut) {
     EXPECT_EQ(vm.statusText, "Pasted 1 clip at " + formatTimecode(100, vm.timeline.fps()) +
                                  " (2 composition layers left out: a composition cannot contain itself)");
     vm.selection = {};
-    vm.clipClipboard.erase(vm.clipClipboard.begin() + 1);
+    vm.timelineWindow.clipClipboard.erase(vm.timelineWindow.clipClipboard.begin() + 1);
     vm.pasteClips(200, -1);
     EXPECT_EQ(vm.statusText, "A composition cannot contain itself");
     EXPECT_TRUE(vm.selection.empty());

@@ -87,7 +87,7 @@ TEST_F(ClipDrag, SelectionByPlainShiftAndCtrlPresses) {
     LaneInput shift = at(120, v1, true);
     shift.shift = true;
     press(shift);
-    EXPECT_EQ(vm.dragMode, 0) << "Shift only changes the selection";
+    EXPECT_EQ(vm.timelineWindow.dragMode, 0) << "Shift only changes the selection";
     EXPECT_EQ(vm.selection, (std::vector<int>{a, b}));
     LaneInput ctrl = at(20, v2, true);
     ctrl.ctrl = true;
@@ -100,10 +100,10 @@ TEST_F(ClipDrag, SelectionByPlainShiftAndCtrlPresses) {
     EXPECT_EQ(vm.selection, (std::vector<int>{a, b, c}));
     // Ctrl on a selected clip released without travelling takes it out.
     press(ctrl);
-    EXPECT_EQ(vm.ctrlClickClip, c);
+    EXPECT_EQ(vm.timelineWindow.ctrlClickClip, c);
     release(ctrl);
     EXPECT_EQ(vm.selection, (std::vector<int>{a, b}));
-    EXPECT_EQ(vm.dragMode, 0);
+    EXPECT_EQ(vm.timelineWindow.dragMode, 0);
     // Shift on a selected clip takes it out.
     shift = at(120, v1, true);
     shift.shift = true;
@@ -123,7 +123,7 @@ TEST_F(ClipDrag, LockedTracksTransitionsAndEmptySpace) {
     vm.selection = {a};
     press(at(20, v2, true));
     EXPECT_EQ(vm.selection, (std::vector<int>{a})) << "a locked layer's clip is neither selected nor dragged";
-    EXPECT_EQ(vm.dragMode, 0);
+    EXPECT_EQ(vm.timelineWindow.dragMode, 0);
     (void)locked;
 
     const int t = vm.timeline.addTransition(a, b, kTransitionDissolve, 10);
@@ -136,7 +136,7 @@ TEST_F(ClipDrag, LockedTracksTransitionsAndEmptySpace) {
     EXPECT_TRUE(vm.selection.empty());
     EXPECT_EQ(vm.selectedTrackId, 0);
     EXPECT_EQ(vm.inspectorTabRequest, 5);
-    EXPECT_EQ(vm.dragMode, 0);
+    EXPECT_EQ(vm.timelineWindow.dragMode, 0);
 
     // Empty space: the selection goes (not with Ctrl or Shift) and a scrub starts.
     vm.selection = {a};
@@ -145,7 +145,7 @@ TEST_F(ClipDrag, LockedTracksTransitionsAndEmptySpace) {
     vm.lanePress(g, ctrl);
     EXPECT_EQ(vm.selection, (std::vector<int>{a}));
     EXPECT_EQ(vm.selectedTransition, 0);
-    EXPECT_EQ(vm.dragMode, 1);
+    EXPECT_EQ(vm.timelineWindow.dragMode, 1);
     EXPECT_EQ(vm.playhead, vm.timeline.duration()) << "the seek stops at the end";
     vm.updateClipDrag(g, at(40, v1, false, true));
     EXPECT_EQ(vm.playhead, 40);
@@ -153,7 +153,7 @@ TEST_F(ClipDrag, LockedTracksTransitionsAndEmptySpace) {
     vm.updateClipDrag(g, at(52, v1, false, true));
     EXPECT_EQ(vm.playhead, 50) << "with the magnet the scrub snaps to clip edges";
     vm.updateClipDrag(g, at(52, v1, false, false));
-    EXPECT_EQ(vm.dragMode, 0);
+    EXPECT_EQ(vm.timelineWindow.dragMode, 0);
     press(at(30, v2 + 5, true));
     EXPECT_TRUE(vm.selection.empty());
     EXPECT_EQ(undoSteps(), 0u);
@@ -169,7 +169,7 @@ TEST_F(ClipDrag, ModeByWhereThePressLands) {
     } cases[] = {{0.5, v1, 3}, {49.6, v1, 4}, {25, v1, 2}, {100.2, v2, 2}, {103.8, v2, 2}};
     for (const Case& c : cases) {
         press(at(c.frame, c.track, true));
-        EXPECT_EQ(vm.dragMode, c.mode) << "frame " << c.frame;
+        EXPECT_EQ(vm.timelineWindow.dragMode, c.mode) << "frame " << c.frame;
         release(at(c.frame, c.track, false));
     }
     (void)wide;
@@ -181,27 +181,27 @@ TEST_F(ClipDrag, MoveSnapsEitherEndAndLeavesOneUndoStep) {
     add(v2, 200, 50);  // edges 200 and 250
     vm.magnet = true;  // reach 10 px = 2.5 -> 3 frames at 4 px per frame
     press(at(10, v1, true));
-    ASSERT_EQ(vm.dragMode, 2);
+    ASSERT_EQ(vm.timelineWindow.dragMode, 2);
     EXPECT_EQ(undoSteps(), 0u);
     moveTo(at(10 + 199, v1, false));  // start would be 199: snaps to 200
     EXPECT_EQ(clip(m).start, 200);
-    EXPECT_EQ(vm.snapMark, 200);
+    EXPECT_EQ(vm.timelineWindow.snapMark, 200);
     EXPECT_EQ(undoSteps(), 1u);
     moveTo(at(10 + 162, v1, false));  // end 202: snaps to 200
     EXPECT_EQ(clip(m).start, 160);
-    EXPECT_EQ(vm.snapMark, 200);
+    EXPECT_EQ(vm.timelineWindow.snapMark, 200);
     // Both ends near: start 208 (end 248): the end's snap (2) is strictly closer.
     moveTo(at(10 + 208, v1, false));
     EXPECT_EQ(clip(m).start, 210);
-    EXPECT_EQ(vm.snapMark, 250);
+    EXPECT_EQ(vm.timelineWindow.snapMark, 250);
     // Equally close (start 202 from 200, end 252... not in reach): start wins.
     moveTo(at(10 + 211, v1, false));  // start 211 (-> none), end 251 -> 250
     EXPECT_EQ(clip(m).start, 210);
     moveTo(at(10 + 120, v1, false));
     EXPECT_EQ(clip(m).start, 120);
-    EXPECT_EQ(vm.snapMark, -1);
+    EXPECT_EQ(vm.timelineWindow.snapMark, -1);
     release(at(10 + 120, v1, false));
-    EXPECT_EQ(vm.dragMode, 0);
+    EXPECT_EQ(vm.timelineWindow.dragMode, 0);
     EXPECT_EQ(undoSteps(), 1u) << "a drag is one undo step";
     ASSERT_TRUE(vm.undo());
     EXPECT_EQ(clip(m).start, 0) << "the step holds the timeline as it was at the press";
@@ -219,7 +219,7 @@ TEST_F(ClipDrag, MoveSnapsEitherEndAndLeavesOneUndoStep) {
     EXPECT_EQ(clip(m).start, 0);
     moveTo(at(10 + 199, v1, false));
     EXPECT_EQ(clip(m).start, 199);
-    EXPECT_EQ(vm.snapMark, -1);
+    EXPECT_EQ(vm.timelineWindow.snapMark, -1);
     release(at(10 + 199, v1, false));
 }
 
@@ -283,18 +283,18 @@ TEST_F(ClipDrag, CtrlTurnsAMoveIntoAReorderFromThePressLayout) {
     LaneInput ctrl = at(210, v1, false);
     ctrl.ctrl = true;
     moveTo(ctrl);
-    EXPECT_EQ(vm.dragMode, 7);
-    EXPECT_TRUE(vm.dragMoved);
+    EXPECT_EQ(vm.timelineWindow.dragMode, 7);
+    EXPECT_TRUE(vm.timelineWindow.dragMoved);
     EXPECT_EQ(clip(b).start, 40) << "the press layout is back";
     EXPECT_EQ(undoSteps(), 0u) << "and its undo entry gone";
     // Over a: the nearer edge of a is its start.
     moveTo(at(5, v1, false));
-    EXPECT_TRUE(vm.reorderPreview.shown);
-    EXPECT_EQ(vm.reorderPreview.target, v1);
-    EXPECT_EQ(vm.reorderPreview.frame, 0);
+    EXPECT_TRUE(vm.timelineWindow.reorderPreview.shown);
+    EXPECT_EQ(vm.timelineWindow.reorderPreview.target, v1);
+    EXPECT_EQ(vm.timelineWindow.reorderPreview.frame, 0);
     EXPECT_EQ(clip(b).start, 40) << "the timeline waits for the release";
     release(at(5, v1, false));
-    EXPECT_EQ(vm.dragMode, 0);
+    EXPECT_EQ(vm.timelineWindow.dragMode, 0);
     EXPECT_EQ(vm.statusText, "Clip moved (reordered)");
     EXPECT_EQ(clip(b).start, 0);
     EXPECT_EQ(clip(a).start, 40);
@@ -311,16 +311,16 @@ TEST_F(ClipDrag, ReorderThresholdAndRefusals) {
     LaneInput ctrl = at(10, v1, true);
     ctrl.ctrl = true;
     press(ctrl);
-    EXPECT_EQ(vm.dragMode, 7);
+    EXPECT_EQ(vm.timelineWindow.dragMode, 7);
     ctrl.pressed = false;
     ctrl.travelSq = 16;  // exactly 4 px: not yet a drag
     vm.updateClipDrag(g, ctrl);
-    EXPECT_FALSE(vm.dragMoved);
-    EXPECT_FALSE(vm.reorderPreview.shown);
+    EXPECT_FALSE(vm.timelineWindow.dragMoved);
+    EXPECT_FALSE(vm.timelineWindow.reorderPreview.shown);
     ctrl.travelSq = 17;
     vm.updateClipDrag(g, ctrl);
-    EXPECT_TRUE(vm.dragMoved);
-    EXPECT_TRUE(vm.reorderPreview.shown);
+    EXPECT_TRUE(vm.timelineWindow.dragMoved);
+    EXPECT_TRUE(vm.timelineWindow.reorderPreview.shown);
     EXPECT_EQ(vm.selection, (std::vector<int>{a})) << "a dragged clip stays selected";
     // The target is never a locked layer or one of another kind: the clip's own stays.
     vm.timeline.tracks[static_cast<size_t>(v2)].locked = true;
@@ -328,12 +328,12 @@ TEST_F(ClipDrag, ReorderThresholdAndRefusals) {
     onLocked.ctrl = true;
     onLocked.travelSq = 100;
     vm.updateClipDrag(g, onLocked);
-    EXPECT_EQ(vm.reorderPreview.target, v1);
+    EXPECT_EQ(vm.timelineWindow.reorderPreview.target, v1);
     // The whole lane locked at the release: the model refuses, the undo entry goes.
     vm.timeline.tracks[static_cast<size_t>(v1)].locked = true;
     onLocked.down = false;
     vm.updateClipDrag(g, onLocked);
-    EXPECT_EQ(vm.dragMode, 0);
+    EXPECT_EQ(vm.timelineWindow.dragMode, 0);
     EXPECT_EQ(undoSteps(), 0u);
     EXPECT_FALSE(vm.statusText.empty());
     EXPECT_NE(vm.statusText, "Clip moved (reordered)");
@@ -344,7 +344,7 @@ TEST_F(ClipDrag, TrimsAtBothEndsAndTheModelsRefusals) {
     vm.timeline.findClip(m)->srcIn = 0;
     vm.timeline.findClip(m)->srcDuration = 60;
     press(at(100.2, v1, true));
-    ASSERT_EQ(vm.dragMode, 3);
+    ASSERT_EQ(vm.timelineWindow.dragMode, 3);
     moveTo(at(110.5, v1, false));
     EXPECT_EQ(clip(m).start, 110);
     EXPECT_EQ(clip(m).length, 40);
@@ -356,7 +356,7 @@ TEST_F(ClipDrag, TrimsAtBothEndsAndTheModelsRefusals) {
     EXPECT_EQ(undoSteps(), 1u);
 
     press(at(149.8, v1, true));
-    ASSERT_EQ(vm.dragMode, 4);
+    ASSERT_EQ(vm.timelineWindow.dragMode, 4);
     moveTo(at(129.5, v1, false));
     EXPECT_EQ(clip(m).start + clip(m).length, 130) << "the frame under the mouse stays inside";
     moveTo(at(50, v1, false));
@@ -367,12 +367,12 @@ TEST_F(ClipDrag, TrimsAtBothEndsAndTheModelsRefusals) {
 
 TEST_F(ClipDrag, BladeCutsAndRefusesAnEdge) {
     const int m = add(v1, 0, 100);
-    vm.tool = 1;
+    vm.timelineWindow.tool = 1;
     press(at(40.5, v1, true));
     EXPECT_EQ(vm.timeline.tracks[static_cast<size_t>(v1)].clips.size(), 2u);
     EXPECT_EQ(clip(m).length, 40);
     EXPECT_EQ(undoSteps(), 1u);
-    EXPECT_EQ(vm.dragMode, 0);
+    EXPECT_EQ(vm.timelineWindow.dragMode, 0);
     // A cut at the edge is refused; the entry pushed before it stays.
     vm.magnet = true;
     press(at(41.5, v1, true));  // snaps to 40, the edge of the right part
@@ -409,8 +409,8 @@ TEST_F(ClipDrag, AClipThatDisappearsEndsTheDrag) {
     press(at(10, v1, true));
     vm.timeline.removeClip(m, false);
     moveTo(at(50, v1, false));
-    EXPECT_EQ(vm.dragMode, 0);
-    EXPECT_EQ(vm.snapMark, -1);
+    EXPECT_EQ(vm.timelineWindow.dragMode, 0);
+    EXPECT_EQ(vm.timelineWindow.snapMark, -1);
     EXPECT_EQ(undoSteps(), 0u);
 }
 

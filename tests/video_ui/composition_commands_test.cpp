@@ -405,11 +405,11 @@ TEST(OpenComposition, ClearsTheMaskSelectionAndACanvasDragAndSyncsLayersOnReturn
     vm.timeline.tracks[0].clips = {layerOf(10, 3, 0)};
     vm.compositions[3] = composition(3, "Titles");
     vm.nextCompId = 4;
-    vm.selectedMask = 2;
-    vm.canvasDrag = kDragNone + 1;
+    vm.canvasEdit.selectedMask = 2;
+    vm.canvasEdit.canvasDrag = kDragNone + 1;
     vm.openComposition(3);
-    EXPECT_EQ(vm.selectedMask, -1);
-    EXPECT_EQ(vm.canvasDrag, kDragNone);
+    EXPECT_EQ(vm.canvasEdit.selectedMask, -1);
+    EXPECT_EQ(vm.canvasEdit.canvasDrag, kDragNone);
 
     vm.timeline.length = 500;  // 20 s at 25
     vm.timeline.width = 800;

@@ -29,7 +29,7 @@ protected:
         vm.beginExport();
         int slices = 0;
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-        while (vm.exporting && std::chrono::steady_clock::now() < until) {
+        while (vm.exportRun.exporting && std::chrono::steady_clock::now() < until) {
             vm.exportStep(pipeline);
             ++slices;
         }
@@ -37,10 +37,10 @@ protected:
     }
     // What every end of a run leaves behind.
     void expectRunFreed() {
-        EXPECT_FALSE(vm.exporting);
-        EXPECT_TRUE(vm.exportDone);
-        EXPECT_EQ(vm.exportFbo, 0u);
-        EXPECT_EQ(vm.exportTexture, 0u);
+        EXPECT_FALSE(vm.exportRun.exporting);
+        EXPECT_TRUE(vm.exportRun.exportDone);
+        EXPECT_EQ(vm.exportRun.exportFbo, 0u);
+        EXPECT_EQ(vm.exportRun.exportTexture, 0u);
         for (const auto& entry : vm.decoders) EXPECT_NE(entry.first.back(), 'E') << entry.first;
         EXPECT_EQ(vm.exportCompositor.vao, 0u);
         EXPECT_EQ(vm.exportCompositor.accFbo[0], 0u);
@@ -73,19 +73,19 @@ TEST_F(VideoExportRun, PictureFormatsAtTheTimelineSizeFittedAndFilled) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(formatName(c.format));
-        vm.exportSettings.format = c.format;
-        vm.exportSettings.resMode = c.resMode;
-        vm.exportSettings.width = c.width;
-        vm.exportSettings.height = c.height;
-        vm.exportSettings.fit = c.fit;
-        vm.exportPath = out(std::string("picture") + std::to_string(c.format));
+        vm.exportDialog.exportSettings.format = c.format;
+        vm.exportDialog.exportSettings.resMode = c.resMode;
+        vm.exportDialog.exportSettings.width = c.width;
+        vm.exportDialog.exportSettings.height = c.height;
+        vm.exportDialog.exportSettings.fit = c.fit;
+        vm.exportDialog.exportPath = out(std::string("picture") + std::to_string(c.format));
         runToEnd();
-        ASSERT_FALSE(vm.exportFailed) << vm.exportResult;
-        const std::string written = vm.exportPath + "." + formatExtension(c.format);
-        EXPECT_EQ(vm.exportSettings.path, written);
-        EXPECT_TRUE(startsWith(vm.exportResult, "Done: 10 frames in ")) << vm.exportResult;
-        EXPECT_NE(vm.exportResult.find(" fps)\n" + written), std::string::npos) << vm.exportResult;
-        EXPECT_EQ(vm.exportFramesWritten, 10);
+        ASSERT_FALSE(vm.exportRun.exportFailed) << vm.exportRun.exportResult;
+        const std::string written = vm.exportDialog.exportPath + "." + formatExtension(c.format);
+        EXPECT_EQ(vm.exportDialog.exportSettings.path, written);
+        EXPECT_TRUE(startsWith(vm.exportRun.exportResult, "Done: 10 frames in ")) << vm.exportRun.exportResult;
+        EXPECT_NE(vm.exportRun.exportResult.find(" fps)\n" + written), std::string::npos) << vm.exportRun.exportResult;
+        EXPECT_EQ(vm.exportRun.exportFramesWritten, 10);
         expectRunFreed();
         const MediaInfo info = probeMedia(written);
         ASSERT_TRUE(info.ok) << info.error;
@@ -99,11 +99,11 @@ TEST_F(VideoExportRun, PictureFormatsAtTheTimelineSizeFittedAndFilled) {
 TEST_F(VideoExportRun, TheFramesArriveInOrderFromTheExportDecoders) {
     const std::string clipPath = makeClip("numbers.mp4", 12);
     ASSERT_GT(vm.timeline.addClip(track("V1"), numberedClip(clipPath, 12), 0), 0);
-    vm.exportSettings.format = 18;  // FFV1: close to lossless after the colour conversion
-    vm.exportPath = out("order.mkv");
+    vm.exportDialog.exportSettings.format = 18;  // FFV1: close to lossless after the colour conversion
+    vm.exportDialog.exportPath = out("order.mkv");
     runToEnd();
-    ASSERT_FALSE(vm.exportFailed) << vm.exportResult;
-    const MediaInfo info = probeMedia(vm.exportSettings.path);
+    ASSERT_FALSE(vm.exportRun.exportFailed) << vm.exportRun.exportResult;
+    const MediaInfo info = probeMedia(vm.exportDialog.exportSettings.path);
     ASSERT_TRUE(info.ok);
     FrameDecoder decoder(info, 64, 48, 64 << 20, false);
     for (int64_t n = 0; n < 12; ++n) {
@@ -135,28 +135,28 @@ TEST_F(VideoExportRun, EveryFrameArrivesOnceInOrderAcrossSliceEnds) {
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         return target;
     };
-    vm.exportSettings.format = 18;  // FFV1
-    vm.exportPath = out("sliced.mkv");
+    vm.exportDialog.exportSettings.format = 18;  // FFV1
+    vm.exportDialog.exportPath = out("sliced.mkv");
     vm.beginExport();
-    ASSERT_TRUE(vm.exporting) << vm.exportResult;
+    ASSERT_TRUE(vm.exportRun.exporting) << vm.exportRun.exportResult;
     int slices = 0;
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-    while (vm.exporting && std::chrono::steady_clock::now() < until) {
-        const int64_t before = vm.exportFramesWritten;
+    while (vm.exportRun.exporting && std::chrono::steady_clock::now() < until) {
+        const int64_t before = vm.exportRun.exportFramesWritten;
         vm.exportStep(pipeline);
         ++slices;
-        if (vm.exporting) {
-            EXPECT_GT(vm.exportFramesWritten, before) << "every slice writes at least one frame";
-            EXPECT_EQ(graded.size(), static_cast<size_t>(vm.exportFramesWritten))
+        if (vm.exportRun.exporting) {
+            EXPECT_GT(vm.exportRun.exportFramesWritten, before) << "every slice writes at least one frame";
+            EXPECT_EQ(graded.size(), static_cast<size_t>(vm.exportRun.exportFramesWritten))
                 << "a slice ends with every frame it rendered written";
         }
     }
-    ASSERT_FALSE(vm.exportFailed) << vm.exportResult;
+    ASSERT_FALSE(vm.exportRun.exportFailed) << vm.exportRun.exportResult;
     EXPECT_GT(slices, 2);
-    EXPECT_EQ(vm.exportFramesWritten, kFrames);
+    EXPECT_EQ(vm.exportRun.exportFramesWritten, kFrames);
     ASSERT_EQ(graded.size(), static_cast<size_t>(kFrames));
     for (int64_t n = 0; n < kFrames; ++n) EXPECT_EQ(graded[static_cast<size_t>(n)], n);
-    const MediaInfo info = probeMedia(vm.exportSettings.path);
+    const MediaInfo info = probeMedia(vm.exportDialog.exportSettings.path);
     ASSERT_TRUE(info.ok) << info.error;
     EXPECT_NEAR(info.duration, kFrames / 25.0, 0.03);
     FrameDecoder decoder(info, 64, 48, 64 << 20, false);
@@ -176,20 +176,20 @@ TEST_F(VideoExportRun, SoundOnlyProgressApproachesTheEndUntilFfmpegExits) {
     clip.srcDuration = 1.0;
     clip.length = 25;
     ASSERT_GT(vm.timeline.addClip(track("A1"), clip, 0), 0);
-    vm.exportSettings.format = 23;  // WAV
-    vm.exportPath = out("sound.wav");
+    vm.exportDialog.exportSettings.format = 23;  // WAV
+    vm.exportDialog.exportPath = out("sound.wav");
     vm.beginExport();
-    ASSERT_TRUE(vm.exporting) << vm.exportResult;
-    EXPECT_TRUE(vm.exportAudioOnly);
-    EXPECT_EQ(vm.exportFbo, 0u);
+    ASSERT_TRUE(vm.exportRun.exporting) << vm.exportRun.exportResult;
+    EXPECT_TRUE(vm.exportRun.exportAudioOnly);
+    EXPECT_EQ(vm.exportRun.exportFbo, 0u);
     std::vector<int64_t> progress;
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (vm.exporting && std::chrono::steady_clock::now() < until) {
+    while (vm.exportRun.exporting && std::chrono::steady_clock::now() < until) {
         vm.exportStep(pipeline);
-        if (vm.exporting) progress.push_back(vm.exportFrame);
+        if (vm.exportRun.exporting) progress.push_back(vm.exportRun.exportFrame);
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
-    ASSERT_FALSE(vm.exportFailed) << vm.exportResult;
+    ASSERT_FALSE(vm.exportRun.exportFailed) << vm.exportRun.exportResult;
     ASSERT_FALSE(progress.empty()) << "ffmpeg takes longer to start than one slice";
     for (size_t i = 0; i < progress.size(); ++i) {
         EXPECT_LE(progress[i], 24);
@@ -197,10 +197,10 @@ TEST_F(VideoExportRun, SoundOnlyProgressApproachesTheEndUntilFfmpegExits) {
             EXPECT_GE(progress[i], progress[i - 1]);
         }
     }
-    EXPECT_EQ(vm.exportFrame, 25);
-    EXPECT_TRUE(startsWith(vm.exportResult, "Done: audio, 1.0 s of sound in ")) << vm.exportResult;
+    EXPECT_EQ(vm.exportRun.exportFrame, 25);
+    EXPECT_TRUE(startsWith(vm.exportRun.exportResult, "Done: audio, 1.0 s of sound in ")) << vm.exportRun.exportResult;
     expectRunFreed();
-    const MediaInfo info = probeMedia(vm.exportSettings.path);
+    const MediaInfo info = probeMedia(vm.exportDialog.exportSettings.path);
     ASSERT_TRUE(info.ok);
     EXPECT_FALSE(info.hasVideo);
     EXPECT_NEAR(info.duration, 1.0, 0.05);
@@ -219,10 +219,10 @@ TEST_F(VideoExportRun, TheFormatsExtensionIsForcedOntoThePath) {
         {out("movie.final.mkv"), out("movie.final.mp4")},
     };
     for (const Case& c : cases) {
-        vm.exportPath = c.typed;
+        vm.exportDialog.exportPath = c.typed;
         runToEnd();
-        ASSERT_FALSE(vm.exportFailed) << vm.exportResult;
-        EXPECT_EQ(vm.exportSettings.path, c.written);
+        ASSERT_FALSE(vm.exportRun.exportFailed) << vm.exportRun.exportResult;
+        EXPECT_EQ(vm.exportDialog.exportSettings.path, c.written);
         EXPECT_TRUE(fs::exists(c.written)) << c.written;
     }
 }
@@ -238,12 +238,12 @@ TEST_F(VideoExportRun, TheRangeFromInOutAndItsFallbackToTheWholeTimeline) {
     for (const Case& c : cases) {
         vm.timeline.in = c.in;
         vm.timeline.out = c.out;
-        vm.exportRange = c.range;
-        vm.exportPath = out("range.mp4");
+        vm.exportDialog.exportRange = c.range;
+        vm.exportDialog.exportPath = out("range.mp4");
         runToEnd();
-        ASSERT_FALSE(vm.exportFailed) << vm.exportResult;
-        EXPECT_EQ(vm.exportFramesWritten, c.frames) << c.in << ".." << c.out;
-        const MediaInfo info = probeMedia(vm.exportSettings.path);
+        ASSERT_FALSE(vm.exportRun.exportFailed) << vm.exportRun.exportResult;
+        EXPECT_EQ(vm.exportRun.exportFramesWritten, c.frames) << c.in << ".." << c.out;
+        const MediaInfo info = probeMedia(vm.exportDialog.exportSettings.path);
         EXPECT_NEAR(info.duration, c.frames / 25.0, 0.03);
     }
 }
@@ -254,30 +254,30 @@ TEST_F(VideoExportRun, MetadataCopiedWithoutTheExcludedKeysAndTheFormWinning) {
                            "title=Source title", "-metadata", "artist=Source artist", "-metadata",
                            "creation_time=2020-01-01T00:00:00Z", "-metadata", "comment=From the source", source});
     ASSERT_GT(vm.timeline.addClip(track("V1"), numberedClip(source, 5), 0), 0);
-    vm.copySourceMetadata = true;
-    vm.exportMetadata[0] = "My title";     // "title"
-    vm.exportMetadata[4] = "2024-05-01";   // "date", also "creation_time"
-    vm.exportCustomMeta = {{"location", "Here"}, {"", "no key"}, {"empty", ""}};
-    vm.exportPath = out("tagged-out.mp4");
+    vm.exportDialog.copySourceMetadata = true;
+    vm.exportDialog.exportMetadata[0] = "My title";    // "title"
+    vm.exportDialog.exportMetadata[4] = "2024-05-01";  // "date", also "creation_time"
+    vm.exportDialog.exportCustomMeta = {{"location", "Here"}, {"", "no key"}, {"empty", ""}};
+    vm.exportDialog.exportPath = out("tagged-out.mp4");
     vm.beginExport();
-    ASSERT_TRUE(vm.exporting) << vm.exportResult;
+    ASSERT_TRUE(vm.exportRun.exporting) << vm.exportRun.exportResult;
     const std::map<std::string, std::string> expected = {
         {"artist", "Source artist"}, {"comment", "From the source"}, {"creation_time", "2024-05-01"},
         {"date", "2024-05-01"},      {"encoder", "Korvane"},         {"location", "Here"},
         {"title", "My title"}};
-    EXPECT_EQ(vm.exportSettings.metadata, expected);
-    while (vm.exporting) vm.exportStep(pipeline);
-    ASSERT_FALSE(vm.exportFailed) << vm.exportResult;
-    const MediaInfo info = probeMedia(vm.exportSettings.path);
+    EXPECT_EQ(vm.exportDialog.exportSettings.metadata, expected);
+    while (vm.exportRun.exporting) vm.exportStep(pipeline);
+    ASSERT_FALSE(vm.exportRun.exportFailed) << vm.exportRun.exportResult;
+    const MediaInfo info = probeMedia(vm.exportDialog.exportSettings.path);
     EXPECT_EQ(info.formatTags.at("title"), "My title");
     EXPECT_EQ(info.formatTags.at("artist"), "Source artist");
 
     // Without copying, only the form's fields and the encoder.
-    vm.copySourceMetadata = false;
-    vm.exportMetadata = {};
-    vm.exportCustomMeta.clear();
+    vm.exportDialog.copySourceMetadata = false;
+    vm.exportDialog.exportMetadata = {};
+    vm.exportDialog.exportCustomMeta.clear();
     vm.beginExport();
-    EXPECT_EQ(vm.exportSettings.metadata, (std::map<std::string, std::string>{{"encoder", "Korvane"}}));
+    EXPECT_EQ(vm.exportDialog.exportSettings.metadata, (std::map<std::string, std::string>{{"encoder", "Korvane"}}));
     vm.finishExport(true);
 }
 
@@ -300,13 +300,14 @@ TEST_F(VideoExportRun, SubRipBesideTheOutputWithCuesCutToTheRange) {
     vm.timeline.tracks[hidden].visible = false;
     vm.timeline.in = 10;
     vm.timeline.out = 40;
-    vm.exportRange = 1;
-    vm.writeSrtBeside = true;
-    vm.exportPath = out("captioned.mp4");
+    vm.exportDialog.exportRange = 1;
+    vm.exportDialog.writeSrtBeside = true;
+    vm.exportDialog.exportPath = out("captioned.mp4");
     runToEnd();
-    ASSERT_FALSE(vm.exportFailed) << vm.exportResult;
+    ASSERT_FALSE(vm.exportRun.exportFailed) << vm.exportRun.exportResult;
     const std::string srt = out("captioned.srt");
-    EXPECT_NE(vm.exportResult.find(out("captioned.mp4") + "\n" + srt), std::string::npos) << vm.exportResult;
+    EXPECT_NE(vm.exportRun.exportResult.find(out("captioned.mp4") + "\n" + srt), std::string::npos)
+        << vm.exportRun.exportResult;
     std::vector<SubtitleCue> cues;
     ASSERT_TRUE(readSubtitleFile(srt, cues));
     ASSERT_EQ(cues.size(), 2u);
@@ -320,74 +321,74 @@ TEST_F(VideoExportRun, SubRipBesideTheOutputWithCuesCutToTheRange) {
     // No caption in the range: no file and nothing added to the result.
     vm.timeline.in = 32;
     vm.timeline.out = 44;
-    vm.exportPath = out("plain.mp4");
+    vm.exportDialog.exportPath = out("plain.mp4");
     runToEnd();
-    ASSERT_FALSE(vm.exportFailed) << vm.exportResult;
+    ASSERT_FALSE(vm.exportRun.exportFailed) << vm.exportRun.exportResult;
     EXPECT_FALSE(fs::exists(out("plain.srt")));
-    EXPECT_EQ(vm.exportResult.find('\n'), vm.exportResult.rfind('\n'));
+    EXPECT_EQ(vm.exportRun.exportResult.find('\n'), vm.exportRun.exportResult.rfind('\n'));
 
     // A subtitle file that cannot be written (a folder holds its name) is
     // named in the result with the reason; the video itself is written.
     vm.timeline.in = 10;
     vm.timeline.out = 40;
-    vm.exportPath = out("blocked.mp4");
+    vm.exportDialog.exportPath = out("blocked.mp4");
     fs::create_directory(out("blocked.srt"));
     runToEnd();
-    ASSERT_FALSE(vm.exportFailed) << vm.exportResult;
+    ASSERT_FALSE(vm.exportRun.exportFailed) << vm.exportRun.exportResult;
     EXPECT_TRUE(fs::is_regular_file(out("blocked.mp4")));
-    EXPECT_NE(vm.exportResult.find("\n(could not write " + out("blocked.srt") + ": "), std::string::npos)
-        << vm.exportResult;
+    EXPECT_NE(vm.exportRun.exportResult.find("\n(could not write " + out("blocked.srt") + ": "), std::string::npos)
+        << vm.exportRun.exportResult;
 }
 
 TEST_F(VideoExportRun, EachFailureText) {
     // No path.
     blankTimeline(5);
     vm.beginExport();
-    EXPECT_EQ(vm.exportResult, "Choose an output file first");
-    EXPECT_TRUE(vm.exportFailed);
-    EXPECT_FALSE(vm.exporting);
+    EXPECT_EQ(vm.exportRun.exportResult, "Choose an output file first");
+    EXPECT_TRUE(vm.exportRun.exportFailed);
+    EXPECT_FALSE(vm.exportRun.exporting);
 
     // An empty range.
     vm.timeline.length = 0;
-    vm.exportPath = out("empty.mp4");
+    vm.exportDialog.exportPath = out("empty.mp4");
     vm.beginExport();
-    EXPECT_EQ(vm.exportResult, "Nothing to export (timeline is empty)");
-    EXPECT_FALSE(vm.exporting);
+    EXPECT_EQ(vm.exportRun.exportResult, "Nothing to export (timeline is empty)");
+    EXPECT_FALSE(vm.exportRun.exporting);
     EXPECT_FALSE(fs::exists(out("empty.mp4")));
 
     // A frame the compositor cannot render: the encoder is killed, the file stays.
     vm.timeline.length = 5;
     vm.exportCompositor.sources.layer = "this is not a shader";
-    vm.exportPath = out("unrendered.mp4");
+    vm.exportDialog.exportPath = out("unrendered.mp4");
     runToEnd();
-    EXPECT_EQ(vm.exportResult, "render failed");
-    EXPECT_TRUE(vm.exportFailed);
+    EXPECT_EQ(vm.exportRun.exportResult, "render failed");
+    EXPECT_TRUE(vm.exportRun.exportFailed);
     expectRunFreed();
     vm.exportCompositor.sources = builtInCompositorSources();
 
     {
         // ffmpeg missing.
         import_test::ToolFolder tools;
-        vm.exportPath = out("noffmpeg.mp4");
-        vm.exportDone = false;
+        vm.exportDialog.exportPath = out("noffmpeg.mp4");
+        vm.exportRun.exportDone = false;
         vm.beginExport();
-        EXPECT_EQ(vm.exportResult, "ffmpeg not found (Video > FFmpeg location...)");
-        EXPECT_TRUE(vm.exportFailed);
-        EXPECT_FALSE(vm.exporting);
-        EXPECT_FALSE(vm.exportDone);
+        EXPECT_EQ(vm.exportRun.exportResult, "ffmpeg not found (Video > FFmpeg location...)");
+        EXPECT_TRUE(vm.exportRun.exportFailed);
+        EXPECT_FALSE(vm.exportRun.exporting);
+        EXPECT_FALSE(vm.exportRun.exportDone);
     }
     {
         // ffmpeg dying mid-run: its exit code and log.
         import_test::ToolFolder tools;
         tools.writeScript("ffmpeg", "head -c 30000 >/dev/null\necho 'dying on purpose' >&2\nexit 3\n");
         vm.timeline.length = 400;
-        vm.exportPath = out("died.mp4");
+        vm.exportDialog.exportPath = out("died.mp4");
         const int slices = runToEnd();
         EXPECT_GE(slices, 1);
-        EXPECT_TRUE(vm.exportFailed);
-        EXPECT_NE(vm.exportResult.find("exit 3"), std::string::npos) << vm.exportResult;
-        EXPECT_NE(vm.exportResult.find("dying on purpose"), std::string::npos) << vm.exportResult;
-        EXPECT_LT(vm.exportFramesWritten, 400);
+        EXPECT_TRUE(vm.exportRun.exportFailed);
+        EXPECT_NE(vm.exportRun.exportResult.find("exit 3"), std::string::npos) << vm.exportRun.exportResult;
+        EXPECT_NE(vm.exportRun.exportResult.find("dying on purpose"), std::string::npos) << vm.exportRun.exportResult;
+        EXPECT_LT(vm.exportRun.exportFramesWritten, 400);
         expectRunFreed();
     }
 }
@@ -401,10 +402,10 @@ TEST_F(VideoExportRun, TheOutputMayNotBeOneOfTheSourceFiles) {
     // The same file by another spelling, and through a link.
     fs::create_symlink(clipPath, media.path() / "link.mp4");
     for (const std::string& path : {out("sub/../numbers.mp4"), out("link.mp4"), out("numbers.mov")}) {
-        vm.exportPath = path;
+        vm.exportDialog.exportPath = path;
         vm.beginExport();
-        EXPECT_EQ(vm.exportResult, "The output file is one of the timeline's source files") << path;
-        EXPECT_FALSE(vm.exporting);
+        EXPECT_EQ(vm.exportRun.exportResult, "The output file is one of the timeline's source files") << path;
+        EXPECT_FALSE(vm.exportRun.exporting);
         EXPECT_EQ(fs::file_size(clipPath), size);
     }
     // A file shown only inside a composition the timeline shows.
@@ -419,10 +420,10 @@ TEST_F(VideoExportRun, TheOutputMayNotBeOneOfTheSourceFiles) {
     shows.comp = 5;
     shows.length = 5;
     ASSERT_GT(vm.timeline.addClip(track("V2"), shows, 0), 0);
-    vm.exportPath = nestedPath;
+    vm.exportDialog.exportPath = nestedPath;
     vm.beginExport();
-    EXPECT_EQ(vm.exportResult, "The output file is one of the timeline's source files");
-    EXPECT_FALSE(vm.exporting);
+    EXPECT_EQ(vm.exportRun.exportResult, "The output file is one of the timeline's source files");
+    EXPECT_FALSE(vm.exportRun.exporting);
 }
 
 TEST_F(VideoExportRun, CancelLeavesNoPartialFileAndSlicesKeepTheInterfaceLive) {
@@ -430,17 +431,17 @@ TEST_F(VideoExportRun, CancelLeavesNoPartialFileAndSlicesKeepTheInterfaceLive) {
     vm.timeline.height = 240;
     blankTimeline(2000);
     vm.setPlaySpeed(1);
-    vm.exportPath = out("cancelled.mp4");
+    vm.exportDialog.exportPath = out("cancelled.mp4");
     vm.beginExport();
-    ASSERT_TRUE(vm.exporting) << vm.exportResult;
+    ASSERT_TRUE(vm.exportRun.exporting) << vm.exportRun.exportResult;
     EXPECT_FALSE(vm.playing) << "a run stops playback";
     int slices = 0;
-    while (vm.exporting && vm.exportFramesWritten < 150) {
-        const int64_t before = vm.exportFramesWritten;
+    while (vm.exportRun.exporting && vm.exportRun.exportFramesWritten < 150) {
+        const int64_t before = vm.exportRun.exportFramesWritten;
         const auto start = std::chrono::steady_clock::now();
         vm.exportStep(pipeline);
         const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-        EXPECT_GE(vm.exportFramesWritten, before + 1) << "every slice renders at least one frame";
+        EXPECT_GE(vm.exportRun.exportFramesWritten, before + 1) << "every slice renders at least one frame";
         // The slice ends after about 50 ms; one frame may run over it.
         EXPECT_LT(ms, 2000.0);
         ++slices;
@@ -455,8 +456,8 @@ TEST_F(VideoExportRun, CancelLeavesNoPartialFileAndSlicesKeepTheInterfaceLive) {
     vm.stopPlayback();
 
     vm.finishExport(true);
-    EXPECT_EQ(vm.exportResult, "Export cancelled");
-    EXPECT_TRUE(vm.exportFailed);
+    EXPECT_EQ(vm.exportRun.exportResult, "Export cancelled");
+    EXPECT_TRUE(vm.exportRun.exportFailed);
     EXPECT_FALSE(fs::exists(out("cancelled.mp4")));
     EXPECT_TRUE(fs::is_empty(media.path())) << "the partly written file goes with the cancel";
     expectRunFreed();
@@ -476,11 +477,11 @@ TEST_F(VideoExportRun, AnEarlierExportSurvivesARunThatDoesNotFinish) {
     caption.text = "first take";
     caption.length = 10;
     ASSERT_GT(vm.timeline.addClip(captions, caption, 0), 0);
-    vm.writeSrtBeside = true;
-    vm.burnCaptions = false;
-    vm.exportPath = out("export1.mp4");
+    vm.exportDialog.writeSrtBeside = true;
+    vm.exportDialog.burnCaptions = false;
+    vm.exportDialog.exportPath = out("export1.mp4");
     runToEnd();
-    ASSERT_FALSE(vm.exportFailed) << vm.exportResult;
+    ASSERT_FALSE(vm.exportRun.exportFailed) << vm.exportRun.exportResult;
     const auto readAll = [](const std::string& path) {
         std::ifstream in(path, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
@@ -508,8 +509,8 @@ TEST_F(VideoExportRun, AnEarlierExportSurvivesARunThatDoesNotFinish) {
          [&] {
              vm.timeline.length = 2000;
              vm.beginExport();
-             ASSERT_TRUE(vm.exporting) << vm.exportResult;
-             while (vm.exporting && vm.exportFramesWritten < 60) vm.exportStep(pipeline);
+             ASSERT_TRUE(vm.exportRun.exporting) << vm.exportRun.exportResult;
+             while (vm.exportRun.exporting && vm.exportRun.exportFramesWritten < 60) vm.exportStep(pipeline);
              vm.finishExport(true);
          },
          "Export cancelled"},
@@ -522,9 +523,9 @@ TEST_F(VideoExportRun, AnEarlierExportSurvivesARunThatDoesNotFinish) {
          "render failed"},
         {"an encoder option ffmpeg refuses",
          [&] {
-             vm.exportSettings.extraArgs = "-profile:v no_such_profile";
+             vm.exportDialog.exportSettings.extraArgs = "-profile:v no_such_profile";
              runToEnd();
-             vm.exportSettings.extraArgs.clear();
+             vm.exportDialog.exportSettings.extraArgs.clear();
          },
          "ffmpeg failed (exit "},
     };
@@ -532,16 +533,16 @@ TEST_F(VideoExportRun, AnEarlierExportSurvivesARunThatDoesNotFinish) {
         SCOPED_TRACE(c.what);
         vm.timeline.length = 25;
         c.run();
-        EXPECT_FALSE(vm.exporting);
-        EXPECT_TRUE(vm.exportFailed);
-        EXPECT_TRUE(startsWith(vm.exportResult, c.result)) << vm.exportResult;
+        EXPECT_FALSE(vm.exportRun.exporting);
+        EXPECT_TRUE(vm.exportRun.exportFailed);
+        EXPECT_TRUE(startsWith(vm.exportRun.exportResult, c.result)) << vm.exportRun.exportResult;
         EXPECT_EQ(filesHere(), files) << "no partly written file is left";
         EXPECT_TRUE(readAll(out("export1.mp4")) == video) << "the earlier export is unchanged";
         EXPECT_EQ(readAll(out("export1.srt")), subtitles);
     }
 
     runToEnd();
-    ASSERT_FALSE(vm.exportFailed) << vm.exportResult;
+    ASSERT_FALSE(vm.exportRun.exportFailed) << vm.exportRun.exportResult;
     EXPECT_EQ(filesHere(), files);
     EXPECT_NE(readAll(out("export1.srt")).find("second take"), std::string::npos);
     EXPECT_NEAR(probeMedia(out("export1.mp4")).duration, 1.0, 0.05);
@@ -549,23 +550,23 @@ TEST_F(VideoExportRun, AnEarlierExportSurvivesARunThatDoesNotFinish) {
 
 TEST_F(VideoExportRun, NewProjectAndClosingTheTimelineCancelARun) {
     blankTimeline(500);
-    vm.exportPath = out("reset.mp4");
+    vm.exportDialog.exportPath = out("reset.mp4");
     vm.beginExport();
-    ASSERT_TRUE(vm.exporting);
+    ASSERT_TRUE(vm.exportRun.exporting);
     vm.exportStep(pipeline);
     vm.closeTimeline();
-    EXPECT_EQ(vm.exportResult, "Export cancelled");
+    EXPECT_EQ(vm.exportRun.exportResult, "Export cancelled");
     expectRunFreed();
 
     vm.setActive(true);
     vm.timeline.length = 500;
-    vm.exportPath = out("reset2.mp4");
+    vm.exportDialog.exportPath = out("reset2.mp4");
     vm.beginExport();
-    ASSERT_TRUE(vm.exporting);
+    ASSERT_TRUE(vm.exportRun.exporting);
     vm.newProject();
-    EXPECT_EQ(vm.exportResult, "Export cancelled");
-    EXPECT_FALSE(vm.exporting);
-    EXPECT_TRUE(vm.exportPath.empty());
+    EXPECT_EQ(vm.exportRun.exportResult, "Export cancelled");
+    EXPECT_FALSE(vm.exportRun.exporting);
+    EXPECT_TRUE(vm.exportDialog.exportPath.empty());
 }
 
 TEST_F(VideoExportRun, CaptionsAreBurntInOnlyWhenAsked) {
@@ -577,14 +578,14 @@ TEST_F(VideoExportRun, CaptionsAreBurntInOnlyWhenAsked) {
     const int layer = vm.timeline.addTrack("Speech", kTrackCaptions);
     vm.timeline.tracks[static_cast<size_t>(layer)].style.textStyle.font = font;
     ASSERT_GT(vm.addCaptionAt(0, layer, "HELLO WORLD"), 0);
-    vm.exportSettings.format = 18;  // FFV1, so the caption's pixels survive the file
+    vm.exportDialog.exportSettings.format = 18;  // FFV1, so the caption's pixels survive the file
 
     // The brightest value of the first frame of an export.
     const auto brightest = [&](const std::string& name) {
-        vm.exportPath = out(name);
+        vm.exportDialog.exportPath = out(name);
         runToEnd();
-        EXPECT_FALSE(vm.exportFailed) << vm.exportResult;
-        const MediaInfo info = probeMedia(vm.exportSettings.path);
+        EXPECT_FALSE(vm.exportRun.exportFailed) << vm.exportRun.exportResult;
+        const MediaInfo info = probeMedia(vm.exportDialog.exportSettings.path);
         EXPECT_TRUE(info.ok) << info.error;
         FrameDecoder decoder(info, 160, 90, 64 << 20, false);
         FramePtr frame = decoder.getFrame(0, 20000);
@@ -593,9 +594,9 @@ TEST_F(VideoExportRun, CaptionsAreBurntInOnlyWhenAsked) {
         for (size_t i = 0; i < frame->pixels.size(); i += 4) most = std::max<int>(most, frame->pixels[i]);
         return most;
     };
-    vm.burnCaptions = false;
+    vm.exportDialog.burnCaptions = false;
     EXPECT_LT(brightest("plain.mkv"), 40) << "a caption reached the file without being burnt in";
-    vm.burnCaptions = true;
+    vm.exportDialog.burnCaptions = true;
     EXPECT_GT(brightest("burnt.mkv"), 150) << "the burnt-in caption is missing";
 }
 
@@ -622,8 +623,8 @@ TEST_F(VideoExportRun, TheSoundOfANestedCompositionIsInTheExportAtItsPlace) {
     holder.length = 50;
     ASSERT_GT(vm.timeline.addClip(track("V1"), holder, 25), 0);
     vm.timeline.length = 100;
-    vm.exportSettings.format = 23;  // WAV
-    vm.exportPath = out("nested.wav");
+    vm.exportDialog.exportSettings.format = 23;  // WAV
+    vm.exportDialog.exportPath = out("nested.wav");
 
     // The command the export dialog shows reads the same inputs.
     const std::vector<AudioMixItem> items = vm.exportAudioItems(vm.timeline);
@@ -633,17 +634,17 @@ TEST_F(VideoExportRun, TheSoundOfANestedCompositionIsInTheExportAtItsPlace) {
     EXPECT_NEAR(items[0].sourceOffset, 0.0, 1e-9);
 
     runToEnd();
-    ASSERT_FALSE(vm.exportFailed) << vm.exportResult;
+    ASSERT_FALSE(vm.exportRun.exportFailed) << vm.exportRun.exportResult;
     // With the range the run used.
     std::vector<std::string> args;
-    buildFfmpegArgs(args, vm.timeline, vm.exportSettings, "ffmpeg", vm.exportAudioItems(vm.timeline));
+    buildFfmpegArgs(args, vm.timeline, vm.exportDialog.exportSettings, "ffmpeg", vm.exportAudioItems(vm.timeline));
     const auto input = std::find(args.begin(), args.end(), tone);
     ASSERT_NE(input, args.end());
     EXPECT_EQ(*(input - 1), "-i");
     // The export dialog's command shows it as well.
     EXPECT_NE(vm.exportCommandPreview().find(tone), std::string::npos) << vm.exportCommandPreview();
     const std::string raw = out("nested.raw");
-    media_test::makeMedia({"-i", vm.exportSettings.path, "-f", "s16le", "-ac", "1", "-ar", "8000", raw});
+    media_test::makeMedia({"-i", vm.exportDialog.exportSettings.path, "-f", "s16le", "-ac", "1", "-ar", "8000", raw});
     std::ifstream in(raw, std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), {});
     std::vector<int16_t> samples(bytes.size() / 2);
@@ -705,7 +706,7 @@ TEST_F(VideoExportRun, TheShortPathsExportTheFramesOfTheGeneralPath) {
         {"one scaled clip graded with nothing active", false, 0.7f, false, kNeutralClipGrade},
         {"one opaque clip with a warm clip grade", false, 1.0f, false, kWarmClipGrade},
     };
-    vm.exportSettings.format = 18;  // FFV1
+    vm.exportDialog.exportSettings.format = 18;  // FFV1
     // The editor's judgement of clip grades; the general way runs every grade.
     const auto judge = vm.exportCompositor.gradeIsNeutral;
     ASSERT_TRUE(judge);
@@ -735,13 +736,13 @@ TEST_F(VideoExportRun, TheShortPathsExportTheFramesOfTheGeneralPath) {
             const int64_t directBefore = vm.exportCompositor.counters.directDraws;
             const int64_t gradesBefore = vm.exportCompositor.counters.grades;
             gradePasses = 0;
-            vm.exportPath = out(std::string(shortPaths ? "short" : "general") + ".mkv");
+            vm.exportDialog.exportPath = out(std::string(shortPaths ? "short" : "general") + ".mkv");
             runToEnd();
-            ASSERT_FALSE(vm.exportFailed) << vm.exportResult;
+            ASSERT_FALSE(vm.exportRun.exportFailed) << vm.exportRun.exportResult;
             passes[way] = gradePasses;
             direct[way] = vm.exportCompositor.counters.directDraws - directBefore;
             clipGrades[way] = vm.exportCompositor.counters.grades - gradesBefore;
-            const MediaInfo info = probeMedia(vm.exportSettings.path);
+            const MediaInfo info = probeMedia(vm.exportDialog.exportSettings.path);
             ASSERT_TRUE(info.ok) << info.error;
             FrameDecoder decoder(info, 64, 48, 64 << 20, false);
             for (int64_t n = 0; n < 6; ++n) {
@@ -797,7 +798,7 @@ TEST_F(VideoExportRun, ACompositeOfLayersExportsTheFramesOfTheWholeFramePath) {
     ASSERT_TRUE(text->graded);
     ASSERT_EQ(vm.timeline.duration(), 24);
 
-    vm.exportSettings.format = 18;  // FFV1
+    vm.exportDialog.exportSettings.format = 18;  // FFV1
     const auto judge = vm.exportCompositor.gradeIsNeutral;
     std::vector<std::vector<uint8_t>> frames[2];
     CompositorCounters used[2];
@@ -807,14 +808,14 @@ TEST_F(VideoExportRun, ACompositeOfLayersExportsTheFramesOfTheWholeFramePath) {
         compositor.directDraw = compositor.boundedLayers = shortWays;
         compositor.gradeIsNeutral = shortWays ? judge : nullptr;
         const CompositorCounters before = compositor.counters;
-        vm.exportPath = out(shortWays ? "short.mkv" : "whole.mkv");
+        vm.exportDialog.exportPath = out(shortWays ? "short.mkv" : "whole.mkv");
         runToEnd();
-        ASSERT_FALSE(vm.exportFailed) << vm.exportResult;
+        ASSERT_FALSE(vm.exportRun.exportFailed) << vm.exportRun.exportResult;
         used[way].grades = compositor.counters.grades - before.grades;
         used[way].neutralGrades = compositor.counters.neutralGrades - before.neutralGrades;
         used[way].boundedPasses = compositor.counters.boundedPasses - before.boundedPasses;
         used[way].baseDraws = compositor.counters.baseDraws - before.baseDraws;
-        const MediaInfo info = probeMedia(vm.exportSettings.path);
+        const MediaInfo info = probeMedia(vm.exportDialog.exportSettings.path);
         ASSERT_TRUE(info.ok) << info.error;
         FrameDecoder decoder(info, 64, 48, 64 << 20, false);
         for (int64_t n = 0; n < 24; ++n) {

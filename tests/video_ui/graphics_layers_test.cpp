@@ -108,8 +108,8 @@ TEST_F(GraphicsLayers, KindsRatesPlayheadsAndSelectedLayers) {
         m.selection = {12345};
         m.gradeMaster = true;
         m.showGfxEditor = !c.editorOpen;
-        m.selectedShape = 3;
-        m.selectedMask = 2;
+        m.canvasEdit.selectedShape = 3;
+        m.canvasEdit.selectedMask = 2;
         const size_t tracks = m.timeline.tracks.size();
         const size_t undo = m.history.undoStates.size();
 
@@ -148,8 +148,8 @@ TEST_F(GraphicsLayers, KindsRatesPlayheadsAndSelectedLayers) {
         EXPECT_EQ(m.selectedTrackId, 0) << c.name;
         EXPECT_FALSE(m.gradeMaster) << c.name;
         EXPECT_EQ(m.showGfxEditor, c.editorOpen) << c.name;
-        EXPECT_EQ(m.selectedShape, 0) << c.name;
-        EXPECT_EQ(m.selectedMask, -1) << c.name;
+        EXPECT_EQ(m.canvasEdit.selectedShape, 0) << c.name;
+        EXPECT_EQ(m.canvasEdit.selectedMask, -1) << c.name;
         EXPECT_EQ(m.gfxTabRequest, c.tab) << c.name;
         EXPECT_EQ(m.statusText, c.status) << c.name;
         // Undo takes the layer away again.

@@ -236,7 +236,7 @@ TEST_F(MediaImport, MissingFfprobeOrFfmpegImportsNothingNotEvenSubtitles) {
         VideoMode fresh;
         fresh.importFiles({video, srt.string()}, -1, -1);
         EXPECT_EQ(fresh.statusText, "FFmpeg not found") << present;
-        EXPECT_TRUE(fresh.showFfmpegDialog) << present;
+        EXPECT_TRUE(fresh.exportDialog.showFfmpegDialog) << present;
         EXPECT_FALSE(fresh.active) << present;
         EXPECT_TRUE(import_test::queueEmpty(fresh)) << present;
         EXPECT_TRUE(fresh.timeline.tracks.empty()) << present;

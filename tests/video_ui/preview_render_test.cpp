@@ -50,9 +50,9 @@ TEST_F(PreviewRender, APlaceholderWhileAFrameIsMissingThenTheExactFrame) {
     EXPECT_EQ(gradeCalls, calls + 1);
     // Nor while inactive, exporting or without the grade hook.
     vm.previewDirty = true;
-    vm.exporting = true;
+    vm.exportRun.exporting = true;
     EXPECT_FALSE(vm.renderPreview(pipeline, true));
-    vm.exporting = false;
+    vm.exportRun.exporting = false;
     vm.active = false;
     EXPECT_FALSE(vm.renderPreview(pipeline, true));
     vm.active = true;

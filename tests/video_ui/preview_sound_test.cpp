@@ -384,7 +384,7 @@ TEST_F(PreviewSoundEngine, PlaysResyncsOnlyPastTheThresholdAndPausesWhenSoundMus
     } cases[] = {
         {"double speed", [&] { vm.playSpeed = 2; }},
         {"backwards", [&] { vm.playSpeed = -1; }},
-        {"export", [&] { vm.exporting = true; }},
+        {"export", [&] { vm.exportRun.exporting = true; }},
         {"sound switched off", [&] { vm.audioPreview = false; }},
         {"paused", [&] { vm.playing = false; }},
     };
@@ -395,7 +395,7 @@ TEST_F(PreviewSoundEngine, PlaysResyncsOnlyPastTheThresholdAndPausesWhenSoundMus
         vm.updatePreviewSound();
         EXPECT_FALSE(vm.audio.playing) << c.what;
         vm.playSpeed = 1;
-        vm.exporting = false;
+        vm.exportRun.exporting = false;
         vm.audioPreview = true;
         vm.playing = true;
     }

@@ -223,11 +223,11 @@ protected:
         vm.timeline = Timeline();
         vm.timeline.addTrack("V1", kTrackVideo);
         vm.timeline.addTrack("A1", kTrackAudio);
-        std::snprintf(vm.whisperDir, sizeof vm.whisperDir, "%s", folder.file("whisper").c_str());
-        vm.speechOptions.model = speech_test::makeTestModel(folder.file("whisper")).string();
+        std::snprintf(vm.speech.whisperDir, sizeof vm.speech.whisperDir, "%s", folder.file("whisper").c_str());
+        vm.speech.speechOptions.model = speech_test::makeTestModel(folder.file("whisper")).string();
     }
     void TearDown() override {
-        vm.transcribe.stop();
+        vm.speech.transcribe.stop();
         setWhisperDir("");
     }
     // The stand-in answers the n-th clip it hears with answers[n].
@@ -255,12 +255,12 @@ protected:
     // while the window is closed.
     void finish() {
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (vm.transcribe.running && std::chrono::steady_clock::now() < until)
+        while (vm.speech.transcribe.running && std::chrono::steady_clock::now() < until)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        ASSERT_TRUE(vm.transcribe.resultsReady) << vm.transcribe.status();
+        ASSERT_TRUE(vm.speech.transcribe.resultsReady) << vm.speech.transcribe.status();
         ASSERT_FALSE(vm.showTranscribe);
         vm.drawTranscribe();
-        EXPECT_FALSE(vm.transcribe.resultsReady);
+        EXPECT_FALSE(vm.speech.transcribe.resultsReady);
     }
     int audioLayer() const { return vm.timeline.trackOfKind(kTrackAudio); }
     int videoLayer() const { return vm.timeline.trackOfKind(kTrackVideo); }
@@ -279,7 +279,7 @@ TEST_F(SpeechRun, WordsFollowTheClipsPositionsAndSpeedsEvenAfterTheClipsMoved) {
     const int first = addTalk(audioLayer(), 50, 100, 2.0f, 1.0);  // 2 s in, twice as fast
     const int second = addTalk(videoLayer(), 250, 50);            // 10 s in
     vm.startSpeechRecognition();
-    ASSERT_TRUE(vm.transcribe.running || vm.transcribe.resultsReady) << vm.speechMessage;
+    ASSERT_TRUE(vm.speech.transcribe.running || vm.speech.transcribe.resultsReady) << vm.speech.speechMessage;
     // Moved while the run goes: the captions keep the old places.
     ASSERT_TRUE(vm.timeline.moveClip(first, audioLayer(), 400));
     ASSERT_TRUE(vm.timeline.moveClip(second, videoLayer(), 600));
@@ -302,7 +302,7 @@ TEST_F(SpeechRun, WordsFollowTheClipsPositionsAndSpeedsEvenAfterTheClipsMoved) {
     EXPECT_TRUE(layer->style.textStyle.wordFx);
     EXPECT_EQ(vm.selectedTrackId, layer->id);
     EXPECT_EQ(vm.history.undoStates.size(), undoBefore + 1);
-    EXPECT_EQ(vm.speechMessage, "Added 2 captions (language: en).");
+    EXPECT_EQ(vm.speech.speechMessage, "Added 2 captions (language: en).");
     EXPECT_EQ(vm.statusText, "Speech to text: 2 captions on the layer \"Speech\"");
     EXPECT_TRUE(vm.previewDirty);
 }
@@ -310,8 +310,8 @@ TEST_F(SpeechRun, WordsFollowTheClipsPositionsAndSpeedsEvenAfterTheClipsMoved) {
 TEST_F(SpeechRun, OverlappingAndZeroLengthCuesGetFramesOfTheirOwnAndLongNamesAreCutWhole) {
     const std::string longWord = std::string(59, 'a') + "\xc3\xa9" + std::string(9, 'b');  // 70 bytes
     standIn({{{{"alpha", 0, 40}}}, {{{longWord, 2000, 2500}}}, {{{"bravo", 10, 30}}}});
-    vm.speechOptions.maxChars = 8;
-    vm.speechOptions.maxLines = 1;
+    vm.speech.speechOptions.maxChars = 8;
+    vm.speech.speechOptions.maxLines = 1;
     addTalk(audioLayer(), 0, 25);
     addTalk(audioLayer(), 25, 100);
     addTalk(videoLayer(), 0, 25);
@@ -351,7 +351,7 @@ TEST_F(SpeechRun, TheSpeechLayerTakesTheFirstCaptionLayersStyleWithWordEffectsSw
     EXPECT_FLOAT_EQ(layer->style.textStyle.wordColor.g, 0.2f);
 
     // Without the highlight, the copied style stays as it is.
-    vm.speechWordStyle = false;
+    vm.speech.speechWordStyle = false;
     std::filesystem::remove(folder.file("count"));
     vm.startSpeechRecognition();
     finish();
@@ -370,9 +370,11 @@ TEST_F(SpeechRun, FailuresAreListedBesideTheCaptionsAndNothingHeardLeavesTheTime
     addTalk(videoLayer(), 0, 25);
     vm.startSpeechRecognition();
     finish();
-    EXPECT_EQ(vm.speechMessage.rfind("Added 1 captions (language: en). Some clips failed: whisper-cli failed: ", 0), 0u)
-        << vm.speechMessage;
-    EXPECT_NE(vm.speechMessage.find("the model is broken"), std::string::npos);
+    EXPECT_EQ(
+        vm.speech.speechMessage.rfind("Added 1 captions (language: en). Some clips failed: whisper-cli failed: ", 0),
+        0u)
+        << vm.speech.speechMessage;
+    EXPECT_NE(vm.speech.speechMessage.find("the model is broken"), std::string::npos);
 
     // Every clip failed: only the failures.
     const Timeline before = vm.timeline;
@@ -381,7 +383,7 @@ TEST_F(SpeechRun, FailuresAreListedBesideTheCaptionsAndNothingHeardLeavesTheTime
     standIn({{{}, true}, {{}, true}});
     vm.startSpeechRecognition();
     finish();
-    EXPECT_EQ(vm.speechMessage.rfind("whisper-cli failed: ", 0), 0u) << vm.speechMessage;
+    EXPECT_EQ(vm.speech.speechMessage.rfind("whisper-cli failed: ", 0), 0u) << vm.speech.speechMessage;
     EXPECT_EQ(vm.timeline.tracks.size(), before.tracks.size());
     EXPECT_EQ(vm.history.undoStates.size(), undo);
 
@@ -390,7 +392,7 @@ TEST_F(SpeechRun, FailuresAreListedBesideTheCaptionsAndNothingHeardLeavesTheTime
     standIn({{}, {}});
     vm.startSpeechRecognition();
     finish();
-    EXPECT_EQ(vm.speechMessage, "No speech was recognised.");
+    EXPECT_EQ(vm.speech.speechMessage, "No speech was recognised.");
     EXPECT_EQ(vm.timeline.tracks.size(), before.tracks.size());
 }
 
@@ -402,10 +404,10 @@ TEST_F(SpeechRun, AStartWritesTheSettingsFileAndARefusalSaysWhy) {
     fs::create_directories(fs::path(path).parent_path());
     std::ofstream(path) << nlohmann::json{{"language", std::string(14, 'x') + "\xc3\xa9"}, {"max_chars", 100}}.dump();
     vm.loadSpeechSettings();
-    EXPECT_EQ(std::string(vm.speechLanguage), std::string(14, 'x'));
-    EXPECT_EQ(vm.speechOptions.maxChars, 100);  // taken as it is
+    EXPECT_EQ(std::string(vm.speech.speechLanguage), std::string(14, 'x'));
+    EXPECT_EQ(vm.speech.speechOptions.maxChars, 100);  // taken as it is
     vm.startSpeechRecognition();
-    EXPECT_EQ(vm.speechMessage, "");
+    EXPECT_EQ(vm.speech.speechMessage, "");
     finish();
     const nlohmann::json j = nlohmann::json::parse(readAll(path));
     EXPECT_EQ(j["language"], std::string(14, 'x'));
@@ -415,11 +417,11 @@ TEST_F(SpeechRun, AStartWritesTheSettingsFileAndARefusalSaysWhy) {
     EXPECT_EQ(j.size(), 7u);
 
     // An empty language is sent as "auto"; no model refuses the start and keeps the file.
-    vm.speechLanguage[0] = '\0';
-    vm.speechOptions.model.clear();
+    vm.speech.speechLanguage[0] = '\0';
+    vm.speech.speechOptions.model.clear();
     const std::string before = readAll(path);
     vm.startSpeechRecognition();
-    EXPECT_EQ(vm.speechOptions.language, "auto");
-    EXPECT_EQ(vm.speechMessage, "choose a model file (ggml-*.bin)");
+    EXPECT_EQ(vm.speech.speechOptions.language, "auto");
+    EXPECT_EQ(vm.speech.speechMessage, "choose a model file (ggml-*.bin)");
     EXPECT_EQ(readAll(path), before);
 }

@@ -53,11 +53,11 @@ TEST_F(TrackApply, RefusalsAndTheirStatus) {
     c.tracker.pts.resize(1);
     const size_t undoBefore = vm.history.undoStates.size();
     EXPECT_EQ(vm.applyTrack(c, 0, 0), 0);
-    EXPECT_EQ(vm.tracker.status, "Track something first");
+    EXPECT_EQ(vm.trackerUi.tracker.status, "Track something first");
     clip().tracker = full;
     clip().tracker.ref = 500;  // no sample there
     EXPECT_EQ(vm.applyTrack(clip(), 3, 0), 0);
-    EXPECT_EQ(vm.tracker.status, "Track something first");
+    EXPECT_EQ(vm.trackerUi.tracker.status, "Track something first");
     EXPECT_EQ(vm.history.undoStates.size(), undoBefore);
 
     clip().tracker = full;
@@ -72,7 +72,7 @@ TEST_F(TrackApply, RefusalsAndTheirStatus) {
     for (const Case& k : cases) {
         const size_t before = vm.history.undoStates.size();
         EXPECT_EQ(vm.applyTrack(clip(), k.target, k.follower), 0) << k.status;
-        EXPECT_EQ(vm.tracker.status, k.status);
+        EXPECT_EQ(vm.trackerUi.tracker.status, k.status);
         // The snapshot is taken before the target refuses.
         EXPECT_EQ(vm.history.undoStates.size(), before + 1);
     }
@@ -108,7 +108,7 @@ TEST_F(TrackApply, GradeMasksFollowWithAndWithoutACrop) {
 
         for (int pass = 0; pass < 2; ++pass) {
             EXPECT_EQ(vm.applyTrack(clip(), 0, 0), (5 + 4 + 8) * kSamples);
-            EXPECT_EQ(vm.tracker.status, "Applied: 1700 keyframes");
+            EXPECT_EQ(vm.trackerUi.tracker.status, "Applied: 1700 keyframes");
         }
         const auto& anim = clip().gradeAnim;
         const double fw = cropped ? 0.5 : 1.0, fh = cropped ? 0.5 : 1.0;

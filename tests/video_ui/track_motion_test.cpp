@@ -80,7 +80,7 @@ protected:
         vm.timeline.height = kH;
     }
     void runToEnd() {
-        for (int slices = 0; vm.tracker.running && slices < 1000; ++slices) vm.trackStep();
+        for (int slices = 0; vm.trackerUi.tracker.running && slices < 1000; ++slices) vm.trackStep();
     }
     // Every sample of the clip against the true motion of the reference points.
     void expectFollows(const Case& c, const ClipTracker& track, const char* pass) {
@@ -141,16 +141,16 @@ TEST_F(TrackMotionRun, ScaleRotationAndPerspectiveForwardThenBackward) {
         const int32_t id = vm.timeline.addClip(video_test::trackNamed(vm.timeline, "V1"), clip, start);
         vm.playhead = start;
         vm.startTracking(*vm.timeline.findClip(id), 1);
-        ASSERT_TRUE(vm.tracker.running) << vm.tracker.status;
+        ASSERT_TRUE(vm.trackerUi.tracker.running) << vm.trackerUi.tracker.status;
         runToEnd();
-        EXPECT_EQ(vm.tracker.status, "Done: 11 frames tracked") << c.what;
+        EXPECT_EQ(vm.trackerUi.tracker.status, "Done: 11 frames tracked") << c.what;
         expectFollows(c, vm.timeline.findClip(id)->tracker, " forward");
 
         // Backward from the last sample over the same frames.
         vm.startTracking(*vm.timeline.findClip(id), -1);
-        ASSERT_TRUE(vm.tracker.running) << vm.tracker.status;
+        ASSERT_TRUE(vm.trackerUi.tracker.running) << vm.trackerUi.tracker.status;
         runToEnd();
-        EXPECT_EQ(vm.tracker.status, "Done: 11 frames tracked") << c.what;
+        EXPECT_EQ(vm.trackerUi.tracker.status, "Done: 11 frames tracked") << c.what;
         EXPECT_EQ(vm.playhead, start);
         EXPECT_EQ(vm.timeline.findClip(id)->tracker.ref, 0);
         expectFollows(c, vm.timeline.findClip(id)->tracker, " backward");

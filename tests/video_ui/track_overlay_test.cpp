@@ -29,7 +29,7 @@ protected:
     }
     // One overlay frame over a 1280 x 720 picture at (100, 50) showing the whole canvas.
     ImDrawList* overlay() {
-        vm.keyTrackTabShown = tabShown;
+        vm.inspectorState.keyTrackTabShown = tabShown;
         ImDrawList* dl = ctx.list();
         vm.canvasOverlay(dl, ImVec2(100, 50), ImVec2(1280, 720), ImVec2(0, 0), ImVec2(1, 1));
         return dl;
@@ -64,10 +64,10 @@ TEST_F(TrackOverlayLook, PointBoxWithItsSearchAreaOnlyWhileTheTabShows) {
     EXPECT_EQ(countLines(*dl, at(480 - bx, 180 - by), at(480 + bx, 180 - by), IM_COL32(80, 220, 255, 255), 0.5f), 1);
 
     tabShown = false;
-    vm.pickingKeyColour = true;
+    vm.trackerUi.pickingKeyColour = true;
     dl = overlay();
     EXPECT_EQ(countLines(*dl, at(160 - bx, 180 - by), at(160 + bx, 180 - by), a, 0.5f), 0);
-    EXPECT_FALSE(vm.pickingKeyColour);
+    EXPECT_FALSE(vm.trackerUi.pickingKeyColour);
 }
 
 TEST_F(TrackOverlayLook, CornerPinOutlineFollowsItsOffsets) {

@@ -78,7 +78,7 @@ protected:
     // Slices until the run ends; the number of slices.
     int runToEnd() {
         int slices = 0;
-        while (vm.tracker.running && slices < 1000) {
+        while (vm.trackerUi.tracker.running && slices < 1000) {
             vm.trackStep();
             ++slices;
         }
@@ -96,12 +96,12 @@ TEST_F(TrackRun, FollowsTheSlideForwardThenContinuesBackwardFromASample) {
     const int32_t id = clip.id;
     vm.playhead = 5;
     vm.startTracking(clip, 1);
-    ASSERT_TRUE(vm.tracker.running) << vm.tracker.status;
-    EXPECT_EQ(vm.tracker.status, "Tracking forward...");
-    EXPECT_EQ(vm.tracker.workW, kW);
-    EXPECT_EQ(vm.tracker.endFrame, kFrames - 1);
+    ASSERT_TRUE(vm.trackerUi.tracker.running) << vm.trackerUi.tracker.status;
+    EXPECT_EQ(vm.trackerUi.tracker.status, "Tracking forward...");
+    EXPECT_EQ(vm.trackerUi.tracker.workW, kW);
+    EXPECT_EQ(vm.trackerUi.tracker.endFrame, kFrames - 1);
     runToEnd();
-    EXPECT_EQ(vm.tracker.status, "Done: 11 frames tracked");
+    EXPECT_EQ(vm.trackerUi.tracker.status, "Done: 11 frames tracked");
     EXPECT_EQ(vm.playhead, 5 + kFrames - 1);
 
     const ClipTracker& track = vm.timeline.findClip(id)->tracker;
@@ -120,11 +120,11 @@ TEST_F(TrackRun, FollowsTheSlideForwardThenContinuesBackwardFromASample) {
     // Backward from the last sample: the track and its reference stay, and
     // the samples are tracked again from there.
     vm.startTracking(*vm.timeline.findClip(id), -1);
-    ASSERT_TRUE(vm.tracker.running);
-    EXPECT_EQ(vm.tracker.status, "Tracking backward...");
+    ASSERT_TRUE(vm.trackerUi.tracker.running);
+    EXPECT_EQ(vm.trackerUi.tracker.status, "Tracking backward...");
     EXPECT_EQ(vm.timeline.findClip(id)->tracker.pts.size(), static_cast<size_t>(kFrames));
     runToEnd();
-    EXPECT_EQ(vm.tracker.status, "Done: 11 frames tracked");
+    EXPECT_EQ(vm.trackerUi.tracker.status, "Done: 11 frames tracked");
     EXPECT_EQ(vm.playhead, 5);
     const ClipTracker& again = vm.timeline.findClip(id)->tracker;
     EXPECT_EQ(again.ref, 0);
@@ -135,8 +135,8 @@ TEST_F(TrackRun, FollowsTheSlideForwardThenContinuesBackwardFromASample) {
     vm.playhead = 5 + kFrames - 1;
     vm.startTracking(*vm.timeline.findClip(id), 1);
     vm.trackStep();
-    EXPECT_FALSE(vm.tracker.running);
-    EXPECT_EQ(vm.tracker.status, "Done: 0 frames tracked");
+    EXPECT_FALSE(vm.trackerUi.tracker.running);
+    EXPECT_EQ(vm.trackerUi.tracker.status, "Done: 0 frames tracked");
 }
 
 TEST_F(TrackRun, StartingOnAnUntrackedFrameMakesANewReferenceAndUndoBringsTheOldTrackBack) {
@@ -154,7 +154,7 @@ TEST_F(TrackRun, StartingOnAnUntrackedFrameMakesANewReferenceAndUndoBringsTheOld
     const std::vector<TrackSample> old = clip.tracker.pts;
     vm.playhead = 6;
     vm.startTracking(clip, 1);
-    ASSERT_TRUE(vm.tracker.running);
+    ASSERT_TRUE(vm.trackerUi.tracker.running);
     const ClipTracker& fresh = vm.timeline.findClip(id)->tracker;
     ASSERT_EQ(fresh.pts.size(), 1u);
     EXPECT_EQ(fresh.ref, 6);
@@ -194,8 +194,8 @@ TEST_F(TrackRun, RefusedStartsLeaveTheClipAlone) {
         c.change(probe);
         vm.playhead = 0;
         vm.startTracking(probe, 1);
-        EXPECT_FALSE(vm.tracker.running) << c.what;
-        EXPECT_EQ(vm.tracker.status, c.status) << c.what;
+        EXPECT_FALSE(vm.trackerUi.tracker.running) << c.what;
+        EXPECT_EQ(vm.trackerUi.tracker.status, c.status) << c.what;
         ASSERT_EQ(probe.tracker.pts.size(), 1u) << c.what;
         EXPECT_EQ(probe.tracker.ref, 3) << c.what;
     }
@@ -208,10 +208,10 @@ TEST_F(TrackRun, EndsLostOnAFlatPictureAndWhenTheClipGoes) {
     const int32_t id = clip.id;
     vm.playhead = 10;
     vm.startTracking(clip, 1);
-    ASSERT_TRUE(vm.tracker.running);
+    ASSERT_TRUE(vm.trackerUi.tracker.running);
     vm.trackStep();
-    EXPECT_FALSE(vm.tracker.running);
-    EXPECT_EQ(vm.tracker.status,
+    EXPECT_FALSE(vm.trackerUi.tracker.running);
+    EXPECT_EQ(vm.trackerUi.tracker.status,
               "Lost point A at frame 1 (match 0 %). Move its box and track again from there.");
     EXPECT_EQ(vm.playhead, 10);
     EXPECT_EQ(vm.timeline.findClip(id)->tracker.pts.size(), 1u);
@@ -221,15 +221,15 @@ TEST_F(TrackRun, EndsLostOnAFlatPictureAndWhenTheClipGoes) {
     const int32_t otherId = other.id;
     vm.playhead = 30;
     vm.startTracking(other, 1);
-    ASSERT_TRUE(vm.tracker.running);
+    ASSERT_TRUE(vm.trackerUi.tracker.running);
     int32_t trackIndex = -1;
     vm.timeline.findClip(otherId, &trackIndex);
     auto& clips = vm.timeline.tracks[static_cast<size_t>(trackIndex)].clips;
     clips.erase(std::remove_if(clips.begin(), clips.end(), [otherId](const Clip& c) { return c.id == otherId; }),
                 clips.end());
     vm.trackStep();
-    EXPECT_FALSE(vm.tracker.running);
-    EXPECT_EQ(vm.tracker.status, "Tracking forward...");
+    EXPECT_FALSE(vm.trackerUi.tracker.running);
+    EXPECT_EQ(vm.trackerUi.tracker.status, "Tracking forward...");
 }
 
 TEST_F(TrackRun, AMissingFrameOrFileEndsTheRunKeepingWhatWasTracked) {
@@ -243,17 +243,17 @@ TEST_F(TrackRun, AMissingFrameOrFileEndsTheRunKeepingWhatWasTracked) {
     const int32_t id = vm.timeline.addClip(video_test::trackNamed(vm.timeline, "V1"), clip, 0);
     vm.playhead = 299;
     vm.startTracking(*vm.timeline.findClip(id), -1);
-    ASSERT_TRUE(vm.tracker.running) << vm.tracker.status;
+    ASSERT_TRUE(vm.trackerUi.tracker.running) << vm.trackerUi.tracker.status;
     vm.trackStep();
-    ASSERT_GE(vm.tracker.trackedFrames, 1);
+    ASSERT_GE(vm.trackerUi.tracker.trackedFrames, 1);
     std::filesystem::remove(longPath);
     runToEnd();
-    EXPECT_EQ(vm.tracker.status, "Could not decode a frame");
+    EXPECT_EQ(vm.trackerUi.tracker.status, "Could not decode a frame");
     const ClipTracker& kept = vm.timeline.findClip(id)->tracker;
-    EXPECT_EQ(kept.pts.size(), static_cast<size_t>(vm.tracker.trackedFrames) + 1);
-    EXPECT_LT(vm.tracker.trackedFrames, 299);
-    EXPECT_EQ(kept.pts.front().frame, vm.tracker.frame);
-    EXPECT_EQ(vm.playhead, vm.tracker.frame) << "on the last frame tracked";
+    EXPECT_EQ(kept.pts.size(), static_cast<size_t>(vm.trackerUi.tracker.trackedFrames) + 1);
+    EXPECT_LT(vm.trackerUi.tracker.trackedFrames, 299);
+    EXPECT_EQ(kept.pts.front().frame, vm.trackerUi.tracker.frame);
+    EXPECT_EQ(vm.playhead, vm.trackerUi.tracker.frame) << "on the last frame tracked";
 
     // Renamed before the next slice: there is no decoder for it.
     const std::string path = makeSlidingClip(media.path());
@@ -261,11 +261,11 @@ TEST_F(TrackRun, AMissingFrameOrFileEndsTheRunKeepingWhatWasTracked) {
     const int32_t otherId = other.id;
     vm.playhead = 400;
     vm.startTracking(other, 1);
-    ASSERT_TRUE(vm.tracker.running);
+    ASSERT_TRUE(vm.trackerUi.tracker.running);
     vm.timeline.findClip(otherId)->path = media.file("moved.mkv").string();
     vm.trackStep();
-    EXPECT_FALSE(vm.tracker.running);
-    EXPECT_EQ(vm.tracker.status, "The clip's file can't be read");
+    EXPECT_FALSE(vm.trackerUi.tracker.running);
+    EXPECT_EQ(vm.trackerUi.tracker.status, "The clip's file can't be read");
     EXPECT_EQ(vm.timeline.findClip(otherId)->tracker.pts.size(), 1u);
     EXPECT_EQ(vm.playhead, 400);
 }
@@ -287,23 +287,23 @@ TEST_F(TrackRun, SlicesStopAtFortyMillisecondsAndEachTracksAFrame) {
     const int32_t id = vm.timeline.addClip(video_test::trackNamed(vm.timeline, "V1"), clip, 0);
     vm.playhead = 0;
     vm.startTracking(*vm.timeline.findClip(id), 1);
-    ASSERT_TRUE(vm.tracker.running) << vm.tracker.status;
+    ASSERT_TRUE(vm.trackerUi.tracker.running) << vm.trackerUi.tracker.status;
 
     int slices = 0, most = 0;
-    while (vm.tracker.running && slices < 100000) {
-        const int before = vm.tracker.trackedFrames;
+    while (vm.trackerUi.tracker.running && slices < 100000) {
+        const int before = vm.trackerUi.tracker.trackedFrames;
         const auto start = std::chrono::steady_clock::now();
         vm.trackStep();
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        const int frames = vm.tracker.trackedFrames - before;
+        const int frames = vm.trackerUi.tracker.trackedFrames - before;
         ++slices;
         most = std::max(most, frames);
-        if (!vm.tracker.running) break;
+        if (!vm.trackerUi.tracker.running) break;
         EXPECT_GE(frames, 1) << "slice " << slices << " moved on";
-        EXPECT_EQ(vm.playhead, vm.tracker.frame) << "the playhead follows";
+        EXPECT_EQ(vm.playhead, vm.trackerUi.tracker.frame) << "the playhead follows";
         if (seconds < 0.04) ADD_FAILURE() << "slice " << slices << " stopped after " << seconds * 1000 << " ms";
     }
-    EXPECT_EQ(vm.tracker.status, "Done: 299 frames tracked");
+    EXPECT_EQ(vm.trackerUi.tracker.status, "Done: 299 frames tracked");
     EXPECT_GT(slices, 1);
     EXPECT_LT(most, 299) << "no slice tracked the whole run";
 }

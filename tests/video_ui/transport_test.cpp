@@ -226,10 +226,10 @@ TEST(ExportGeometry, EverySizeModeAndFit) {
         VideoMode vm;
         vm.timeline.width = c.timelineW;
         vm.timeline.height = c.timelineH;
-        vm.exportSettings.resMode = c.resMode;
-        vm.exportSettings.width = c.width;
-        vm.exportSettings.height = c.height;
-        vm.exportSettings.fit = c.fit;
+        vm.exportDialog.exportSettings.resMode = c.resMode;
+        vm.exportDialog.exportSettings.width = c.width;
+        vm.exportDialog.exportSettings.height = c.height;
+        vm.exportDialog.exportSettings.fit = c.fit;
         int outW = 0, outH = 0, renderW = 0, renderH = 0;
         vm.exportGeometry(outW, outH, renderW, renderH);
         const std::string where = std::to_string(c.timelineW) + "x" + std::to_string(c.timelineH) + " mode " +

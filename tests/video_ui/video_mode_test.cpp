@@ -85,13 +85,13 @@ TEST_F(VideoModeTest, ConstructionGivesTheDefaults) {
     EXPECT_FLOAT_EQ(vm.zoomPxPerFrame, 4);
     EXPECT_EQ(vm.inspectorTabRequest, -1);
     EXPECT_TRUE(vm.audioPreview);
-    EXPECT_FALSE(vm.burnCaptions);
-    EXPECT_FALSE(vm.writeSrtBeside);
-    EXPECT_FALSE(vm.copySourceMetadata);
+    EXPECT_FALSE(vm.exportDialog.burnCaptions);
+    EXPECT_FALSE(vm.exportDialog.writeSrtBeside);
+    EXPECT_FALSE(vm.exportDialog.copySourceMetadata);
     EXPECT_EQ(vm.currentComp, 0);
     EXPECT_EQ(vm.nextCompId, 1);
     EXPECT_EQ(vm.openCompRequest, -1);
-    EXPECT_STREQ(vm.ffmpegDirText, "");
+    EXPECT_STREQ(vm.exportDialog.ffmpegDirText, "");
     EXPECT_FALSE(vm.previewCompositor.ready);
 }
 

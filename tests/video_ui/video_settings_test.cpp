@@ -22,7 +22,7 @@ protected:
 
 // Values different from every default, so a test sees what a read changed.
 void makeEverythingDifferent(VideoMode& vm) {
-    std::snprintf(vm.ffmpegDirText, sizeof vm.ffmpegDirText, "/before");
+    std::snprintf(vm.exportDialog.ffmpegDirText, sizeof vm.exportDialog.ffmpegDirText, "/before");
     vm.previewDiv = 4;
     vm.magnet = false;
     vm.gridFrames = 3;
@@ -73,7 +73,7 @@ TEST_F(VideoSettingsTest, ReadingTable) {
         VideoMode vm;
         makeEverythingDifferent(vm);
         vm.loadSettings();
-        EXPECT_STREQ(vm.ffmpegDirText, c.ffmpeg);
+        EXPECT_STREQ(vm.exportDialog.ffmpegDirText, c.ffmpeg);
         EXPECT_EQ(vm.previewDiv, c.previewDiv);
         EXPECT_EQ(vm.magnet, c.magnet);
         EXPECT_EQ(vm.gridFrames, c.grid);
@@ -90,11 +90,11 @@ TEST_F(VideoSettingsTest, ALongFfmpegFolderIsCutAtACharacterAndSavesAgain) {
     test_support::writeTextFile(videoSettingsPath(), nlohmann::json({{"ffmpeg_dir", longPath}}).dump());
     VideoMode vm;
     vm.loadSettings();
-    EXPECT_EQ(std::string(vm.ffmpegDirText), longPath.substr(0, 1022));
+    EXPECT_EQ(std::string(vm.exportDialog.ffmpegDirText), longPath.substr(0, 1022));
     ASSERT_NO_THROW(vm.saveSettings());
     VideoMode back;
     back.loadSettings();
-    EXPECT_EQ(std::string(back.ffmpegDirText), longPath.substr(0, 1022));
+    EXPECT_EQ(std::string(back.exportDialog.ffmpegDirText), longPath.substr(0, 1022));
 }
 
 // One bad value at a time, at every key of the file and of its "layout": read
@@ -102,7 +102,7 @@ TEST_F(VideoSettingsTest, ALongFfmpegFolderIsCutAtACharacterAndSavesAgain) {
 // the good values came from.
 TEST_F(VideoSettingsTest, ABadValueCostsOnlyItsOwnKey) {
     VideoMode source;
-    std::snprintf(source.ffmpegDirText, sizeof source.ffmpegDirText, "/opt/ff");
+    std::snprintf(source.exportDialog.ffmpegDirText, sizeof source.exportDialog.ffmpegDirText, "/opt/ff");
     source.previewDiv = 1;
     source.magnet = false;
     source.gridFrames = 9;
@@ -152,7 +152,7 @@ TEST_F(VideoSettingsTest, ABadValueCostsOnlyItsOwnKey) {
 
 TEST_F(VideoSettingsTest, SavedFileHasSortedKeysAndAOneSpaceIndentAndReadsBack) {
     VideoMode vm;
-    std::snprintf(vm.ffmpegDirText, sizeof vm.ffmpegDirText, "/opt/ffmpeg");
+    std::snprintf(vm.exportDialog.ffmpegDirText, sizeof vm.exportDialog.ffmpegDirText, "/opt/ffmpeg");
     vm.previewDiv = 1;
     vm.gridFrames = 12;
     vm.guides.guideX = {100, 250.5f};
@@ -172,7 +172,7 @@ TEST_F(VideoSettingsTest, SavedFileHasSortedKeysAndAOneSpaceIndentAndReadsBack) 
     VideoMode back;
     setPythonPath("");
     back.loadSettings();
-    EXPECT_STREQ(back.ffmpegDirText, "/opt/ffmpeg");
+    EXPECT_STREQ(back.exportDialog.ffmpegDirText, "/opt/ffmpeg");
     EXPECT_EQ(back.previewDiv, 1);
     EXPECT_EQ(back.gridFrames, 12);
     EXPECT_EQ(back.guides.guideX, (std::vector<float>{100, 250.5f}));
@@ -208,21 +208,21 @@ TEST_F(VideoSettingsTest, AFailedSaveKeepsWhatIsThereAndSaysWhyOnTheStatusLine) 
 TEST_F(VideoSettingsTest, ExportPresetsReadBackAndDamagedFilesKeepWhatCameBefore) {
     VideoMode vm;
     vm.loadExportPresets();
-    EXPECT_TRUE(vm.userPresetsLoaded);
-    EXPECT_TRUE(vm.userPresets.empty()) << "no file gives an empty list";
+    EXPECT_TRUE(vm.exportDialog.userPresetsLoaded);
+    EXPECT_TRUE(vm.exportDialog.userPresets.empty()) << "no file gives an empty list";
 
     ExportSettings web;
     web.crf = 30;
-    vm.userPresets = {{"Web", "My presets", exportSettingsToJson(web), true, {}},
-                      {"Archive", "My presets", exportSettingsToJson(ExportSettings()), true, {}}};
+    vm.exportDialog.userPresets = {{"Web", "My presets", exportSettingsToJson(web), true, {}},
+                                   {"Archive", "My presets", exportSettingsToJson(ExportSettings()), true, {}}};
     vm.saveExportPresets();
     VideoMode again;
     again.loadExportPresets();
-    ASSERT_EQ(again.userPresets.size(), 2u);
-    EXPECT_EQ(again.userPresets[0].name, "Web");
-    EXPECT_EQ(again.userPresets[0].settings, exportSettingsToJson(web));
-    EXPECT_EQ(again.userPresets[1].name, "Archive");
-    for (const ExportPreset& p : again.userPresets) {
+    ASSERT_EQ(again.exportDialog.userPresets.size(), 2u);
+    EXPECT_EQ(again.exportDialog.userPresets[0].name, "Web");
+    EXPECT_EQ(again.exportDialog.userPresets[0].settings, exportSettingsToJson(web));
+    EXPECT_EQ(again.exportDialog.userPresets[1].name, "Archive");
+    for (const ExportPreset& p : again.exportDialog.userPresets) {
         EXPECT_EQ(p.category, "My presets");
         EXPECT_TRUE(p.user);
     }
@@ -242,10 +242,10 @@ TEST_F(VideoSettingsTest, ExportPresetsReadBackAndDamagedFilesKeepWhatCameBefore
         SCOPED_TRACE(c.text);
         test_support::writeTextFile(exportPresetsPath(), c.text);
         VideoMode reader;
-        reader.userPresets = again.userPresets;
+        reader.exportDialog.userPresets = again.exportDialog.userPresets;
         reader.loadExportPresets();
         std::vector<std::string> names;
-        for (const ExportPreset& p : reader.userPresets) names.push_back(p.name);
+        for (const ExportPreset& p : reader.exportDialog.userPresets) names.push_back(p.name);
         EXPECT_EQ(names, c.names);
     }
 }

@@ -46,32 +46,32 @@ ImVec2 inverseMap(const Mat2D& inverse, ImVec2 p) { return ImVec2(inverse.mapX(p
 // A drag on a path vertex or one of its handles.
 void applyPathDrag(VideoMode& vm, Clip& clip, const PathTarget& target, const CanvasFrame& frame) {
     BezierPath path = readPath(clip, target).valueAt(static_cast<double>(frame.f));
-    if (vm.dragIndex < 0 || vm.dragIndex >= static_cast<int32_t>(path.v.size())) return;
-    PathVertex& v = path.v[static_cast<size_t>(vm.dragIndex)];
+    if (vm.canvasEdit.dragIndex < 0 || vm.canvasEdit.dragIndex >= static_cast<int32_t>(path.v.size())) return;
+    PathVertex& v = path.v[static_cast<size_t>(vm.canvasEdit.dragIndex)];
     const ImVec2 q = inverseMap(target.P.inverse(), frame.mc);
-    switch (vm.canvasDrag) {
-    case kDragPathPoint:
-        v.x = q.x;
-        v.y = q.y;
-        break;
-    case kDragPathInHandle:
-        v.inX = q.x - v.x;
-        v.inY = q.y - v.y;
-        if (!frame.alt) v.outX = -v.inX, v.outY = -v.inY;
-        break;
-    case kDragPathOutHandle:
-        v.outX = q.x - v.x;
-        v.outY = q.y - v.y;
-        if (!frame.alt) v.inX = -v.outX, v.inY = -v.outY;
-        break;
-    case kDragPathBothHandles:
-        v.outX = q.x - v.x;
-        v.outY = q.y - v.y;
-        v.inX = -v.outX;
-        v.inY = -v.outY;
-        break;
-    default:
-        return;
+    switch (vm.canvasEdit.canvasDrag) {
+        case kDragPathPoint:
+            v.x = q.x;
+            v.y = q.y;
+            break;
+        case kDragPathInHandle:
+            v.inX = q.x - v.x;
+            v.inY = q.y - v.y;
+            if (!frame.alt) v.outX = -v.inX, v.outY = -v.inY;
+            break;
+        case kDragPathOutHandle:
+            v.outX = q.x - v.x;
+            v.outY = q.y - v.y;
+            if (!frame.alt) v.inX = -v.outX, v.inY = -v.outY;
+            break;
+        case kDragPathBothHandles:
+            v.outX = q.x - v.x;
+            v.outY = q.y - v.y;
+            v.inX = -v.outX;
+            v.inY = -v.outY;
+            break;
+        default:
+            return;
     }
     writablePath(clip, target).setValueAt(frame.f, path);
 }
@@ -79,7 +79,8 @@ void applyPathDrag(VideoMode& vm, Clip& clip, const PathTarget& target, const Ca
 }  // namespace
 
 void editPath(VideoMode& vm, Clip& clip, const PathTarget& target, CanvasFrame& frame) {
-    const bool pathDrag = vm.canvasDrag >= kDragPathPoint && vm.canvasDrag <= kDragPathBothHandles;
+    const bool pathDrag =
+        vm.canvasEdit.canvasDrag >= kDragPathPoint && vm.canvasEdit.canvasDrag <= kDragPathBothHandles;
     if (frame.apply && pathDrag) applyPathDrag(vm, clip, target, frame);
 
     std::vector<OutlinePoints> outlines;
@@ -111,14 +112,14 @@ void editPath(VideoMode& vm, Clip& clip, const PathTarget& target, CanvasFrame& 
         if (i == 0) frame.dl->AddRect(ImVec2(at.x - 7, at.y - 7), ImVec2(at.x + 7, at.y + 7), kCanvasOutline, 0, 0, 1);
     }
 
-    if (frame.clicked && vm.canvasDrag == kDragNone) {
+    if (frame.clicked && vm.canvasEdit.canvasDrag == kDragNone) {
         if (handleVertex >= 0) {
             beginCanvasDrag(vm, frame, handleIsOut ? kDragPathOutHandle : kDragPathInHandle);
-            vm.dragIndex = handleVertex;
+            vm.canvasEdit.dragIndex = handleVertex;
         } else if (hoveredVertex >= 0) {
             beginCanvasDrag(vm, frame, frame.alt ? kDragPathBothHandles : kDragPathPoint);
-            vm.dragIndex = hoveredVertex;
-        } else if (vm.penMode) {
+            vm.canvasEdit.dragIndex = hoveredVertex;
+        } else if (vm.canvasEdit.penMode) {
             // The new vertex takes its undo step at once, so the drag that
             // pulls out its handles takes none.
             vm.history.push(vm.timeline);
@@ -127,11 +128,11 @@ void editPath(VideoMode& vm, Clip& clip, const PathTarget& target, CanvasFrame& 
             added.v.push_back(PathVertex{q.x, q.y, 0, 0, 0, 0});
             writablePath(clip, target).setValueAt(frame.f, added);
             beginCanvasDrag(vm, frame, kDragPathBothHandles);
-            vm.dragUndoPushed = true;
-            vm.dragIndex = static_cast<int32_t>(added.v.size()) - 1;
+            vm.canvasEdit.dragUndoPushed = true;
+            vm.canvasEdit.dragIndex = static_cast<int32_t>(added.v.size()) - 1;
             vm.previewDirty = true;
         }
-        if (vm.canvasDrag != kDragNone) frame.used = true;
+        if (vm.canvasEdit.canvasDrag != kDragNone) frame.used = true;
     }
     if (frame.rightClicked && hoveredVertex >= 0 && path.v.size() > 2) {
         vm.history.push(vm.timeline);
@@ -141,7 +142,7 @@ void editPath(VideoMode& vm, Clip& clip, const PathTarget& target, CanvasFrame& 
         vm.previewDirty = true;
         frame.used = true;
     }
-    if (vm.penMode && frame.hovered) {
+    if (vm.canvasEdit.penMode && frame.hovered) {
         frame.used = true;
         ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
     }
@@ -150,47 +151,47 @@ void editPath(VideoMode& vm, Clip& clip, const PathTarget& target, CanvasFrame& 
 void editMaskHandles(VideoMode& vm, ClipMask& mask, CanvasFrame& frame) {
     const int64_t f = frame.f;
     const ImVec2 q = inverseMap(frame.M.inverse(), frame.mc);
-    const std::array<float, 8>& start = vm.dragStartValues;
+    const std::array<float, 8>& start = vm.canvasEdit.dragStartValues;
     if (frame.apply) {
-        switch (vm.canvasDrag) {
-        case kDragGradientStart:
-            mask.gx0.setValueAt(f, q.x);
-            mask.gy0.setValueAt(f, q.y);
-            break;
-        case kDragGradientEnd:
-            mask.gx1.setValueAt(f, q.x);
-            mask.gy1.setValueAt(f, q.y);
-            break;
-        case kDragMaskCentre:
-            mask.posX.setValueAt(f, start[0] + q.x - start[2]);
-            mask.posY.setValueAt(f, start[1] + q.y - start[3]);
-            break;
-        case kDragMaskSize: {
-            const Mat2D R = Mat2D::translation(mask.posX.valueAt(f), mask.posY.valueAt(f)) *
-                            Mat2D::rotation(mask.rotation.valueAt(f));
-            const ImVec2 l = inverseMap(R.inverse(), q);
-            float w = std::max(2 * std::fabs(l.x), 1.0f), h = std::max(2 * std::fabs(l.y), 1.0f);
-            if (frame.shift) w = h = 2 * std::max(std::fabs(l.x), std::fabs(l.y));
-            mask.width.setValueAt(f, w);
-            mask.height.setValueAt(f, h);
-            break;
-        }
-        case kDragMaskRadius: {
-            const float outer = mask.outerRadius.valueAt(f), inner = mask.innerRadius.valueAt(f);
-            const float r = std::hypot(q.x - mask.posX.valueAt(f), q.y - mask.posY.valueAt(f));
-            mask.outerRadius.setValueAt(f, r);
-            if (mask.type == kMaskStar) mask.innerRadius.setValueAt(f, r * (outer > 0.001f ? inner / outer : 0.5f));
-            break;
-        }
-        default:
-            break;
+        switch (vm.canvasEdit.canvasDrag) {
+            case kDragGradientStart:
+                mask.gx0.setValueAt(f, q.x);
+                mask.gy0.setValueAt(f, q.y);
+                break;
+            case kDragGradientEnd:
+                mask.gx1.setValueAt(f, q.x);
+                mask.gy1.setValueAt(f, q.y);
+                break;
+            case kDragMaskCentre:
+                mask.posX.setValueAt(f, start[0] + q.x - start[2]);
+                mask.posY.setValueAt(f, start[1] + q.y - start[3]);
+                break;
+            case kDragMaskSize: {
+                const Mat2D R = Mat2D::translation(mask.posX.valueAt(f), mask.posY.valueAt(f)) *
+                                Mat2D::rotation(mask.rotation.valueAt(f));
+                const ImVec2 l = inverseMap(R.inverse(), q);
+                float w = std::max(2 * std::fabs(l.x), 1.0f), h = std::max(2 * std::fabs(l.y), 1.0f);
+                if (frame.shift) w = h = 2 * std::max(std::fabs(l.x), std::fabs(l.y));
+                mask.width.setValueAt(f, w);
+                mask.height.setValueAt(f, h);
+                break;
+            }
+            case kDragMaskRadius: {
+                const float outer = mask.outerRadius.valueAt(f), inner = mask.innerRadius.valueAt(f);
+                const float r = std::hypot(q.x - mask.posX.valueAt(f), q.y - mask.posY.valueAt(f));
+                mask.outerRadius.setValueAt(f, r);
+                if (mask.type == kMaskStar) mask.innerRadius.setValueAt(f, r * (outer > 0.001f ? inner / outer : 0.5f));
+                break;
+            }
+            default:
+                break;
         }
     }
 
     std::vector<OutlinePoints> outlines;
     maskEditOutlines(mask, static_cast<double>(f), outlines);
     drawOutlines(frame, outlines);
-    const bool canStart = frame.clicked && vm.canvasDrag == kDragNone;
+    const bool canStart = frame.clicked && vm.canvasEdit.canvasDrag == kDragNone;
     if (mask.type == kMaskLinearGradient || mask.type == kMaskRadialGradient) {
         const ImVec2 a = frame.screenOf(frame.M, mask.gx0.valueAt(f), mask.gy0.valueAt(f));
         const ImVec2 b = frame.screenOf(frame.M, mask.gx1.valueAt(f), mask.gy1.valueAt(f));
@@ -220,6 +221,6 @@ void editMaskHandles(VideoMode& vm, ClipMask& mask, CanvasFrame& frame) {
         beginCanvasDrag(vm, frame, sizeDrag);
     } else if (onCentre) {
         beginCanvasDrag(vm, frame, kDragMaskCentre);
-        vm.dragStartValues = {cx, cy, q.x, q.y, 0, 0, 0, 0};
+        vm.canvasEdit.dragStartValues = {cx, cy, q.x, q.y, 0, 0, 0, 0};
     }
 }

@@ -21,7 +21,7 @@ CanvasRect VideoMode::referenceRect(int kind, const std::string& safeId) const {
 }
 
 void VideoMode::computeSnapCandidates(const Clip& moving) {
-    ::computeSnapCandidates(timeline, guides, playhead, moving, snapCandidates);
+    ::computeSnapCandidates(timeline, guides, playhead, moving, canvasEdit.snapCandidates);
 }
 
 void VideoMode::drawGuideOverlay(ImDrawList* dl, const CanvasToScreen& toScreen) const {
@@ -38,7 +38,7 @@ void VideoMode::drawDistanceOverlay(ImDrawList* dl, const CanvasToScreen& toScre
     const CanvasRect box = boxShown ? layerBounds(*layer) : CanvasRect{};
     ::drawDistanceOverlay(
         GuideCanvas{dl, toScreen, static_cast<float>(timeline.width), static_cast<float>(timeline.height)}, guides,
-        boxShown ? &box : nullptr, snapHitX, snapHitY, dragging);
+        boxShown ? &box : nullptr, canvasEdit.snapHitX, canvasEdit.snapHitY, dragging);
 }
 
 bool VideoMode::canvasPointToClip(float x, float y, float& u, float& v) const {

@@ -37,65 +37,69 @@ bool isMoveDrag(int32_t drag) { return drag == kDragMoveLayer || drag == kDragMo
 // The move of a layer or media frame: the delta since the press through the
 // magnet, then into the parent's space.
 void applyMove(VideoMode& vm, Clip& clip, const CanvasFrame& frame) {
-    float dx = frame.mc.x - vm.dragStartValues[2], dy = frame.mc.y - vm.dragStartValues[3];
-    snapMove(vm.dragBounds, dx, dy, vm.snapCandidates, vm.canvasSnapReach, vm.guides, frame.shift, frame.ctrl,
-             vm.snapHitX, vm.snapHitY);
+    float dx = frame.mc.x - vm.canvasEdit.dragStartValues[2], dy = frame.mc.y - vm.canvasEdit.dragStartValues[3];
+    snapMove(vm.canvasEdit.dragBounds, dx, dy, vm.canvasEdit.snapCandidates, vm.canvasEdit.canvasSnapReach, vm.guides,
+             frame.shift, frame.ctrl, vm.canvasEdit.snapHitX, vm.canvasEdit.snapHitY);
     const Mat2D up = clipParentMatrix(vm.timeline, clip, static_cast<double>(vm.playhead)).inverse();
     const float ex = up.a * dx + up.c * dy, ey = up.b * dx + up.d * dy;
-    if (vm.canvasDrag == kDragMoveMedia) {
-        clip.params[kParamPosX].setValueAt(frame.f, vm.dragStartValues[0] + ex / std::max<float>(vm.timeline.width, 1));
-        clip.params[kParamPosY].setValueAt(frame.f, vm.dragStartValues[1] + ey / std::max<float>(vm.timeline.height, 1));
+    if (vm.canvasEdit.canvasDrag == kDragMoveMedia) {
+        clip.params[kParamPosX].setValueAt(
+            frame.f, vm.canvasEdit.dragStartValues[0] + ex / std::max<float>(vm.timeline.width, 1));
+        clip.params[kParamPosY].setValueAt(
+            frame.f, vm.canvasEdit.dragStartValues[1] + ey / std::max<float>(vm.timeline.height, 1));
         return;
     }
     GfxTransform& xf = clip.gfx.write().xf;
-    xf.posX.setValueAt(frame.f, vm.dragStartValues[0] + ex);
-    xf.posY.setValueAt(frame.f, vm.dragStartValues[1] + ey);
+    xf.posX.setValueAt(frame.f, vm.canvasEdit.dragStartValues[0] + ex);
+    xf.posY.setValueAt(frame.f, vm.canvasEdit.dragStartValues[1] + ey);
 }
 
 void applyGizmoDrag(VideoMode& vm, Clip& clip, const CanvasFrame& frame) {
-    const std::array<float, 8>& start = vm.dragStartValues;
+    const std::array<float, 8>& start = vm.canvasEdit.dragStartValues;
     const Graphics& g = *clip.gfx;
     const ImVec2 anchor = frame.screenOf(frame.M, g.xf.anchorX.valueAt(frame.f), g.xf.anchorY.valueAt(frame.f));
-    switch (vm.canvasDrag) {
-    case kDragRotate: {
-        const float turn = std::atan2(frame.mouse.y - anchor.y, frame.mouse.x - anchor.x) -
-                           std::atan2(vm.dragStartMouse.y - anchor.y, vm.dragStartMouse.x - anchor.x);
-        float rotation = start[6] + turn * 180 / kPi;
-        if (frame.shift) rotation = std::round(rotation / 15) * 15;
-        clip.gfx.write().xf.rotation.setValueAt(frame.f, rotation);
-        break;
-    }
-    case kDragScale: {
-        const float r = distance(frame.mouse, anchor) / std::max(distance(vm.dragStartMouse, anchor), 1.0f);
-        GfxTransform& xf = clip.gfx.write().xf;
-        xf.scaleX.setValueAt(frame.f, r * start[7]);
-        xf.scaleY.setValueAt(frame.f, r * start[5]);
-        break;
-    }
-    case kDragBoxWidth:
-    case kDragBoxHeight:
-    case kDragBoxCorner: {
-        const float dx = frame.mc.x - start[2], dy = frame.mc.y - start[3];
-        const Mat2D& inv = vm.dragInverse;
-        float lx = inv.a * dx + inv.c * dy, ly = inv.b * dx + inv.d * dy;
-        if (vm.canvasDrag == kDragBoxHeight) lx = 0;
-        if (vm.canvasDrag == kDragBoxWidth) ly = 0;
-        const float w = std::max(start[4] + lx, 16.0f), h = std::max(start[5] + ly, 16.0f);
-        // The anchor's place in the box moves with its size, so the left and
-        // top edges stay where they were.
-        const int k = std::clamp(g.text.boxAnchor, 0, 8);
-        const Mat2D G = graphicsTransformAt(g, static_cast<double>(frame.f), vm.timeline.fps());
-        const float ox = (w - start[4]) * static_cast<float>(k % 3) * 0.5f;
-        const float oy = (h - start[5]) * static_cast<float>(k / 3) * 0.5f;
-        Graphics& out = clip.gfx.write();
-        out.text.boxW.setValueAt(frame.f, w);
-        if (vm.canvasDrag != kDragBoxWidth) out.text.boxH.setValueAt(frame.f, h);
-        out.xf.posX.setValueAt(frame.f, start[0] + G.a * ox + G.c * oy);
-        out.xf.posY.setValueAt(frame.f, start[1] + G.b * ox + G.d * oy);
-        break;
-    }
-    default:
-        break;
+    switch (vm.canvasEdit.canvasDrag) {
+        case kDragRotate: {
+            const float turn =
+                std::atan2(frame.mouse.y - anchor.y, frame.mouse.x - anchor.x) -
+                std::atan2(vm.canvasEdit.dragStartMouse.y - anchor.y, vm.canvasEdit.dragStartMouse.x - anchor.x);
+            float rotation = start[6] + turn * 180 / kPi;
+            if (frame.shift) rotation = std::round(rotation / 15) * 15;
+            clip.gfx.write().xf.rotation.setValueAt(frame.f, rotation);
+            break;
+        }
+        case kDragScale: {
+            const float r =
+                distance(frame.mouse, anchor) / std::max(distance(vm.canvasEdit.dragStartMouse, anchor), 1.0f);
+            GfxTransform& xf = clip.gfx.write().xf;
+            xf.scaleX.setValueAt(frame.f, r * start[7]);
+            xf.scaleY.setValueAt(frame.f, r * start[5]);
+            break;
+        }
+        case kDragBoxWidth:
+        case kDragBoxHeight:
+        case kDragBoxCorner: {
+            const float dx = frame.mc.x - start[2], dy = frame.mc.y - start[3];
+            const Mat2D& inv = vm.canvasEdit.dragInverse;
+            float lx = inv.a * dx + inv.c * dy, ly = inv.b * dx + inv.d * dy;
+            if (vm.canvasEdit.canvasDrag == kDragBoxHeight) lx = 0;
+            if (vm.canvasEdit.canvasDrag == kDragBoxWidth) ly = 0;
+            const float w = std::max(start[4] + lx, 16.0f), h = std::max(start[5] + ly, 16.0f);
+            // The anchor's place in the box moves with its size, so the left and
+            // top edges stay where they were.
+            const int k = std::clamp(g.text.boxAnchor, 0, 8);
+            const Mat2D G = graphicsTransformAt(g, static_cast<double>(frame.f), vm.timeline.fps());
+            const float ox = (w - start[4]) * static_cast<float>(k % 3) * 0.5f;
+            const float oy = (h - start[5]) * static_cast<float>(k / 3) * 0.5f;
+            Graphics& out = clip.gfx.write();
+            out.text.boxW.setValueAt(frame.f, w);
+            if (vm.canvasEdit.canvasDrag != kDragBoxWidth) out.text.boxH.setValueAt(frame.f, h);
+            out.xf.posX.setValueAt(frame.f, start[0] + G.a * ox + G.c * oy);
+            out.xf.posY.setValueAt(frame.f, start[1] + G.b * ox + G.d * oy);
+            break;
+        }
+        default:
+            break;
     }
 }
 
@@ -128,7 +132,7 @@ void drawGraphicsGizmo(VideoMode& vm, Clip& clip, CanvasFrame& frame, bool hasTa
     const bool inside = frame.hovered && pointInQuad(c, frame.mouse);
     frame.used |= inside;
 
-    if (frame.clicked && vm.canvasDrag == kDragNone) {
+    if (frame.clicked && vm.canvasEdit.canvasDrag == kDragNone) {
         int32_t drag = kDragNone;
         if (rotateHover)
             drag = kDragRotate;
@@ -144,21 +148,27 @@ void drawGraphicsGizmo(VideoMode& vm, Clip& clip, CanvasFrame& frame, bool hasTa
             drag = kDragMoveLayer;
         if (drag != kDragNone) {
             beginCanvasDrag(vm, frame, drag);
-            vm.dragStartValues = {g.xf.posX.valueAt(frame.f), g.xf.posY.valueAt(frame.f), frame.mc.x, frame.mc.y,
-                                  g.text.boxW.valueAt(frame.f),
-                                  drag == kDragScale ? g.xf.scaleY.valueAt(frame.f) : g.text.boxH.valueAt(frame.f),
-                                  g.xf.rotation.valueAt(frame.f), g.xf.scaleX.valueAt(frame.f)};
-            vm.dragInverse = frame.M.inverse();
+            vm.canvasEdit.dragStartValues = {
+                g.xf.posX.valueAt(frame.f),
+                g.xf.posY.valueAt(frame.f),
+                frame.mc.x,
+                frame.mc.y,
+                g.text.boxW.valueAt(frame.f),
+                drag == kDragScale ? g.xf.scaleY.valueAt(frame.f) : g.text.boxH.valueAt(frame.f),
+                g.xf.rotation.valueAt(frame.f),
+                g.xf.scaleX.valueAt(frame.f)};
+            vm.canvasEdit.dragInverse = frame.M.inverse();
             if (drag == kDragMoveLayer) {
-                vm.dragBounds = vm.layerBounds(clip);
+                vm.canvasEdit.dragBounds = vm.layerBounds(clip);
                 vm.computeSnapCandidates(clip);
             }
             frame.used = true;
         }
     }
-    if (rotateHover || vm.canvasDrag == kDragRotate)
+    if (rotateHover || vm.canvasEdit.canvasDrag == kDragRotate)
         ImGui::SetTooltip("Rotate (Shift: 15 degree steps)");
-    else if (inside && vm.canvasDrag == kDragNone && !widthHover && !heightHover && !cornerHover && !scaleHover)
+    else if (inside && vm.canvasEdit.canvasDrag == kDragNone && !widthHover && !heightHover && !cornerHover &&
+             !scaleHover)
         ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeAll);
 }
 
@@ -172,12 +182,18 @@ void drawMediaFrame(VideoMode& vm, Clip& clip, CanvasFrame& frame) {
     const bool inside = frame.hovered && pointInQuad(c, frame.mouse);
     if (!inside) return;
     frame.used = true;
-    if (vm.canvasDrag == kDragNone) ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeAll);
-    if (!frame.clicked || vm.canvasDrag != kDragNone) return;
+    if (vm.canvasEdit.canvasDrag == kDragNone) ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeAll);
+    if (!frame.clicked || vm.canvasEdit.canvasDrag != kDragNone) return;
     beginCanvasDrag(vm, frame, kDragMoveMedia);
-    vm.dragStartValues = {clip.params[kParamPosX].valueAt(frame.f), clip.params[kParamPosY].valueAt(frame.f),
-                          frame.mc.x, frame.mc.y, 0, 0, 0, 0};
-    vm.dragBounds = vm.layerBounds(clip);
+    vm.canvasEdit.dragStartValues = {clip.params[kParamPosX].valueAt(frame.f),
+                                     clip.params[kParamPosY].valueAt(frame.f),
+                                     frame.mc.x,
+                                     frame.mc.y,
+                                     0,
+                                     0,
+                                     0,
+                                     0};
+    vm.canvasEdit.dragBounds = vm.layerBounds(clip);
     vm.computeSnapCandidates(clip);
 }
 
@@ -210,15 +226,15 @@ bool CanvasFrame::drawHandle(ImVec2 p, bool round) {
 }
 
 void beginCanvasDrag(VideoMode& vm, const CanvasFrame& frame, int32_t drag) {
-    vm.canvasDrag = drag;
-    vm.dragStartMouse = frame.mouse;
-    vm.dragUndoPushed = false;
-    vm.snapHitX = SnapHit();
-    vm.snapHitY = SnapHit();
+    vm.canvasEdit.canvasDrag = drag;
+    vm.canvasEdit.dragStartMouse = frame.mouse;
+    vm.canvasEdit.dragUndoPushed = false;
+    vm.canvasEdit.snapHitX = SnapHit();
+    vm.canvasEdit.snapHitY = SnapHit();
 }
 
 void VideoMode::canvasGuides(ImDrawList* dl, ImVec2 pos, ImVec2 size, ImVec2 uv0, ImVec2 uv1) {
-    if (!active || exporting) return;
+    if (!active || exportRun.exporting) return;
     const float W = static_cast<float>(timeline.width), H = static_cast<float>(timeline.height);
     const float du = std::max(uv1.x - uv0.x, 1e-6f), dv = std::max(uv1.y - uv0.y, 1e-6f);
     const CanvasToScreen toScreen = [=](float x, float y) {
@@ -230,25 +246,25 @@ void VideoMode::canvasGuides(ImDrawList* dl, ImVec2 pos, ImVec2 size, ImVec2 uv0
 }
 
 bool VideoMode::canvasOverlay(ImDrawList* dl, ImVec2 pos, ImVec2 size, ImVec2 uv0, ImVec2 uv1) {
-    if (!active || exporting) {
-        canvasDrag = kDragNone;
+    if (!active || exportRun.exporting) {
+        canvasEdit.canvasDrag = kDragNone;
         return false;
     }
     canvasGuides(dl, pos, size, uv0, uv1);
     const float W = static_cast<float>(timeline.width), H = static_cast<float>(timeline.height);
     const float du = std::max(uv1.x - uv0.x, 1e-6f), dv = std::max(uv1.y - uv0.y, 1e-6f);
-    canvasSnapReach = W * guides.snapPx * du / std::max(size.x, 1.0f);
+    canvasEdit.canvasSnapReach = W * guides.snapPx * du / std::max(size.x, 1.0f);
 
     Clip* clip = overlayClip(*this);
     if (!clip) {
-        canvasDrag = kDragNone;
+        canvasEdit.canvasDrag = kDragNone;
         return false;
     }
-    if (clip->id != dragClipId) {
-        canvasDrag = kDragNone;
-        dragClipId = clip->id;
+    if (clip->id != canvasEdit.dragClipId) {
+        canvasEdit.canvasDrag = kDragNone;
+        canvasEdit.dragClipId = clip->id;
     }
-    if (selectedMask >= static_cast<int32_t>(clip->masks.size())) selectedMask = -1;
+    if (canvasEdit.selectedMask >= static_cast<int32_t>(clip->masks.size())) canvasEdit.selectedMask = -1;
 
     const ImGuiIO& io = ImGui::GetIO();
     CanvasFrame frame;
@@ -268,18 +284,18 @@ bool VideoMode::canvasOverlay(ImDrawList* dl, ImVec2 pos, ImVec2 size, ImVec2 uv
     frame.shift = io.KeyShift;
     frame.ctrl = io.KeyCtrl;
     frame.alt = io.KeyAlt;
-    frame.used = canvasDrag != kDragNone;
+    frame.used = canvasEdit.canvasDrag != kDragNone;
 
     // The running drag: it ends when the button is up; it changes nothing
     // until the pointer has moved more than one pixel, which pushes its one
     // undo step.
-    if (canvasDrag != kDragNone) {
+    if (canvasEdit.canvasDrag != kDragNone) {
         if (!ImGui::IsMouseDown(ImGuiMouseButton_Left)) {
-            canvasDrag = kDragNone;
-        } else if (dragUndoPushed || distance(frame.mouse, dragStartMouse) > 1) {
-            if (!dragUndoPushed) {
+            canvasEdit.canvasDrag = kDragNone;
+        } else if (canvasEdit.dragUndoPushed || distance(frame.mouse, canvasEdit.dragStartMouse) > 1) {
+            if (!canvasEdit.dragUndoPushed) {
                 history.push(timeline);
-                dragUndoPushed = true;
+                canvasEdit.dragUndoPushed = true;
             }
             frame.apply = true;
         }
@@ -288,15 +304,16 @@ bool VideoMode::canvasOverlay(ImDrawList* dl, ImVec2 pos, ImVec2 size, ImVec2 uv
     if (trackOverlay(dl, *clip, clipCanvasTransform(*clip, static_cast<double>(frame.f)), frame.toScreen, frame.mc.x, frame.mc.y, frame.hovered, frame.clicked)) return true;
     // The edit target: the mask chosen for the viewer, else the chosen item
     // of a shape layer when it is a path.
-    const ClipMask* mask = selectedMask >= 0 ? &clip->masks[static_cast<size_t>(selectedMask)] : nullptr;
+    const ClipMask* mask =
+        canvasEdit.selectedMask >= 0 ? &clip->masks[static_cast<size_t>(canvasEdit.selectedMask)] : nullptr;
     PathTarget path;
     bool hasPath = false;
     if (mask && mask->type == 4) {
-        path = PathTarget{true, selectedMask, Mat2D()};
+        path = PathTarget{true, canvasEdit.selectedMask, Mat2D()};
         hasPath = true;
     } else if (!mask && clip->gfx->kind == kGraphicsShape && !clip->gfx->shapes.empty()) {
         const int32_t last = static_cast<int32_t>(clip->gfx->shapes.size()) - 1;
-        const int32_t item = std::clamp(selectedShape, 0, last);
+        const int32_t item = std::clamp(canvasEdit.selectedShape, 0, last);
         if (clip->gfx->shapes[static_cast<size_t>(item)].type == kShapePath) {
             path = PathTarget{false, item, Mat2D()};
             hasPath = true;
@@ -304,8 +321,8 @@ bool VideoMode::canvasOverlay(ImDrawList* dl, ImVec2 pos, ImVec2 size, ImVec2 uv
     }
     const bool hasTarget = mask || hasPath;
 
-    if (frame.apply && isMoveDrag(canvasDrag)) applyMove(*this, *clip, frame);
-    if (frame.apply && canvasDrag >= kDragBoxWidth && canvasDrag <= kDragScale) {
+    if (frame.apply && isMoveDrag(canvasEdit.canvasDrag)) applyMove(*this, *clip, frame);
+    if (frame.apply && canvasEdit.canvasDrag >= kDragBoxWidth && canvasEdit.canvasDrag <= kDragScale) {
         frame.M = clipCanvasTransform(*clip, static_cast<double>(frame.f));
         applyGizmoDrag(*this, *clip, frame);
     }
@@ -319,18 +336,18 @@ bool VideoMode::canvasOverlay(ImDrawList* dl, ImVec2 pos, ImVec2 size, ImVec2 uv
                                            static_cast<double>(frame.f));
         editPath(*this, *clip, path, frame);
     } else if (mask) {
-        editMaskHandles(*this, clip->masks[static_cast<size_t>(selectedMask)], frame);
+        editMaskHandles(*this, clip->masks[static_cast<size_t>(canvasEdit.selectedMask)], frame);
     }
     if (clip->gfx->kind != kGraphicsNone)
         drawGraphicsGizmo(*this, *clip, frame, hasTarget);
     else if (!hasTarget && !clip->adjustment)
         drawMediaFrame(*this, *clip, frame);
 
-    if (!isMoveDrag(canvasDrag)) {
-        snapHitX = SnapHit();
-        snapHitY = SnapHit();
+    if (!isMoveDrag(canvasEdit.canvasDrag)) {
+        canvasEdit.snapHitX = SnapHit();
+        canvasEdit.snapHitY = SnapHit();
     }
-    drawDistanceOverlay(dl, frame.toScreen, clip, isMoveDrag(canvasDrag) && dragUndoPushed);
+    drawDistanceOverlay(dl, frame.toScreen, clip, isMoveDrag(canvasEdit.canvasDrag) && canvasEdit.dragUndoPushed);
     dl->PopClipRect();
     return frame.used;
 }

@@ -6,7 +6,7 @@
 
 #include "imgui.h"
 
-// The value of VideoMode::canvasDrag.
+// The value of CanvasEdit::canvasDrag.
 enum CanvasDrag : int32_t {
     kDragNone = 0,
     kDragMoveLayer = 1,  // position of a text, shape or null layer

@@ -208,9 +208,9 @@ std::string captionLooksText(const std::vector<CaptionStyle>& looks) {
 }
 
 void VideoMode::loadSavedLooks() {
-    if (savedLooksLoaded) return;
-    savedLooksLoaded = true;
-    savedLooks = readCaptionLooks(captionStylesPath());
+    if (captionWindows.savedLooksLoaded) return;
+    captionWindows.savedLooksLoaded = true;
+    captionWindows.savedLooks = readCaptionLooks(captionStylesPath());
 }
 
-void VideoMode::saveSavedLooks() { saveEditorFile(captionStylesPath(), captionLooksText(savedLooks)); }
+void VideoMode::saveSavedLooks() { saveEditorFile(captionStylesPath(), captionLooksText(captionWindows.savedLooks)); }

@@ -76,7 +76,7 @@ float emSize(const TextStyle& t, const tyv::FontFileMetrics* m) {
 void VideoMode::styleControls(CaptionStyle& style) {
     UndoEdits edit{[this] { pushUndo(); },
                    [this] {
-                       styleEdited = true;
+                       captionWindows.styleEdited = true;
                        previewDirty = true;
                    },
                    ImGuiSliderFlags_AlwaysClamp};
@@ -181,7 +181,7 @@ void VideoMode::styleControls(CaptionStyle& style) {
             typeNumberOnDoubleClick();
         itemTooltip("The preview warns when a caption needs more lines than this");
         if (ImGui::IsItemActivated()) pushUndo();
-        if (linesChanged) styleEdited = true;  // a warning only: the picture stays
+        if (linesChanged) captionWindows.styleEdited = true;  // a warning only: the picture stays
     }
 
     if (ImGui::CollapsingHeader("Current word (karaoke)", ImGuiTreeNodeFlags_DefaultOpen)) {

@@ -81,7 +81,7 @@ CaptionStyle* VideoMode::editedCaptionStyle(std::string* label) {
     int clipTrack = -1;
     Clip* selected = selection.size() == 1 ? timeline.findClip(selection[0], &clipTrack) : nullptr;
     if (selected && !selected->caption) selected = nullptr;
-    if (selected && selected->ownStyle && styleScope == 1) {
+    if (selected && selected->ownStyle && captionWindows.styleScope == 1) {
         if (label) *label = "Caption: " + selected->name;
         return &selected->style.write();
     }
@@ -140,25 +140,26 @@ void VideoMode::drawCaptionPreview(const CaptionStyle& style, const std::string&
     key = mix(key, floatBits(w));
     key = mix(key, static_cast<uint64_t>(timeline.width));
     key = mix(key, static_cast<uint64_t>(timeline.height));
-    key = mix(key, floatBits(previewZoom));
+    key = mix(key, floatBits(captionWindows.previewZoom));
 
-    if (key != previewKey || previewTexture == 0) {
-        previewKey = key;
+    if (key != captionWindows.previewKey || captionWindows.previewTexture == 0) {
+        captionWindows.previewKey = key;
         const float tw = static_cast<float>(std::max(timeline.width, 1));
         const float th = static_cast<float>(std::max(timeline.height, 1));
         const float r = std::min(tw, th) / 1080.0f;
         const float e = style.maxWidth / 100.0f * tw;
         const tyv::CaptionImage trial = tyv::renderCaption(ts, text, 0.5f * e, 0.5f * r, nullptr);
         const float f = trial.ok ? previewFitFactor(trial.width, trial.height, w, h) : 1.0f;
-        const float z = f * s * previewZoom;
-        previewImage = tyv::renderCaption(ts, text, z * e, z * r, word.index >= 0 ? &word : nullptr);
-        ++previewRenders;
-        if (previewImage.ok) {
-            unpremultiply(previewImage.pixels);
-            uploadRgbaTexture(previewTexture, previewImage.width, previewImage.height, previewImage.pixels.data());
-            previewTextureSize[0] = previewImage.width;
-            previewTextureSize[1] = previewImage.height;
-            previewPixelScale = s;
+        const float z = f * s * captionWindows.previewZoom;
+        captionWindows.previewImage = tyv::renderCaption(ts, text, z * e, z * r, word.index >= 0 ? &word : nullptr);
+        ++captionWindows.previewRenders;
+        if (captionWindows.previewImage.ok) {
+            unpremultiply(captionWindows.previewImage.pixels);
+            uploadRgbaTexture(captionWindows.previewTexture, captionWindows.previewImage.width,
+                              captionWindows.previewImage.height, captionWindows.previewImage.pixels.data());
+            captionWindows.previewTextureSize[0] = captionWindows.previewImage.width;
+            captionWindows.previewTextureSize[1] = captionWindows.previewImage.height;
+            captionWindows.previewPixelScale = s;
         }
     }
 
@@ -166,21 +167,24 @@ void VideoMode::drawCaptionPreview(const CaptionStyle& style, const std::string&
     const ImVec2 b(a.x + w, a.y + h);
     ImGui::InvisibleButton("##pv", ImVec2(w, h));
     if (ImGui::IsItemHovered() && io.MouseWheel != 0.0f)
-        previewZoom = std::clamp(previewZoom * std::pow(1.15f, io.MouseWheel), 0.4f, 6.0f);
+        captionWindows.previewZoom =
+            std::clamp(captionWindows.previewZoom * std::pow(1.15f, io.MouseWheel), 0.4f, 6.0f);
 
     ImDrawList* dl = ImGui::GetWindowDrawList();
     dl->PushClipRect(a, b, true);
-    drawBackground(dl, a, b, previewBackground);
-    const tyv::CaptionImage& img = previewImage;
-    if (img.ok && previewTexture != 0) {
-        const float inv = 1.0f / std::max(previewPixelScale, 1.0f);
-        const auto snap = [&](float v) { return std::round(v * previewPixelScale) / previewPixelScale; };
+    drawBackground(dl, a, b, captionWindows.previewBackground);
+    const tyv::CaptionImage& img = captionWindows.previewImage;
+    if (img.ok && captionWindows.previewTexture != 0) {
+        const float inv = 1.0f / std::max(captionWindows.previewPixelScale, 1.0f);
+        const auto snap = [&](float v) {
+            return std::round(v * captionWindows.previewPixelScale) / captionWindows.previewPixelScale;
+        };
         const ImVec2 origin(snap(a.x + w * 0.5f - (img.boxX + img.boxWidth * 0.5f) * inv),
                             snap(a.y + h * 0.5f - (img.boxY + img.boxHeight * 0.5f) * inv));
-        dl->AddImage(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(previewTexture)), origin,
-                     ImVec2(origin.x + static_cast<float>(img.width) * inv,
-                            origin.y + static_cast<float>(img.height) * inv));
-        if (previewGuides) {
+        dl->AddImage(
+            reinterpret_cast<ImTextureID>(static_cast<intptr_t>(captionWindows.previewTexture)), origin,
+            ImVec2(origin.x + static_cast<float>(img.width) * inv, origin.y + static_cast<float>(img.height) * inv));
+        if (captionWindows.previewGuides) {
             for (const tyv::CaptionLineBox& line : img.lines) {
                 const float x0 = origin.x + line.x * inv;
                 const float x1 = x0 + line.width * inv;
@@ -213,7 +217,7 @@ void VideoMode::drawCaptionPreview(const CaptionStyle& style, const std::string&
 }
 
 void VideoMode::drawCaptionStyleWindow() {
-    if (!captionStyleOpen || !active) return;
+    if (!captionWindows.captionStyleOpen || !active) return;
     registerFontFolders();
     loadSavedLooks();
 
@@ -230,7 +234,7 @@ void VideoMode::drawCaptionStyleWindow() {
     ImGui::PushStyleColor(ImGuiCol_Button, opaque(52, 52, 52));
     ImGui::PushStyleColor(ImGuiCol_ButtonHovered, opaque(74, 74, 74));
     ImGui::PushStyleColor(ImGuiCol_Border, opaque(80, 80, 80));
-    if (!ImGui::Begin("Caption style", &captionStyleOpen, ImGuiWindowFlags_NoCollapse)) {
+    if (!ImGui::Begin("Caption style", &captionWindows.captionStyleOpen, ImGuiWindowFlags_NoCollapse)) {
         endCaptionStyleWindow();
         return;
     }
@@ -238,7 +242,7 @@ void VideoMode::drawCaptionStyleWindow() {
     int clipTrack = -1;
     Clip* selected = selection.size() == 1 ? timeline.findClip(selection[0], &clipTrack) : nullptr;
     if (selected && !selected->caption) selected = nullptr;
-    if (!selected || !selected->ownStyle) styleScope = 0;
+    if (!selected || !selected->ownStyle) captionWindows.styleScope = 0;
 
     if (timeline.trackOfKind(kTrackCaptions) < 0) {
         ImGui::TextWrapped("There is no caption layer yet.");
@@ -256,11 +260,11 @@ void VideoMode::drawCaptionStyleWindow() {
     ImGui::TextColored(kLabelColour, "%s", label.c_str());
 
     if (selected && selected->ownStyle) {
-        if (ImGui::RadioButton("Layer style", styleScope == 0)) styleScope = 0;
+        if (ImGui::RadioButton("Layer style", captionWindows.styleScope == 0)) captionWindows.styleScope = 0;
         if (ImGui::IsItemHovered())
             ImGui::SetTooltip("The look of every caption on the layer that has no style of its own");
         ImGui::SameLine();
-        if (ImGui::RadioButton("This caption only", styleScope == 1)) styleScope = 1;
+        if (ImGui::RadioButton("This caption only", captionWindows.styleScope == 1)) captionWindows.styleScope = 1;
         edited = editedCaptionStyle(&label);
     } else if (selected) {
         if (ImGui::SmallButton("Give this caption its own style")) {
@@ -268,7 +272,7 @@ void VideoMode::drawCaptionStyleWindow() {
             const Track* track = clipTrack >= 0 ? &timeline.tracks[static_cast<size_t>(clipTrack)] : nullptr;
             if (track) selected->style.write() = track->style;
             selected->ownStyle = true;
-            styleScope = 1;
+            captionWindows.styleScope = 1;
             previewDirty = true;
             edited = editedCaptionStyle(&label);
         }
@@ -276,7 +280,7 @@ void VideoMode::drawCaptionStyleWindow() {
         ImGui::TextColored(kGrey, "Applies to every caption on this layer. Select a caption to style it alone.");
     }
 
-    std::string sample = previewText;
+    std::string sample = captionWindows.previewText;
     if (sample.empty() && selected) sample = selected->text;
     if (sample.empty()) {
         for (const Track& track : timeline.tracks) {
@@ -288,20 +292,20 @@ void VideoMode::drawCaptionStyleWindow() {
     if (sample.empty()) sample = kSampleText;
     drawCaptionPreview(*edited, sample);
 
-    ImGui::Checkbox("Guides", &previewGuides);
+    ImGui::Checkbox("Guides", &captionWindows.previewGuides);
     if (ImGui::IsItemHovered())
         ImGui::SetTooltip("red: baseline   blue: x-height   green: cap height   grey: ascender / descender   "
                           "yellow: the text block");
     ImGui::SameLine();
     ImGui::SetNextItemWidth(90);
-    ImGui::Combo("##bg", &previewBackground, "Picture\0Black\0White\0Checker\0");
+    ImGui::Combo("##bg", &captionWindows.previewBackground, "Picture\0Black\0White\0Checker\0");
     ImGui::SameLine();
     ImGui::SetNextItemWidth(std::max(40.0f, ImGui::GetContentRegionAvail().x - 48));
-    ImGui::SliderFloat("Zoom", &previewZoom, 0.4f, 6.0f, "%.1fx", ImGuiSliderFlags_Logarithmic);
+    ImGui::SliderFloat("Zoom", &captionWindows.previewZoom, 0.4f, 6.0f, "%.1fx", ImGuiSliderFlags_Logarithmic);
     typeNumberOnDoubleClick();
     ImGui::SetNextItemWidth(-1);
     ImGui::InputTextWithHint("##sample", "Preview text (empty: the selected caption / the caption at the playhead)",
-                             previewText, sizeof previewText);
+                             captionWindows.previewText, sizeof captionWindows.previewText);
 
     ImGui::SeparatorText("Looks");
     int removeSaved = -1;
@@ -310,12 +314,12 @@ void VideoMode::drawCaptionStyleWindow() {
     ImGui::BeginChild("##presets", ImVec2(0, std::max(ImGui::GetContentRegionAvail().y - 92, 60.0f)), true);
     for (const CaptionStyle& look : captionLooks())
         if (ImGui::Selectable(look.name.c_str(), look.name == editedName)) chosenLook = &look;
-    for (size_t i = 0; i < savedLooks.size(); ++i) {
+    for (size_t i = 0; i < captionWindows.savedLooks.size(); ++i) {
         ImGui::PushID(static_cast<int>(i));
-        const std::string row = savedLooks[i].name + "  (saved)";
-        if (ImGui::Selectable(row.c_str(), savedLooks[i].name == editedName, 0,
+        const std::string row = captionWindows.savedLooks[i].name + "  (saved)";
+        if (ImGui::Selectable(row.c_str(), captionWindows.savedLooks[i].name == editedName, 0,
                               ImVec2(ImGui::GetContentRegionAvail().x - 26, 0)))
-            chosenLook = &savedLooks[i];
+            chosenLook = &captionWindows.savedLooks[i];
         ImGui::SameLine();
         if (ImGui::SmallButton("x")) removeSaved = static_cast<int>(i);
         ImGui::PopID();
@@ -331,26 +335,26 @@ void VideoMode::drawCaptionStyleWindow() {
         previewDirty = true;
     }
     if (removeSaved >= 0) {
-        savedLooks.erase(savedLooks.begin() + removeSaved);
+        captionWindows.savedLooks.erase(captionWindows.savedLooks.begin() + removeSaved);
         saveSavedLooks();
     }
 
     ImGui::SetNextItemWidth(std::max(60.0f, ImGui::GetContentRegionAvail().x - 110));
-    ImGui::InputTextWithHint("##pname", "name for this look", lookName, sizeof lookName);
+    ImGui::InputTextWithHint("##pname", "name for this look", captionWindows.lookName, sizeof captionWindows.lookName);
     ImGui::SameLine();
-    if (ImGui::Button("Save look") && lookName[0] != '\0') {
+    if (ImGui::Button("Save look") && captionWindows.lookName[0] != '\0') {
         CaptionStyle* target = editedCaptionStyle(nullptr);
-        target->name = lookName;
+        target->name = captionWindows.lookName;
         bool replaced = false;
-        for (CaptionStyle& saved : savedLooks) {
+        for (CaptionStyle& saved : captionWindows.savedLooks) {
             if (saved.name == target->name) {
                 saved = *target;
                 replaced = true;
             }
         }
-        if (!replaced) savedLooks.push_back(*target);
+        if (!replaced) captionWindows.savedLooks.push_back(*target);
         saveSavedLooks();
-        lookName[0] = '\0';
+        captionWindows.lookName[0] = '\0';
     }
 
     if (ImGui::Button("Copy as Tyvelle JSON"))
@@ -394,9 +398,9 @@ void VideoMode::drawCaptionStyleWindow() {
     if (CaptionStyle* style = editedCaptionStyle(nullptr)) {
         // A working copy: a snapshot taken by a control must not share what it writes.
         CaptionStyle working = *style;
-        styleEdited = false;
+        captionWindows.styleEdited = false;
         styleControls(working);
-        if (styleEdited) *editedCaptionStyle(nullptr) = std::move(working);
+        if (captionWindows.styleEdited) *editedCaptionStyle(nullptr) = std::move(working);
     }
     ImGui::EndChild();
     endCaptionStyleWindow();

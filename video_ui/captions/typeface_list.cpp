@@ -23,12 +23,12 @@ bool VideoMode::typefaceCombo(const std::string& font, std::string& chosen) {
     if (!ImGui::BeginCombo("Typeface", tyv::fontDisplayName(font).c_str(), ImGuiComboFlags_HeightLarge)) return false;
     bool picked = false;
     ImGui::SetNextItemWidth(-1);
-    ImGui::InputTextWithHint("##ff", "type to filter", fontFilter, sizeof fontFilter);
+    ImGui::InputTextWithHint("##ff", "type to filter", captionWindows.fontFilter, sizeof captionWindows.fontFilter);
     if (ImGui::Selectable(tyv::fontDisplayName("").c_str(), font.empty()) && !font.empty()) {
         chosen.clear();
         picked = true;
     }
-    const std::string filter = lowerAscii(fontFilter);
+    const std::string filter = lowerAscii(captionWindows.fontFilter);
     const std::vector<tyv::SystemFont>& fonts = tyv::scanSystemFonts(false);
     std::vector<const tyv::SystemFont*> shown;
     shown.reserve(fonts.size());

@@ -20,9 +20,9 @@ int VideoMode::newCompositionAction() {
     const std::string name = "Comp " + std::to_string(nextCompId);
     const int id = newComposition(name, timeline.width, timeline.height, timeline.frameRate.num,
                                   timeline.frameRate.den, std::lround(rate * 10.0));
-    compSettingsId = id;
-    showCompSettings = true;
-    std::snprintf(compSettingsName, sizeof compSettingsName, "%s", name.c_str());
+    compositionWindows.compSettingsId = id;
+    compositionWindows.showCompSettings = true;
+    std::snprintf(compositionWindows.compSettingsName, sizeof compositionWindows.compSettingsName, "%s", name.c_str());
     return id;
 }
 
@@ -76,9 +76,10 @@ void VideoMode::drawCompositionBar() {
 
     ImGui::SameLine();
     if (ImGui::SmallButton("Settings")) {
-        compSettingsId = currentComp;
-        showCompSettings = true;
-        std::snprintf(compSettingsName, sizeof compSettingsName, "%s", timeline.name.c_str());
+        compositionWindows.compSettingsId = currentComp;
+        compositionWindows.showCompSettings = true;
+        std::snprintf(compositionWindows.compSettingsName, sizeof compositionWindows.compSettingsName, "%s",
+                      timeline.name.c_str());
     }
     itemTooltip("Size, frame rate, duration and background of this composition");
 

@@ -84,8 +84,8 @@ void VideoMode::openComposition(int id) {
     selectedTransition = 0;
     selectedTrackId = 0;
     gradeClipId = 0;
-    selectedMask = -1;
-    canvasDrag = kDragNone;
+    canvasEdit.selectedMask = -1;
+    canvasEdit.canvasDrag = kDragNone;
 
     syncCompositionLayers(left);
     previewCompositor.release();

@@ -12,8 +12,6 @@
 #include "timeline/keys/timecode.h"
 #include "video_ui/video_mode.h"
 
-int compSettingsLoadedId = -1;
-
 const CompositionRate kCompositionRates[kCompositionRateCount] = {
     {"23.976", 24000, 1001}, {"24", 24, 1}, {"25", 25, 1},    {"29.97", 30000, 1001},
     {"30", 30, 1},           {"50", 50, 1}, {"59.94", 60000, 1001}, {"60", 60, 1},
@@ -32,7 +30,7 @@ int evenSize(int value) { return std::clamp(value & ~1, 16, 8192); }
 
 void VideoMode::drawCompositionWindows() {
     if (showCompositions) drawCompositionsList();
-    if (showCompSettings) drawCompositionSettings();
+    if (compositionWindows.showCompSettings) drawCompositionSettings();
     drawScriptsWindow();
 }
 
@@ -93,9 +91,10 @@ void VideoMode::drawCompositionsList() {
             ImGui::EndDisabled();
             ImGui::SameLine();
             if (ImGui::SmallButton("Settings")) {
-                compSettingsId = id;
-                showCompSettings = true;
-                std::snprintf(compSettingsName, sizeof compSettingsName, "%s", t->name.c_str());
+                compositionWindows.compSettingsId = id;
+                compositionWindows.showCompSettings = true;
+                std::snprintf(compositionWindows.compSettingsName, sizeof compositionWindows.compSettingsName, "%s",
+                              t->name.c_str());
             }
             if (id != 0) {
                 ImGui::SameLine();
@@ -114,7 +113,7 @@ void VideoMode::drawCompositionsList() {
     if (duplicateId >= 0) duplicateComposition(duplicateId);
     // Deleting cannot be undone for the stored compositions: it asks first.
     if (deleteId >= 0) {
-        compDeleteId = deleteId;
+        compositionWindows.compDeleteId = deleteId;
         ImGui::OpenPopup("Delete composition");
     }
     drawDeleteCompositionModal();
@@ -135,16 +134,17 @@ int VideoMode::compositionLayerCount(int id) const {
 
 void VideoMode::drawDeleteCompositionModal() {
     if (!ImGui::BeginPopupModal("Delete composition", nullptr, ImGuiWindowFlags_AlwaysAutoResize)) return;
-    const auto stored = compositions.find(compDeleteId);
-    if (stored == compositions.end() || compDeleteId == 0 || compDeleteId == currentComp) {
+    const auto stored = compositions.find(compositionWindows.compDeleteId);
+    if (stored == compositions.end() || compositionWindows.compDeleteId == 0 ||
+        compositionWindows.compDeleteId == currentComp) {
         ImGui::CloseCurrentPopup();
         ImGui::EndPopup();
         return;
     }
     ImGui::Text("Delete \"%s\"? %d layer(s) that show it are removed too. This cannot be undone.",
-                stored->second.name.c_str(), compositionLayerCount(compDeleteId));
+                stored->second.name.c_str(), compositionLayerCount(compositionWindows.compDeleteId));
     if (ImGui::Button("Delete", ImVec2(100, 0))) {
-        deleteComposition(compDeleteId);
+        deleteComposition(compositionWindows.compDeleteId);
         ImGui::CloseCurrentPopup();
     }
     ImGui::SameLine();
@@ -153,23 +153,25 @@ void VideoMode::drawDeleteCompositionModal() {
 }
 
 void VideoMode::drawCompositionSettings() {
-    Timeline* t = findComposition(compSettingsId);
+    Timeline* t = findComposition(compositionWindows.compSettingsId);
     if (!t) {
-        showCompSettings = false;
-        compSettingsLoadedId = -1;
+        compositionWindows.showCompSettings = false;
+        compositionWindows.compSettingsLoadedId = -1;
         return;
     }
-    if (compSettingsLoadedId != compSettingsId) {
-        compSettingsLoadedId = compSettingsId;
-        compSettingsSize[0] = t->width;
-        compSettingsSize[1] = t->height;
-        compSettingsSeconds = t->length > 0 ? static_cast<float>(t->length / t->fps()) : 0.0f;
-        compSettingsFps = 2;
+    if (compositionWindows.compSettingsLoadedId != compositionWindows.compSettingsId) {
+        compositionWindows.compSettingsLoadedId = compositionWindows.compSettingsId;
+        compositionWindows.compSettingsSize[0] = t->width;
+        compositionWindows.compSettingsSize[1] = t->height;
+        compositionWindows.compSettingsSeconds = t->length > 0 ? static_cast<float>(t->length / t->fps()) : 0.0f;
+        compositionWindows.compSettingsFps = 2;
         for (int i = 0; i < kCompositionRateCount; ++i)
             if (kCompositionRates[i].num == t->frameRate.num && kCompositionRates[i].den == t->frameRate.den)
-                compSettingsFps = i;
-        for (int i = 0; i < 4; ++i) compSettingsBackground[i] = t->background[static_cast<size_t>(i)];
-        std::snprintf(compSettingsName, sizeof compSettingsName, "%s", t->name.c_str());
+                compositionWindows.compSettingsFps = i;
+        for (int i = 0; i < 4; ++i)
+            compositionWindows.compSettingsBackground[i] = t->background[static_cast<size_t>(i)];
+        std::snprintf(compositionWindows.compSettingsName, sizeof compositionWindows.compSettingsName, "%s",
+                      t->name.c_str());
     }
 
     ImGui::SetNextWindowSize(ImVec2(420, 0), ImGuiCond_Appearing);
@@ -177,25 +179,26 @@ void VideoMode::drawCompositionSettings() {
     bool closed = false;
     if (ImGui::Begin("Composition settings###compset", &open, ImGuiWindowFlags_NoSavedSettings)) {
         ImGui::PushItemWidth(-120);
-        ImGui::InputText("Name", compSettingsName, sizeof compSettingsName);
+        ImGui::InputText("Name", compositionWindows.compSettingsName, sizeof compositionWindows.compSettingsName);
         if (ImGui::BeginCombo("Preset", "choose...")) {
             for (const CompositionSize& size : kCompositionSizes)
                 if (ImGui::Selectable(size.label)) {
-                    compSettingsSize[0] = size.width;
-                    compSettingsSize[1] = size.height;
+                    compositionWindows.compSettingsSize[0] = size.width;
+                    compositionWindows.compSettingsSize[1] = size.height;
                 }
             ImGui::EndCombo();
         }
-        ImGui::InputInt2("Size (px)", compSettingsSize);
-        if (ImGui::BeginCombo("Frame rate", kCompositionRates[compSettingsFps].label)) {
+        ImGui::InputInt2("Size (px)", compositionWindows.compSettingsSize);
+        if (ImGui::BeginCombo("Frame rate", kCompositionRates[compositionWindows.compSettingsFps].label)) {
             for (int i = 0; i < kCompositionRateCount; ++i)
-                if (ImGui::Selectable(kCompositionRates[i].label, i == compSettingsFps)) compSettingsFps = i;
+                if (ImGui::Selectable(kCompositionRates[i].label, i == compositionWindows.compSettingsFps))
+                    compositionWindows.compSettingsFps = i;
             ImGui::EndCombo();
         }
-        ImGui::DragFloat("Duration", &compSettingsSeconds, 0.05f, 0.0f, 36000.0f,
-                         compSettingsSeconds <= 0 ? "up to the last clip" : "%.2f s");
-        if (compSettingsId != 0) {
-            ImGui::ColorEdit4("Background", compSettingsBackground, ImGuiColorEditFlags_AlphaBar);
+        ImGui::DragFloat("Duration", &compositionWindows.compSettingsSeconds, 0.05f, 0.0f, 36000.0f,
+                         compositionWindows.compSettingsSeconds <= 0 ? "up to the last clip" : "%.2f s");
+        if (compositionWindows.compSettingsId != 0) {
+            ImGui::ColorEdit4("Background", compositionWindows.compSettingsBackground, ImGuiColorEditFlags_AlphaBar);
             itemTooltip("Alpha 0: transparent, the layers below show through where it is empty");
         } else {
             ImGui::TextDisabled("The main timeline is always on black.");
@@ -211,25 +214,26 @@ void VideoMode::drawCompositionSettings() {
     }
     ImGui::End();
     if (closed || !open) {
-        showCompSettings = false;
-        compSettingsLoadedId = -1;
+        compositionWindows.showCompSettings = false;
+        compositionWindows.compSettingsLoadedId = -1;
     }
 }
 
 void VideoMode::applyCompositionSettings(Timeline& t) {
     const bool isOpen = &t == &timeline;
     if (isOpen) pushUndo();
-    t.name = compSettingsName;
-    t.width = evenSize(compSettingsSize[0]);
-    t.height = evenSize(compSettingsSize[1]);
-    const CompositionRate& rate = kCompositionRates[compSettingsFps];
+    t.name = compositionWindows.compSettingsName;
+    t.width = evenSize(compositionWindows.compSettingsSize[0]);
+    t.height = evenSize(compositionWindows.compSettingsSize[1]);
+    const CompositionRate& rate = kCompositionRates[compositionWindows.compSettingsFps];
     if (std::fabs(static_cast<double>(rate.num) / rate.den - t.fps()) > 0.000001) {
         if (isOpen) rescaleFps(rate.num, rate.den);
         else t.frameRate = {rate.num, rate.den};
     }
-    t.length = compSettingsSeconds <= 0 ? 0
-                                        : std::max<int64_t>(1, std::lround(t.fps() * compSettingsSeconds));
-    for (int i = 0; i < 4; ++i) t.background[static_cast<size_t>(i)] = compSettingsBackground[i];
-    syncCompositionLayers(compSettingsId);
+    t.length = compositionWindows.compSettingsSeconds <= 0
+                   ? 0
+                   : std::max<int64_t>(1, std::lround(t.fps() * compositionWindows.compSettingsSeconds));
+    for (int i = 0; i < 4; ++i) t.background[static_cast<size_t>(i)] = compositionWindows.compSettingsBackground[i];
+    syncCompositionLayers(compositionWindows.compSettingsId);
     previewDirty = true;
 }

@@ -117,26 +117,27 @@ void VideoMode::browsePythonPath() {
         return;
     }
     if (!result.chosen()) return;
-    std::snprintf(pythonPathBuf, sizeof pythonPathBuf, "%s",
-                  utf8Prefix(result.paths.front(), sizeof pythonPathBuf - 1).c_str());
+    std::snprintf(compositionWindows.pythonPathBuf, sizeof compositionWindows.pythonPathBuf, "%s",
+                  utf8Prefix(result.paths.front(), sizeof compositionWindows.pythonPathBuf - 1).c_str());
 }
 
 void VideoMode::drawPythonBlock(ScriptRunner& runner) {
     PythonLookup& lookup = pythonLookup();
     if (!lookup.answer().started) lookup.search();
-    if (!pythonPathBufLoaded) {
-        std::snprintf(pythonPathBuf, sizeof pythonPathBuf, "%s",
-                      utf8Prefix(pythonPath(), sizeof pythonPathBuf - 1).c_str());
-        pythonPathBufLoaded = true;
+    if (!compositionWindows.pythonPathBufLoaded) {
+        std::snprintf(compositionWindows.pythonPathBuf, sizeof compositionWindows.pythonPathBuf, "%s",
+                      utf8Prefix(pythonPath(), sizeof compositionWindows.pythonPathBuf - 1).c_str());
+        compositionWindows.pythonPathBufLoaded = true;
     }
 
     ImGui::SetNextItemWidth(ImGui::GetWindowWidth() - 200);
-    ImGui::InputTextWithHint("##pyp", "python (found automatically)", pythonPathBuf, sizeof pythonPathBuf);
+    ImGui::InputTextWithHint("##pyp", "python (found automatically)", compositionWindows.pythonPathBuf,
+                             sizeof compositionWindows.pythonPathBuf);
     ImGui::SameLine();
     if (ImGui::Button("Browse...")) runBetweenFrames([this] { browsePythonPath(); });
     ImGui::SameLine();
     if (ImGui::Button("Check")) {
-        setPythonPath(pythonPathBuf);
+        setPythonPath(compositionWindows.pythonPathBuf);
         lookup.search();
         runner.pyStartedHash = 0;
         saveSettings();

@@ -30,32 +30,32 @@ ExportPreset* presetAt(VideoMode& vm, int index) {
     if (index < 0) return nullptr;
     if (index < n) return const_cast<ExportPreset*>(&builtinExportPresets()[static_cast<size_t>(index)]);
     const size_t user = static_cast<size_t>(index - n);
-    return user < vm.userPresets.size() ? &vm.userPresets[user] : nullptr;
+    return user < vm.exportDialog.userPresets.size() ? &vm.exportDialog.userPresets[user] : nullptr;
 }
 
 void presetCombo(VideoMode& vm) {
-    ExportPreset* chosen = presetAt(vm, vm.selectedExportPreset);
+    ExportPreset* chosen = presetAt(vm, vm.exportDialog.selectedExportPreset);
     std::string preview = "Custom";
     if (chosen) {
         preview = chosen->name;
-        if (presetModified(vm.exportSettings, chosen->settings)) preview += "  (modified)";
+        if (presetModified(vm.exportDialog.exportSettings, chosen->settings)) preview += "  (modified)";
     }
     ImGui::SetNextItemWidth(-150);
     if (!ImGui::BeginCombo("Preset", preview.c_str(), ImGuiComboFlags_HeightLarge)) return;
-    const int total = builtinCount() + static_cast<int>(vm.userPresets.size());
+    const int total = builtinCount() + static_cast<int>(vm.exportDialog.userPresets.size());
     const std::string* previousCategory = nullptr;
     for (int i = 0; i < total; ++i) {
         const ExportPreset& preset = *presetAt(vm, i);
         if (!previousCategory || *previousCategory != preset.category) ImGui::SeparatorText(preset.category.c_str());
         previousCategory = &preset.category;
         ImGui::PushID(i);
-        if (ImGui::Selectable(preset.name.c_str(), i == vm.selectedExportPreset)) {
+        if (ImGui::Selectable(preset.name.c_str(), i == vm.exportDialog.selectedExportPreset)) {
             try {
-                exportSettingsFromJson(preset.settings, vm.exportSettings);
+                exportSettingsFromJson(preset.settings, vm.exportDialog.exportSettings);
             } catch (const nlohmann::json::exception&) {
                 vm.statusText = "Part of that preset could not be read";
             }
-            vm.selectedExportPreset = i;
+            vm.exportDialog.selectedExportPreset = i;
         }
         ImGui::PopID();
     }
@@ -63,23 +63,24 @@ void presetCombo(VideoMode& vm) {
 }
 
 void savePreset(VideoMode& vm) {
-    if (vm.exportPresetName.empty()) return;
-    const nlohmann::json settings = exportSettingsToJson(vm.exportSettings);
-    auto same = std::find_if(vm.userPresets.begin(), vm.userPresets.end(),
-                             [&](const ExportPreset& p) { return p.name == vm.exportPresetName; });
-    if (same != vm.userPresets.end()) {
+    if (vm.exportDialog.exportPresetName.empty()) return;
+    const nlohmann::json settings = exportSettingsToJson(vm.exportDialog.exportSettings);
+    auto same = std::find_if(vm.exportDialog.userPresets.begin(), vm.exportDialog.userPresets.end(),
+                             [&](const ExportPreset& p) { return p.name == vm.exportDialog.exportPresetName; });
+    if (same != vm.exportDialog.userPresets.end()) {
         same->settings = settings;
         same->heldExtraArgs.clear();
     } else {
         ExportPreset preset;
-        preset.name = vm.exportPresetName;
+        preset.name = vm.exportDialog.exportPresetName;
         preset.category = "My presets";
         preset.settings = settings;
         preset.user = true;
-        vm.userPresets.push_back(std::move(preset));
-        same = std::prev(vm.userPresets.end());
+        vm.exportDialog.userPresets.push_back(std::move(preset));
+        same = std::prev(vm.exportDialog.userPresets.end());
     }
-    vm.selectedExportPreset = builtinCount() + static_cast<int>(same - vm.userPresets.begin());
+    vm.exportDialog.selectedExportPreset =
+        builtinCount() + static_cast<int>(same - vm.exportDialog.userPresets.begin());
     vm.saveExportPresets();
 }
 
@@ -91,7 +92,7 @@ void heldOptionsRow(VideoMode& vm, ExportPreset& preset) {
     ImGui::InputText("##heldextra", shown.data(), shown.size() + 1, ImGuiInputTextFlags_ReadOnly);
     if (ImGui::Button("Use them")) {
         preset.settings["extraArgs"] = preset.heldExtraArgs;
-        vm.exportSettings.extraArgs = preset.heldExtraArgs;
+        vm.exportDialog.exportSettings.extraArgs = preset.heldExtraArgs;
         preset.heldExtraArgs.clear();
         vm.saveExportPresets();
     }
@@ -100,7 +101,7 @@ void heldOptionsRow(VideoMode& vm, ExportPreset& preset) {
 }
 
 void formatCombo(VideoMode& vm) {
-    ExportSettings& s = vm.exportSettings;
+    ExportSettings& s = vm.exportDialog.exportSettings;
     ImGui::SetNextItemWidth(-150);
     if (!ImGui::BeginCombo("Format", formatName(s.format), ImGuiComboFlags_HeightLarge)) return;
     const std::vector<std::string>& encoders = listEncoders();
@@ -152,7 +153,7 @@ bool stringField(const char* label, std::string& text, size_t bytes, const char*
 }
 
 const Timeline& VideoMode::exportedTimeline() {
-    if (currentComp == 0 || exportTarget == 1) return timeline;
+    if (currentComp == 0 || exportDialog.exportTarget == 1) return timeline;
     const Timeline* main = findComposition(0);
     return main ? *main : timeline;
 }
@@ -174,14 +175,14 @@ bool addImportedExportPreset(VideoMode& vm, const nlohmann::json& value) {
             preset.settings.erase(extra);
         }
     }
-    vm.userPresets.push_back(std::move(preset));
+    vm.exportDialog.userPresets.push_back(std::move(preset));
     return true;
 }
 
 void VideoMode::importExportPresets() {
     const file_dialog::Result result = file_dialog::openFile({{"Export preset", "json"}});
     if (!dialogChose(*this, result)) return;
-    const size_t before = userPresets.size();
+    const size_t before = exportDialog.userPresets.size();
     try {
         std::ifstream in(result.paths.front(), std::ios::binary);
         if (!in) throw std::runtime_error("unreadable");
@@ -194,31 +195,33 @@ void VideoMode::importExportPresets() {
         statusText = "Could not read that preset file";
         return;
     }
-    if (userPresets.size() == before) {
+    if (exportDialog.userPresets.size() == before) {
         statusText = "No export presets in the file";
         return;
     }
     saveExportPresets();
     statusText = "Export presets imported";
-    for (size_t i = before; i < userPresets.size(); ++i)
-        if (!userPresets[i].heldExtraArgs.empty()) {
+    for (size_t i = before; i < exportDialog.userPresets.size(); ++i)
+        if (!exportDialog.userPresets[i].heldExtraArgs.empty()) {
             statusText += "; confirm their extra ffmpeg options before use";
             break;
         }
 }
 
 void VideoMode::exportPresetToFile() {
-    const std::string fileName = (exportPresetName.empty() ? std::string("export_preset") : exportPresetName) + ".json";
+    const std::string fileName =
+        (exportDialog.exportPresetName.empty() ? std::string("export_preset") : exportDialog.exportPresetName) +
+        ".json";
     const file_dialog::Result result = file_dialog::saveFile({{"Export preset", "json"}}, {}, fileName);
     if (!dialogChose(*this, result)) return;
     writeExportPresetFile(result.paths.front());
 }
 
 void VideoMode::writeExportPresetFile(const std::string& path) {
-    nlohmann::json settings = exportSettingsToJson(exportSettings);
+    nlohmann::json settings = exportSettingsToJson(exportDialog.exportSettings);
     makeNumbersFinite(settings);
     nlohmann::ordered_json document;
-    document["name"] = exportPresetName.empty() ? std::string("Preset") : exportPresetName;
+    document["name"] = exportDialog.exportPresetName.empty() ? std::string("Preset") : exportDialog.exportPresetName;
     document["settings"] = nlohmann::ordered_json::parse(settings.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
     std::string reason;
     if (writeFileReplacing(path, document.dump(1, ' ', false, nlohmann::json::error_handler_t::replace), &reason) !=
@@ -227,17 +230,17 @@ void VideoMode::writeExportPresetFile(const std::string& path) {
 }
 
 void VideoMode::browseExportOutput() {
-    const std::string ext = formatExtension(exportSettings.format);
+    const std::string ext = formatExtension(exportDialog.exportSettings.format);
     const std::string name = (timeline.name.empty() ? std::string("export") : timeline.name) + "." + ext;
     const file_dialog::Result result = file_dialog::saveFile({{"Output", ext}}, {}, name);
     if (!dialogChose(*this, result)) return;
-    exportPath = utf8Prefix(result.paths.front(), 1023);
+    exportDialog.exportPath = utf8Prefix(result.paths.front(), 1023);
 }
 
 std::string VideoMode::exportCommandPreview() {
     const Timeline& exported = exportedTimeline();
-    ExportSettings copy = exportSettings;
-    copy.path = exportPath;
+    ExportSettings copy = exportDialog.exportSettings;
+    copy.path = exportDialog.exportPath;
     copy.rangeStart = 0;
     copy.rangeEnd = std::max<int64_t>(1, exported.duration());
     int outW = 0, outH = 0, renderW = 0, renderH = 0;
@@ -249,9 +252,9 @@ std::string VideoMode::exportCommandPreview() {
     copy.chaptersPath = copy.chapters ? "chapters.txt" : "";
     copy.metadata.clear();
     const std::vector<std::string>& keys = metadataKeys();
-    for (size_t i = 0; i < exportMetadata.size() && i < keys.size(); ++i)
-        if (!exportMetadata[i].empty()) copy.metadata[keys[i]] = exportMetadata[i];
-    for (const auto& [key, value] : exportCustomMeta)
+    for (size_t i = 0; i < exportDialog.exportMetadata.size() && i < keys.size(); ++i)
+        if (!exportDialog.exportMetadata[i].empty()) copy.metadata[keys[i]] = exportDialog.exportMetadata[i];
+    for (const auto& [key, value] : exportDialog.exportCustomMeta)
         if (!key.empty() && !value.empty()) copy.metadata[key] = value;
     std::vector<std::string> args;
     buildFfmpegArgs(args, exported, copy, "ffmpeg", exportAudioItems(exported));
@@ -259,27 +262,28 @@ std::string VideoMode::exportCommandPreview() {
 }
 
 void VideoMode::exportDialogBody() {
-    if (!userPresetsLoaded) loadExportPresets();
+    if (!exportDialog.userPresetsLoaded) loadExportPresets();
     if (currentComp != 0) {
         static const char* const targets[] = {"Main timeline", "This composition"};
         ImGui::SetNextItemWidth(-150);
-        ImGui::Combo("Export", &exportTarget, targets, 2);
+        ImGui::Combo("Export", &exportDialog.exportTarget, targets, 2);
         itemTooltip("Nested compositions are always exported inside whatever contains them");
     }
-    const int formatBefore = exportSettings.format;
+    const int formatBefore = exportDialog.exportSettings.format;
 
     presetCombo(*this);
     ImGui::SetNextItemWidth(220);
-    stringField("##pname", exportPresetName, 128, "Preset name");
+    stringField("##pname", exportDialog.exportPresetName, 128, "Preset name");
     ImGui::SameLine();
     if (ImGui::Button("Save preset")) savePreset(*this);
     itemTooltip("Saves the current settings as your own preset (same name = update)");
-    ExportPreset* chosen = presetAt(*this, selectedExportPreset);
+    ExportPreset* chosen = presetAt(*this, exportDialog.selectedExportPreset);
     if (chosen && chosen->user) {
         ImGui::SameLine();
         if (ImGui::Button("Delete")) {
-            userPresets.erase(userPresets.begin() + (selectedExportPreset - builtinCount()));
-            selectedExportPreset = -1;
+            exportDialog.userPresets.erase(exportDialog.userPresets.begin() +
+                                           (exportDialog.selectedExportPreset - builtinCount()));
+            exportDialog.selectedExportPreset = -1;
             chosen = nullptr;
             saveExportPresets();
         }
@@ -292,28 +296,30 @@ void VideoMode::exportDialogBody() {
     if (chosen && chosen->user && !chosen->heldExtraArgs.empty()) heldOptionsRow(*this, *chosen);
 
     formatCombo(*this);
-    if (exportSettings.format != formatBefore) {
-        exportSettings.audioCodec = audioCodecForFormat(exportSettings.format, exportSettings.audioCodec);
-        exportPath = replaceExtension(exportPath, formatExtension(exportSettings.format));
+    if (exportDialog.exportSettings.format != formatBefore) {
+        exportDialog.exportSettings.audioCodec =
+            audioCodecForFormat(exportDialog.exportSettings.format, exportDialog.exportSettings.audioCodec);
+        exportDialog.exportPath =
+            replaceExtension(exportDialog.exportPath, formatExtension(exportDialog.exportSettings.format));
     }
 
     ImGui::SetNextItemWidth(-232);
-    stringField("##path", exportPath, 1024);
+    stringField("##path", exportDialog.exportPath, 1024);
     ImGui::SameLine();
     if (ImGui::Button("Browse...", ImVec2(74, 0))) runBetweenFrames([this] { browseExportOutput(); });
     ImGui::SameLine();
     ImGui::TextUnformatted("Output file");
-    if (formatIsImageSequence(exportSettings.format)) {
-        const char* ext = formatExtension(exportSettings.format);
+    if (formatIsImageSequence(exportDialog.exportSettings.format)) {
+        const char* ext = formatExtension(exportDialog.exportSettings.format);
         ImGui::TextDisabled("  Frames are numbered: name_000001.%s, name_000002.%s ...", ext, ext);
     }
 
     const float most = 0.55f * ImGui::GetIO().DisplaySize.y;
-    const float height = std::max(60.0f, std::min(exportDialogContentHeight, most));
+    const float height = std::max(60.0f, std::min(exportDialog.exportDialogContentHeight, most));
     if (ImGui::BeginChild("##expsettings", ImVec2(0, height), ImGuiChildFlags_Border)) {
         drawExportSections(*this, exportedTimeline());
         commandSection(*this);
-        exportDialogContentHeight = ImGui::GetCursorPosY() + ImGui::GetStyle().WindowPadding.y;
+        exportDialog.exportDialogContentHeight = ImGui::GetCursorPosY() + ImGui::GetStyle().WindowPadding.y;
     }
     ImGui::EndChild();
 }

@@ -30,32 +30,32 @@ ImVec4 rgb(int r, int g, int b) { return ImVec4(r / 255.0f, g / 255.0f, b / 255.
 }  // namespace
 
 bool VideoMode::ffmpegFoundForFolder() {
-    const std::string folder = ffmpegDirText;
-    if (!ffmpegChecked || folder != ffmpegCheckedFolder) {
+    const std::string folder = exportDialog.ffmpegDirText;
+    if (!exportDialog.ffmpegChecked || folder != exportDialog.ffmpegCheckedFolder) {
         setFfmpegDir(folder);
-        ffmpegVersionLine.clear();
-        ffmpegFound = ffmpegAvailable(&ffmpegVersionLine);
-        ffmpegCheckedFolder = folder;
-        ffmpegChecked = true;
+        exportDialog.ffmpegVersionLine.clear();
+        exportDialog.ffmpegFound = ffmpegAvailable(&exportDialog.ffmpegVersionLine);
+        exportDialog.ffmpegCheckedFolder = folder;
+        exportDialog.ffmpegChecked = true;
     }
-    return ffmpegFound;
+    return exportDialog.ffmpegFound;
 }
 
 void VideoMode::pickFfmpegFolder() {
-    const file_dialog::Result result = file_dialog::pickFolder(ffmpegDirText);
+    const file_dialog::Result result = file_dialog::pickFolder(exportDialog.ffmpegDirText);
     if (result.outcome == file_dialog::Result::Outcome::kUnavailable) statusText = result.error;
     if (!result.chosen()) return;
-    const std::string folder = utf8Prefix(result.paths.front(), sizeof ffmpegDirText - 1);
-    std::memcpy(ffmpegDirText, folder.c_str(), folder.size() + 1);
+    const std::string folder = utf8Prefix(result.paths.front(), sizeof exportDialog.ffmpegDirText - 1);
+    std::memcpy(exportDialog.ffmpegDirText, folder.c_str(), folder.size() + 1);
 }
 
 void VideoMode::drawModals() {
     drawImportProgress();
 
-    if (showFfmpegDialog) {
+    if (exportDialog.showFfmpegDialog) {
         ImGui::OpenPopup("FFmpeg needed");
-        showFfmpegDialog = false;
-        ffmpegChecked = false;  // a new look every time it opens: something may have been installed
+        exportDialog.showFfmpegDialog = false;
+        exportDialog.ffmpegChecked = false;  // a new look every time it opens: something may have been installed
     }
     ImGui::SetNextWindowSize(ImVec2(560, 0), ImGuiCond_Always);
     if (ImGui::BeginPopupModal("FFmpeg needed", nullptr, kModalFlags)) {
@@ -69,12 +69,12 @@ void VideoMode::drawModals() {
         ImGui::TextWrapped("2. The package puts ffmpeg and ffprobe on the search path; nothing more is needed.");
         ImGui::TextWrapped("3. Or click \"Choose folder...\" below and pick a folder that holds ffmpeg and ffprobe.");
         ImGui::SetNextItemWidth(ImGui::GetWindowWidth() - 130);
-        ImGui::InputText("##ffdir", ffmpegDirText, sizeof ffmpegDirText);
+        ImGui::InputText("##ffdir", exportDialog.ffmpegDirText, sizeof exportDialog.ffmpegDirText);
         ImGui::SameLine();
         if (ImGui::Button("Choose folder...")) runBetweenFrames([this] { pickFfmpegFolder(); });
         const bool found = ffmpegFoundForFolder();
         if (found)
-            ImGui::TextColored(ImVec4(0.4f, 0.9f, 0.4f, 1.0f), "Found: %s", ffmpegVersionLine.c_str());
+            ImGui::TextColored(ImVec4(0.4f, 0.9f, 0.4f, 1.0f), "Found: %s", exportDialog.ffmpegVersionLine.c_str());
         else
             ImGui::TextColored(ImVec4(1.0f, 0.6f, 0.3f, 1.0f), "ffmpeg / ffprobe not found yet");
         if (ImGui::Button(found ? "Done" : "Close", ImVec2(120, 0))) {
@@ -87,51 +87,53 @@ void VideoMode::drawModals() {
     if (showExportDialog) {
         ImGui::OpenPopup("Export video");
         showExportDialog = false;
-        if (!exporting) {
-            exportDone = false;
-            exportFailed = false;
-            exportResult.clear();
+        if (!exportRun.exporting) {
+            exportRun.exportDone = false;
+            exportRun.exportFailed = false;
+            exportRun.exportResult.clear();
         }
     }
     ImGui::SetNextWindowPos(ImGui::GetMainViewport()->GetCenter(), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
     ImGui::SetNextWindowSize(ImVec2(680, 0), ImGuiCond_Always);
     if (!ImGui::BeginPopupModal("Export video", nullptr, kModalFlags)) return;
-    if (exporting) {
-        const ExportProgress progress = exportProgress(exportSettings.rangeStart, exportSettings.rangeEnd,
-                                                       exportFramesWritten, secondsSince(exportStartTime));
-        if (exportAudioOnly) {
-            const float done = static_cast<float>(exportFrame - exportSettings.rangeStart) / progress.total;
+    if (exportRun.exporting) {
+        const ExportProgress progress =
+            exportProgress(exportDialog.exportSettings.rangeStart, exportDialog.exportSettings.rangeEnd,
+                           exportRun.exportFramesWritten, secondsSince(exportRun.exportStartTime));
+        if (exportRun.exportAudioOnly) {
+            const float done =
+                static_cast<float>(exportRun.exportFrame - exportDialog.exportSettings.rangeStart) / progress.total;
             ImGui::ProgressBar(done, ImVec2(-FLT_MIN, 0), "Mixing and encoding the audio...");
         } else {
-            const std::string text = exportProgressText(progress, exportFramesWritten);
-            ImGui::ProgressBar(static_cast<float>(exportFramesWritten) / progress.total, ImVec2(-FLT_MIN, 0),
+            const std::string text = exportProgressText(progress, exportRun.exportFramesWritten);
+            ImGui::ProgressBar(static_cast<float>(exportRun.exportFramesWritten) / progress.total, ImVec2(-FLT_MIN, 0),
                                text.c_str());
         }
-        ImGui::TextDisabled("%s", exportSettings.path.c_str());
+        ImGui::TextDisabled("%s", exportDialog.exportSettings.path.c_str());
         if (ImGui::Button("Cancel", ImVec2(120, 0))) finishExport(true);
-    } else if (exportDone) {
-        ImGui::PushStyleColor(ImGuiCol_Text, exportFailed ? rgb(255, 140, 80) : rgb(120, 220, 120));
-        ImGui::TextWrapped("%s", exportResult.c_str());
+    } else if (exportRun.exportDone) {
+        ImGui::PushStyleColor(ImGuiCol_Text, exportRun.exportFailed ? rgb(255, 140, 80) : rgb(120, 220, 120));
+        ImGui::TextWrapped("%s", exportRun.exportResult.c_str());
         ImGui::PopStyleColor();
         if (ImGui::Button("Close", ImVec2(120, 0))) {
-            exportDone = false;
+            exportRun.exportDone = false;
             ImGui::CloseCurrentPopup();
         }
         ImGui::SameLine();
-        if (ImGui::Button("Export again", ImVec2(120, 0))) exportDone = false;
+        if (ImGui::Button("Export again", ImVec2(120, 0))) exportRun.exportDone = false;
     } else {
         exportDialogBody();
-        if (exportFailed && !exportResult.empty()) {
+        if (exportRun.exportFailed && !exportRun.exportResult.empty()) {
             ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(1.0f, 0.5f, 0.3f, 1.0f));
-            ImGui::TextWrapped("%s", exportResult.c_str());
+            ImGui::TextWrapped("%s", exportRun.exportResult.c_str());
             ImGui::PopStyleColor();
         }
         ImGui::Spacing();
         if (ImGui::Button("Export##start", ImVec2(120, 0))) {
-            exportFailed = false;
-            exportResult.clear();
+            exportRun.exportFailed = false;
+            exportRun.exportResult.clear();
             if (findTool("ffmpeg").empty()) {
-                showFfmpegDialog = true;
+                exportDialog.showFfmpegDialog = true;
                 ImGui::CloseCurrentPopup();
             } else {
                 beginExport();

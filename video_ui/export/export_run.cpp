@@ -71,7 +71,7 @@ void VideoMode::exportGeometryFor(const Timeline& source, int& outWidth, int& ou
                                   int& renderHeight) const {
     const double W = source.width < 3 ? 2 : source.width;
     const double H = source.height < 3 ? 2 : source.height;
-    const ExportSettings& s = exportSettings;
+    const ExportSettings& s = exportDialog.exportSettings;
     switch (s.resMode) {
         case 1:
             outWidth = evenRound(W / 2);
@@ -116,30 +116,32 @@ void VideoMode::exportGeometryFor(const Timeline& source, int& outWidth, int& ou
 }
 
 void VideoMode::beginExport() {
-    auto refuse = [this](const std::string& text) {
-        exportResult = text;
-        exportFailed = true;
+    ExportRun& run = exportRun;
+    auto refuse = [&run](const std::string& text) {
+        run.exportResult = text;
+        run.exportFailed = true;
     };
-    if (exportTarget == 0 && currentComp != 0) openComposition(0);
+    if (exportDialog.exportTarget == 0 && currentComp != 0) openComposition(0);
 
-    if (exportPath.empty()) return refuse("Choose an output file first");
-    exportSettings.path = withExtension(exportPath, formatExtension(exportSettings.format));
+    if (exportDialog.exportPath.empty()) return refuse("Choose an output file first");
+    exportDialog.exportSettings.path =
+        withExtension(exportDialog.exportPath, formatExtension(exportDialog.exportSettings.format));
 
     int outW = 0, outH = 0, renderW = 0, renderH = 0;
     exportGeometry(outW, outH, renderW, renderH);
-    exportSettings.width = outW;
-    exportSettings.height = outH;
-    exportSettings.renderWidth = renderW;
-    exportSettings.renderHeight = renderH;
+    exportDialog.exportSettings.width = outW;
+    exportDialog.exportSettings.height = outH;
+    exportDialog.exportSettings.renderWidth = renderW;
+    exportDialog.exportSettings.renderHeight = renderH;
 
-    if (exportRange == 1 && timeline.in >= 0 && timeline.in < timeline.out) {
-        exportSettings.rangeStart = timeline.in;
-        exportSettings.rangeEnd = timeline.out;
+    if (exportDialog.exportRange == 1 && timeline.in >= 0 && timeline.in < timeline.out) {
+        exportDialog.exportSettings.rangeStart = timeline.in;
+        exportDialog.exportSettings.rangeEnd = timeline.out;
     } else {
-        exportSettings.rangeStart = 0;
-        exportSettings.rangeEnd = timeline.duration();
+        exportDialog.exportSettings.rangeStart = 0;
+        exportDialog.exportSettings.rangeEnd = timeline.duration();
     }
-    if (exportSettings.rangeStart >= exportSettings.rangeEnd)
+    if (exportDialog.exportSettings.rangeStart >= exportDialog.exportSettings.rangeEnd)
         return refuse("Nothing to export (timeline is empty)");
 
     // ffmpeg overwrites its output ("-y"): never while it reads the same file.
@@ -147,11 +149,12 @@ void VideoMode::beginExport() {
     std::set<int> seen;
     collectMediaPaths(timeline, [this](int id) { return findComposition(id); }, seen, sources);
     for (const std::string& source : sources)
-        if (isSameFile(exportSettings.path, source)) return refuse("The output file is one of the timeline's source files");
+        if (isSameFile(exportDialog.exportSettings.path, source))
+            return refuse("The output file is one of the timeline's source files");
 
-    std::map<std::string, std::string>& metadata = exportSettings.metadata;
+    std::map<std::string, std::string>& metadata = exportDialog.exportSettings.metadata;
     metadata.clear();
-    if (copySourceMetadata) {
+    if (exportDialog.copySourceMetadata) {
         const Clip* first = nullptr;
         for (const Track& track : timeline.tracks) {
             for (const Clip& clip : track.clips)
@@ -169,58 +172,60 @@ void VideoMode::beginExport() {
                         metadata[key] = value;
     }
     const std::vector<std::string>& keys = metadataKeys();
-    for (size_t i = 0; i < exportMetadata.size() && i < keys.size(); ++i) {
-        if (exportMetadata[i].empty()) continue;
-        metadata[keys[i]] = exportMetadata[i];
-        if (keys[i] == "date") metadata["creation_time"] = exportMetadata[i];
+    for (size_t i = 0; i < exportDialog.exportMetadata.size() && i < keys.size(); ++i) {
+        if (exportDialog.exportMetadata[i].empty()) continue;
+        metadata[keys[i]] = exportDialog.exportMetadata[i];
+        if (keys[i] == "date") metadata["creation_time"] = exportDialog.exportMetadata[i];
     }
-    for (const auto& [key, value] : exportCustomMeta)
+    for (const auto& [key, value] : exportDialog.exportCustomMeta)
         if (!key.empty() && !value.empty()) metadata[key] = value;
     metadata["encoder"] = "Korvane";
 
     stopPlayback();
     std::string error;
-    if (!startExport(exportJob, timeline, exportSettings, error, exportAudioItems(timeline))) return refuse(error);
+    if (!startExport(run.exportJob, timeline, exportDialog.exportSettings, error, exportAudioItems(timeline)))
+        return refuse(error);
 
-    exportDone = false;
-    exportFailed = false;
-    exportFramesWritten = 0;
-    exportResult.clear();
-    exportFbo = exportTexture = 0;
-    exportPixels = std::vector<uint8_t>();
-    exporting = true;
-    exportFrame = exportSettings.rangeStart;
-    exportStartTime = steadyNowNs();
-    exportAudioOnly = formatIsAudioOnly(exportSettings.format);
-    exportRenderW = exportAudioOnly ? 0 : renderW;
-    exportRenderH = exportAudioOnly ? 0 : renderH;
-    if (exportAudioOnly) return;
-    VideoCompositor::allocRenderTarget(exportFbo, exportTexture, exportRenderW, exportRenderH);
-    exportPixels.resize(static_cast<size_t>(exportRenderW) * exportRenderH * 4);
+    run.exportDone = false;
+    run.exportFailed = false;
+    run.exportFramesWritten = 0;
+    run.exportResult.clear();
+    run.exportFbo = run.exportTexture = 0;
+    run.exportPixels = std::vector<uint8_t>();
+    run.exporting = true;
+    run.exportFrame = exportDialog.exportSettings.rangeStart;
+    run.exportStartTime = steadyNowNs();
+    run.exportAudioOnly = formatIsAudioOnly(exportDialog.exportSettings.format);
+    run.exportRenderW = run.exportAudioOnly ? 0 : renderW;
+    run.exportRenderH = run.exportAudioOnly ? 0 : renderH;
+    if (run.exportAudioOnly) return;
+    VideoCompositor::allocRenderTarget(run.exportFbo, run.exportTexture, run.exportRenderW, run.exportRenderH);
+    run.exportPixels.resize(static_cast<size_t>(run.exportRenderW) * run.exportRenderH * 4);
 }
 
 void VideoMode::exportStep(Pipeline& pipeline) {
-    if (!exporting) return;
-    const int64_t rangeStart = exportSettings.rangeStart;
-    const int64_t rangeEnd = exportSettings.rangeEnd;
-    if (exportAudioOnly) {
+    ExportRun& run = exportRun;
+    if (!run.exporting) return;
+    const int64_t rangeStart = exportDialog.exportSettings.rangeStart;
+    const int64_t rangeEnd = exportDialog.exportSettings.rangeEnd;
+    if (run.exportAudioOnly) {
         int code = 0;
-        if (exportJob.process.poll(code)) {
-            exportJob.exited = true;
-            exportJob.exitCode = code;
-            exportFrame = rangeEnd;
+        if (run.exportJob.process.poll(code)) {
+            run.exportJob.exited = true;
+            run.exportJob.exitCode = code;
+            run.exportFrame = rangeEnd;
             finishExport(false);
             return;
         }
         // An estimate that approaches the end and reaches it only when ffmpeg exits.
-        const double t = secondsSince(exportStartTime);
+        const double t = secondsSince(run.exportStartTime);
         const int64_t n = rangeEnd - rangeStart;
-        exportFrame = rangeStart + std::min(static_cast<int64_t>((1 - std::exp(-0.25 * t)) * n), n - 1);
+        run.exportFrame = rangeStart + std::min(static_cast<int64_t>((1 - std::exp(-0.25 * t)) * n), n - 1);
         return;
     }
 
     const int64_t sliceStart = steadyNowNs();
-    const double scale = static_cast<double>(exportRenderW) / std::max(1, timeline.width);
+    const double scale = static_cast<double>(run.exportRenderW) / std::max(1, timeline.width);
     const FrameProvider provider = [this, scale](const Clip& clip, int64_t sourceFrame, bool& exact) -> FramePtr {
         const int w = decodeDimension(clip.srcW > 0 ? clip.srcW : timeline.width, scale);
         const int h = decodeDimension(clip.srcH > 0 ? clip.srcH : timeline.height, scale);
@@ -239,32 +244,34 @@ void VideoMode::exportStep(Pipeline& pipeline) {
     // the frames go out in their order.
     bool held = false;
     const auto writeHeld = [&] {
-        if (!exportJob.writeFrame(exportPixels.data(), exportPixels.size())) return false;
+        if (!run.exportJob.writeFrame(run.exportPixels.data(), run.exportPixels.size())) return false;
         held = false;
-        ++exportFrame;
-        ++exportFramesWritten;
+        ++run.exportFrame;
+        ++run.exportFramesWritten;
         return true;
     };
-    for (int64_t next = exportFrame;; ++next) {
+    for (int64_t next = run.exportFrame;; ++next) {
         // The check comes before each frame, so every slice renders at least one.
-        const bool renderNext = next < rangeEnd && (next == exportFrame || secondsSince(sliceStart) < 0.05);
+        const bool renderNext = next < rangeEnd && (next == run.exportFrame || secondsSince(sliceStart) < 0.05);
         unsigned graded = 0;
         if (renderNext) {
             exportCompositor.compositionSource = compFn();
             const Timeline* scripted = evaluatedComposition(currentComp, next);
             const Timeline& shown = scripted ? *scripted : timeline;
-            const unsigned source = exportCompositor.renderFrame(shown, next, exportRenderW, exportRenderH, provider,
-                                                                 pipeline, gradePreparer, nullptr);
+            const unsigned source = exportCompositor.renderFrame(shown, next, run.exportRenderW, run.exportRenderH,
+                                                                 provider, pipeline, gradePreparer, nullptr);
             if (source == 0) {
                 if (held) writeHeld();
                 finishExport(true);
-                exportResult = "render failed";
+                run.exportResult = "render failed";
                 return;
             }
-            graded = gradePass ? gradeRenderer(source, exportRenderW, exportRenderH, next, true, exportFbo) : source;
+            graded = gradePass ? gradeRenderer(source, run.exportRenderW, run.exportRenderH, next, true, run.exportFbo)
+                               : source;
             // Captions go into the file only when they are burnt in; otherwise they
             // travel as the SubRip file beside it.
-            if (burnCaptions) drawCaptions(exportCompositor, shown, next, exportRenderW, exportRenderH, graded);
+            if (exportDialog.burnCaptions)
+                drawCaptions(exportCompositor, shown, next, run.exportRenderW, run.exportRenderH, graded);
             flushGl();
         }
         if (held && !writeHeld()) {
@@ -273,35 +280,36 @@ void VideoMode::exportStep(Pipeline& pipeline) {
         }
         if (!renderNext) break;
         // Rows come bottom row first; the encoder command turns the picture upright.
-        readFramebufferRgba(graded, exportRenderW, exportRenderH, exportPixels.data());
+        readFramebufferRgba(graded, run.exportRenderW, run.exportRenderH, run.exportPixels.data());
         held = true;
     }
-    if (exportFrame >= rangeEnd) finishExport(false);
+    if (run.exportFrame >= rangeEnd) finishExport(false);
 }
 
 void VideoMode::finishExport(bool cancel) {
-    const int64_t rangeStart = exportSettings.rangeStart;
-    const int64_t rangeEnd = exportSettings.rangeEnd;
+    ExportRun& run = exportRun;
+    const int64_t rangeStart = exportDialog.exportSettings.rangeStart;
+    const int64_t rangeEnd = exportDialog.exportSettings.rangeEnd;
     const double rate = timeline.fps();
     if (cancel) {
-        exportJob.cancel();
-        exportResult = "Export cancelled";
-        exportFailed = true;
+        run.exportJob.cancel();
+        run.exportResult = "Export cancelled";
+        run.exportFailed = true;
     } else {
         std::string error;
-        if (exportJob.finish(error)) {
-            const double elapsed = secondsSince(exportStartTime);
+        if (run.exportJob.finish(error)) {
+            const double elapsed = secondsSince(run.exportStartTime);
             char text[160];
-            if (exportAudioOnly)
+            if (run.exportAudioOnly)
                 std::snprintf(text, sizeof text, "Done: audio, %.1f s of sound in %.1f s",
                               static_cast<double>(rangeEnd - rangeStart) / rate, elapsed);
             else
                 std::snprintf(text, sizeof text, "Done: %lld frames in %.1f s (%.1f fps)",
-                              static_cast<long long>(exportFramesWritten), elapsed,
-                              static_cast<double>(exportFramesWritten) / std::max(0.001, elapsed));
-            exportResult = std::string(text) + "\n" + exportSettings.path;
-            exportFailed = false;
-            if (writeSrtBeside && !exportAudioOnly) {
+                              static_cast<long long>(run.exportFramesWritten), elapsed,
+                              static_cast<double>(run.exportFramesWritten) / std::max(0.001, elapsed));
+            run.exportResult = std::string(text) + "\n" + exportDialog.exportSettings.path;
+            run.exportFailed = false;
+            if (exportDialog.writeSrtBeside && !run.exportAudioOnly) {
                 std::vector<SubtitleCue> cues;
                 for (const Track& track : timeline.tracks) {
                     if (track.kind != kTrackCaptions || !track.visible) continue;
@@ -318,23 +326,24 @@ void VideoMode::finishExport(bool cancel) {
                 std::stable_sort(cues.begin(), cues.end(),
                                  [](const SubtitleCue& a, const SubtitleCue& b) { return a.start < b.start; });
                 if (!cues.empty()) {
-                    const std::string& out = exportSettings.path;
+                    const std::string& out = exportDialog.exportSettings.path;
                     const size_t dot = out.rfind('.');
                     const std::string srtPath = (dot == std::string::npos ? out : out.substr(0, dot)) + ".srt";
                     std::string reason;
-                    exportResult += writeSrtFile(srtPath, cues, &reason)
-                                        ? "\n" + srtPath
-                                        : "\n(could not write " + srtPath + (reason.empty() ? "" : ": " + reason) + ")";
+                    run.exportResult +=
+                        writeSrtFile(srtPath, cues, &reason)
+                            ? "\n" + srtPath
+                            : "\n(could not write " + srtPath + (reason.empty() ? "" : ": " + reason) + ")";
                 }
             }
         } else {
-            exportResult = error;
-            exportFailed = true;
+            run.exportResult = error;
+            run.exportFailed = true;
         }
     }
-    exporting = false;
-    exportDone = true;
-    deleteRenderTarget(exportFbo, exportTexture);
+    run.exporting = false;
+    run.exportDone = true;
+    deleteRenderTarget(run.exportFbo, run.exportTexture);
     for (auto it = decoders.begin(); it != decoders.end();)
         it = it->first.back() == 'E' ? decoders.erase(it) : std::next(it);
     exportCompositor.release();

@@ -32,14 +32,14 @@ bool rowCombo(const char* label, int row, const char* const* items, int count, i
 void rangeCombo(VideoMode& vm, const ExportSections& v) {
     const char* const items[] = {"Whole timeline", "In / Out range"};
     ImGui::SetNextItemWidth(-150);
-    if (!ImGui::BeginCombo("Range", items[std::clamp(vm.exportRange, 0, 1)])) return;
+    if (!ImGui::BeginCombo("Range", items[std::clamp(vm.exportDialog.exportRange, 0, 1)])) return;
     for (int i = 0; i < (v.inOutOffered ? 2 : 1); ++i)
-        if (ImGui::Selectable(items[i], vm.exportRange == i)) vm.exportRange = i;
+        if (ImGui::Selectable(items[i], vm.exportDialog.exportRange == i)) vm.exportDialog.exportRange = i;
     ImGui::EndCombo();
 }
 
 void pictureSection(VideoMode& vm, const Timeline& exported) {
-    ExportSettings& s = vm.exportSettings;
+    ExportSettings& s = vm.exportDialog.exportSettings;
     static const char* const resolutions[] = {"Timeline resolution", "Half resolution", "Custom size",
                                               "Width (height follows the aspect)"};
     combo("Resolution", s.resMode, resolutions, 4);
@@ -302,35 +302,35 @@ void containerSection(ExportSettings& s, const ExportSections& v, const Timeline
 
 void metadataSection(VideoMode& vm) {
     const std::vector<std::string>& labels = metadataLabels();
-    if (vm.exportMetadata[4].empty()) vm.exportMetadata[4] = localDateText();
-    for (size_t i = 0; i < vm.exportMetadata.size() && i < labels.size(); ++i) {
+    if (vm.exportDialog.exportMetadata[4].empty()) vm.exportDialog.exportMetadata[4] = localDateText();
+    for (size_t i = 0; i < vm.exportDialog.exportMetadata.size() && i < labels.size(); ++i) {
         ImGui::SetNextItemWidth(-150);
-        stringField(labels[i].c_str(), vm.exportMetadata[i], 512);
+        stringField(labels[i].c_str(), vm.exportDialog.exportMetadata[i], 512);
     }
     ImGui::TextDisabled("Custom fields");
     int removed = -1;
-    for (size_t i = 0; i < vm.exportCustomMeta.size(); ++i) {
+    for (size_t i = 0; i < vm.exportDialog.exportCustomMeta.size(); ++i) {
         ImGui::PushID(static_cast<int>(i));
         ImGui::SetNextItemWidth(140);
-        stringField("##k", vm.exportCustomMeta[i].first, 128, "key");
+        stringField("##k", vm.exportDialog.exportCustomMeta[i].first, 128, "key");
         ImGui::SameLine();
         ImGui::SetNextItemWidth(-40);
-        stringField("##v", vm.exportCustomMeta[i].second, 512, "value");
+        stringField("##v", vm.exportDialog.exportCustomMeta[i].second, 512, "value");
         ImGui::SameLine();
         if (ImGui::Button("x")) removed = static_cast<int>(i);
         ImGui::PopID();
     }
-    if (removed >= 0) vm.exportCustomMeta.erase(vm.exportCustomMeta.begin() + removed);
-    if (ImGui::Button("+ Add field")) vm.exportCustomMeta.emplace_back();
+    if (removed >= 0) vm.exportDialog.exportCustomMeta.erase(vm.exportDialog.exportCustomMeta.begin() + removed);
+    if (ImGui::Button("+ Add field")) vm.exportDialog.exportCustomMeta.emplace_back();
     itemTooltip("Any key the container accepts, e.g. location, show, episode_id, network, rating");
-    ImGui::Checkbox("Also copy metadata from the first clip's file", &vm.copySourceMetadata);
+    ImGui::Checkbox("Also copy metadata from the first clip's file", &vm.exportDialog.copySourceMetadata);
     itemTooltip("Camera make/model, location, etc. stored in the source file. Your fields above take priority.");
 }
 
 }  // namespace
 
 void drawExportSections(VideoMode& vm, const Timeline& exported) {
-    ExportSettings& s = vm.exportSettings;
+    ExportSettings& s = vm.exportDialog.exportSettings;
     int outW = 0, outH = 0, renderW = 0, renderH = 0;
     vm.exportGeometryFor(exported, outW, outH, renderW, renderH);
     const ExportSections v = exportSections(s, exported, listEncoders(), outW, outH);
@@ -346,10 +346,10 @@ void drawExportSections(VideoMode& vm, const Timeline& exported) {
     if (now.colour && ImGui::CollapsingHeader("Colour")) colourSection(s, now);
     if (now.audio && ImGui::CollapsingHeader("Audio", ImGuiTreeNodeFlags_DefaultOpen)) audioSection(s, now);
     if (now.captions && ImGui::CollapsingHeader("Captions", ImGuiTreeNodeFlags_DefaultOpen)) {
-        ImGui::Checkbox("Burn captions into the picture", &vm.burnCaptions);
+        ImGui::Checkbox("Burn captions into the picture", &vm.exportDialog.burnCaptions);
         itemTooltip("Visible caption layers are drawn into the video");
         ImGui::SameLine();
-        ImGui::Checkbox("Also write an .srt file", &vm.writeSrtBeside);
+        ImGui::Checkbox("Also write an .srt file", &vm.exportDialog.writeSrtBeside);
         itemTooltip("A subtitle file next to the video, timed to the exported range");
     }
     if (now.container && ImGui::CollapsingHeader("Container")) containerSection(s, now, exported);

@@ -59,7 +59,7 @@ void VideoMode::importFiles(const std::vector<std::string>& paths, int track, in
     // Both tools are looked for at once; a search the program began at start-up is waited for.
     const auto tools = media.empty() ? std::vector<std::string>() : findTools({"ffmpeg", "ffprobe"});
     if (!media.empty() && (tools[0].empty() || tools[1].empty())) {
-        showFfmpegDialog = true;
+        exportDialog.showFfmpegDialog = true;
         statusText = "FFmpeg not found";
         return;
     }

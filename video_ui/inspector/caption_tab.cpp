@@ -43,22 +43,22 @@ void VideoMode::inspectorCaption(Clip& clip) {
 
     // Typing is never overwritten: the clip text comes in only while the
     // field is idle (or for another clip).
-    if (clip.id != captionTextClip) {
-        captionTextBuffer = clip.text;
-        captionTextClip = clip.id;
-    } else if (!captionTextActive && captionTextBuffer != clip.text) {
-        captionTextBuffer = clip.text;
+    if (clip.id != inspectorState.captionTextClip) {
+        inspectorState.captionTextBuffer = clip.text;
+        inspectorState.captionTextClip = clip.id;
+    } else if (!inspectorState.captionTextActive && inspectorState.captionTextBuffer != clip.text) {
+        inspectorState.captionTextBuffer = clip.text;
     }
 
     ImGui::TextColored(kGrey, "Caption text (Enter = new line; <i> <b> <u> are understood)");
     const bool edited = ImGui::InputTextMultiline(
-        "##captext", captionTextBuffer.data(), captionTextBuffer.capacity() + 1,
+        "##captext", inspectorState.captionTextBuffer.data(), inspectorState.captionTextBuffer.capacity() + 1,
         ImVec2(-1, ImGui::GetFontSize() * 4.6f), ImGuiInputTextFlags_CallbackResize, stringResizeCallback,
-        &captionTextBuffer);
+        &inspectorState.captionTextBuffer);
     if (ImGui::IsItemActivated()) pushUndo();
-    captionTextActive = ImGui::IsItemActive();
+    inspectorState.captionTextActive = ImGui::IsItemActive();
     if (edited) {
-        clip.text = captionTextBuffer;
+        clip.text = inspectorState.captionTextBuffer;
         clip.name = utf8Prefix(captionName(clip.text), kNameBytes);
         previewDirty = true;
     }
@@ -116,7 +116,7 @@ void VideoMode::inspectorCaption(Clip& clip) {
     }
 
     ImGui::SeparatorText("Look");
-    if (ImGui::Button("Open the style editor", ImVec2(-1, 0))) captionStyleOpen = true;
+    if (ImGui::Button("Open the style editor", ImVec2(-1, 0))) captionWindows.captionStyleOpen = true;
     bool own = clip.ownStyle;
     const bool ownChanged = ImGui::Checkbox("This caption has its own style", &own);
     if (ImGui::IsItemHovered())
@@ -125,7 +125,7 @@ void VideoMode::inspectorCaption(Clip& clip) {
         pushUndo();
         if (own && trackIndex >= 0) clip.style.write() = timeline.tracks[static_cast<size_t>(trackIndex)].style;
         clip.ownStyle = own;
-        styleScope = own ? 1 : 0;
+        captionWindows.styleScope = own ? 1 : 0;
         previewDirty = true;
     }
 

@@ -35,14 +35,14 @@ void VideoMode::inspectorEffects(Clip* clip) {
     // kept in reused scratch records (no allocation once they have grown),
     // and only a reported change costs a timeline snapshot, which is then
     // given that earlier grade.
-    effectsGradeBefore = *clip->grade;
-    effectsStashBefore = clip->fxStash;
+    inspectorState.effectsGradeBefore = *clip->grade;
+    inspectorState.effectsStashBefore = clip->fxStash;
     const bool wasGraded = clip->graded;
     if (drawEffectStack(clip->grade.write(), clip->fxStash, clip->name.c_str())) {
         history.push(timeline);
         if (Clip* before = history.undoStates.back().findClip(clip->id)) {
-            before->grade = CopyOnWrite<GradeState>(effectsGradeBefore);
-            before->fxStash = effectsStashBefore;
+            before->grade = CopyOnWrite<GradeState>(inspectorState.effectsGradeBefore);
+            before->fxStash = inspectorState.effectsStashBefore;
             before->graded = wasGraded;
         }
         clip->graded = true;

@@ -17,7 +17,7 @@ bool fullWidthButton(const char* label) { return ImGui::Button(label, ImVec2(-1,
 }  // namespace
 
 void VideoMode::drawInspector() {
-    keyTrackTabShown = false;
+    inspectorState.keyTrackTabShown = false;
     const InspectorSelection s = analyseInspectorSelection(timeline, selection, selectedTransition, selectedTrackId);
     const int request = inspectorTabRequest;
 

@@ -30,12 +30,13 @@ const char* kindName(const Timeline& timeline, const Track& track) {
 void VideoMode::inspectorLayer(Track& track) {
     const int trackId = track.id;
     // The name field edits a buffer that grows with the text.
-    layerNameBuffer = track.name;
+    inspectorState.layerNameBuffer = track.name;
     paneWidth();
-    const bool renamed = ImGui::InputText("Name", layerNameBuffer.data(), layerNameBuffer.capacity() + 1,
-                                          ImGuiInputTextFlags_CallbackResize, stringResizeCallback, &layerNameBuffer);
+    const bool renamed =
+        ImGui::InputText("Name", inspectorState.layerNameBuffer.data(), inspectorState.layerNameBuffer.capacity() + 1,
+                         ImGuiInputTextFlags_CallbackResize, stringResizeCallback, &inspectorState.layerNameBuffer);
     if (ImGui::IsItemActivated()) pushUndo();
-    if (renamed) track.name = layerNameBuffer;
+    if (renamed) track.name = inspectorState.layerNameBuffer;
 
     ImGui::TextColored(kGrey, "%s layer, %d clip(s)", kindName(timeline, track), static_cast<int>(track.clips.size()));
 
@@ -114,8 +115,8 @@ void VideoMode::inspectorLayer(Track& track) {
     if (track.kind == kTrackCaptions) {
         ImGui::SeparatorText("Captions");
         if (ImGui::Button("Style editor...", ImVec2(-1, 0))) {
-            styleScope = 0;
-            captionStyleOpen = true;
+            captionWindows.styleScope = 0;
+            captionWindows.captionStyleOpen = true;
         }
         const int index = timeline.trackIndex(trackId);
         if (ImGui::Button("+ Caption at playhead")) {

@@ -8,7 +8,7 @@ std::vector<Clip*> VideoMode::layersAtPlayhead(bool onlySelected) {
 }
 
 CanvasRect VideoMode::alignReference(const std::vector<Clip*>& layers) const {
-    return ::alignReference(timeline, guides, playhead, layers, alignTo, alignSafe);
+    return ::alignReference(timeline, guides, playhead, layers, inspectorState.alignTo, inspectorState.alignSafe);
 }
 
 void VideoMode::moveLayerBy(Clip& clip, float dx, float dy) {
@@ -24,7 +24,8 @@ void VideoMode::alignLayers(int mode) {
     const CanvasRect R = alignReference(L);
     if (R.empty()) return;
     pushUndo();
-    if (::alignLayersTo(timeline, guides, playhead, L, R, mode, alignTo == kAlignKeyObject) > 0) previewDirty = true;
+    if (::alignLayersTo(timeline, guides, playhead, L, R, mode, inspectorState.alignTo == kAlignKeyObject) > 0)
+        previewDirty = true;
 }
 
 void VideoMode::distributeLayers(int mode) {
@@ -34,7 +35,7 @@ void VideoMode::distributeLayers(int mode) {
         statusText = needed == 3 ? "Select at least 3 layers to distribute" : "Select at least 2 layers";
         return;
     }
-    const std::vector<LayerMove> moves = distributeMoves(timeline, guides, playhead, L, mode, spaceGap);
+    const std::vector<LayerMove> moves = distributeMoves(timeline, guides, playhead, L, mode, inspectorState.spaceGap);
     if (moves.empty()) return;  // too few layers with a box: no message
     pushUndo();
     for (const LayerMove& m : moves) moveLayerBy(*m.clip, m.dx, m.dy);

@@ -351,10 +351,10 @@ void VideoMode::drawGuidesPanel() {
         static const char* const targets[5] = {"Frame", "Margins", "Safe area", "Selection",
                                                "Key object (first selected)"};
         ImGui::SetNextItemWidth(170);
-        itemsCombo("Align to", alignTo, targets, 5);
-        if (alignTo == 2) {
+        itemsCombo("Align to", inspectorState.alignTo, targets, 5);
+        if (inspectorState.alignTo == 2) {
             ImGui::SetNextItemWidth(-1);
-            safeAreaCombo("##asafe", alignSafe);
+            safeAreaCombo("##asafe", inspectorState.alignSafe);
         }
         struct Command {
             const char* label;
@@ -384,7 +384,7 @@ void VideoMode::drawGuidesPanel() {
             itemTooltip(spreads[i].tip);
         }
         ImGui::SetNextItemWidth(90);
-        ImGui::DragFloat("##gap", &spaceGap, 1.0f, -10000, 10000, "%.0f px");
+        ImGui::DragFloat("##gap", &inspectorState.spaceGap, 1.0f, -10000, 10000, "%.0f px");
         ImGui::SameLine();
         if (ImGui::Button("Space H")) distributeLayers(4);
         itemTooltip("Exactly this gap between the layers, left to right");

@@ -31,17 +31,19 @@ void VideoMode::inspectorSpeed(Clip& clip) {
     if (!clip.ramp) {
         // The slider holds its own value while it is edited; the clip is
         // re-timed once, when the edit ends.
-        if (speedEditClip != id) speedEditValue = clip.speed;
+        if (inspectorState.speedEditClip != id) inspectorState.speedEditValue = clip.speed;
         ImGui::SetNextItemWidth(std::max(40.0f, ImGui::GetContentRegionAvail().x - 60.0f));
-        ImGui::SliderFloat("Speed", &speedEditValue, 0.05f, 16.0f, "%.3gx", ImGuiSliderFlags_Logarithmic);
+        ImGui::SliderFloat("Speed", &inspectorState.speedEditValue, 0.05f, 16.0f, "%.3gx",
+                           ImGuiSliderFlags_Logarithmic);
         typeNumberOnDoubleClick();
         const bool editing = ImGui::IsItemActive();
         const bool applied = ImGui::IsItemDeactivatedAfterEdit();
         if (ImGui::IsItemHovered()) ImGui::SetTooltip("Changes the clip length (the same media plays faster / slower)");
-        speedEditClip = editing ? id : 0;
+        inspectorState.speedEditClip = editing ? id : 0;
         if (applied) {
             pushUndo();
-            if (!timeline.setClipSpeed(id, speedEditValue)) statusText = "Clip shortened to fit before the next clip";
+            if (!timeline.setClipSpeed(id, inspectorState.speedEditValue))
+                statusText = "Clip shortened to fit before the next clip";
             previewDirty = true;
             return;  // the clip may have moved in memory: nothing more of it this frame
         }
@@ -114,7 +116,7 @@ void VideoMode::inspectorSpeed(Clip& clip) {
     dl->AddPolyline(curve, 121, 0xFFFFC85A, ImDrawFlags_None, 2.0f);
     const int hover = hovered ? hoveredRampPoint(g, clip.rampPts, mouse.x, mouse.y) : -1;
     for (size_t i = 0; i < clip.rampPts.size(); ++i) {
-        const bool big = static_cast<int>(i) == hover || static_cast<int>(i) == rampDragIndex;
+        const bool big = static_cast<int>(i) == hover || static_cast<int>(i) == inspectorState.rampDragIndex;
         dl->AddCircleFilled(ImVec2(g.x(clip.rampPts[i].t), g.y(clip.rampPts[i].speed)), big ? 6.0f : 4.5f,
                             0xFFFFFFFF);
     }
@@ -123,29 +125,29 @@ void VideoMode::inspectorSpeed(Clip& clip) {
         pushUndo();
         if (hover < 0) {
             const RampPoint point{g.rampTimeAt(mouse.x), std::max(0.0f, g.speedAt(mouse.y)), kEaseInOut};
-            rampDragIndex = insertRampPoint(clip.rampPts, point);
+            inspectorState.rampDragIndex = insertRampPoint(clip.rampPts, point);
             previewDirty = true;
         } else {
-            rampDragIndex = hover;
+            inspectorState.rampDragIndex = hover;
         }
     }
     if (hovered && ImGui::IsMouseClicked(ImGuiMouseButton_Right) && hover >= 0 && canRemoveRampPoint(clip.rampPts)) {
         pushUndo();
         clip.rampPts.erase(clip.rampPts.begin() + hover);
-        rampDragIndex = -1;
+        inspectorState.rampDragIndex = -1;
         previewDirty = true;
     }
-    if (rampDragIndex >= 0 && rampDragIndex < static_cast<int>(clip.rampPts.size())) {
+    if (inspectorState.rampDragIndex >= 0 && inspectorState.rampDragIndex < static_cast<int>(clip.rampPts.size())) {
         if (!ImGui::IsMouseDown(ImGuiMouseButton_Left)) {
-            rampDragIndex = -1;
+            inspectorState.rampDragIndex = -1;
         } else {
-            dragRampPoint(clip.rampPts, rampDragIndex, g.rampTimeAt(mouse.x), g.speedAt(mouse.y));
+            dragRampPoint(clip.rampPts, inspectorState.rampDragIndex, g.rampTimeAt(mouse.x), g.speedAt(mouse.y));
             previewDirty = true;
-            const RampPoint& p = clip.rampPts[static_cast<size_t>(rampDragIndex)];
+            const RampPoint& p = clip.rampPts[static_cast<size_t>(inspectorState.rampDragIndex)];
             ImGui::SetTooltip("%.2f s : %.2fx", p.t - clip.rampOffset, static_cast<double>(p.speed));
         }
     } else {
-        rampDragIndex = -1;
+        inspectorState.rampDragIndex = -1;
     }
 
     bool first = true;
@@ -164,7 +166,7 @@ void VideoMode::inspectorSpeed(Clip& clip) {
         clip.ramp = false;
         clip.rampPts.clear();
         clip.rampOffset = 0;
-        rampDragIndex = -1;
+        inspectorState.rampDragIndex = -1;
         previewDirty = true;
     }
 }

@@ -59,16 +59,16 @@ void VideoMode::inspectorTimeline() {
 
     // The pair follows the timeline while nothing is being edited and keeps
     // what is typed while a field is; leaving it applies the numbers.
-    if (!ImGui::IsAnyItemActive() || customSize[0] == 0) {
-        customSize[0] = timeline.width;
-        customSize[1] = timeline.height;
+    if (!ImGui::IsAnyItemActive() || inspectorState.customSize[0] == 0) {
+        inspectorState.customSize[0] = timeline.width;
+        inspectorState.customSize[1] = timeline.height;
     }
     paneWidth();
-    ImGui::InputInt2("Custom", customSize);
+    ImGui::InputInt2("Custom", inspectorState.customSize);
     if (ImGui::IsItemDeactivatedAfterEdit()) {
         pushUndo();
-        timeline.width = customSizeSide(customSize[0]);
-        timeline.height = customSizeSide(customSize[1]);
+        timeline.width = customSizeSide(inspectorState.customSize[0]);
+        timeline.height = customSizeSide(inspectorState.customSize[1]);
     }
 
     const FrameRate rate = timeline.frameRate;

@@ -23,7 +23,7 @@ void greyText(const char* text) { ImGui::TextColored(kGrey, "%s", text); }
 }  // namespace
 
 void VideoMode::drawKeyTrackTab(Clip& clip) {
-    keyTrackTabShown = true;
+    inspectorState.keyTrackTabShown = true;
     bool changed = false;
     const float narrow = ImGui::GetContentRegionAvail().x - 90;
 
@@ -73,7 +73,8 @@ void VideoMode::drawKeyTrackTab(Clip& clip) {
                         "Grade only: the clip's grade applies only to the keyed part (secondary correction).\n"
                         "Show the matte: white = kept, black = keyed (for tuning).");
             auto pickButton = [&](const char* idle, const char* picking) {
-                if (ImGui::Button(pickingKeyColour ? picking : idle, ImVec2(-1, 0))) pickingKeyColour = !pickingKeyColour;
+                if (ImGui::Button(trackerUi.pickingKeyColour ? picking : idle, ImVec2(-1, 0)))
+                    trackerUi.pickingKeyColour = !trackerUi.pickingKeyColour;
             };
             if (k.type == 0) {
                 float colour[3] = {k.color[0], k.color[1], k.color[2]};
@@ -154,7 +155,7 @@ void VideoMode::drawKeyTrackTab(Clip& clip) {
             slider("Search area", t.search, 0.005f, 0.3f, "%.3f");
             itemTooltip("How far a point may move between two frames (fraction of the height)");
 
-            const bool running = tracker.running;
+            const bool running = trackerUi.tracker.running;
             ImGui::BeginDisabled(running);
             if (ImGui::Button("<< Track backward", ImVec2(ImGui::GetContentRegionAvail().x * 0.5f - 4, 0)))
                 startTracking(clip, -1);
@@ -162,15 +163,17 @@ void VideoMode::drawKeyTrackTab(Clip& clip) {
             if (ImGui::Button("Track forward >>", ImVec2(-1, 0))) startTracking(clip, 1);
             ImGui::EndDisabled();
             if (running) {
-                const double span = std::max<double>(1.0, std::fabs(static_cast<double>(tracker.endFrame - t.ref)));
-                const double done = std::fabs(static_cast<double>(tracker.frame - t.ref));
+                const double span =
+                    std::max<double>(1.0, std::fabs(static_cast<double>(trackerUi.tracker.endFrame - t.ref)));
+                const double done = std::fabs(static_cast<double>(trackerUi.tracker.frame - t.ref));
                 ImGui::ProgressBar(static_cast<float>(std::min(1.0, done / span)), ImVec2(-1, 0), "Tracking...");
                 if (ImGui::Button("Stop", ImVec2(-1, 0))) {
-                    tracker.running = false;
-                    tracker.status = "Stopped: " + std::to_string(tracker.trackedFrames) + " frames";
+                    trackerUi.tracker.running = false;
+                    trackerUi.tracker.status =
+                        "Stopped: " + std::to_string(trackerUi.tracker.trackedFrames) + " frames";
                 }
             }
-            if (!tracker.status.empty()) ImGui::TextWrapped("%s", tracker.status.c_str());
+            if (!trackerUi.tracker.status.empty()) ImGui::TextWrapped("%s", trackerUi.tracker.status.c_str());
 
             if (!t.pts.empty()) {
                 ImGui::TextColored(kGrey, "Tracked: frames %lld - %lld of the clip (%d frames, reference %lld)",
@@ -182,10 +185,10 @@ void VideoMode::drawKeyTrackTab(Clip& clip) {
                     changed = true;
                 }
                 ImGui::SeparatorText("Apply the motion to");
-                int target = trackApplyTarget;
+                int target = trackerUi.trackApplyTarget;
                 ImGui::SetNextItemWidth(-1);
-                if (ImGui::Combo("##ttarget", &target, kApplyTargets, 5)) trackApplyTarget = target;
-                if (trackApplyTarget == 4) {
+                if (ImGui::Combo("##ttarget", &target, kApplyTargets, 5)) trackerUi.trackApplyTarget = target;
+                if (trackerUi.trackApplyTarget == 4) {
                     const char* preview = "Pick a layer...";
                     std::vector<const Clip*> candidates;
                     for (const Track& track : timeline.tracks) {
@@ -194,12 +197,13 @@ void VideoMode::drawKeyTrackTab(Clip& clip) {
                             if (c.id != clip.id) candidates.push_back(&c);
                     }
                     for (const Clip* c : candidates)
-                        if (c->id == trackFollowLayer) preview = c->name.c_str();
+                        if (c->id == trackerUi.trackFollowLayer) preview = c->name.c_str();
                     ImGui::SetNextItemWidth(-1);
                     if (ImGui::BeginCombo("##tother", preview)) {
                         for (const Clip* c : candidates) {
                             ImGui::PushID(c->id);
-                            if (ImGui::Selectable(c->name.c_str(), c->id == trackFollowLayer)) trackFollowLayer = c->id;
+                            if (ImGui::Selectable(c->name.c_str(), c->id == trackerUi.trackFollowLayer))
+                                trackerUi.trackFollowLayer = c->id;
                             ImGui::PopID();
                         }
                         ImGui::EndCombo();
@@ -211,7 +215,7 @@ void VideoMode::drawKeyTrackTab(Clip& clip) {
                                            "follows the tracked point from the reference frame.");
                 }
                 if (ImGui::Button("Apply (write keyframes)", ImVec2(-1, 0)))
-                    applyTrack(clip, trackApplyTarget, trackFollowLayer);
+                    applyTrack(clip, trackerUi.trackApplyTarget, trackerUi.trackFollowLayer);
             }
         }
     }

@@ -55,7 +55,7 @@ static std::array<std::pair<double, double>, 4> layerCornersOnCanvas(const Timel
 int VideoMode::applyTrack(Clip& clip, int target, int followerClipId) {
     const TrackMotion motion = tracking::trackMotion(clip.tracker, clip.srcW, clip.srcH);
     if (!motion.valid) {
-        tracker.status = "Track something first";
+        trackerUi.tracker.status = "Track something first";
         return 0;
     }
     pushUndo();
@@ -109,7 +109,7 @@ int VideoMode::applyTrack(Clip& clip, int target, int followerClipId) {
                     }
                 }
             if (count == 0) {
-                tracker.status = "This clip has no gradient or brush masks in the sidebar MASKS panel";
+                trackerUi.tracker.status = "This clip has no gradient or brush masks in the sidebar MASKS panel";
                 return 0;
             }
         } else {
@@ -146,7 +146,7 @@ int VideoMode::applyTrack(Clip& clip, int target, int followerClipId) {
         }
     } else if (target == 2) {
         if (clip.masks.empty()) {
-            tracker.status = "This clip has no masks (Mask tab > Edit masks)";
+            trackerUi.tracker.status = "This clip has no masks (Mask tab > Edit masks)";
             return 0;
         }
         for (ClipMask& mask : clip.masks) {
@@ -216,7 +216,7 @@ int VideoMode::applyTrack(Clip& clip, int target, int followerClipId) {
     } else if (target == 4) {
         Clip* follower = timeline.findClip(followerClipId);
         if (!follower || follower->id == clip.id) {
-            tracker.status = "Pick the layer that should follow";
+            trackerUi.tracker.status = "Pick the layer that should follow";
             return 0;
         }
         const int64_t offset = clip.start - follower->start;
@@ -280,6 +280,6 @@ int VideoMode::applyTrack(Clip& clip, int target, int followerClipId) {
     previewDirty = true;
     char text[64];
     std::snprintf(text, sizeof text, "Applied: %d keyframes", count);
-    tracker.status = text;
+    trackerUi.tracker.status = text;
     return count;
 }

@@ -27,8 +27,8 @@ ImU32 withAlpha(ImU32 colour, int alpha) {
 bool VideoMode::trackOverlay(ImDrawList* dl, Clip& clip, const Mat2D& pictureToCanvas,
                              const CanvasToScreen& canvasToScreen, float mouseX, float mouseY, bool hovered,
                              bool clicked) {
-    if (!keyTrackTabShown || clip.adjustment) {
-        pickingKeyColour = false;
+    if (!inspectorState.keyTrackTabShown || clip.adjustment) {
+        trackerUi.pickingKeyColour = false;
         return false;
     }
     const int64_t f = clipFrameAtPlayhead(clip);
@@ -54,26 +54,26 @@ bool VideoMode::trackOverlay(ImDrawList* dl, Clip& clip, const Mat2D& pictureToC
             const float d = std::hypot(mouseScreen.x - screen[j].x, mouseScreen.y - screen[j].y);
             const bool near = d < 8;
             dl->AddRectFilled(ImVec2(screen[j].x - 5, screen[j].y - 5), ImVec2(screen[j].x + 5, screen[j].y + 5),
-                              near || trackHandleDrag == 10 + j ? pinColour : IM_COL32(255, 255, 255, 255));
-            if (near && hovered && trackHandleDrag == 0) {
+                              near || trackerUi.trackHandleDrag == 10 + j ? pinColour : IM_COL32(255, 255, 255, 255));
+            if (near && hovered && trackerUi.trackHandleDrag == 0) {
                 ImGui::SetTooltip("Corner pin: drag the corner");
                 used = true;
                 if (clicked) {
-                    trackHandleDrag = 10 + j;
+                    trackerUi.trackHandleDrag = 10 + j;
                     const float cx = base[j].x + clip.pin[static_cast<size_t>(j * 2)].valueAt(f);
                     const float cy = base[j].y + clip.pin[static_cast<size_t>(j * 2 + 1)].valueAt(f);
-                    trackGrab = {cx - mouseX, cy - mouseY};
+                    trackerUi.trackGrab = {cx - mouseX, cy - mouseY};
                     pushUndo();
                 }
             }
         }
-        if (trackHandleDrag >= 10) {
+        if (trackerUi.trackHandleDrag >= 10) {
             if (!leftDown) {
-                trackHandleDrag = 0;
+                trackerUi.trackHandleDrag = 0;
             } else {
-                const int j = std::clamp(trackHandleDrag - 10, 0, 3);
-                clip.pin[static_cast<size_t>(j * 2)].setValueAt(f, mouseX + trackGrab[0] - base[j].x);
-                clip.pin[static_cast<size_t>(j * 2 + 1)].setValueAt(f, mouseY + trackGrab[1] - base[j].y);
+                const int j = std::clamp(trackerUi.trackHandleDrag - 10, 0, 3);
+                clip.pin[static_cast<size_t>(j * 2)].setValueAt(f, mouseX + trackerUi.trackGrab[0] - base[j].x);
+                clip.pin[static_cast<size_t>(j * 2 + 1)].setValueAt(f, mouseY + trackerUi.trackGrab[1] - base[j].y);
                 previewDirty = true;
             }
             return true;
@@ -88,7 +88,7 @@ bool VideoMode::trackOverlay(ImDrawList* dl, Clip& clip, const Mat2D& pictureToC
         return canvasToScreen(pictureToCanvas.mapX(u * W, v * H), pictureToCanvas.mapY(u * W, v * H));
     };
 
-    if (!pickingKeyColour) {
+    if (!trackerUi.pickingKeyColour) {
         ClipTracker& t = clip.tracker;
         TrackSample* atFrame = nullptr;
         for (TrackSample& s : t.pts)
@@ -124,32 +124,32 @@ bool VideoMode::trackOverlay(ImDrawList* dl, Clip& clip, const Mat2D& pictureToC
             dl->AddLine(ImVec2(c.x, c.y - 5), ImVec2(c.x, c.y + 5), colour, 1.0f);
             dl->AddText(ImVec2(box[0].x, box[0].y - 15), colour, label);
             const bool inside = std::fabs(mu - x) <= bx && std::fabs(mv - y) <= by;
-            if (hovered && inside && trackHandleDrag == 0) {
+            if (hovered && inside && trackerUi.trackHandleDrag == 0) {
                 ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeAll);
                 used = true;
-                if (clicked && !tracker.running) {
-                    trackHandleDrag = id;
-                    trackGrab = {x - mu, y - mv};
+                if (clicked && !trackerUi.tracker.running) {
+                    trackerUi.trackHandleDrag = id;
+                    trackerUi.trackGrab = {x - mu, y - mv};
                     pushUndo();
                 }
             }
         };
         for (int i = 0; i < count; ++i)
             drawTrackerBox(px[static_cast<size_t>(i)], py[static_cast<size_t>(i)], kPointColours[i], i + 1, kPointLabels[i]);
-        if (trackHandleDrag >= 1 && trackHandleDrag <= 4) {
+        if (trackerUi.trackHandleDrag >= 1 && trackerUi.trackHandleDrag <= 4) {
             used = true;
             if (!leftDown) {
-                trackHandleDrag = 0;
+                trackerUi.trackHandleDrag = 0;
             } else {
-                const size_t i = static_cast<size_t>(trackHandleDrag - 1);
+                const size_t i = static_cast<size_t>(trackerUi.trackHandleDrag - 1);
                 // The drag may have pushed an undo step: find the sample again.
                 TrackSample* sample = nullptr;
                 for (TrackSample& s : clip.tracker.pts)
                     if (s.frame == f) sample = &s;
                 float& x = sample ? sample->x[i] : clip.tracker.px[i];
                 float& y = sample ? sample->y[i] : clip.tracker.py[i];
-                x = mu + trackGrab[0];
-                y = mv + trackGrab[1];
+                x = mu + trackerUi.trackGrab[0];
+                y = mv + trackerUi.trackGrab[1];
                 previewDirty = true;
             }
         }
@@ -161,7 +161,7 @@ bool VideoMode::trackOverlay(ImDrawList* dl, Clip& clip, const Mat2D& pictureToC
         ImGui::SetTooltip("Click the colour to key  (right-click: cancel)");
     }
     if (ImGui::IsMouseClicked(ImGuiMouseButton_Right)) {
-        pickingKeyColour = false;
+        trackerUi.pickingKeyColour = false;
         return used;
     }
     if (clicked && mu >= 0 && mu <= 1 && mv >= 0 && mv <= 1) {
@@ -174,7 +174,7 @@ bool VideoMode::trackOverlay(ImDrawList* dl, Clip& clip, const Mat2D& pictureToC
             tracking::applyPickedKeyColour(clip.key, rgb);
             previewDirty = true;
         }
-        pickingKeyColour = false;
+        trackerUi.pickingKeyColour = false;
         used = true;
     }
     return used;

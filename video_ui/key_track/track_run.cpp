@@ -31,21 +31,21 @@ void storeSample(ClipTracker& tracker, const TrackSample& sample) {
 
 void VideoMode::startTracking(Clip& clip, int direction) {
     if (!trackable(clip)) {
-        tracker.status = "Tracking needs a video clip";
+        trackerUi.tracker.status = "Tracking needs a video clip";
         return;
     }
     const int64_t s = clipFrameAtPlayhead(clip);
     const int32_t pointCount = tracking::trackerPointCount(clip.tracker.mode);
-    tracker.resetRun();
+    trackerUi.tracker.resetRun();
     const tracking::WorkingSize work = tracking::workingSize(clip.srcW, clip.srcH);
     FrameDecoder* decoder = decoderFor(clip, work.w, work.h, true);
     if (!decoder) {
-        tracker.status = "The clip's file can't be read yet";
+        trackerUi.tracker.status = "The clip's file can't be read yet";
         return;
     }
     const FramePtr frame = decoder->getFrame(clip.sourceFrameAt(clip.start + s, timeline.fps()), kFrameTimeoutMs);
     if (!frame) {
-        tracker.status = "Could not decode the frame";
+        trackerUi.tracker.status = "Could not decode the frame";
         return;
     }
     std::vector<float> planes;
@@ -72,66 +72,68 @@ void VideoMode::startTracking(Clip& clip, int direction) {
         reference.score = 1.0f;
         track.pts.push_back(reference);
     }
-    tracker.pointCount = pointCount;
-    tracking::placePoints(tracker, planes, frame->width, frame->height, x, y,
+    trackerUi.tracker.pointCount = pointCount;
+    tracking::placePoints(trackerUi.tracker, planes, frame->width, frame->height, x, y,
                           tracking::trackerBoxSide(frame->height, track.size));
-    tracker.running = true;
-    tracker.clipId = target.id;
-    tracker.direction = direction;
-    tracker.frame = s;
-    tracker.endFrame = direction < 1 ? 0 : std::max<int64_t>(0, target.length - 1);
-    tracker.workW = frame->width;
-    tracker.workH = frame->height;
-    tracker.status = direction > 0 ? "Tracking forward..." : "Tracking backward...";
+    trackerUi.tracker.running = true;
+    trackerUi.tracker.clipId = target.id;
+    trackerUi.tracker.direction = direction;
+    trackerUi.tracker.frame = s;
+    trackerUi.tracker.endFrame = direction < 1 ? 0 : std::max<int64_t>(0, target.length - 1);
+    trackerUi.tracker.workW = frame->width;
+    trackerUi.tracker.workH = frame->height;
+    trackerUi.tracker.status = direction > 0 ? "Tracking forward..." : "Tracking backward...";
 }
 
 void VideoMode::trackStep() {
-    if (!tracker.running) return;
-    Clip* clip = timeline.findClip(tracker.clipId);
+    if (!trackerUi.tracker.running) return;
+    Clip* clip = timeline.findClip(trackerUi.tracker.clipId);
     if (!clip) {
-        tracker.running = false;
+        trackerUi.tracker.running = false;
         return;
     }
-    FrameDecoder* decoder = decoderFor(*clip, tracker.workW, tracker.workH, true);
+    FrameDecoder* decoder = decoderFor(*clip, trackerUi.tracker.workW, trackerUi.tracker.workH, true);
     if (!decoder) {
-        tracker.running = false;
-        tracker.status = "The clip's file can't be read";
+        trackerUi.tracker.running = false;
+        trackerUi.tracker.status = "The clip's file can't be read";
         return;
     }
-    decoder->setPlayback(true, tracker.direction);
+    decoder->setPlayback(true, trackerUi.tracker.direction);
     const auto sliceStart = std::chrono::steady_clock::now();
     std::vector<float> planes;
     char text[200];
     while (true) {
         if (std::chrono::duration<double>(std::chrono::steady_clock::now() - sliceStart).count() >= kSliceSeconds) break;
-        if (tracker.frame == tracker.endFrame) {
-            tracker.running = false;
-            tracker.status = "Done: " + std::to_string(tracker.trackedFrames) + " frames tracked";
+        if (trackerUi.tracker.frame == trackerUi.tracker.endFrame) {
+            trackerUi.tracker.running = false;
+            trackerUi.tracker.status = "Done: " + std::to_string(trackerUi.tracker.trackedFrames) + " frames tracked";
             break;
         }
-        const int64_t f = tracker.frame + tracker.direction;
+        const int64_t f = trackerUi.tracker.frame + trackerUi.tracker.direction;
         const FramePtr frame = decoder->getFrame(clip->sourceFrameAt(clip->start + f, timeline.fps()), kFrameTimeoutMs);
-        if (!frame || frame->width != tracker.workW) {
-            tracker.running = false;
-            tracker.status = "Could not decode a frame";
+        if (!frame || frame->width != trackerUi.tracker.workW) {
+            trackerUi.tracker.running = false;
+            trackerUi.tracker.status = "Could not decode a frame";
             break;
         }
         tracking::trackingPlanes(*frame, planes);
         const float side = tracking::trackerBoxSide(frame->height, clip->tracker.size);
         const float radius = tracking::trackerSearchRadius(frame->height, clip->tracker.search);
-        const tracking::FrameTrack result = tracking::trackFrame(tracker, planes, frame->width, frame->height, side, radius);
+        const tracking::FrameTrack result =
+            tracking::trackFrame(trackerUi.tracker, planes, frame->width, frame->height, side, radius);
         if (result.lost) {
-            tracker.running = false;
+            trackerUi.tracker.running = false;
             std::snprintf(text, sizeof text,
                           "Lost point %c at frame %lld (match %.0f %%). Move its box and track again from there.",
                           'A' + result.worst, static_cast<long long>(f), static_cast<double>(result.score) * 100.0);
-            tracker.status = text;
-            playhead = clip->start + tracker.frame;
+            trackerUi.tracker.status = text;
+            playhead = clip->start + trackerUi.tracker.frame;
             break;
         }
-        storeSample(clip->tracker, tracking::sampleFromState(tracker, f, frame->width, frame->height, result.score));
-        tracker.frame = f;
-        ++tracker.trackedFrames;
+        storeSample(clip->tracker,
+                    tracking::sampleFromState(trackerUi.tracker, f, frame->width, frame->height, result.score));
+        trackerUi.tracker.frame = f;
+        ++trackerUi.tracker.trackedFrames;
         playhead = clip->start + f;
     }
     previewDirty = true;

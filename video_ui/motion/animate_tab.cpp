@@ -37,7 +37,7 @@ void VideoMode::gfxAnimateTab(Clip& clip) {
             a.props = picked;
             a.selectors.emplace_back();
             text.animators.push_back(std::move(a));
-            gfxSelAnimator = static_cast<int32_t>(text.animators.size()) - 1;
+            motionWindow.gfxSelAnimator = static_cast<int32_t>(text.animators.size()) - 1;
             edit.changed();
         }
         ImGui::EndPopup();
@@ -54,7 +54,7 @@ void VideoMode::gfxAnimateTab(Clip& clip) {
     for (size_t i = 0; i < text.animators.size(); ++i) {
         TextAnimator& a = text.animators[i];
         ImGui::PushID(static_cast<int>(i));
-        ImGui::SetNextItemOpen(static_cast<int32_t>(i) == gfxSelAnimator, ImGuiCond_FirstUseEver);
+        ImGui::SetNextItemOpen(static_cast<int32_t>(i) == motionWindow.gfxSelAnimator, ImGuiCond_FirstUseEver);
         const std::string header = a.name + (a.on ? "" : "  (off)") + "###anim";
         const bool open = ImGui::CollapsingHeader(header.c_str());
         if (ImGui::IsItemClicked(ImGuiMouseButton_Right)) ImGui::OpenPopup("##actx");

@@ -7,7 +7,6 @@
 #include "graphics/animated_tracks.h"
 #include "timeline/keys/ease_presets.h"
 #include "video_ui/motion/motion_controls.h"
-#include "video_ui/video_mode.h"
 
 namespace {
 
@@ -27,7 +26,7 @@ ImVec2 curvePoint(ImVec2 pos, ImVec2 size, float t, float v) {
     return ImVec2(pos.x + 8 + (size.x - 16) * t, pos.y + size.y - pad - (size.y - 2 * pad) * v);
 }
 
-bool drawCurveEditor(VideoMode& mode, int& easeKind, float bezier[4], ImVec2 size) {
+bool drawCurveEditor(int& dragHandle, int& easeKind, float bezier[4], ImVec2 size) {
     ImDrawList* dl = ImGui::GetWindowDrawList();
     const ImVec2 pos = ImGui::GetCursorScreenPos();
     ImGui::InvisibleButton("##curve", size);
@@ -58,22 +57,22 @@ bool drawCurveEditor(VideoMode& mode, int& easeKind, float bezier[4], ImVec2 siz
     for (int h = 0; h < 2; ++h) {
         const float dx = mouse.x - handles[h].x, dy = mouse.y - handles[h].y;
         const bool near = std::sqrt(dx * dx + dy * dy) < 9.0f;
-        const float radius = near || mode.curveDragHandle == h ? 6.0f : 4.5f;
+        const float radius = near || dragHandle == h ? 6.0f : 4.5f;
         dl->AddCircleFilled(handles[h], radius, custom ? IM_COL32(255, 200, 80, 255) : IM_COL32(120, 120, 120, 200));
         // Both in reach: the second handle, checked last, wins.
-        if (hovered && near && ImGui::IsMouseClicked(ImGuiMouseButton_Left)) mode.curveDragHandle = h;
+        if (hovered && near && ImGui::IsMouseClicked(ImGuiMouseButton_Left)) dragHandle = h;
     }
 
-    if (mode.curveDragHandle < 0) return false;
+    if (dragHandle < 0) return false;
     if (!ImGui::IsMouseDown(ImGuiMouseButton_Left)) {
-        mode.curveDragHandle = -1;
+        dragHandle = -1;
         return false;
     }
     easeKind = kEaseCustom;
     const float t = std::clamp((mouse.x - left) / width, 0.0f, 1.0f);
     const float v = std::clamp((y0 - mouse.y) / (y0 - y1), -1.0f, 2.0f);
-    bezier[mode.curveDragHandle * 2] = roundedToThousandths(t);
-    bezier[mode.curveDragHandle * 2 + 1] = roundedToThousandths(v);
+    bezier[dragHandle * 2] = roundedToThousandths(t);
+    bezier[dragHandle * 2 + 1] = roundedToThousandths(v);
     return true;
 }
 

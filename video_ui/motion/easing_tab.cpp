@@ -46,40 +46,43 @@ void VideoMode::gfxEasingTab(Clip& clip) {
     ImGui::TextWrapped(
         "Easing decides how a value moves from one keyframe to the next. Right-click any keyframe diamond to pick "
         "one, or design a curve here and apply it to every keyframe of this clip at the playhead.");
-    drawCurveEditor(*this, curveEase, curveBezier, ImVec2(std::min(ImGui::GetContentRegionAvail().x, 360.0f), 220));
-    ImGui::TextDisabled("%s", easeKindName(curveEase));
-    if (curveEase == kEaseCustom) {
+    drawCurveEditor(motionWindow.curveDragHandle, motionWindow.curveEase, motionWindow.curveBezier,
+                    ImVec2(std::min(ImGui::GetContentRegionAvail().x, 360.0f), 220));
+    ImGui::TextDisabled("%s", easeKindName(motionWindow.curveEase));
+    if (motionWindow.curveEase == kEaseCustom) {
         controlWidth();
-        ImGui::DragFloat4("cubic-bezier", curveBezier, 0.005f, -1.0f, 2.0f, "%.3f");
+        ImGui::DragFloat4("cubic-bezier", motionWindow.curveBezier, 0.005f, -1.0f, 2.0f, "%.3f");
     }
     if (ImGui::Button("Pick a preset...")) ImGui::OpenPopup("##easepick");
     if (ImGui::BeginPopup("##easepick")) {
-        drawEasingPresetMenu(curveEase, curveBezier);
+        drawEasingPresetMenu(motionWindow.curveEase, motionWindow.curveBezier);
         ImGui::EndPopup();
     }
     ImGui::SameLine();
     if (ImGui::Button("Apply to the keyframes at the playhead")) {
         pushUndo();
         const int64_t frame = std::clamp<int64_t>(playhead - clip.start, 0, std::max<int64_t>(clip.length - 1, 0));
-        const int n = easeKeysAtFrame(clip, frame, curveEase, curveBezier);
+        const int n = easeKeysAtFrame(clip, frame, motionWindow.curveEase, motionWindow.curveBezier);
         previewDirty = true;
         statusText = std::to_string(n) + " keyframe(s) changed";
     }
     if (ImGui::Button("Apply to every keyframe of this clip")) {
         pushUndo();
-        const int n = easeAllKeys(clip, curveEase, curveBezier);
+        const int n = easeAllKeys(clip, motionWindow.curveEase, motionWindow.curveBezier);
         previewDirty = true;
         statusText = std::to_string(n) + " keyframe(s) changed";
     }
 
     ImGui::SeparatorText("My easing presets");
     ImGui::SetNextItemWidth(200);
-    ImGui::InputText("##eqn", easeName, sizeof(easeName));
+    ImGui::InputText("##eqn", motionWindow.easeName, sizeof(motionWindow.easeName));
     ImGui::SameLine();
     std::vector<EasePreset>& user = userEasePresets();
     if (ImGui::Button("Save this curve")) {
-        user.push_back(EasePreset{easeName, curveEase,
-                                  Bezier{curveBezier[0], curveBezier[1], curveBezier[2], curveBezier[3]}, true});
+        user.push_back(EasePreset{motionWindow.easeName, motionWindow.curveEase,
+                                  Bezier{motionWindow.curveBezier[0], motionWindow.curveBezier[1],
+                                         motionWindow.curveBezier[2], motionWindow.curveBezier[3]},
+                                  true});
         // A list that could not be written stays for this run.
         std::string error;
         if (!saveUserEasePresets(&error)) statusText = error;
@@ -90,8 +93,8 @@ void VideoMode::gfxEasingTab(Clip& clip) {
         ImGui::SameLine();
         if (ImGui::Selectable(user[i].name.c_str(), false, 0,
                               ImVec2(std::max(40.0f, ImGui::GetContentRegionAvail().x - 120), 0))) {
-            curveEase = user[i].ease;
-            std::copy(user[i].bezier.begin(), user[i].bezier.end(), curveBezier);
+            motionWindow.curveEase = user[i].ease;
+            std::copy(user[i].bezier.begin(), user[i].bezier.end(), motionWindow.curveBezier);
         }
         ImGui::SameLine();
         if (ImGui::SmallButton("Export")) exportEasePresetDialog(user[i]);
@@ -119,8 +122,8 @@ void VideoMode::gfxEasingTab(Clip& clip) {
         thumbnail(builtin[i], 24, 17, 12);
         ImGui::SameLine();
         if (ImGui::Selectable(builtin[i].name.c_str())) {
-            curveEase = builtin[i].ease;
-            std::copy(builtin[i].bezier.begin(), builtin[i].bezier.end(), curveBezier);
+            motionWindow.curveEase = builtin[i].ease;
+            std::copy(builtin[i].bezier.begin(), builtin[i].bezier.end(), motionWindow.curveBezier);
         }
         ImGui::PopID();
     }

@@ -95,7 +95,7 @@ void VideoMode::drawGfxEditor() {
     // Keyframe navigation over every key of the clip; a frame counts once a
     // key. One pass finds the neighbours of the playhead without sorting; the
     // list keeps its storage between frames.
-    std::vector<int64_t>& frames = gfxKeyFrames;
+    std::vector<int64_t>& frames = motionWindow.gfxKeyFrames;
     frames.clear();
     clip->keyFrames(frames);
     const int64_t d = playhead - clip->start;
@@ -125,7 +125,8 @@ void VideoMode::drawGfxEditor() {
     ImGui::EndDisabled();
     if (hoveredEvenDisabled()) ImGui::SetTooltip("Next keyframe of this clip");
 
-    if (!gfxMessage.empty()) ImGui::TextColored(ImVec4(1.0f, 0.75f, 0.3f, 1.0f), "%s", gfxMessage.c_str());
+    if (!motionWindow.gfxMessage.empty())
+        ImGui::TextColored(ImVec4(1.0f, 0.75f, 0.3f, 1.0f), "%s", motionWindow.gfxMessage.c_str());
 
     if (clip->comp != 0 && ImGui::Button("Open this composition", ImVec2(-FLT_MIN, 0))) openCompRequest = clip->comp;
 

@@ -85,8 +85,8 @@ void VideoMode::addGraphicsLayer(int kind) {
     selectedTrackId = 0;
     gradeMaster = false;
     showGfxEditor = kind != kNullKind;
-    selectedShape = 0;
-    selectedMask = -1;
+    canvasEdit.selectedShape = 0;
+    canvasEdit.selectedMask = -1;
     gfxTabRequest = tab;
     statusText = isTextKind(kind)     ? "Text layer added: type in the motion graphics editor, drag it in the viewer"
                  : kind == kNullKind ? "Null layer added: pick it as Parent of other layers (Motion graphics > Layer)"

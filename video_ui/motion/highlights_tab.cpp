@@ -32,7 +32,7 @@ void VideoMode::gfxHighlightsTab(Clip& clip) {
         const double fps = timeline.fps();
         addDrawOnKeys(h.progress, f, clip.length, fps);
         text.highlights.push_back(std::move(h));
-        gfxSelHighlight = static_cast<int32_t>(text.highlights.size()) - 1;
+        motionWindow.gfxSelHighlight = static_cast<int32_t>(text.highlights.size()) - 1;
         edit.changed();
     }
     ImGui::SameLine();
@@ -42,7 +42,7 @@ void VideoMode::gfxHighlightsTab(Clip& clip) {
     for (size_t i = 0; i < text.highlights.size(); ++i) {
         TextHighlight& h = text.highlights[i];
         ImGui::PushID(static_cast<int>(i));
-        ImGui::SetNextItemOpen(static_cast<int32_t>(i) == gfxSelHighlight, ImGuiCond_FirstUseEver);
+        ImGui::SetNextItemOpen(static_cast<int32_t>(i) == motionWindow.gfxSelHighlight, ImGuiCond_FirstUseEver);
         const std::string header = h.name + (h.on ? "" : "  (off)") + "###hl";
         if (!ImGui::CollapsingHeader(header.c_str())) {
             ImGui::PopID();

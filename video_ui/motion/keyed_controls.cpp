@@ -122,8 +122,8 @@ bool VideoMode::keyButton(Clip& clip, KeyTrack* tracks[], int count, PathTrack* 
                 changed = true;
             }
             if (ImGui::MenuItem("Edit the curve...")) {
-                curveEase = ease;
-                std::copy(bezier, bezier + 4, curveBezier);
+                motionWindow.curveEase = ease;
+                std::copy(bezier, bezier + 4, motionWindow.curveBezier);
                 openCurve = true;
             }
             ImGui::Separator();
@@ -164,22 +164,26 @@ bool VideoMode::keyButton(Clip& clip, KeyTrack* tracks[], int count, PathTrack* 
     if (openCurve) ImGui::OpenPopup("##curveed");
     if (ImGui::BeginPopup("##curveed")) {
         ImGui::TextDisabled("Speed curve after this keyframe (drag the handles)");
-        drawCurveEditor(*this, curveEase, curveBezier, ImVec2(260, 180));
+        drawCurveEditor(motionWindow.curveDragHandle, motionWindow.curveEase, motionWindow.curveBezier,
+                        ImVec2(260, 180));
         ImGui::SetNextItemWidth(260);
-        if (ImGui::DragFloat4("##bz", curveBezier, 0.005f, -1.0f, 2.0f, "%.3f")) curveEase = kEaseCustom;
+        if (ImGui::DragFloat4("##bz", motionWindow.curveBezier, 0.005f, -1.0f, 2.0f, "%.3f"))
+            motionWindow.curveEase = kEaseCustom;
         if (ImGui::Button("Apply", ImVec2(80, 0))) {
             snapshot();
-            easeKeysHere(keyFrameOf(clip, playhead), curveEase, curveBezier);
+            easeKeysHere(keyFrameOf(clip, playhead), motionWindow.curveEase, motionWindow.curveBezier);
             previewDirty = true;
             changed = true;
             ImGui::CloseCurrentPopup();
         }
         ImGui::SameLine();
         ImGui::SetNextItemWidth(110);
-        ImGui::InputText("##en", easeName, sizeof(easeName));
+        ImGui::InputText("##en", motionWindow.easeName, sizeof(motionWindow.easeName));
         ImGui::SameLine();
         if (ImGui::Button("Save preset")) {
-            EasePreset preset{easeName, curveEase, Bezier{curveBezier[0], curveBezier[1], curveBezier[2], curveBezier[3]},
+            EasePreset preset{motionWindow.easeName, motionWindow.curveEase,
+                              Bezier{motionWindow.curveBezier[0], motionWindow.curveBezier[1],
+                                     motionWindow.curveBezier[2], motionWindow.curveBezier[3]},
                               true};
             userEasePresets().push_back(preset);
             std::string error;

@@ -52,7 +52,7 @@ void VideoMode::maskRows(Clip& clip, ClipMask& mask) {
                 for (PathKey& key : mask.path.keys) key.path.closed = closed;
             }
             ImGui::SameLine();
-            ImGui::Checkbox("Pen: click in the viewer adds points", &penMode);
+            ImGui::Checkbox("Pen: click in the viewer adds points", &canvasEdit.penMode);
             ImGui::TextDisabled("Keyframe the path to animate it (rotoscoping).");
             break;
         }
@@ -88,8 +88,8 @@ void VideoMode::gfxMasksTab(Clip& clip) {
         pushUndo();
         const MaskPlacement at = newMaskPlacement(clip, clipFrameAtPlayhead(clip), timeline.width, timeline.height);
         clip.masks.push_back(makeClipMask(type, at.cx, at.cy, at.w, at.h));
-        selectedMask = static_cast<int32_t>(clip.masks.size()) - 1;
-        if (type == 4) penMode = false;
+        canvasEdit.selectedMask = static_cast<int32_t>(clip.masks.size()) - 1;
+        if (type == 4) canvasEdit.penMode = false;
     }
 
     if (!graphicsLayer && !clip.adjustment) {
@@ -122,11 +122,11 @@ void VideoMode::gfxMasksTab(Clip& clip) {
         ImGui::PushID(index);
         const std::string header = mask.name + "  [" + modeName(mask.mode) + (mask.inverted ? ", inverted" : "") + "]" +
                                    (mask.enabled ? "" : " (off)") + "###mask";
-        const bool chosen = index == selectedMask;
+        const bool chosen = index == canvasEdit.selectedMask;
         if (chosen) ImGui::PushStyleColor(ImGuiCol_Header, ImGui::GetStyleColorVec4(ImGuiCol_HeaderActive));
         const bool open = ImGui::CollapsingHeader(header.c_str());
         if (chosen) ImGui::PopStyleColor();
-        if (ImGui::IsItemClicked()) selectedMask = index;
+        if (ImGui::IsItemClicked()) canvasEdit.selectedMask = index;
         if (!open) {
             ImGui::PopID();
             continue;
@@ -148,7 +148,7 @@ void VideoMode::gfxMasksTab(Clip& clip) {
             mask.inverted = inverted;
         }
         ImGui::SameLine();
-        if (ImGui::SmallButton(chosen ? "Editing in viewer" : "Edit in viewer")) selectedMask = index;
+        if (ImGui::SmallButton(chosen ? "Editing in viewer" : "Edit in viewer")) canvasEdit.selectedMask = index;
         int mode = mask.mode;
         if (ImGui::Combo("Mode", &mode, kMaskModeNames, 7)) {
             pushUndo();
@@ -161,7 +161,7 @@ void VideoMode::gfxMasksTab(Clip& clip) {
             if (ImGui::SmallButton("Up")) {
                 pushUndo();
                 std::swap(clip.masks[i], clip.masks[i - 1]);
-                selectedMask = index - 1;
+                canvasEdit.selectedMask = index - 1;
                 listChanged = true;
             }
             ImGui::SameLine();
@@ -170,7 +170,7 @@ void VideoMode::gfxMasksTab(Clip& clip) {
             if (ImGui::SmallButton("Down")) {
                 pushUndo();
                 std::swap(clip.masks[i], clip.masks[i + 1]);
-                selectedMask = index + 1;
+                canvasEdit.selectedMask = index + 1;
                 listChanged = true;
             }
             ImGui::SameLine();
@@ -186,7 +186,7 @@ void VideoMode::gfxMasksTab(Clip& clip) {
         if (!listChanged && ImGui::SmallButton("Delete")) {
             pushUndo();
             clip.masks.erase(clip.masks.begin() + static_cast<std::ptrdiff_t>(i));
-            selectedMask = -1;
+            canvasEdit.selectedMask = -1;
             listChanged = true;
         }
         ImGui::Unindent(8);

@@ -9,13 +9,12 @@
 #include "graphics/anim_presets.h"
 #include "imgui.h"
 
-class VideoMode;
-
 // The curve of easeKind and bezier in a box of `size` at the cursor, with its
-// two handles dragged by the mouse (mode.curveDragHandle holds the drag).
+// two handles dragged by the mouse (dragHandle holds the drag: -1 none, 0
+// first, 1 second).
 // True in every frame a handle is dragged: the kind is then Custom curve and
 // the handle's numbers follow the mouse, rounded to 0.001.
-bool drawCurveEditor(VideoMode& mode, int& easeKind, float bezier[4], ImVec2 size);
+bool drawCurveEditor(int& dragHandle, int& easeKind, float bezier[4], ImVec2 size);
 // Menu items of the easing presets inside a popup or menu the caller opened:
 // the first built-ins at the top, the rest under "Penner functions", the
 // user's under "My easing presets". True when one was chosen (copied into

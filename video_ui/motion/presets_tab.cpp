@@ -40,10 +40,11 @@ bool emptyData(const nlohmann::json& data) {
 
 void VideoMode::applyPresetToClip(Clip& clip, const AnimPreset& preset) {
     pushUndo();
-    const float seconds = presetDuration > 0 ? presetDuration : preset.duration;
+    const float seconds = motionWindow.presetDuration > 0 ? motionWindow.presetDuration : preset.duration;
     const double fps = timeline.fps();
-    gfxMessage = applyAnimPreset(clip, preset, seconds, presetReplace, fps, timeline.width, timeline.height);
-    if (gfxMessage.empty()) statusText = "Applied preset: " + preset.name;
+    motionWindow.gfxMessage =
+        applyAnimPreset(clip, preset, seconds, motionWindow.presetReplace, fps, timeline.width, timeline.height);
+    if (motionWindow.gfxMessage.empty()) statusText = "Applied preset: " + preset.name;
     previewDirty = true;
     const int64_t frames = std::llround(static_cast<double>(seconds) * fps);
     const int64_t begin = preset.anchor == kPresetOut ? std::max<int64_t>(clip.length - frames, 0) : 0;
@@ -98,15 +99,16 @@ void VideoMode::drawPresetList(Clip& clip, const std::vector<AnimPreset>& list, 
 
 void VideoMode::gfxPresetsTab(Clip& clip) {
     controlWidth();
-    ImGui::SliderFloat("Duration", &presetDuration, 0.0f, 10.0f, presetDuration <= 0 ? "the preset's own" : "%.2f s");
+    ImGui::SliderFloat("Duration", &motionWindow.presetDuration, 0.0f, 10.0f,
+                       motionWindow.presetDuration <= 0 ? "the preset's own" : "%.2f s");
     typeNumberOnDoubleClick();
     if (ImGui::IsItemHovered())
         ImGui::SetTooltip(
             "How long an In / Out preset takes (0 = the preset's own length; Whole-clip presets use the clip length)");
-    ImGui::Checkbox("Replace the text animators / highlights already there", &presetReplace);
+    ImGui::Checkbox("Replace the text animators / highlights already there", &motionWindow.presetReplace);
     ImGui::SetNextItemWidth(-FLT_MIN);
-    ImGui::InputTextWithHint("##pf", "filter presets", presetFilter, sizeof(presetFilter));
-    const std::string filter = lowerAscii(presetFilter);
+    ImGui::InputTextWithHint("##pf", "filter presets", motionWindow.presetFilter, sizeof(motionWindow.presetFilter));
+    const std::string filter = lowerAscii(motionWindow.presetFilter);
 
     ImGui::SeparatorText("Built-in");
     drawPresetList(clip, builtinAnimPresets(), nullptr, filter);
@@ -121,22 +123,24 @@ void VideoMode::gfxPresetsTab(Clip& clip) {
     ImGui::EndDisabled();
 
     ImGui::SeparatorText("Save this clip's animation as a preset");
-    ImGui::InputText("Name", presetName, sizeof(presetName));
-    ImGui::InputText("Category", presetCategory, sizeof(presetCategory));
+    ImGui::InputText("Name", motionWindow.presetName, sizeof(motionWindow.presetName));
+    ImGui::InputText("Category", motionWindow.presetCategory, sizeof(motionWindow.presetCategory));
     const char* anchors[3] = {animPresetAnchorName(kPresetIn), animPresetAnchorName(kPresetOut),
                               animPresetAnchorName(kPresetWhole)};
-    ImGui::Combo("Applies to", &presetAnchor, anchors, 3);
-    ImGui::Checkbox("Text animators", &presetTextAnimators);
+    ImGui::Combo("Applies to", &motionWindow.presetAnchor, anchors, 3);
+    ImGui::Checkbox("Text animators", &motionWindow.presetTextAnimators);
     ImGui::SameLine();
-    ImGui::Checkbox("Highlights", &presetHighlights);
+    ImGui::Checkbox("Highlights", &motionWindow.presetHighlights);
     ImGui::SameLine();
-    ImGui::Checkbox("Transform keyframes", &presetTransform);
+    ImGui::Checkbox("Transform keyframes", &motionWindow.presetTransform);
     if (ImGui::Button("Save preset", ImVec2(140, 0))) {
-        const PresetParts parts{presetTextAnimators, presetHighlights, presetTransform};
-        AnimPreset preset = captureAnimPreset(clip, presetName, presetCategory, presetAnchor, parts, timeline.fps(),
-                                              timeline.width, timeline.height);
+        const PresetParts parts{motionWindow.presetTextAnimators, motionWindow.presetHighlights,
+                                motionWindow.presetTransform};
+        AnimPreset preset =
+            captureAnimPreset(clip, motionWindow.presetName, motionWindow.presetCategory, motionWindow.presetAnchor,
+                              parts, timeline.fps(), timeline.width, timeline.height);
         if (emptyData(preset.data)) {
-            gfxMessage = "Nothing to save: the clip has no animators, highlights or transform keyframes";
+            motionWindow.gfxMessage = "Nothing to save: the clip has no animators, highlights or transform keyframes";
         } else {
             preset.description = "Saved from " + clip.name;
             const std::string name = preset.name;
@@ -144,7 +148,7 @@ void VideoMode::gfxPresetsTab(Clip& clip) {
             // A list that could not be written stays for this run.
             std::string error;
             statusText = saveUserAnimPresets(&error) ? "Preset saved: " + name : error;
-            gfxMessage.clear();
+            motionWindow.gfxMessage.clear();
         }
     }
 }

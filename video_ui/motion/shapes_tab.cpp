@@ -39,7 +39,7 @@ void VideoMode::gfxShapesTab(Clip& clip) {
         item.xf.posX.v = step;
         item.xf.posY.v = step;
         shapes.insert(shapes.begin(), std::move(item));
-        selectedShape = 0;
+        canvasEdit.selectedShape = 0;
     }
     ImGui::TextDisabled("Top of the list is drawn in front");
 
@@ -52,23 +52,23 @@ void VideoMode::gfxShapesTab(Clip& clip) {
             for (int i = rows.DisplayStart; i < rows.DisplayEnd; ++i) {
                 const GfxShape& s = shapes[static_cast<size_t>(i)];
                 const std::string label = s.name + (s.visible ? "" : "  (hidden)") + "##" + std::to_string(i);
-                if (ImGui::Selectable(label.c_str(), i == selectedShape)) selectedShape = i;
+                if (ImGui::Selectable(label.c_str(), i == canvasEdit.selectedShape)) canvasEdit.selectedShape = i;
             }
         }
         ImGui::EndListBox();
     }
-    selectedShape = std::clamp(selectedShape, 0, std::max(count - 1, 0));
+    canvasEdit.selectedShape = std::clamp(canvasEdit.selectedShape, 0, std::max(count - 1, 0));
     if (count == 0) {
         ImGui::TextDisabled("No shapes.");
         return;
     }
 
-    const size_t sel = static_cast<size_t>(selectedShape);
+    const size_t sel = static_cast<size_t>(canvasEdit.selectedShape);
     if (ImGui::SmallButton("Up")) {
         if (sel > 0) {
             pushUndoKeepingGraphics(clip);
             std::swap(shapes[sel], shapes[sel - 1]);
-            --selectedShape;
+            --canvasEdit.selectedShape;
         }
         return;
     }
@@ -77,7 +77,7 @@ void VideoMode::gfxShapesTab(Clip& clip) {
         if (sel + 1 < shapes.size()) {
             pushUndoKeepingGraphics(clip);
             std::swap(shapes[sel], shapes[sel + 1]);
-            ++selectedShape;
+            ++canvasEdit.selectedShape;
         }
         return;
     }
@@ -94,7 +94,7 @@ void VideoMode::gfxShapesTab(Clip& clip) {
     if (ImGui::SmallButton("Delete")) {
         pushUndoKeepingGraphics(clip);
         shapes.erase(shapes.begin() + static_cast<std::ptrdiff_t>(sel));
-        selectedShape = std::max(selectedShape - 1, 0);
+        canvasEdit.selectedShape = std::max(canvasEdit.selectedShape - 1, 0);
         return;
     }
     ImGui::Separator();
@@ -155,7 +155,7 @@ void VideoMode::shapeItemEditor(Clip& clip, GfxShape& shape) {
                 previewDirty = true;
             }
             ImGui::SameLine();
-            ImGui::Checkbox("Pen: click in the viewer adds points", &penMode);
+            ImGui::Checkbox("Pen: click in the viewer adds points", &canvasEdit.penMode);
             ImGui::TextDisabled(
                 "Viewer: drag points; Alt+drag a point pulls out curve handles;\nright-click a point deletes it. "
                 "Keyframe the path with the diamond.");

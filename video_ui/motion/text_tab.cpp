@@ -26,7 +26,7 @@ void VideoMode::chooseGfxFontFile() {
         if (result.outcome == file_dialog::Result::Outcome::kUnavailable) statusText = result.error;
         return;
     }
-    Clip* clip = timeline.findClip(gfxFontClip);
+    Clip* clip = timeline.findClip(motionWindow.gfxFontClip);
     if (!clip || clip->gfx->kind != kGraphicsText) return;
     pushUndo();
     clip->gfx.write().text.style.font = result.paths.front();
@@ -41,20 +41,21 @@ void VideoMode::gfxTextTab(Clip& clip) {
 
     // Typing is never overwritten: the clip's text comes in for another clip
     // or, while the field is idle, when it differs (after an undo).
-    if (gfxTextClip != clip.id) {
-        gfxTextBuffer = text.text;
-        gfxTextClip = clip.id;
-    } else if (!gfxTextActive && gfxTextBuffer != text.text) {
-        gfxTextBuffer = text.text;
+    if (motionWindow.gfxTextClip != clip.id) {
+        motionWindow.gfxTextBuffer = text.text;
+        motionWindow.gfxTextClip = clip.id;
+    } else if (!motionWindow.gfxTextActive && motionWindow.gfxTextBuffer != text.text) {
+        motionWindow.gfxTextBuffer = text.text;
     }
     ImGui::TextColored(kGrey, "Text (Enter = new line; <i> <b> <u> work inline)");
-    const bool typed = ImGui::InputTextMultiline("##gtext", gfxTextBuffer.data(), gfxTextBuffer.capacity() + 1,
-                                                 ImVec2(-1, ImGui::GetFontSize() * 5), ImGuiInputTextFlags_CallbackResize,
-                                                 stringResizeCallback, &gfxTextBuffer);
+    const bool typed = ImGui::InputTextMultiline(
+        "##gtext", motionWindow.gfxTextBuffer.data(), motionWindow.gfxTextBuffer.capacity() + 1,
+        ImVec2(-1, ImGui::GetFontSize() * 5), ImGuiInputTextFlags_CallbackResize, stringResizeCallback,
+        &motionWindow.gfxTextBuffer);
     if (ImGui::IsItemActivated()) edit.before();
-    gfxTextActive = ImGui::IsItemActive();
+    motionWindow.gfxTextActive = ImGui::IsItemActive();
     if (typed) {
-        text.text = gfxTextBuffer;
+        text.text = motionWindow.gfxTextBuffer;
         clip.name = textLayerName(text.text);
         edit.changed();
     }
@@ -68,7 +69,7 @@ void VideoMode::gfxTextTab(Clip& clip) {
             edit.changed();
         }
         if (ImGui::Button("Font file...")) {
-            gfxFontClip = clip.id;
+            motionWindow.gfxFontClip = clip.id;
             runBetweenFrames([this] { chooseGfxFontFile(); });
         }
         ImGui::SameLine();

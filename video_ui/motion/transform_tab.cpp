@@ -33,13 +33,13 @@ void VideoMode::linkedScaleRow(Clip& clip, GfxTransform& xf) {
     const bool edited = ImGui::DragFloat2("Scale", shown, 0.5f, 0.0f, 0.0f, "%.1f %%");
     if (ImGui::IsItemActivated()) pushUndoKeepingGraphics(clip);
     if (edited) {
-        linkScale(old[0], old[1], shown[0], shown[1], scaleLinked);
+        linkScale(old[0], old[1], shown[0], shown[1], motionWindow.scaleLinked);
         xf.scaleX.setValueAt(f, shown[0] / 100.0f);
         xf.scaleY.setValueAt(f, shown[1] / 100.0f);
         previewDirty = true;
     }
     ImGui::SameLine();
-    ImGui::Checkbox("Link", &scaleLinked);
+    ImGui::Checkbox("Link", &motionWindow.scaleLinked);
     ImGui::PopID();
 }
 

@@ -75,7 +75,7 @@ void VideoMode::prerollDecoders() {
 }
 
 bool VideoMode::renderPreview(Pipeline& pipeline, bool force) {
-    if (!active || exporting || !gradeRenderer) return false;
+    if (!active || exportRun.exporting || !gradeRenderer) return false;
     if (!force && !previewDirty && !awaitingFrames && playhead == lastRenderedPlayhead) return false;
     const int width = previewWidth();
     const int height = previewHeight();

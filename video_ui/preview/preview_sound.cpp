@@ -178,7 +178,7 @@ std::vector<NestedAudioItem> VideoMode::compositionAudio(const Timeline& of) {
 }
 
 void VideoMode::updatePreviewSound() {
-    if (!active || !audioPreview || !playing || playSpeed != 1 || exporting) {
+    if (!active || !audioPreview || !playing || playSpeed != 1 || exportRun.exporting) {
         if (audio.playing) audio.pause();
         return;
     }

@@ -24,29 +24,29 @@ double timelineRate(const Timeline& timeline) {
 
 SpeechSettings VideoMode::speechSettings() const {
     SpeechSettings s;
-    s.dir = whisperDir;
-    s.model = speechOptions.model;
-    s.language = speechLanguage;
-    s.translate = speechOptions.translate;
-    s.maxChars = speechOptions.maxChars;
-    s.maxLines = speechOptions.maxLines;
-    s.wordStyle = speechWordStyle;
+    s.dir = speech.whisperDir;
+    s.model = speech.speechOptions.model;
+    s.language = speech.speechLanguage;
+    s.translate = speech.speechOptions.translate;
+    s.maxChars = speech.speechOptions.maxChars;
+    s.maxLines = speech.speechOptions.maxLines;
+    s.wordStyle = speech.speechWordStyle;
     return s;
 }
 
 void VideoMode::loadSpeechSettings() {
-    speechSettingsLoaded = true;
+    speech.speechSettingsLoaded = true;
     const std::string text = readTextFile(speechSettingsPath());
     if (text.empty()) return;
     SpeechSettings s = speechSettings();
     if (!readSpeechSettings(text, s)) return;
-    std::snprintf(whisperDir, sizeof whisperDir, "%s", s.dir.c_str());
-    speechOptions.model = s.model;
-    std::snprintf(speechLanguage, sizeof speechLanguage, "%s", s.language.c_str());
-    speechOptions.translate = s.translate;
-    speechOptions.maxChars = s.maxChars;
-    speechOptions.maxLines = s.maxLines;
-    speechWordStyle = s.wordStyle;
+    std::snprintf(speech.whisperDir, sizeof speech.whisperDir, "%s", s.dir.c_str());
+    speech.speechOptions.model = s.model;
+    std::snprintf(speech.speechLanguage, sizeof speech.speechLanguage, "%s", s.language.c_str());
+    speech.speechOptions.translate = s.translate;
+    speech.speechOptions.maxChars = s.maxChars;
+    speech.speechOptions.maxLines = s.maxLines;
+    speech.speechWordStyle = s.wordStyle;
 }
 
 void VideoMode::saveSpeechSettings() {
@@ -56,12 +56,13 @@ void VideoMode::saveSpeechSettings() {
 }
 
 void VideoMode::startSpeechRecognition() {
-    speechMessage.clear();
-    setWhisperDir(whisperDir);
-    speechOptions.language = speechLanguage[0] != '\0' ? std::string(speechLanguage) : std::string("auto");
+    speech.speechMessage.clear();
+    setWhisperDir(speech.whisperDir);
+    speech.speechOptions.language =
+        speech.speechLanguage[0] != '\0' ? std::string(speech.speechLanguage) : std::string("auto");
 
     const double fps = timelineRate(timeline);
-    speechPending.clear();
+    speech.speechPending.clear();
     std::vector<TranscribeItem> items;
     for (const Clip* clip : speechSourceClips(timeline, selection)) {
         TranscribeItem item;
@@ -71,18 +72,18 @@ void VideoMode::startSpeechRecognition() {
         item.start = clip->srcIn;
         item.duration = static_cast<double>(clip->length) / fps * clip->speed;
         items.push_back(std::move(item));
-        speechPending.push_back({clip->id, clip->start, clip->speed});
+        speech.speechPending.push_back({clip->id, clip->start, clip->speed});
     }
     std::string error;
-    if (transcribe.start(items, speechOptions, &error)) {
+    if (speech.transcribe.start(items, speech.speechOptions, &error)) {
         saveSpeechSettings();
     } else {
-        speechMessage = error;
+        speech.speechMessage = error;
     }
 }
 
 void VideoMode::takeSpeechResults() {
-    const std::vector<TranscribeResult> results = transcribe.takeResults();
+    const std::vector<TranscribeResult> results = speech.transcribe.takeResults();
     const double fps = timelineRate(timeline);
     std::string failures, language;
     std::vector<TimedWord> words;
@@ -93,7 +94,7 @@ void VideoMode::takeSpeechResults() {
         }
         if (!result.language.empty()) language = result.language;
         const SpeechClipRef* ref = nullptr;
-        for (const SpeechClipRef& pending : speechPending)
+        for (const SpeechClipRef& pending : speech.speechPending)
             if (static_cast<uint32_t>(pending.clipId) == result.clipId) ref = &pending;
         if (!ref) continue;
         // The job's seconds run from the clip's in-point in the file.
@@ -104,21 +105,21 @@ void VideoMode::takeSpeechResults() {
     }
     std::stable_sort(words.begin(), words.end(),
                      [](const TimedWord& a, const TimedWord& b) { return a.start < b.start; });
-    const std::vector<SpeechCue> cues = wordsToCues(words, speechOptions);
+    const std::vector<SpeechCue> cues = wordsToCues(words, speech.speechOptions);
     if (cues.empty()) {
-        speechMessage = failures.empty() ? std::string("No speech was recognised.") : failures;
+        speech.speechMessage = failures.empty() ? std::string("No speech was recognised.") : failures;
         return;
     }
 
     pushUndo();
     const int firstCaptionLayer = timeline.trackOfKind(kTrackCaptions);
     const int layer = timeline.addTrack("Speech", kTrackCaptions);
-    Track& speech = timeline.tracks[static_cast<size_t>(layer)];
+    Track& speechLayer = timeline.tracks[static_cast<size_t>(layer)];
     if (firstCaptionLayer >= 0 && firstCaptionLayer != layer)
-        speech.style = timeline.tracks[static_cast<size_t>(firstCaptionLayer)].style;
-    if (speechWordStyle && !speech.style.textStyle.wordFx) {
-        speech.style.textStyle.wordFx = true;
-        speech.style.textStyle.wordColorSet = true;
+        speechLayer.style = timeline.tracks[static_cast<size_t>(firstCaptionLayer)].style;
+    if (speech.speechWordStyle && !speechLayer.style.textStyle.wordFx) {
+        speechLayer.style.textStyle.wordFx = true;
+        speechLayer.style.textStyle.wordColorSet = true;
     }
 
     int count = 0;
@@ -144,8 +145,8 @@ void VideoMode::takeSpeechResults() {
     previewDirty = true;
     selectLayer(timeline.tracks[static_cast<size_t>(layer)].id);
 
-    speechMessage = "Added " + std::to_string(count) + " captions";
-    if (!language.empty()) speechMessage += " (language: " + language + ")";
-    speechMessage += failures.empty() ? std::string(".") : ". Some clips failed: " + failures;
+    speech.speechMessage = "Added " + std::to_string(count) + " captions";
+    if (!language.empty()) speech.speechMessage += " (language: " + language + ")";
+    speech.speechMessage += failures.empty() ? std::string(".") : ". Some clips failed: " + failures;
     statusText = "Speech to text: " + std::to_string(count) + " captions on the layer \"Speech\"";
 }

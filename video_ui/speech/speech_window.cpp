@@ -33,36 +33,37 @@ void greyWrapped(const char* text) {
 void VideoMode::pickSpeechModel() {
     const auto result = file_dialog::openFile({{"whisper model", "bin"}});
     if (result.outcome == file_dialog::Result::Outcome::kUnavailable) {
-        speechMessage = result.error;
+        speech.speechMessage = result.error;
         return;
     }
-    if (result.chosen()) speechOptions.model = result.paths.front();
+    if (result.chosen()) speech.speechOptions.model = result.paths.front();
 }
 
 void VideoMode::pickWhisperFolder() {
-    const auto result = file_dialog::pickFolder(whisperDir);
+    const auto result = file_dialog::pickFolder(speech.whisperDir);
     if (result.outcome == file_dialog::Result::Outcome::kUnavailable) {
-        speechMessage = result.error;
+        speech.speechMessage = result.error;
         return;
     }
     if (!result.chosen()) return;
-    std::snprintf(whisperDir, sizeof whisperDir, "%s", utf8Prefix(result.paths.front(), sizeof whisperDir - 1).c_str());
-    speechToolsStale = true;
+    std::snprintf(speech.whisperDir, sizeof speech.whisperDir, "%s",
+                  utf8Prefix(result.paths.front(), sizeof speech.whisperDir - 1).c_str());
+    speech.speechToolsStale = true;
 }
 
 void VideoMode::refreshSpeechTools() {
     const double now = ImGui::GetTime();
-    if (!speechToolsStale && now - speechToolsRefreshedAt <= kToolRefreshSeconds) return;
-    speechToolsStale = false;
-    speechToolsRefreshedAt = now;
-    speechToolPath = findWhisperCli();
-    speechModels = listSpeechModels();
+    if (!speech.speechToolsStale && now - speech.speechToolsRefreshedAt <= kToolRefreshSeconds) return;
+    speech.speechToolsStale = false;
+    speech.speechToolsRefreshedAt = now;
+    speech.speechToolPath = findWhisperCli();
+    speech.speechModels = listSpeechModels();
 }
 
 void VideoMode::drawTranscribe() {
-    if (transcribe.resultsReady) takeSpeechResults();
+    if (speech.transcribe.resultsReady) takeSpeechResults();
     if (!showTranscribe || !active) return;
-    if (!speechSettingsLoaded) loadSpeechSettings();
+    if (!speech.speechSettingsLoaded) loadSpeechSettings();
 
     const ImGuiViewport* viewport = ImGui::GetMainViewport();
     ImGui::SetNextWindowSizeConstraints(ImVec2(600, 0), ImVec2(FLT_MAX, FLT_MAX));
@@ -74,13 +75,13 @@ void VideoMode::drawTranscribe() {
         return;
     }
 
-    if (transcribe.running) {
-        ImGui::TextUnformatted(transcribe.status().c_str());
-        ImGui::ProgressBar(transcribe.progress(), ImVec2(520, 0));
+    if (speech.transcribe.running) {
+        ImGui::TextUnformatted(speech.transcribe.status().c_str());
+        ImGui::ProgressBar(speech.transcribe.progress(), ImVec2(520, 0));
         ImGui::TextColored(kGrey, "This runs on your computer. You can keep editing meanwhile.");
         if (ImGui::Button("Cancel", ImVec2(120, 0))) {
-            transcribe.stop();
-            speechMessage = "Cancelled.";
+            speech.transcribe.stop();
+            speech.speechMessage = "Cancelled.";
         }
         ImGui::End();
         return;
@@ -91,33 +92,37 @@ void VideoMode::drawTranscribe() {
         "Recognises the words spoken in the clips and adds them as captions on a new layer, each word with its own "
         "time. It uses the free whisper.cpp program, which runs on this computer.");
     ImGui::PopTextWrapPos();
-    setWhisperDir(whisperDir);
+    setWhisperDir(speech.whisperDir);
     refreshSpeechTools();
 
     ImGui::SeparatorText("Program and model");
     ImGui::SetNextItemWidth(400);
-    if (ImGui::InputTextWithHint("##wdir", "folder with whisper-cli and the model (empty: \"whisper\" next to the program)",
-                                 whisperDir, sizeof whisperDir))
-        speechToolsStale = true;
+    if (ImGui::InputTextWithHint("##wdir",
+                                 "folder with whisper-cli and the model (empty: \"whisper\" next to the program)",
+                                 speech.whisperDir, sizeof speech.whisperDir))
+        speech.speechToolsStale = true;
     ImGui::SameLine();
     if (ImGui::Button("Choose folder...")) {
         VideoMode* self = this;
         runBetweenFrames([self] { self->pickWhisperFolder(); });
     }
-    if (!speechToolPath.empty())
-        ImGui::TextColored(ImVec4(0.4f, 0.9f, 0.4f, 1), "Program: %s", speechToolPath.c_str());
+    if (!speech.speechToolPath.empty())
+        ImGui::TextColored(ImVec4(0.4f, 0.9f, 0.4f, 1), "Program: %s", speech.speechToolPath.c_str());
     else
         ImGui::TextColored(ImVec4(1.0f, 0.6f, 0.3f, 1), "whisper-cli was not found");
 
-    if (speechOptions.model.empty() && !speechModels.empty() &&
-        std::find(speechModels.begin(), speechModels.end(), speechOptions.model) == speechModels.end())
-        speechOptions.model = speechModels.front();
+    if (speech.speechOptions.model.empty() && !speech.speechModels.empty() &&
+        std::find(speech.speechModels.begin(), speech.speechModels.end(), speech.speechOptions.model) ==
+            speech.speechModels.end())
+        speech.speechOptions.model = speech.speechModels.front();
     ImGui::SetNextItemWidth(400);
-    const std::string preview = speechOptions.model.empty() ? std::string("(none found)") : fileNameOf(speechOptions.model);
+    const std::string preview =
+        speech.speechOptions.model.empty() ? std::string("(none found)") : fileNameOf(speech.speechOptions.model);
     if (ImGui::BeginCombo("Model", preview.c_str())) {
-        for (const std::string& model : speechModels) {
+        for (const std::string& model : speech.speechModels) {
             ImGui::PushID(model.c_str());
-            if (ImGui::Selectable(fileNameOf(model).c_str(), model == speechOptions.model)) speechOptions.model = model;
+            if (ImGui::Selectable(fileNameOf(model).c_str(), model == speech.speechOptions.model))
+                speech.speechOptions.model = model;
             ImGui::PopID();
         }
         ImGui::EndCombo();
@@ -128,7 +133,7 @@ void VideoMode::drawTranscribe() {
         runBetweenFrames([self] { self->pickSpeechModel(); });
     }
 
-    if (speechToolPath.empty() || speechModels.empty()) {
+    if (speech.speechToolPath.empty() || speech.speechModels.empty()) {
         if (ImGui::Button("Download a speech model...")) openComponentsDialog();
         ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + kWrap);
         greyWrapped("Or set it up yourself:");
@@ -146,20 +151,20 @@ void VideoMode::drawTranscribe() {
 
     ImGui::SeparatorText("Options");
     ImGui::SetNextItemWidth(120);
-    ImGui::InputText("Language", speechLanguage, sizeof speechLanguage);
+    ImGui::InputText("Language", speech.speechLanguage, sizeof speech.speechLanguage);
     if (ImGui::IsItemHovered())
         ImGui::SetTooltip("\"auto\" detects it; or a code such as en, de, fr, es, it, sr, hr, ja");
     ImGui::SameLine();
-    ImGui::Checkbox("Translate to English", &speechOptions.translate);
+    ImGui::Checkbox("Translate to English", &speech.speechOptions.translate);
     ImGui::SetNextItemWidth(120);
-    ImGui::SliderInt("Characters per line", &speechOptions.maxChars, 12, 60, "%d", ImGuiSliderFlags_AlwaysClamp);
+    ImGui::SliderInt("Characters per line", &speech.speechOptions.maxChars, 12, 60, "%d", ImGuiSliderFlags_AlwaysClamp);
     typeNumberOnDoubleClick();
     ImGui::SameLine();
     ImGui::SetNextItemWidth(80);
-    ImGui::SliderInt("Lines", &speechOptions.maxLines, 1, 3, "%d", ImGuiSliderFlags_AlwaysClamp);
+    ImGui::SliderInt("Lines", &speech.speechOptions.maxLines, 1, 3, "%d", ImGuiSliderFlags_AlwaysClamp);
     typeNumberOnDoubleClick();
     if (ImGui::IsItemHovered()) ImGui::SetTooltip("Short captions (e.g. 16 characters, 1 line) suit the word-by-word styles");
-    ImGui::Checkbox("Highlight the word being spoken on the new layer", &speechWordStyle);
+    ImGui::Checkbox("Highlight the word being spoken on the new layer", &speech.speechWordStyle);
 
     const size_t listened = speechSourceClips(timeline, selection).size();
     if (listened == 0)
@@ -170,15 +175,15 @@ void VideoMode::drawTranscribe() {
         ImGui::TextColored(kGrey, "Listens to all %d clip(s) with sound (select clips to limit it)",
                            static_cast<int>(listened));
 
-    if (!speechMessage.empty()) {
+    if (!speech.speechMessage.empty()) {
         ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + kWrap);
         ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(1.0f, 0.8f, 0.4f, 1));
-        ImGui::TextWrapped("%s", speechMessage.c_str());
+        ImGui::TextWrapped("%s", speech.speechMessage.c_str());
         ImGui::PopStyleColor();
         ImGui::PopTextWrapPos();
     }
 
-    ImGui::BeginDisabled(speechToolPath.empty() || speechOptions.model.empty());
+    ImGui::BeginDisabled(speech.speechToolPath.empty() || speech.speechOptions.model.empty());
     if (ImGui::Button("Recognise speech", ImVec2(160, 0))) startSpeechRecognition();
     ImGui::EndDisabled();
     ImGui::SameLine();

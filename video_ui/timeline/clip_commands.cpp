@@ -25,19 +25,19 @@ void VideoMode::copyClips(bool cut) {
         statusText = "Select a clip to copy";
         return;
     }
-    clipClipboard.clear();
-    clipboardTransitions.clear();
-    clipboardStart = int64_t{1} << 40;
-    clipboardComp = currentComp;
+    timelineWindow.clipClipboard.clear();
+    timelineWindow.clipboardTransitions.clear();
+    timelineWindow.clipboardStart = int64_t{1} << 40;
+    timelineWindow.clipboardComp = currentComp;
     for (const Track& track : timeline.tracks)
         for (const Clip& clip : track.clips)
             if (contains(selection, clip.id)) {
-                clipClipboard.push_back({clip, track.id, clip.trackKind()});
-                clipboardStart = std::min(clipboardStart, clip.start);
+                timelineWindow.clipClipboard.push_back({clip, track.id, clip.trackKind()});
+                timelineWindow.clipboardStart = std::min(timelineWindow.clipboardStart, clip.start);
             }
     for (const Transition& t : timeline.transitions)
-        if (contains(selection, t.a) && contains(selection, t.b)) clipboardTransitions.push_back(t);
-    const size_t n = clipClipboard.size();
+        if (contains(selection, t.a) && contains(selection, t.b)) timelineWindow.clipboardTransitions.push_back(t);
+    const size_t n = timelineWindow.clipClipboard.size();
     if (cut && n > 0) {
         pushUndo();
         for (const int id : selection) timeline.removeClip(id, false);
@@ -47,14 +47,14 @@ void VideoMode::copyClips(bool cut) {
 }
 
 void VideoMode::pasteClips(int64_t frame, int trackIndex) {
-    if (clipClipboard.empty()) {
+    if (timelineWindow.clipClipboard.empty()) {
         statusText = "Nothing to paste (copy a clip first: Ctrl+C)";
         return;
     }
     pushUndo();
-    const bool oneLayer = std::all_of(clipClipboard.begin(), clipClipboard.end(), [&](const ClipboardClip& e) {
-        return e.sourceTrack == clipClipboard.front().sourceTrack;
-    });
+    const bool oneLayer = std::all_of(
+        timelineWindow.clipClipboard.begin(), timelineWindow.clipClipboard.end(),
+        [&](const ClipboardClip& e) { return e.sourceTrack == timelineWindow.clipClipboard.front().sourceTrack; });
     const auto usable = [&](int index, int kind) {
         if (index < 0 || index >= static_cast<int>(timeline.tracks.size())) return false;
         const Track& t = timeline.tracks[static_cast<size_t>(index)];
@@ -65,13 +65,13 @@ void VideoMode::pasteClips(int64_t frame, int trackIndex) {
     // The clipboard outlives a switch of composition: a layer showing the
     // open composition, or one that shows it, would make it show itself.
     size_t leftOut = 0;
-    for (const ClipboardClip& entry : clipClipboard) {
+    for (const ClipboardClip& entry : timelineWindow.clipClipboard) {
         const int comp = entry.clip.comp;
         if (comp != 0 && (comp == currentComp || compositionContains(comp, currentComp, 0))) {
             ++leftOut;
             continue;
         }
-        const int64_t p = std::max<int64_t>(frame + (entry.clip.start - clipboardStart), 0);
+        const int64_t p = std::max<int64_t>(frame + (entry.clip.start - timelineWindow.clipboardStart), 0);
         int first = -1;
         if (oneLayer && usable(trackIndex, entry.kind))
             first = trackIndex;
@@ -85,7 +85,7 @@ void VideoMode::pasteClips(int64_t frame, int trackIndex) {
         newIds[entry.clip.id] = id;
         pasted.push_back(id);
     }
-    for (const Transition& copied : clipboardTransitions) {
+    for (const Transition& copied : timelineWindow.clipboardTransitions) {
         const auto a = newIds.find(copied.a), b = newIds.find(copied.b);
         if (a == newIds.end() || b == newIds.end()) continue;
         const int32_t id = timeline.addTransition(a->second, b->second, copied.type, copied.duration);
@@ -108,7 +108,7 @@ void VideoMode::pasteClips(int64_t frame, int trackIndex) {
     // elsewhere it is dropped; pasted where they were copied, it stays while
     // that clip exists. Only clips copied with a parent are looked up: a
     // search per pasted clip would make a large paste quadratic.
-    for (const ClipboardClip& entry : clipClipboard) {
+    for (const ClipboardClip& entry : timelineWindow.clipClipboard) {
         if (entry.clip.parent == 0) continue;
         const auto pastedAs = newIds.find(entry.clip.id);
         if (pastedAs == newIds.end()) continue;
@@ -118,11 +118,11 @@ void VideoMode::pasteClips(int64_t frame, int trackIndex) {
             clip->parent = moved->second;
             continue;
         }
-        if (clipboardComp == currentComp && timeline.findClip(clip->parent)) continue;
+        if (timelineWindow.clipboardComp == currentComp && timeline.findClip(clip->parent)) continue;
         clip->parent = 0;
         clip->parentBind = Mat2D{};
     }
-    if (leftOut == clipClipboard.size()) {
+    if (leftOut == timelineWindow.clipClipboard.size()) {
         statusText = "A composition cannot contain itself";
         return;
     }
@@ -134,17 +134,17 @@ void VideoMode::pasteClips(int64_t frame, int trackIndex) {
 
 void VideoMode::duplicateClips() {
     if (selection.empty()) return;
-    std::vector<ClipboardClip> keptClips = clipClipboard;
-    std::vector<Transition> keptTransitions = clipboardTransitions;
-    const int64_t keptStart = clipboardStart;
+    std::vector<ClipboardClip> keptClips = timelineWindow.clipClipboard;
+    std::vector<Transition> keptTransitions = timelineWindow.clipboardTransitions;
+    const int64_t keptStart = timelineWindow.clipboardStart;
     int64_t end = 0;
     for (const int id : selection)
         if (const Clip* clip = timeline.findClip(id)) end = std::max(end, clip->start + clip->length);
     copyClips(false);
     pasteClips(end, -1);
-    clipClipboard = std::move(keptClips);
-    clipboardTransitions = std::move(keptTransitions);
-    clipboardStart = keptStart;
+    timelineWindow.clipClipboard = std::move(keptClips);
+    timelineWindow.clipboardTransitions = std::move(keptTransitions);
+    timelineWindow.clipboardStart = keptStart;
 }
 
 void VideoMode::deleteSelection(bool ripple) {

@@ -24,8 +24,8 @@ bool isSelected(const std::vector<int>& selection, int id) {
 void VideoMode::lanePress(const TrackGeometry& g, const LaneInput& in) {
     const int64_t mf = g.frameAt(in.x);
     const int mt = g.trackAt(in.y);
-    snapMark = -1;
-    ctrlClickClip = 0;
+    timelineWindow.snapMark = -1;
+    timelineWindow.ctrlClickClip = 0;
 
     // The drawn bar of a transition on the track under the mouse.
     const Transition* hitTransition = nullptr;
@@ -45,7 +45,7 @@ void VideoMode::lanePress(const TrackGeometry& g, const LaneInput& in) {
     Clip* clip = clipAt(timeline, mt, mf);
     const bool locked = isTrackIndex(timeline, mt) && timeline.tracks[static_cast<size_t>(mt)].locked;
 
-    if (hitTransition && tool == 0) {
+    if (hitTransition && timelineWindow.tool == 0) {
         selectedTransition = hitTransition->id;
         selection.clear();
         selectedTrackId = 0;
@@ -57,11 +57,11 @@ void VideoMode::lanePress(const TrackGeometry& g, const LaneInput& in) {
         selectedTransition = 0;
         stopPlayback();
         seek(mf, magnet);
-        dragMode = 1;
+        timelineWindow.dragMode = 1;
         return;
     }
     if (locked) return;
-    if (tool == 1) {
+    if (timelineWindow.tool == 1) {
         const int64_t f = snapTimelineFrame(mf, 0, nullptr);
         pushUndo();
         if (!timeline.splitClip(clip->id, f)) statusText = "Cannot cut exactly at a clip edge";
@@ -79,31 +79,31 @@ void VideoMode::lanePress(const TrackGeometry& g, const LaneInput& in) {
         if (!isSelected(selection, id))
             selection.push_back(id);
         else
-            ctrlClickClip = id;
+            timelineWindow.ctrlClickClip = id;
     } else if (!isSelected(selection, id)) {
         selection = {id};
     }
 
     selectedTransition = 0;
     selectedTrackId = 0;
-    dragSnapshot = timeline;
-    dragMoved = false;
-    dragClip = id;
-    dragStartTrack = mt;
-    dragGrab = mf - clip->start;
-    dragOrigStart = clip->start;
+    timelineWindow.dragSnapshot = timeline;
+    timelineWindow.dragMoved = false;
+    timelineWindow.dragClip = id;
+    timelineWindow.dragStartTrack = mt;
+    timelineWindow.dragGrab = mf - clip->start;
+    timelineWindow.dragOrigStart = clip->start;
 
     const float xs = g.x(clip->start), xe = g.x(clip->start + clip->length);
     if (in.ctrl)
-        dragMode = 7;
+        timelineWindow.dragMode = 7;
     else if (in.shift)
-        dragMode = 0;
+        timelineWindow.dragMode = 0;
     else if (in.x - xs < 7 && xe - xs > 16)
-        dragMode = 3;
+        timelineWindow.dragMode = 3;
     else if (xe - in.x < 7 && xe - xs > 16)
-        dragMode = 4;
+        timelineWindow.dragMode = 4;
     else
-        dragMode = 2;
+        timelineWindow.dragMode = 2;
 
     if (in.doubleClick) {
         inspectorTabRequest = clip->caption ? kTabCaption : kTabEffects;
@@ -112,44 +112,44 @@ void VideoMode::lanePress(const TrackGeometry& g, const LaneInput& in) {
 }
 
 void VideoMode::updateClipDrag(const TrackGeometry& g, const LaneInput& in) {
-    reorderPreview.shown = false;
-    if (dragMode == 0) return;
+    timelineWindow.reorderPreview.shown = false;
+    if (timelineWindow.dragMode == 0) return;
     const int64_t mf = g.frameAt(in.x);
     const int mt = g.trackAt(in.y);
 
-    if (dragMode == 1) {
+    if (timelineWindow.dragMode == 1) {
         if (!in.down) {
-            dragMode = 0;
+            timelineWindow.dragMode = 0;
         } else {
             const int64_t f = magnet ? snapTimelineFrame(mf, 0, nullptr) : mf;
             seek(std::max<int64_t>(f, 0), false);
         }
-        snapMark = -1;
+        timelineWindow.snapMark = -1;
         return;
     }
 
     int32_t cur = -1;
-    Clip* clip = timeline.findClip(dragClip, &cur);
+    Clip* clip = timeline.findClip(timelineWindow.dragClip, &cur);
     if (!clip) {
-        dragMode = 0;
-        snapMark = -1;
+        timelineWindow.dragMode = 0;
+        timelineWindow.snapMark = -1;
         return;
     }
     // The first change of a drag puts the press's timeline onto the undo list.
     const auto changed = [&] {
-        if (!dragMoved) {
-            history.push(dragSnapshot);
-            dragMoved = true;
+        if (!timelineWindow.dragMoved) {
+            history.push(timelineWindow.dragSnapshot);
+            timelineWindow.dragMoved = true;
         }
         previewDirty = true;
     };
     const auto end = [&] {
-        dragMode = 0;
-        snapMark = -1;
+        timelineWindow.dragMode = 0;
+        timelineWindow.snapMark = -1;
     };
 
-    if (dragMode == 7) {
-        if (!dragMoved && in.travelSq > 16) dragMoved = true;
+    if (timelineWindow.dragMode == 7) {
+        if (!timelineWindow.dragMoved && in.travelSq > 16) timelineWindow.dragMoved = true;
         const int kind = clip->trackKind();
         int target = cur;
         if (isTrackIndex(timeline, mt)) {
@@ -159,73 +159,73 @@ void VideoMode::updateClipDrag(const TrackGeometry& g, const LaneInput& in) {
         int64_t f = 0;
         const Clip* o = clipAt(timeline, target, mf);
         if (!o)
-            f = snapTimelineFrame(std::max<int64_t>(mf - dragGrab, 0), dragClip, nullptr);
-        else if (o->id == dragClip)
+            f = snapTimelineFrame(std::max<int64_t>(mf - timelineWindow.dragGrab, 0), timelineWindow.dragClip, nullptr);
+        else if (o->id == timelineWindow.dragClip)
             f = o->start;
         else
             f = mf - o->start < (o->start + o->length) - mf ? o->start : o->start + o->length;
-        f = timeline.snapOutOfClip(dragClip, target, f);
+        f = timeline.snapOutOfClip(timelineWindow.dragClip, target, f);
 
-        if (!dragMoved) {
+        if (!timelineWindow.dragMoved) {
             if (!in.down) {
-                if (ctrlClickClip != 0) {
-                    const auto it = std::find(selection.begin(), selection.end(), ctrlClickClip);
+                if (timelineWindow.ctrlClickClip != 0) {
+                    const auto it = std::find(selection.begin(), selection.end(), timelineWindow.ctrlClickClip);
                     if (it != selection.end()) selection.erase(it);
                 }
-                dragMode = 0;
-                ctrlClickClip = 0;
-                dragMoved = false;
+                timelineWindow.dragMode = 0;
+                timelineWindow.ctrlClickClip = 0;
+                timelineWindow.dragMoved = false;
             }
             return;
         }
         if (!in.down) {
             pushUndo();
             std::string message;
-            if (!timeline.rippleMoveClip(dragClip, target, f, &message)) {
+            if (!timeline.rippleMoveClip(timelineWindow.dragClip, target, f, &message)) {
                 history.dropLast();
                 if (!message.empty()) statusText = message;
             } else {
                 statusText = "Clip moved (reordered)";
             }
-            dragMode = 0;
-            ctrlClickClip = 0;
-            dragMoved = false;
+            timelineWindow.dragMode = 0;
+            timelineWindow.ctrlClickClip = 0;
+            timelineWindow.dragMoved = false;
             return;
         }
-        reorderPreview = {true, target, f};
+        timelineWindow.reorderPreview = {true, target, f};
         return;
     }
 
-    if (dragMode == 2) {
+    if (timelineWindow.dragMode == 2) {
         if (!in.down) {
             end();
             return;
         }
         if (in.ctrl) {
             // The move turns into a reorder from the layout at the press.
-            if (dragMoved) {
-                timeline = dragSnapshot;
+            if (timelineWindow.dragMoved) {
+                timeline = timelineWindow.dragSnapshot;
                 history.dropLast();
                 previewDirty = true;
             }
-            dragMoved = true;
-            dragMode = 7;
-            snapMark = -1;
+            timelineWindow.dragMoved = true;
+            timelineWindow.dragMode = 7;
+            timelineWindow.snapMark = -1;
             return;
         }
         const int64_t length = clip->length;
-        const int64_t want = std::max<int64_t>(mf - dragGrab, 0);
+        const int64_t want = std::max<int64_t>(mf - timelineWindow.dragGrab, 0);
         bool h1 = false, h2 = false;
-        const int64_t s1 = snapTimelineFrame(want, dragClip, &h1);
-        const int64_t s2 = snapTimelineFrame(want + length, dragClip, &h2) - length;
-        snapMark = -1;
+        const int64_t s1 = snapTimelineFrame(want, timelineWindow.dragClip, &h1);
+        const int64_t s2 = snapTimelineFrame(want + length, timelineWindow.dragClip, &h2) - length;
+        timelineWindow.snapMark = -1;
         int64_t start = want;
         if (h1 && (!h2 || !(std::llabs(s2 - want) < std::llabs(s1 - want)))) {
             start = s1;
-            snapMark = s1;
+            timelineWindow.snapMark = s1;
         } else if (h2) {
             start = s2;
-            snapMark = s2 + length;
+            timelineWindow.snapMark = s2 + length;
         }
 
         int orig = cur;
@@ -239,33 +239,34 @@ void VideoMode::updateClipDrag(const TrackGeometry& g, const LaneInput& in) {
                 if (timeline.tracks[static_cast<size_t>(i)].kind == kTrackVideo) lastVideo = i;
             if (orig != lastVideo || timeline.tracks[static_cast<size_t>(orig)].clips.size() != 1) {
                 target = timeline.addTrack("", kTrackVideo);
-                clip = timeline.findClip(dragClip, &cur);
+                clip = timeline.findClip(timelineWindow.dragClip, &cur);
                 if (!clip) return;
                 orig = cur;
             }
         }
         if (start != clip->start || target != orig) {
-            bool moved = timeline.moveClip(dragClip, target, start);
-            if (!moved && target != orig) moved = timeline.moveClip(dragClip, orig, start);
+            bool moved = timeline.moveClip(timelineWindow.dragClip, target, start);
+            if (!moved && target != orig) moved = timeline.moveClip(timelineWindow.dragClip, orig, start);
             if (moved) changed();
         }
         return;
     }
 
-    if (dragMode == 3 || dragMode == 4) {
+    if (timelineWindow.dragMode == 3 || timelineWindow.dragMode == 4) {
         if (!in.down) {
             end();
             return;
         }
         bool h = false;
-        if (dragMode == 3) {
-            const int64_t f = snapTimelineFrame(mf, dragClip, &h);
-            snapMark = h ? f : -1;
-            if (f != clip->start && timeline.trimStart(dragClip, f)) changed();
+        if (timelineWindow.dragMode == 3) {
+            const int64_t f = snapTimelineFrame(mf, timelineWindow.dragClip, &h);
+            timelineWindow.snapMark = h ? f : -1;
+            if (f != clip->start && timeline.trimStart(timelineWindow.dragClip, f)) changed();
         } else {
-            const int64_t f = snapTimelineFrame(mf + 1, dragClip, &h);
-            snapMark = h ? f : -1;
-            if (f != clip->start + clip->length && timeline.trimEnd(dragClip, std::max(clip->start + 1, f)))
+            const int64_t f = snapTimelineFrame(mf + 1, timelineWindow.dragClip, &h);
+            timelineWindow.snapMark = h ? f : -1;
+            if (f != clip->start + clip->length &&
+                timeline.trimEnd(timelineWindow.dragClip, std::max(clip->start + 1, f)))
                 changed();
         }
         return;

@@ -34,24 +34,25 @@ LaneInput VideoMode::laneInput() const {
 }
 
 void VideoMode::runLanePress(const TrackGeometry& g) {
-    if (!lanesHovered) return;
+    if (!timelineWindow.lanesHovered) return;
     const LaneInput in = laneInput();
     if (in.pressed) lanePress(g, in);
 }
 
 void VideoMode::runClipDrag(const TrackGeometry& g) {
     updateClipDrag(g, laneInput());
-    if (!reorderPreview.shown) return;
-    const Clip* clip = timeline.findClip(dragClip);
-    if (!clip || reorderPreview.target < 0 || reorderPreview.target >= static_cast<int>(timeline.tracks.size()))
+    if (!timelineWindow.reorderPreview.shown) return;
+    const Clip* clip = timeline.findClip(timelineWindow.dragClip);
+    if (!clip || timelineWindow.reorderPreview.target < 0 ||
+        timelineWindow.reorderPreview.target >= static_cast<int>(timeline.tracks.size()))
         return;
-    const Track& target = timeline.tracks[static_cast<size_t>(reorderPreview.target)];
+    const Track& target = timeline.tracks[static_cast<size_t>(timelineWindow.reorderPreview.target)];
     ImDrawList* dl = ImGui::GetForegroundDrawList();
     dl->PushClipRect(ImVec2(g.headerRight, g.top), ImVec2(g.lanesRight, g.bottom), true);
-    const float ry = g.rowTop(reorderPreview.target);
-    const float ix = g.x(reorderPreview.frame);
+    const float ry = g.rowTop(timelineWindow.reorderPreview.target);
+    const float ix = g.x(timelineWindow.reorderPreview.frame);
     const float mouseX = ImGui::GetIO().MousePos.x;
-    const float gx0 = mouseX - static_cast<float>(dragGrab) * g.zoom;
+    const float gx0 = mouseX - static_cast<float>(timelineWindow.dragGrab) * g.zoom;
     const float gx1 = gx0 + static_cast<float>(clip->length) * g.zoom;
     dl->AddRectFilled(ImVec2(gx0, ry + 3), ImVec2(gx1, ry + g.rowH - 4), brightened(clip->color), 3.0f);
     dl->AddRect(ImVec2(gx0, ry + 3), ImVec2(gx1, ry + g.rowH - 4), 0xC8FFFFFF, 3.0f, 0, 1.0f);
@@ -62,5 +63,5 @@ void VideoMode::runClipDrag(const TrackGeometry& g) {
                           ImVec2(ix, ry + g.rowH - 6), line);
     dl->PopClipRect();
     ImGui::SetTooltip("Insert %s at %s on %s\n(clips after it move along)", clip->name.c_str(),
-                      formatTimecode(reorderPreview.frame, timeline.fps()).c_str(), target.name.c_str());
+                      formatTimecode(timelineWindow.reorderPreview.frame, timeline.fps()).c_str(), target.name.c_str());
 }

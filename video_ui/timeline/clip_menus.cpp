@@ -54,15 +54,15 @@ std::vector<ClipMenuEntry> clipMenuEntries(const Clip& clip, const ClipMenuConte
 bool menuSpeedTicked(const Clip& clip, float speed) { return !clip.ramp && std::fabs(clip.speed - speed) < 0.001f; }
 
 void VideoMode::clipAreaRightPress(const TrackGeometry& g) {
-    if (!lanesHovered || !ImGui::IsMouseClicked(ImGuiMouseButton_Right)) return;
+    if (!timelineWindow.lanesHovered || !ImGui::IsMouseClicked(ImGuiMouseButton_Right)) return;
     const ImVec2 mouse = ImGui::GetIO().MousePos;
     const int64_t mf = g.frameAt(mouse.x);
     const int mt = g.trackAt(mouse.y);
-    menuClip = menuTransA = menuTransB = 0;
-    menuFrame = std::max<int64_t>(mf, 0);
-    menuTrackIndex = mt;
+    timelineWindow.menuClip = timelineWindow.menuTransA = timelineWindow.menuTransB = 0;
+    timelineWindow.menuFrame = std::max<int64_t>(mf, 0);
+    timelineWindow.menuTrackIndex = mt;
     if (const Clip* c = clipAt(timeline, mt, mf)) {
-        menuClip = c->id;
+        timelineWindow.menuClip = c->id;
         if (std::find(selection.begin(), selection.end(), c->id) == selection.end()) {
             selection = {c->id};
             selectedTrackId = 0;
@@ -71,8 +71,8 @@ void VideoMode::clipAreaRightPress(const TrackGeometry& g) {
         int64_t from = 0, to = 0;
         if (!c->audio && !c->caption && !c->adjustment && findSeam(mt, mf, a, b, from, to) &&
             (a == c->id || b == c->id) && g.x(from) - 20 < mouse.x && mouse.x < g.x(to) + 20) {
-            menuTransA = a;
-            menuTransB = b;
+            timelineWindow.menuTransA = a;
+            timelineWindow.menuTransB = b;
         }
     }
     ImGui::OpenPopup("##tlctx");
@@ -92,11 +92,12 @@ int transitionKindItems() {
 
 void VideoMode::clipAreaMenu() {
     if (!ImGui::BeginPopup("##tlctx")) return;
-    if (menuTransA != 0 && menuTransB != 0 && ImGui::BeginMenu("Add transition here")) {
+    if (timelineWindow.menuTransA != 0 && timelineWindow.menuTransB != 0 && ImGui::BeginMenu("Add transition here")) {
         const int kind = transitionKindItems();
         if (kind >= 0) {
             pushUndo();
-            const int32_t id = timeline.addTransition(menuTransA, menuTransB, kind, defaultTransitionLength());
+            const int32_t id = timeline.addTransition(timelineWindow.menuTransA, timelineWindow.menuTransB, kind,
+                                                      defaultTransitionLength());
             if (id == 0) {
                 statusText = "Clips must touch or overlap to add a transition";
             } else {
@@ -106,7 +107,7 @@ void VideoMode::clipAreaMenu() {
         }
         ImGui::EndMenu();
     }
-    if (menuClip != 0 && timeline.findClip(menuClip))
+    if (timelineWindow.menuClip != 0 && timeline.findClip(timelineWindow.menuClip))
         clipMenuBody();
     else
         emptySpaceMenuBody();
@@ -114,12 +115,16 @@ void VideoMode::clipAreaMenu() {
 }
 
 void VideoMode::emptySpaceMenuBody() {
-    const bool captionTrack = menuTrackIndex >= 0 && menuTrackIndex < static_cast<int>(timeline.tracks.size()) &&
-                              timeline.tracks[static_cast<size_t>(menuTrackIndex)].kind == kTrackCaptions;
-    if (ImGui::MenuItem("Paste here", "Ctrl+V", false, !clipClipboard.empty())) pasteClips(menuFrame, menuTrackIndex);
+    const bool captionTrack =
+        timelineWindow.menuTrackIndex >= 0 &&
+        timelineWindow.menuTrackIndex < static_cast<int>(timeline.tracks.size()) &&
+        timeline.tracks[static_cast<size_t>(timelineWindow.menuTrackIndex)].kind == kTrackCaptions;
+    if (ImGui::MenuItem("Paste here", "Ctrl+V", false, !timelineWindow.clipClipboard.empty()))
+        pasteClips(timelineWindow.menuFrame, timelineWindow.menuTrackIndex);
     if (captionTrack) {
-        if (ImGui::MenuItem("Add caption here")) addCaptionAt(menuFrame, menuTrackIndex, "New caption");
-        if (ImGui::MenuItem("Import subtitles (.srt / .vtt)...")) openSubtitleDialog(menuTrackIndex);
+        if (ImGui::MenuItem("Add caption here"))
+            addCaptionAt(timelineWindow.menuFrame, timelineWindow.menuTrackIndex, "New caption");
+        if (ImGui::MenuItem("Import subtitles (.srt / .vtt)...")) openSubtitleDialog(timelineWindow.menuTrackIndex);
     }
     if (ImGui::MenuItem("Import media here...")) openImportDialog();
     if (ImGui::BeginMenu("Add graphics")) {
@@ -129,7 +134,7 @@ void VideoMode::emptySpaceMenuBody() {
         } kinds[] = {{"Text", 0}, {"Paragraph text box", 1}, {"Rectangle", 2}, {"Ellipse", 3}, {"Star", 5}};
         for (const auto& k : kinds)
             if (ImGui::MenuItem(k.label)) {
-                seek(menuFrame, false);
+                seek(timelineWindow.menuFrame, false);
                 addGraphicsLayer(k.kind);
             }
         ImGui::EndMenu();
@@ -137,7 +142,7 @@ void VideoMode::emptySpaceMenuBody() {
     if (ImGui::MenuItem("Add marker", "M")) {
         // A note, not an edit: no undo step. Numbered by count.
         Marker marker;
-        marker.f = menuFrame;
+        marker.f = timelineWindow.menuFrame;
         marker.name = "Marker " + std::to_string(timeline.markers.size() + 1);
         marker.color = 0xFF30C0FF;
         timeline.markers.push_back(marker);
@@ -145,12 +150,12 @@ void VideoMode::emptySpaceMenuBody() {
 }
 
 void VideoMode::clipMenuBody() {
-    const int id = menuClip;
+    const int id = timelineWindow.menuClip;
     const Clip* shown = timeline.findClip(id);
     ClipMenuContext context;
     context.playhead = playhead;
     context.effectsCopied = effectClipboard().hasContent;
-    context.clipsCopied = !clipClipboard.empty();
+    context.clipsCopied = !timelineWindow.clipClipboard.empty();
     context.anySelected = !selection.empty();
     const std::vector<ClipMenuEntry> entries = clipMenuEntries(*shown, context);
     for (const ClipMenuEntry& entry : entries) {
@@ -194,7 +199,7 @@ void VideoMode::clipMenuBody() {
         case kClipMenuCaptionStyle:
             if (ImGui::MenuItem(entry.label)) {
                 selection = {id};
-                captionStyleOpen = true;
+                captionWindows.captionStyleOpen = true;
             }
             break;
         case kClipMenuGradeClip:

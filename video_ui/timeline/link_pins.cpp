@@ -22,10 +22,10 @@ ImU32 white(float alpha) { return IM_COL32(255, 255, 255, static_cast<int>(std::
 }  // namespace
 
 void VideoMode::drawLinkPins(ImVec2 origin, float headerRight, float lanesRight, float top, float rowHeight) {
-    const TrackGeometry& g = trackView;
+    const TrackGeometry& g = timelineWindow.trackView;
     const float dt = ImGui::GetIO().DeltaTime;
     const ImVec2 mouse = ImGui::GetIO().MousePos;
-    if (linkFlash > 0) linkFlash = std::max(linkFlash - dt * 2.2f, 0.0f);
+    if (timelineWindow.linkFlash > 0) timelineWindow.linkFlash = std::max(timelineWindow.linkFlash - dt * 2.2f, 0.0f);
     const auto isAdjustment = [&](const Track& t) { return t.kind == kTrackVideo && timeline.hasAdjustmentClip(t); };
     const auto rowY = [&](size_t i) { return g.rowTop(static_cast<int>(i)); };
 
@@ -41,7 +41,7 @@ void VideoMode::drawLinkPins(ImVec2 origin, float headerRight, float lanesRight,
         if (isAdjustment(track)) {
             int k = 0;
             for (const Track& p : timeline.tracks) {
-                if (p.parent != track.id || p.id == linkDragTrack) continue;
+                if (p.parent != track.id || p.id == timelineWindow.linkDragTrack) continue;
                 if (k >= kShownPins) break;
                 ImGui::PushID(p.id);
                 ImGui::SetCursorScreenPos(ImVec2(headerRight - 30 - 12.0f * k - 6, y + 11 - 7));
@@ -50,22 +50,23 @@ void VideoMode::drawLinkPins(ImVec2 origin, float headerRight, float lanesRight,
                 if (ImGui::IsItemHovered()) {
                     hoveredLink = p.id;
                     if (ImGui::IsMouseReleased(ImGuiMouseButton_Right)) pinMenuFor = p.id;
-                    if (linkDragTrack == 0)
+                    if (timelineWindow.linkDragTrack == 0)
                         ImGui::SetTooltip("%s is linked to this adjustment layer.\nDrag this point away to detach it, "
                                           "or right-click.",
                                           p.name.c_str());
                 }
-                if (ImGui::IsItemActive() && linkDragTrack == 0 && ImGui::IsMouseDragging(ImGuiMouseButton_Left, 3)) {
-                    linkDragTrack = p.id;
-                    linkDragFrom = track.id;
-                    ropePoints.clear();
-                    ropeRelease = 0;
+                if (ImGui::IsItemActive() && timelineWindow.linkDragTrack == 0 &&
+                    ImGui::IsMouseDragging(ImGuiMouseButton_Left, 3)) {
+                    timelineWindow.linkDragTrack = p.id;
+                    timelineWindow.linkDragFrom = track.id;
+                    timelineWindow.ropePoints.clear();
+                    timelineWindow.ropeRelease = 0;
                 }
                 ImGui::PopID();
                 ++k;
             }
-            if (std::fabs(mouse.x - centre.x) <= 7 && std::fabs(mouse.y - centre.y) <= 7 && linkDragTrack == 0 &&
-                ImGui::IsWindowHovered()) {
+            if (std::fabs(mouse.x - centre.x) <= 7 && std::fabs(mouse.y - centre.y) <= 7 &&
+                timelineWindow.linkDragTrack == 0 && ImGui::IsWindowHovered()) {
                 const int m = static_cast<int>(std::count_if(timeline.tracks.begin(), timeline.tracks.end(),
                                                              [&](const Track& t) { return t.parent == track.id; }));
                 if (m > 0) {
@@ -83,16 +84,17 @@ void VideoMode::drawLinkPins(ImVec2 origin, float headerRight, float lanesRight,
             ImGui::InvisibleButton("##whip", ImVec2(16, 16));
             const Track* parent = track.parent != 0 ? timeline.findTrack(track.parent) : nullptr;
             if (ImGui::IsItemHovered() && track.parent != 0) hoveredLink = track.id;
-            if (ImGui::IsItemActive() && linkDragTrack == 0 && ImGui::IsMouseDragging(ImGuiMouseButton_Left, 3)) {
-                linkDragTrack = track.id;
-                linkDragFrom = track.parent;
-                ropePoints.clear();
-                ropeRelease = 0;
+            if (ImGui::IsItemActive() && timelineWindow.linkDragTrack == 0 &&
+                ImGui::IsMouseDragging(ImGuiMouseButton_Left, 3)) {
+                timelineWindow.linkDragTrack = track.id;
+                timelineWindow.linkDragFrom = track.parent;
+                timelineWindow.ropePoints.clear();
+                timelineWindow.ropeRelease = 0;
             }
-            if (ImGui::IsItemDeactivated() && linkDragTrack != track.id && ImGui::IsItemHovered() &&
+            if (ImGui::IsItemDeactivated() && timelineWindow.linkDragTrack != track.id && ImGui::IsItemHovered() &&
                 ImGui::GetIO().MouseDragMaxDistanceSqr[ImGuiMouseButton_Left] <= 9.0f)
                 ImGui::OpenPopup("##parentpick");
-            if (ImGui::IsItemHovered() && linkDragTrack == 0) {
+            if (ImGui::IsItemHovered() && timelineWindow.linkDragTrack == 0) {
                 if (parent)
                     ImGui::SetTooltip("Linked to %s.\nDrag this point away to detach, onto another adjustment layer "
                                       "to relink.\nClick for a list.",
@@ -120,8 +122,8 @@ void VideoMode::drawLinkPins(ImVec2 origin, float headerRight, float lanesRight,
                     if (ImGui::MenuItem(other.name.c_str(), nullptr, timeline.findTrack(self)->parent == otherId)) {
                         pushUndo();
                         timeline.findTrack(self)->parent = otherId;
-                        linkFlashTrack = self;
-                        linkFlash = 1;
+                        timelineWindow.linkFlashTrack = self;
+                        timelineWindow.linkFlash = 1;
                     }
                     ImGui::PopID();
                 }
@@ -133,23 +135,23 @@ void VideoMode::drawLinkPins(ImVec2 origin, float headerRight, float lanesRight,
     }
 
     if (pinMenuFor != 0) {
-        menuTrack = pinMenuFor;
+        timelineWindow.menuTrack = pinMenuFor;
         ImGui::OpenPopup("##pinctx");
     } else if (socketMenuFor != 0) {
-        menuTrack = socketMenuFor;
+        timelineWindow.menuTrack = socketMenuFor;
         ImGui::OpenPopup("##sockctx");
     }
     if (ImGui::BeginPopup("##pinctx")) {
-        if (const Track* layer = timeline.findTrack(menuTrack)) {
+        if (const Track* layer = timeline.findTrack(timelineWindow.menuTrack)) {
             const Track* parent = layer->parent != 0 ? timeline.findTrack(layer->parent) : nullptr;
             const std::string name = layer->name;
             ImGui::TextDisabled("%s  ->  %s", name.c_str(), parent ? parent->name.c_str() : "?");
             if (ImGui::MenuItem("Detach")) {
                 pushUndo();
-                timeline.findTrack(menuTrack)->parent = 0;
+                timeline.findTrack(timelineWindow.menuTrack)->parent = 0;
                 statusText = name + " detached";
             }
-            if (ImGui::MenuItem("Select this layer")) selectLayer(menuTrack);
+            if (ImGui::MenuItem("Select this layer")) selectLayer(timelineWindow.menuTrack);
         }
         ImGui::EndPopup();
     }
@@ -157,7 +159,7 @@ void VideoMode::drawLinkPins(ImVec2 origin, float headerRight, float lanesRight,
         if (ImGui::MenuItem("Detach all linked layers")) {
             pushUndo();
             for (Track& t : timeline.tracks)
-                if (t.parent == menuTrack) t.parent = 0;
+                if (t.parent == timelineWindow.menuTrack) t.parent = 0;
         }
         ImGui::EndPopup();
     }
@@ -176,11 +178,11 @@ void VideoMode::drawLinkPins(ImVec2 origin, float headerRight, float lanesRight,
             dl->AddRectFilled(ImVec2(c.x - 6.5f, c.y - 6.5f), ImVec2(c.x + 6.5f, c.y + 6.5f), kDark, 3.0f);
             dl->AddRectFilled(ImVec2(c.x - 5, c.y - 5), ImVec2(c.x + 5, c.y + 5), colour, 2.0f);
             dl->AddCircleFilled(c, 2.0f, kDark);
-            if (linkDragTrack != 0 && linkDragTrack != track.id)
+            if (timelineWindow.linkDragTrack != 0 && timelineWindow.linkDragTrack != track.id)
                 dl->AddRect(ImVec2(c.x - 9, c.y - 9), ImVec2(c.x + 9, c.y + 9), white(q * 255), 4.0f, 0, 1.5f);
             int k = 0, beyond = 0;
             for (const Track& p : timeline.tracks) {
-                if (p.parent != track.id || p.id == linkDragTrack) continue;
+                if (p.parent != track.id || p.id == timelineWindow.linkDragTrack) continue;
                 if (k >= kShownPins) {
                     ++beyond;
                     continue;
@@ -189,8 +191,9 @@ void VideoMode::drawLinkPins(ImVec2 origin, float headerRight, float lanesRight,
                 dl->AddCircleFilled(pin, 5.0f, kDark);
                 dl->AddCircleFilled(pin, 3.6f, colour);
                 if (p.id == hoveredLink) dl->AddCircle(pin, 7.0f, 0xDCFFFFFF, 0, 1.5f);
-                if (p.id == linkFlashTrack && linkFlash > 0)
-                    dl->AddCircle(pin, (1 - linkFlash) * 14 + 5, white(linkFlash * 230), 0, 2.0f);
+                if (p.id == timelineWindow.linkFlashTrack && timelineWindow.linkFlash > 0)
+                    dl->AddCircle(pin, (1 - timelineWindow.linkFlash) * 14 + 5, white(timelineWindow.linkFlash * 230),
+                                  0, 2.0f);
                 ++k;
             }
             if (beyond > 0) {
@@ -200,7 +203,7 @@ void VideoMode::drawLinkPins(ImVec2 origin, float headerRight, float lanesRight,
             }
         } else {
             const Track* parent = track.parent != 0 ? timeline.findTrack(track.parent) : nullptr;
-            if (parent && track.id != linkDragTrack) {
+            if (parent && track.id != timelineWindow.linkDragTrack) {
                 dl->AddCircleFilled(c, 6.0f, kDark);
                 dl->AddCircleFilled(c, 4.5f, linkColour(track.parent, 255));
                 dl->AddCircleFilled(ImVec2(c.x - 1.2f, c.y - 1.4f), 1.3f, 0x96FFFFFF);
@@ -209,29 +212,30 @@ void VideoMode::drawLinkPins(ImVec2 origin, float headerRight, float lanesRight,
             }
             if ((std::fabs(mouse.x - c.x) <= 8 && std::fabs(mouse.y - c.y) <= 8) || track.id == hoveredLink)
                 dl->AddCircle(c, 8.0f, 0xDCFFFFFF, 0, 1.5f);
-            if (track.id == linkFlashTrack && linkFlash > 0)
-                dl->AddCircle(c, (1 - linkFlash) * 14 + 6, white(linkFlash * 230), 0, 2.0f);
+            if (track.id == timelineWindow.linkFlashTrack && timelineWindow.linkFlash > 0)
+                dl->AddCircle(c, (1 - timelineWindow.linkFlash) * 14 + 6, white(timelineWindow.linkFlash * 230), 0,
+                              2.0f);
         }
     }
 
-    if (linkDragTrack != 0) {
+    if (timelineWindow.linkDragTrack != 0) {
         linkDrag(origin, headerRight, lanesRight, top, rowHeight, dt);
-    } else if (ropeRelease > 0 && ropePoints.size() >= 2) {
-        ropeRelease -= dt * 2.6f;
-        stepRope(ropePoints.front(), ropePoints.back(), true, dt);
-        drawRope(ImGui::GetForegroundDrawList(), std::max(ropeRelease, 0.0f));
-        if (ropeRelease <= 0) {
-            ropePoints.clear();
-            ropePrev.clear();
+    } else if (timelineWindow.ropeRelease > 0 && timelineWindow.ropePoints.size() >= 2) {
+        timelineWindow.ropeRelease -= dt * 2.6f;
+        stepRope(timelineWindow.ropePoints.front(), timelineWindow.ropePoints.back(), true, dt);
+        drawRope(ImGui::GetForegroundDrawList(), std::max(timelineWindow.ropeRelease, 0.0f));
+        if (timelineWindow.ropeRelease <= 0) {
+            timelineWindow.ropePoints.clear();
+            timelineWindow.ropePrev.clear();
         }
     }
 }
 
 void VideoMode::linkDrag(ImVec2 origin, float headerRight, float lanesRight, float top, float rowHeight, float dt) {
-    const TrackGeometry& g = trackView;
-    const int i = timeline.trackIndex(linkDragTrack);
+    const TrackGeometry& g = timelineWindow.trackView;
+    const int i = timeline.trackIndex(timelineWindow.linkDragTrack);
     if (i < 0) {
-        linkDragTrack = 0;
+        timelineWindow.linkDragTrack = 0;
         return;
     }
     const ImVec2 mouse = ImGui::GetIO().MousePos;
@@ -241,52 +245,54 @@ void VideoMode::linkDrag(ImVec2 origin, float headerRight, float lanesRight, flo
     if (ti >= 0 && ti < static_cast<int>(timeline.tracks.size()) && mouse.x >= origin.x && mouse.x <= lanesRight &&
         mouse.y >= top) {
         const Track& t = timeline.tracks[static_cast<size_t>(ti)];
-        if (t.id != linkDragTrack && t.kind == kTrackVideo && timeline.hasAdjustmentClip(t)) target = &t;
+        if (t.id != timelineWindow.linkDragTrack && t.kind == kTrackVideo && timeline.hasAdjustmentClip(t)) target = &t;
     }
     ImVec2 end = mouse;
     if (target) {
         end = ImVec2(headerRight - 14, g.rowTop(ti) + 11);
-        ropeColour = linkColour(target->id, 255);
+        timelineWindow.ropeColour = linkColour(target->id, 255);
     } else {
-        ropeColour = linkDragFrom != 0 ? linkColour(linkDragFrom, 255) : 0xFF50C8FF;
+        timelineWindow.ropeColour =
+            timelineWindow.linkDragFrom != 0 ? linkColour(timelineWindow.linkDragFrom, 255) : 0xFF50C8FF;
     }
     stepRope(anchor, end, false, dt);
     ImDrawList* fg = ImGui::GetForegroundDrawList();
     if (target)
-        fg->AddRect(ImVec2(origin.x, g.rowTop(ti)), ImVec2(lanesRight, g.rowTop(ti) + rowHeight), ropeColour, 3.0f, 0,
-                    2.0f);
+        fg->AddRect(ImVec2(origin.x, g.rowTop(ti)), ImVec2(lanesRight, g.rowTop(ti) + rowHeight),
+                    timelineWindow.ropeColour, 3.0f, 0, 2.0f);
     drawRope(fg, 1.0f);
     if (!target)
-        ImGui::SetTooltip("%s", linkDragFrom != 0 ? "Drop on an adjustment layer to relink,\nanywhere else to detach"
-                                                  : "Drop on an adjustment layer (hatched clip)");
+        ImGui::SetTooltip("%s", timelineWindow.linkDragFrom != 0
+                                    ? "Drop on an adjustment layer to relink,\nanywhere else to detach"
+                                    : "Drop on an adjustment layer (hatched clip)");
     if (ImGui::IsMouseDown(ImGuiMouseButton_Left)) return;
 
-    Track* layer = timeline.findTrack(linkDragTrack);
+    Track* layer = timeline.findTrack(timelineWindow.linkDragTrack);
     if (!layer) {
-        ropeRelease = 1;
+        timelineWindow.ropeRelease = 1;
     } else if (target) {
         const int targetId = target->id;
         const std::string targetName = target->name;
         if (layer->parent != targetId) {
             pushUndo();
-            layer = timeline.findTrack(linkDragTrack);
+            layer = timeline.findTrack(timelineWindow.linkDragTrack);
             layer->parent = targetId;
         }
         statusText = layer->name + " linked to " + targetName;
-        linkFlashTrack = layer->id;
-        linkFlash = 1;
-        ropePoints.clear();
-        ropePrev.clear();
+        timelineWindow.linkFlashTrack = layer->id;
+        timelineWindow.linkFlash = 1;
+        timelineWindow.ropePoints.clear();
+        timelineWindow.ropePrev.clear();
     } else if (layer->parent != 0) {
         pushUndo();
-        layer = timeline.findTrack(linkDragTrack);
+        layer = timeline.findTrack(timelineWindow.linkDragTrack);
         layer->parent = 0;
         statusText = layer->name + " detached";
-        ropeRelease = 1;
+        timelineWindow.ropeRelease = 1;
     } else {
         statusText = "Drop the link onto an adjustment layer (hatched clip)";
-        ropeRelease = 1;
+        timelineWindow.ropeRelease = 1;
     }
-    linkDragTrack = 0;
-    linkDragFrom = 0;
+    timelineWindow.linkDragTrack = 0;
+    timelineWindow.linkDragFrom = 0;
 }

@@ -78,24 +78,26 @@ void stepRopePoints(std::vector<ImVec2>& points, std::vector<ImVec2>& previous, 
 }
 
 void VideoMode::stepRope(ImVec2 anchor, ImVec2 end, bool freeEnd, float dt) {
-    stepRopePoints(ropePoints, ropePrev, ropeLength, anchor, end, freeEnd, dt);
+    stepRopePoints(timelineWindow.ropePoints, timelineWindow.ropePrev, timelineWindow.ropeLength, anchor, end, freeEnd,
+                   dt);
 }
 
 void VideoMode::drawRope(ImDrawList* list, float alpha) {
-    if (ropePoints.size() < 2) return;
+    if (timelineWindow.ropePoints.size() < 2) return;
     const float a = std::clamp(alpha, 0.0f, 1.0f);
-    const int count = static_cast<int>(ropePoints.size());
-    std::vector<ImVec2> shifted(ropePoints);
+    const int count = static_cast<int>(timelineWindow.ropePoints.size());
+    std::vector<ImVec2> shifted(timelineWindow.ropePoints);
     for (ImVec2& p : shifted) p = ImVec2(p.x + 2, p.y + 3);
     list->AddPolyline(shifted.data(), count, IM_COL32(0, 0, 0, static_cast<int>(alpha * 90)), ImDrawFlags_None, 5.0f);
-    const ImU32 body = (ropeColour & 0x00FFFFFFu) |
-                       (static_cast<ImU32>(static_cast<float>(ropeColour >> 24) * a) << 24);
-    list->AddPolyline(ropePoints.data(), count, body, ImDrawFlags_None, 3.6f);
-    for (size_t i = 0; i < shifted.size(); ++i) shifted[i] = ImVec2(ropePoints[i].x - 0.6f, ropePoints[i].y - 1);
+    const ImU32 body = (timelineWindow.ropeColour & 0x00FFFFFFu) |
+                       (static_cast<ImU32>(static_cast<float>(timelineWindow.ropeColour >> 24) * a) << 24);
+    list->AddPolyline(timelineWindow.ropePoints.data(), count, body, ImDrawFlags_None, 3.6f);
+    for (size_t i = 0; i < shifted.size(); ++i)
+        shifted[i] = ImVec2(timelineWindow.ropePoints[i].x - 0.6f, timelineWindow.ropePoints[i].y - 1);
     list->AddPolyline(shifted.data(), count, IM_COL32(255, 255, 255, static_cast<int>(alpha * 70)), ImDrawFlags_None,
                       1.0f);
-    list->AddCircleFilled(ropePoints.front(), 4.0f, body);
-    const ImVec2 knob = ropePoints.back();
+    list->AddCircleFilled(timelineWindow.ropePoints.front(), 4.0f, body);
+    const ImVec2 knob = timelineWindow.ropePoints.back();
     list->AddCircleFilled(knob, 6.5f, IM_COL32(20, 20, 20, static_cast<int>(alpha * 230)));
     list->AddCircleFilled(knob, 5.0f, body);
     list->AddCircle(knob, 6.5f, IM_COL32(255, 255, 255, static_cast<int>(alpha * 210)), 0, 1.3f);

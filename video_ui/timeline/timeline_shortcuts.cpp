@@ -21,8 +21,9 @@ bool pressed(ImGuiKey key, bool repeat = false) { return ImGui::IsKeyPressed(key
 
 void VideoMode::timelineShortcuts() {
     const ImGuiIO& io = ImGui::GetIO();
-    if (io.WantTextInput || timecodeEditing || exporting) return;
-    if (!timelineHovered && ImGui::IsWindowHovered(ImGuiHoveredFlags_AnyWindow) && io.MousePos.x < 320) return;
+    if (io.WantTextInput || timelineWindow.timecodeEditing || exportRun.exporting) return;
+    if (!timelineWindow.timelineHovered && ImGui::IsWindowHovered(ImGuiHoveredFlags_AnyWindow) && io.MousePos.x < 320)
+        return;
     const bool shift = io.KeyShift;
 
     if (io.KeyCtrl) {
@@ -90,8 +91,8 @@ void VideoMode::timelineShortcuts() {
     }
     if (pressed(ImGuiKey_I)) timeline.in = playhead;
     if (pressed(ImGuiKey_O)) timeline.out = playhead + 1;
-    if (pressed(ImGuiKey_B)) tool = 1;
-    if (pressed(ImGuiKey_V)) tool = 0;
+    if (pressed(ImGuiKey_B)) timelineWindow.tool = 1;
+    if (pressed(ImGuiKey_V)) timelineWindow.tool = 0;
     if (pressed(ImGuiKey_S)) {
         magnet = !magnet;
         saveSettings();

@@ -24,7 +24,7 @@ void VideoMode::drawTimelineWindow(ImVec2 pos, ImVec2 size) {
     if (ImGui::Begin("##timeline", nullptr, flags)) {
         // Still hovered while one of its items is held (a clip or link
         // drag), so that the undo keys then step the timeline.
-        timelineHovered =
+        timelineWindow.timelineHovered =
             ImGui::IsWindowHovered(ImGuiHoveredFlags_ChildWindows | ImGuiHoveredFlags_AllowWhenBlockedByActiveItem);
         // A clip or transition selection replaces a layer selection.
         if (!selection.empty() || selectedTransition != 0) selectedTrackId = 0;
@@ -43,7 +43,7 @@ void VideoMode::drawTimelineWindow(ImVec2 pos, ImVec2 size) {
         ImGui::EndChild();
         timelineShortcuts();  // inside the window, after the inspector
     } else {
-        timelineHovered = false;
+        timelineWindow.timelineHovered = false;
     }
     ImGui::End();
     ImGui::PopStyleColor(4);

@@ -36,10 +36,10 @@ ImU32 withAlpha(uint32_t packed, int alpha) { return (packed & 0x00FFFFFFu) | (s
 void VideoMode::drawTracks(ImVec2 pos, ImVec2 size) {
     // 1. The geometry of this frame.
     const TrackGeometry g = trackGeometry(pos.x, pos.y, size.x, size.y, static_cast<int>(timeline.tracks.size()),
-                                          zoomPxPerFrame, scroll, scrollY);
-    scrollY = g.scrollY;
-    trackView = g;
-    waveformPeakQueries = 0;
+                                          zoomPxPerFrame, timelineWindow.scroll, timelineWindow.scrollY);
+    timelineWindow.scrollY = g.scrollY;
+    timelineWindow.trackView = g;
+    timelineWindow.waveformPeakQueries = 0;
 
     // 2. The background of the whole region.
     ImGui::GetWindowDrawList()->AddRectFilled(pos, ImVec2(pos.x + size.x, pos.y + size.y), 0xFF1A1A1A);
@@ -86,7 +86,7 @@ void VideoMode::drawRuler(const TrackGeometry& g) {
     ImGui::SetCursorScreenPos(ImVec2(g.headerRight, g.y0));
     ImGui::InvisibleButton("##ruler", ImVec2(std::max(g.laneW, 1.0f), kRulerHeight));
     if (ImGui::IsItemActivated()) {
-        dragMode = 1;
+        timelineWindow.dragMode = 1;
         stopPlayback();
     }
 
@@ -159,7 +159,7 @@ void VideoMode::placeLanesButton(const TrackGeometry& g) {
     ImGui::SetCursorScreenPos(ImVec2(g.headerRight, g.top));
     ImGui::InvisibleButton("##clips", ImVec2(std::max(g.laneW, 1.0f), std::max(g.bottom - g.top, 1.0f)),
                            ImGuiButtonFlags_MouseButtonLeft | ImGuiButtonFlags_MouseButtonRight);
-    lanesHovered = ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenBlockedByActiveItem);
+    timelineWindow.lanesHovered = ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenBlockedByActiveItem);
 }
 
 void VideoMode::drawRows(const TrackGeometry& g) {
@@ -202,7 +202,7 @@ void VideoMode::drawClipBlock(ImDrawList* dl, const TrackGeometry& g, const Trac
         b = 0.45f;
     else if (track.kind == kTrackAudio && (track.mute || clip.muted))
         b = 0.5f;
-    if (dragMode == 7 && dragMoved && clip.id == dragClip) b *= 0.45f;
+    if (timelineWindow.dragMode == 7 && timelineWindow.dragMoved && clip.id == timelineWindow.dragClip) b *= 0.45f;
     const bool selected = std::find(selection.begin(), selection.end(), clip.id) != selection.end();
     const float s = selected ? 1.45f : 1.0f;
 
@@ -233,7 +233,7 @@ void VideoMode::drawClipBlock(ImDrawList* dl, const TrackGeometry& g, const Trac
                 const double t = static_cast<double>(px - xs) * dt + clip.srcIn;
                 if (t >= soundEnd) break;
                 const float p = source->peakBetween(t, t + dt);
-                ++waveformPeakQueries;
+                ++timelineWindow.waveformPeakQueries;
                 dl->AddLine(ImVec2(px, cy - p * amp - 0.5f), ImVec2(px, cy + p * amp + 0.5f), colour, 1.0f);
             }
             if (!source->ready)
@@ -268,12 +268,14 @@ void VideoMode::drawClipBlock(ImDrawList* dl, const TrackGeometry& g, const Trac
         }
     }
 
-    keyFrameScratch.clear();
-    clip.keyFrames(keyFrameScratch);
-    if (!keyFrameScratch.empty()) {
-        std::sort(keyFrameScratch.begin(), keyFrameScratch.end());
-        keyFrameScratch.erase(std::unique(keyFrameScratch.begin(), keyFrameScratch.end()), keyFrameScratch.end());
-        for (const int64_t k : keyFrameScratch) {
+    timelineWindow.keyFrameScratch.clear();
+    clip.keyFrames(timelineWindow.keyFrameScratch);
+    if (!timelineWindow.keyFrameScratch.empty()) {
+        std::sort(timelineWindow.keyFrameScratch.begin(), timelineWindow.keyFrameScratch.end());
+        timelineWindow.keyFrameScratch.erase(
+            std::unique(timelineWindow.keyFrameScratch.begin(), timelineWindow.keyFrameScratch.end()),
+            timelineWindow.keyFrameScratch.end());
+        for (const int64_t k : timelineWindow.keyFrameScratch) {
             const float kx = g.x(clip.start + k);
             if (kx < xs || kx > xe) continue;
             dl->AddQuadFilled(ImVec2(kx, y + rowH - 10), ImVec2(kx + 4, y + rowH - 6), ImVec2(kx, y + rowH - 2),
@@ -348,12 +350,12 @@ void VideoMode::drawPlayheadLines(const TrackGeometry& g) {
     const float px = g.x(playhead);
     dl->AddLine(ImVec2(px, g.y0), ImVec2(px, g.bottom), 0xFF3C3CFF, 1.5f);
     dl->AddTriangleFilled(ImVec2(px - 6, g.y0), ImVec2(px + 6, g.y0), ImVec2(px, g.y0 + 9), 0xFF3C3CFF);
-    if (tool == 1 && lanesHovered) {
+    if (timelineWindow.tool == 1 && timelineWindow.lanesHovered) {
         const float mx = ImGui::GetIO().MousePos.x;
         dl->AddLine(ImVec2(mx, g.top), ImVec2(mx, g.bottom), 0xA0FFFFFF, 1.0f);
     }
-    if (snapMark >= 0) {
-        const float sx = g.x(snapMark);
+    if (timelineWindow.snapMark >= 0) {
+        const float sx = g.x(timelineWindow.snapMark);
         dl->AddLine(ImVec2(sx, g.y0), ImVec2(sx, g.bottom), 0xE600E6FF, 1.0f);
     }
     dl->PopClipRect();

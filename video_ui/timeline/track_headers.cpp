@@ -65,24 +65,24 @@ bool VideoMode::drawTrackHeader(int trackIndex, ImVec2 origin, float headerRight
     bool menuAsked = false;
     ImGui::PushID(id);
     const ImGuiIO& io = ImGui::GetIO();
-    if (renameTrack == id) {
+    if (timelineWindow.renameTrack == id) {
         // 3. The name edited in place; Enter or losing the keyboard ends it.
         ImGui::SetCursorScreenPos(ImVec2(x + 6, y + 1));
         ImGui::SetNextItemWidth(nw);
         ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(3, 1));
-        if (renameFocus) {
+        if (timelineWindow.renameFocus) {
             ImGui::SetKeyboardFocusHere();
-            renameFocus = false;
+            timelineWindow.renameFocus = false;
         }
-        const bool entered = ImGui::InputText("##rename", renameBuf, sizeof renameBuf,
+        const bool entered = ImGui::InputText("##rename", timelineWindow.renameBuf, sizeof timelineWindow.renameBuf,
                                               ImGuiInputTextFlags_EnterReturnsTrue | ImGuiInputTextFlags_AutoSelectAll);
         ImGui::PopStyleVar();
         if (entered || ImGui::IsItemDeactivated()) {
-            if (renameBuf[0] != '\0' && track.name != renameBuf) {
+            if (timelineWindow.renameBuf[0] != '\0' && track.name != timelineWindow.renameBuf) {
                 pushUndo();
-                timeline.tracks[static_cast<size_t>(trackIndex)].name = renameBuf;
+                timeline.tracks[static_cast<size_t>(trackIndex)].name = timelineWindow.renameBuf;
             }
-            renameTrack = 0;
+            timelineWindow.renameTrack = 0;
         }
     } else {
         // 4. The header button under the name: select, drag to reorder,
@@ -92,22 +92,23 @@ bool VideoMode::drawTrackHeader(int trackIndex, ImVec2 origin, float headerRight
         const bool released = ImGui::InvisibleButton("##hdr", ImVec2(nw, std::max(H - 25, 12.0f)),
                                                      ImGuiButtonFlags_MouseButtonLeft |
                                                          ImGuiButtonFlags_MouseButtonRight);
-        if (ImGui::IsItemActivated() && ImGui::IsMouseClicked(ImGuiMouseButton_Left)) trackDragPressY = io.MousePos.y;
-        if (ImGui::IsItemActive() && ImGui::IsMouseDown(ImGuiMouseButton_Left) && trackDrag == 0 &&
-            std::fabs(io.MousePos.y - trackDragPressY) > 5)
-            trackDrag = id;
-        if (released && ImGui::IsMouseReleased(ImGuiMouseButton_Left) && trackDrag == 0) selectLayer(id);
+        if (ImGui::IsItemActivated() && ImGui::IsMouseClicked(ImGuiMouseButton_Left))
+            timelineWindow.trackDragPressY = io.MousePos.y;
+        if (ImGui::IsItemActive() && ImGui::IsMouseDown(ImGuiMouseButton_Left) && timelineWindow.trackDrag == 0 &&
+            std::fabs(io.MousePos.y - timelineWindow.trackDragPressY) > 5)
+            timelineWindow.trackDrag = id;
+        if (released && ImGui::IsMouseReleased(ImGuiMouseButton_Left) && timelineWindow.trackDrag == 0) selectLayer(id);
         if (ImGui::IsItemHovered()) {
             if (ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left)) {
-                renameTrack = id;
-                renameFocus = true;
-                copyName(renameBuf, track.name);
+                timelineWindow.renameTrack = id;
+                timelineWindow.renameFocus = true;
+                copyName(timelineWindow.renameBuf, track.name);
             }
             if (ImGui::IsMouseReleased(ImGuiMouseButton_Right)) {
-                menuTrack = id;
+                timelineWindow.menuTrack = id;
                 menuAsked = true;
             }
-            if (trackDrag == 0 && linkDragTrack == 0)
+            if (timelineWindow.trackDrag == 0 && timelineWindow.linkDragTrack == 0)
                 ImGui::SetTooltip("%s layer \"%s\"\nClick: select   Drag: reorder   Double-click: rename   "
                                   "Right-click: menu",
                                   adjustment ? "Adjustment" : trackKindName(track.kind), track.name.c_str());
@@ -164,11 +165,12 @@ bool VideoMode::drawTrackHeader(int trackIndex, ImVec2 origin, float headerRight
 }
 
 void VideoMode::trackHeaderDrag(const TrackGeometry& g) {
-    if (renameTrack != 0 && !timeline.findTrack(renameTrack)) renameTrack = 0;
-    if (trackDrag == 0) return;
-    const int idx = timeline.trackIndex(trackDrag);
+    if (timelineWindow.renameTrack != 0 && !timeline.findTrack(timelineWindow.renameTrack))
+        timelineWindow.renameTrack = 0;
+    if (timelineWindow.trackDrag == 0) return;
+    const int idx = timeline.trackIndex(timelineWindow.trackDrag);
     if (idx < 0) {
-        trackDrag = 0;
+        timelineWindow.trackDrag = 0;
         return;
     }
     const auto& tracks = timeline.tracks;
@@ -198,28 +200,28 @@ void VideoMode::trackHeaderDrag(const TrackGeometry& g) {
             timeline.moveTrack(idx, target);
             statusText = "Layer order changed";
         }
-        selectLayer(trackDrag);
-        trackDrag = 0;
+        selectLayer(timelineWindow.trackDrag);
+        timelineWindow.trackDrag = 0;
     }
 }
 
 void VideoMode::trackContextMenu(bool open) {
     if (open) ImGui::OpenPopup("##trkctx");
     if (!ImGui::BeginPopup("##trkctx")) return;
-    const int i = timeline.trackIndex(menuTrack);
+    const int i = timeline.trackIndex(timelineWindow.menuTrack);
     if (i < 0) {
         ImGui::CloseCurrentPopup();
         ImGui::EndPopup();
         return;
     }
-    const int id = menuTrack;
+    const int id = timelineWindow.menuTrack;
     const Track track = timeline.tracks[static_cast<size_t>(i)];  // a copy: the entries below change the list
     const auto& tracks = timeline.tracks;
     ImGui::TextDisabled("%s", track.name.c_str());
     if (ImGui::MenuItem("Rename")) {
-        renameTrack = id;
-        renameFocus = true;
-        copyName(renameBuf, track.name);
+        timelineWindow.renameTrack = id;
+        timelineWindow.renameFocus = true;
+        copyName(timelineWindow.renameBuf, track.name);
     }
     const bool canUp = i + 1 < static_cast<int>(tracks.size()) && tracks[static_cast<size_t>(i + 1)].kind == track.kind;
     if (ImGui::MenuItem("Move up", nullptr, false, canUp)) {
@@ -231,14 +233,15 @@ void VideoMode::trackContextMenu(bool open) {
         pushUndo();
         timeline.moveTrack(i, i - 1);
     }
-    if (ImGui::MenuItem("Paste clips here", "Ctrl+V", false, !clipClipboard.empty())) pasteClips(playhead, i);
+    if (ImGui::MenuItem("Paste clips here", "Ctrl+V", false, !timelineWindow.clipClipboard.empty()))
+        pasteClips(playhead, i);
     if (track.kind == kTrackCaptions) {
         ImGui::Separator();
         if (ImGui::MenuItem("Add caption at playhead")) addCaptionAt(playhead, i, "New caption");
         if (ImGui::MenuItem("Caption style editor...")) {
             selectLayer(id);
-            styleScope = 0;
-            captionStyleOpen = true;
+            captionWindows.styleScope = 0;
+            captionWindows.captionStyleOpen = true;
         }
         if (ImGui::MenuItem("Import subtitles (.srt / .vtt)...")) openSubtitleDialog(i);
         if (ImGui::MenuItem("Export as .srt...")) exportSubtitles(i);

@@ -27,19 +27,24 @@ bool inside(ImVec2 p, float x0, float y0, float x1, float y1) { return p.x >= x0
 
 void VideoMode::edgeScrollAndFollow(const TrackGeometry& g) {
     const ImVec2 mouse = ImGui::GetIO().MousePos;
-    if (dragMode != 0 || linkDragTrack != 0 || ImGui::GetDragDropPayload() != nullptr) {
-        scroll = edgeScrollX(current(g, scroll, scrollY, zoomPxPerFrame), mouse.x, linkDragTrack != 0);
-        if (g.vScroll && (dragMode == 2 || dragMode == 7 || linkDragTrack != 0 || trackDrag != 0))
-            scrollY = edgeScrollY(current(g, scroll, scrollY, zoomPxPerFrame), mouse.y);
+    if (timelineWindow.dragMode != 0 || timelineWindow.linkDragTrack != 0 || ImGui::GetDragDropPayload() != nullptr) {
+        timelineWindow.scroll = edgeScrollX(current(g, timelineWindow.scroll, timelineWindow.scrollY, zoomPxPerFrame),
+                                            mouse.x, timelineWindow.linkDragTrack != 0);
+        if (g.vScroll && (timelineWindow.dragMode == 2 || timelineWindow.dragMode == 7 ||
+                          timelineWindow.linkDragTrack != 0 || timelineWindow.trackDrag != 0))
+            timelineWindow.scrollY =
+                edgeScrollY(current(g, timelineWindow.scroll, timelineWindow.scrollY, zoomPxPerFrame), mouse.y);
     }
-    if (playhead != lastPlayhead && dragMode == 0 && !playing)
-        scroll = followStopped(current(g, scroll, scrollY, zoomPxPerFrame), playhead);
-    lastPlayhead = playhead;
+    if (playhead != timelineWindow.lastPlayhead && timelineWindow.dragMode == 0 && !playing)
+        timelineWindow.scroll =
+            followStopped(current(g, timelineWindow.scroll, timelineWindow.scrollY, zoomPxPerFrame), playhead);
+    timelineWindow.lastPlayhead = playhead;
 }
 
 void VideoMode::clipHover(const TrackGeometry& g) {
-    if (lanesHovered && tool == 0 && dragMode == 0 && linkDragTrack == 0 && trackDrag == 0) {
-        const TrackGeometry now = current(g, scroll, scrollY, zoomPxPerFrame);
+    if (timelineWindow.lanesHovered && timelineWindow.tool == 0 && timelineWindow.dragMode == 0 &&
+        timelineWindow.linkDragTrack == 0 && timelineWindow.trackDrag == 0) {
+        const TrackGeometry now = current(g, timelineWindow.scroll, timelineWindow.scrollY, zoomPxPerFrame);
         const ImGuiIO& io = ImGui::GetIO();
         const ImVec2 mouse = io.MousePos;
         if (const Clip* clip = clipAt(timeline, now.trackAt(mouse.y), now.frameAt(mouse.x))) {
@@ -59,7 +64,7 @@ void VideoMode::clipHover(const TrackGeometry& g) {
             }
         }
     }
-    if (dragMode == 3 || dragMode == 4) ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeEW);
+    if (timelineWindow.dragMode == 3 || timelineWindow.dragMode == 4) ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeEW);
 }
 
 void VideoMode::applyWheel(const TrackGeometry& g) {
@@ -70,15 +75,15 @@ void VideoMode::applyWheel(const TrackGeometry& g) {
     const bool windowHovered = ImGui::IsWindowHovered(ImGuiHoveredFlags_AllowWhenBlockedByActiveItem);
     const bool overHeaders = windowHovered && inside(mouse, g.x0, g.top, g.headerRight, g.bottom);
     const bool overRuler = windowHovered && inside(mouse, g.headerRight, g.y0, g.lanesRight, g.top);
-    if (g.vScroll && (overHeaders || (lanesHovered && io.KeyAlt))) {
-        scrollY -= wheel * g.rowH;
-    } else if (lanesHovered || overRuler) {
+    if (g.vScroll && (overHeaders || (timelineWindow.lanesHovered && io.KeyAlt))) {
+        timelineWindow.scrollY -= wheel * g.rowH;
+    } else if (timelineWindow.lanesHovered || overRuler) {
         if (io.KeyShift) {
-            scroll -= wheel * 80;
+            timelineWindow.scroll -= wheel * 80;
         } else {
-            const ZoomScroll z = wheelZoom(zoomPxPerFrame, scroll, mouse.x, g.headerRight, wheel);
+            const ZoomScroll z = wheelZoom(zoomPxPerFrame, timelineWindow.scroll, mouse.x, g.headerRight, wheel);
             zoomPxPerFrame = z.zoom;
-            scroll = z.scroll;
+            timelineWindow.scroll = z.scroll;
         }
     }
 }
@@ -91,27 +96,29 @@ void VideoMode::drawScrollBars(const TrackGeometry& g) {
     const float cw = contentWidth(timeline.frameRate, timelineLength(timeline), zoomPxPerFrame, g.laneW);
     const float barTop = g.y0 + g.h - kHScrollBarHeight;
     dl->AddRectFilled(ImVec2(g.headerRight, barTop), ImVec2(g.lanesRight, g.y0 + g.h), 0xFF1E1E1E);
-    const Thumb hThumb = scrollThumb(g.headerRight, g.laneW, cw, scroll, 30);
+    const Thumb hThumb = scrollThumb(g.headerRight, g.laneW, cw, timelineWindow.scroll, 30);
     ImGui::SetCursorScreenPos(ImVec2(g.headerRight, barTop));
     ImGui::InvisibleButton("##hsb", ImVec2(laneW, kHScrollBarHeight));
     const bool hHeld = ImGui::IsItemActive();
-    if (hHeld) scroll += cw * io.MouseDelta.x / laneW;
+    if (hHeld) timelineWindow.scroll += cw * io.MouseDelta.x / laneW;
     dl->AddRectFilled(ImVec2(hThumb.pos, barTop + 2), ImVec2(hThumb.pos + hThumb.size, barTop + 10),
                       hHeld ? 0xFF969696 : 0xFF5A5A5A, 4.0f);
-    scroll = std::clamp(scroll, 0.0f, std::max(cw - g.laneW, 0.0f));
+    timelineWindow.scroll = std::clamp(timelineWindow.scroll, 0.0f, std::max(cw - g.laneW, 0.0f));
 
     if (g.vScroll) {
         dl->AddRectFilled(ImVec2(g.lanesRight, g.top), ImVec2(g.lanesRight + kVScrollBarWidth, g.top + g.avail),
                           0xFF1E1E1E);
-        const Thumb vThumb = scrollThumb(g.top, g.avail, g.totalH, scrollY, 24);
+        const Thumb vThumb = scrollThumb(g.top, g.avail, g.totalH, timelineWindow.scrollY, 24);
         ImGui::SetCursorScreenPos(ImVec2(g.lanesRight, g.top));
         ImGui::InvisibleButton("##vsb", ImVec2(kVScrollBarWidth, std::max(g.avail, 1.0f)));
         const bool vHeld = ImGui::IsItemActive();
-        if (vHeld) scrollY += g.totalH * io.MouseDelta.y / g.avail;
+        if (vHeld) timelineWindow.scrollY += g.totalH * io.MouseDelta.y / g.avail;
         dl->AddRectFilled(ImVec2(g.lanesRight + 2, vThumb.pos), ImVec2(g.lanesRight + 8, vThumb.pos + vThumb.size),
                           vHeld ? 0xFF969696 : 0xFF5A5A5A, 4.0f);
-        scrollY = std::clamp(scrollY, 0.0f, g.totalH - g.avail);
+        timelineWindow.scrollY = std::clamp(timelineWindow.scrollY, 0.0f, g.totalH - g.avail);
     }
 
-    if (playing) scroll = followPlaying(current(g, scroll, scrollY, zoomPxPerFrame), playhead);
+    if (playing)
+        timelineWindow.scroll =
+            followPlaying(current(g, timelineWindow.scroll, timelineWindow.scrollY, zoomPxPerFrame), playhead);
 }

@@ -98,24 +98,26 @@ void VideoMode::drawTransport() {
 
     // The timecode field shows the playhead until it is edited; Enter jumps.
     nextControl(120);
-    if (!timecodeEditing) std::snprintf(timecodeBuf, sizeof timecodeBuf, "%s", formatTimecode(playhead, fps).c_str());
+    if (!timelineWindow.timecodeEditing)
+        std::snprintf(timelineWindow.timecodeBuf, sizeof timelineWindow.timecodeBuf, "%s",
+                      formatTimecode(playhead, fps).c_str());
     ImGui::SetNextItemWidth(120);
     ImGui::PushStyleColor(ImGuiCol_Text, kTimecodeText);
-    const bool entered = ImGui::InputText("##tc", timecodeBuf, sizeof timecodeBuf,
+    const bool entered = ImGui::InputText("##tc", timelineWindow.timecodeBuf, sizeof timelineWindow.timecodeBuf,
                                           ImGuiInputTextFlags_AutoSelectAll | ImGuiInputTextFlags_EnterReturnsTrue);
     ImGui::PopStyleColor();
     itemTooltip("Jump to time: 00:01:12:05, 1:12:05, 250 (frame), 12.5s, +10 / -10 (frames)");
-    timecodeEditing = ImGui::IsItemActive();
+    timelineWindow.timecodeEditing = ImGui::IsItemActive();
     if (entered) {
         int64_t frame = 0;
-        if (parseTimecode(timecodeBuf, fps, playhead, frame)) {
+        if (parseTimecode(timelineWindow.timecodeBuf, fps, playhead, frame)) {
             stopPlayback();
             seek(frame, false);
             statusText = "Jumped to " + formatTimecode(frame, fps);
         } else {
             statusText = "Could not read that time";
         }
-        timecodeEditing = false;
+        timelineWindow.timecodeEditing = false;
     }
     char position[96];
     std::snprintf(position, sizeof position, "/ %s  f%lld", formatTimecode(duration, fps).c_str(),
@@ -143,9 +145,9 @@ void VideoMode::drawTransport() {
 
     // Tools and timeline commands.
     nextButton("Select");
-    if (toggle("Select", tool == 0, "Select / move / trim clips (V)")) tool = 0;
+    if (toggle("Select", timelineWindow.tool == 0, "Select / move / trim clips (V)")) timelineWindow.tool = 0;
     nextButton("Blade");
-    if (toggle("Blade", tool == 1, "Click a clip to cut it (B)")) tool = 1;
+    if (toggle("Blade", timelineWindow.tool == 1, "Click a clip to cut it (B)")) timelineWindow.tool = 1;
     nextButton("Cut");
     if (button("Cut", "Cut clips at the playhead (Ctrl+B). Only selected clips if any are selected")) {
         // The snapshot stays in the history even when nothing was cut.
@@ -175,7 +177,7 @@ void VideoMode::drawTransport() {
     if (ImGui::BeginPopup("##capmenu")) {
         if (ImGui::MenuItem("Import subtitles (.srt / .vtt)...")) openSubtitleDialog(-1);
         if (ImGui::MenuItem("Speech to text (recognise the spoken words)...")) showTranscribe = true;
-        if (ImGui::MenuItem("Caption style editor...")) captionStyleOpen = true;
+        if (ImGui::MenuItem("Caption style editor...")) captionWindows.captionStyleOpen = true;
         const int32_t layer = captionExportTrack(timeline, selectedTrackId);
         if (ImGui::MenuItem("Export captions as .srt...", nullptr, false, layer >= 0)) exportSubtitles(layer);
         ImGui::EndPopup();
@@ -227,8 +229,8 @@ void VideoMode::drawTransport() {
     if (button("Fit", "Zoom to fit the whole timeline")) {
         // The lanes where clips are drawn, as the track area laid them out
         // last frame: the headers and the inspector take the rest of the line.
-        zoomPxPerFrame = fitZoom(trackView.laneW, duration);
-        scroll = 0;
+        zoomPxPerFrame = fitZoom(timelineWindow.trackView.laneW, duration);
+        timelineWindow.scroll = 0;
     }
 
     // The preview and its sound.

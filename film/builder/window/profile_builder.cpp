@@ -15,6 +15,7 @@
 #include "grade/image_paths.h"
 #include "imgui.h"
 #include "imgui_internal.h"
+#include "pipeline/gl_texture.h"
 #include "platform/file_dialog.h"
 #include "platform/parallel_for.h"
 
@@ -122,20 +123,6 @@ std::array<uint8_t, 1024> displayTable(bool linear) {
     return table;
 }
 
-unsigned uploadTexture(const std::vector<uint8_t>& rgba, int width, int height) {
-    GLuint tex = 0;
-    glGenTextures(1, &tex);
-    glBindTexture(GL_TEXTURE_2D, tex);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-    glBindTexture(GL_TEXTURE_2D, 0);
-    return tex;
-}
-
 }  // namespace
 
 void sixteenBitToDisplay(const std::vector<uint16_t>& samples, bool linear, std::vector<uint8_t>& rgba) {
@@ -189,7 +176,9 @@ bool ProfileBuilder::loadImage(BuilderImage& image, const std::string& path, boo
     releaseImage(image);
     image = std::move(loaded);
     image.path = path;
-    image.texture = uploadTexture(image.rgba, image.width, image.height);
+    // Magnified pixels stay sharp squares on the zoomed canvas.
+    uploadTexture(image.texture, GL_RGBA8, GL_RGBA, image.width, image.height, image.rgba.data(),
+                  {.magFilter = GL_NEAREST});
     std::string text = "Loaded " + fileStem(path) + "  " + std::to_string(image.width) + "x" +
                        std::to_string(image.height);
     if (!image.samples16.empty())
