@@ -21,7 +21,6 @@ struct Log {
     // stream: the log ends (and closes the stream) with each window.
     char* windowText = nullptr;
     size_t windowTextSize = 0;
-    ImGuiID endFrameHook = 0;  // closes each frame's text once its last window has ended
 };
 
 Log& log() {
@@ -51,6 +50,24 @@ void startWindowLog(ImGuiContext* ctx) {
     ctx->LogDepthToExpand = -1000000;
 }
 
+// Ends the frame's text once its last window has ended.
+void endFrameText(ImGuiContext*, ImGuiContextHook*) {
+    Log& l = log();
+    takeWindowText();
+    l.lastText = std::move(l.text);
+    l.text.clear();
+}
+
+// The id of our hook in ctx, 0 when it has none. The hook lives with its
+// context: the context of an App started after the last one was shut down
+// has none yet, even where the library reuses the old one's memory.
+ImGuiID frameTextHook(ImGuiContext* ctx) {
+    if (!ctx) return 0;
+    for (const ImGuiContextHook& hook : ctx->Hooks)
+        if (hook.Callback == endFrameText && hook.Type != ImGuiContextHookType_PendingRemoval_) return hook.HookId;
+    return 0;
+}
+
 // Items of one frame stay together: the first hook of a new frame starts a new list.
 std::vector<Item>& itemsOfFrame(ImGuiContext* ctx) {
     Log& l = log();
@@ -76,22 +93,21 @@ void captureText(bool on) {
     l.captureText = on;
     ImGuiContext* ctx = ImGui::GetCurrentContext();
     if (on) {
-        if (ctx && !l.endFrameHook) {
+        if (ctx && !frameTextHook(ctx)) {
             ImGuiContextHook hook;
             hook.Type = ImGuiContextHookType_EndFramePost;
-            hook.Callback = [](ImGuiContext*, ImGuiContextHook*) {
-                Log& frame = log();
-                takeWindowText();
-                frame.lastText = std::move(frame.text);
-                frame.text.clear();
-            };
-            l.endFrameHook = ImGui::AddContextHook(ctx, &hook);
+            hook.Callback = endFrameText;
+            ImGui::AddContextHook(ctx, &hook);
+            // Text kept before (perhaps of an earlier context's frames) is
+            // no frame of this one.
+            takeWindowText();
+            l.text.clear();
+            l.lastText.clear();
         }
         return;
     }
     if (ctx && ctx->LogEnabled) ImGui::LogFinish();
-    if (ctx && l.endFrameHook) ImGui::RemoveContextHook(ctx, l.endFrameHook);
-    l.endFrameHook = 0;
+    if (const ImGuiID hook = frameTextHook(ctx)) ImGui::RemoveContextHook(ctx, hook);
     takeWindowText();
     l.text.clear();
 }

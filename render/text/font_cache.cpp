@@ -104,6 +104,17 @@ void setFontFolders(std::vector<std::string> folders) {
     s.folders = std::move(folders);
 }
 
+void resetFontState() {
+    {
+        FontState& s = state();
+        std::lock_guard<std::mutex> lock(s.mutex);
+        s.defaultPath.clear();
+        s.folders.clear();
+    }
+    fallback = Fallback{};
+    forgetSystemFonts();
+}
+
 std::string pathStem(const std::string& path) {
     const size_t slash = path.find_last_of("/\\");
     std::string name = slash == std::string::npos ? path : path.substr(slash + 1);

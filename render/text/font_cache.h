@@ -36,6 +36,12 @@ std::vector<std::string> registeredFontFolders();
 // while (a test) puts back the list it found.
 void setFontFolders(std::vector<std::string> folders);
 
+// The font state a run starts with: no registered folders, no default path,
+// no fallback searched and no installed-font list built. Fonts already loaded
+// stay cached, so the fonts and metrics pointers handed out stay valid. For
+// tests, each of which expects the searches of a fresh run.
+void resetFontState();
+
 // The file name of a path without its last extension.
 std::string pathStem(const std::string& path);
 

@@ -131,6 +131,8 @@ const std::vector<SystemFont>& scanSystemFonts(bool rescan) {
     return installed.list;
 }
 
+void forgetSystemFonts() { installed.built = false; }
+
 std::string readFontFullName(const std::string& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return {};

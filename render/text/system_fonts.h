@@ -23,6 +23,9 @@ std::vector<std::string> fontScanFolders();
 // first call and again whenever `rescan` is true. The reference stays valid
 // until the next rebuild. The scan ends once the list holds more than 4000.
 const std::vector<SystemFont>& scanSystemFonts(bool rescan);
+// Marks the list as not built: the next scanSystemFonts builds it, whatever
+// its `rescan` says (see resetFontState).
+void forgetSystemFonts();
 
 // The full name (else the family) of a font file, reading only its table
 // directory and name table; empty when there is none or a read fails.

@@ -212,17 +212,23 @@ TEST(RunCapture, CollectsAllOutputAndStandardError) {
     // The error file is gone afterwards; nothing else is left in the private folder.
     const std::string folder = privateTempFolder();
     ASSERT_FALSE(folder.empty());
-    EXPECT_TRUE(std::filesystem::is_empty(folder));
+    std::string left;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) left += entry.path().filename().string() + " ";
+    EXPECT_EQ(left, "");
 }
 
+// The private folder is made once a process, at its first use, in the
+// temporary folder of the run ($TMPDIR, which the suite gives each run, else
+// /tmp); a child with a TMPDIR of its own makes it there
+// (ThePrivateFolderIsRemovedAtExit).
 TEST(TempFiles, NamesLiveInAPrivateFolder) {
-    test_support::TempFolder base;
-    const ScopedTmpdir tmpdir(base.path());
+    const char* tmpdir = std::getenv("TMPDIR");
+    const std::filesystem::path base = tmpdir && *tmpdir ? tmpdir : "/tmp";
     const std::string first = tempFilePath("dec_err.txt");
     const std::string second = tempFilePath("dec_err.txt");
     const std::string folder = privateTempFolder();
     ASSERT_FALSE(folder.empty());
-    EXPECT_EQ(std::filesystem::path(folder).parent_path().parent_path(), base.path());
+    EXPECT_EQ(std::filesystem::path(folder).parent_path().parent_path(), base);
     struct stat st {};
     ASSERT_EQ(stat(folder.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
@@ -257,6 +263,7 @@ TEST(TempFiles, APlantedLinkDoesNotRedirectTheLog) {
     ASSERT_TRUE(proc.start({"sh", "-c", "echo again >&2"}, false, false, log, error));
     proc.wait();
     EXPECT_EQ(readPrivateFile(log), "again\n");
+    std::filesystem::remove(log);  // the private folder is the whole program's
 }
 
 TEST(TempFiles, ThePrivateFolderIsRemovedAtExit) {

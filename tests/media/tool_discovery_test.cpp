@@ -19,6 +19,15 @@ namespace {
 
 const char* kFakeTool = "echo \"$0 version 9.9 fake\"; echo second line";
 
+// Found paths are cached for the run, by tool and configured folder: an empty
+// configured folder of its own gives a test searches no earlier test has
+// cached, and leaves no found path under the keys later tests use.
+struct FreshSearches {
+    test_support::TempFolder folder;
+    FreshSearches() { setFfmpegDir(folder.path().string()); }
+    ~FreshSearches() { setFfmpegDir(""); }
+};
+
 // Points the search path at a folder of its own while it lives.
 struct ScopedSearchPath {
     test_support::TempFolder folder;
@@ -56,6 +65,7 @@ TEST(ToolDiscovery, ConfiguredFolderThenItsBinFolder) {
 
 TEST(ToolDiscovery, TheComponentsFolderComesBeforeTheSearchPath) {
     test_support::ScopedDataHome data;
+    FreshSearches fresh;
     const std::string components = ffmpegComponentsDir();
     fs::create_directories(components);
     writeScript(fs::path(components) / "ffprobe", kFakeTool);
@@ -65,6 +75,7 @@ TEST(ToolDiscovery, TheComponentsFolderComesBeforeTheSearchPath) {
 
 TEST(ToolDiscovery, SearchPathNeedsAWorkingVersionAnswer) {
     test_support::ScopedDataHome data;
+    FreshSearches fresh;
     ScopedSearchPath path;
     writeScript(path.folder.file("silent"), "exit 0");
     writeScript(path.folder.file("failing"), "echo version; exit 1");

@@ -9,8 +9,11 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
+
+#include <signal.h>
 
 #include <nlohmann/json.hpp>
 
@@ -65,6 +68,18 @@ int32_t runToEnd(ScriptRunner& r, const Timeline& t, double timeout = 20.0) {
     const double until = steadySeconds() + timeout;
     while (r.pyState == kPythonRunning && steadySeconds() < until) sleepSeconds(0.02);
     return r.pyState;
+}
+
+// The process id a script wrote to path, once it is there (or the wait runs out: 0).
+pid_t waitForPid(const std::filesystem::path& path, double timeout) {
+    const double until = steadySeconds() + timeout;
+    for (;;) {
+        std::ifstream in(path);
+        long pid = 0;
+        if (in >> pid && pid > 0) return static_cast<pid_t>(pid);
+        if (steadySeconds() >= until) return 0;
+        sleepSeconds(0.02);
+    }
 }
 
 using script_test::StandInInterpreters;
@@ -181,34 +196,49 @@ TEST(PythonJob, SwitchingPythonOffKillsTheRunAndDropsTheResult) {
     Timeline t = pythonComp("def update(t):\n    layer('Title').x = 9\n");
     t.css = "shape { opacity: 0.5 }";  // keeps the runner's output in use once Python is off
     ASSERT_EQ(runToEnd(r, t), kPythonDone);
-    t.py = "import time as clock\nclock.sleep(60)\n";
+    // The interpreter notes its process id, then sleeps far longer than the
+    // rest of the test takes: a run that ends before the sleep could have was killed.
+    test_support::TempFolder folder;
+    const std::filesystem::path pidFile = folder.file("pid");
+    const double sleepFor = 60.0;
+    t.py = "import os, time as clock\nopen('" + pidFile.string() + "', 'w').write(str(os.getpid()))\nclock.sleep(" +
+           std::to_string(sleepFor) + ")\n";
     Timeline out;
+    const double started = steadySeconds();
     r.evaluate(t, 0, out);
     r.pySeenTime -= 1.0;
     r.evaluate(t, 0, out);
     ASSERT_EQ(r.pyState, kPythonRunning);
-    sleepSeconds(0.3);  // the interpreter is inside its sleep
+    const pid_t pid = waitForPid(pidFile, 20.0);
+    ASSERT_GT(pid, 0) << "the interpreter never reached its sleep: " << r.logText();
     t.pyOn = false;
-    const double start = steadySeconds();
     r.evaluate(t, 0, out);
-    EXPECT_LT(steadySeconds() - start, 0.2);
+    EXPECT_LT(steadySeconds() - started, sleepFor) << "switching off waited for the run instead of killing it";
     EXPECT_EQ(r.pyState, kPythonIdle);
+    EXPECT_EQ(::kill(pid, 0), -1) << "the interpreter still runs";
     EXPECT_EQ(runFilesLeft(), 0);
     EXPECT_EQ(media_test::zombieChildren(), 0);
     EXPECT_FLOAT_EQ(valueOf(out, "Title", "x"), valueOf(t, "Title", "x"));  // no Python overrides any more
 }
 
 TEST(PythonJob, DestroyingTheRunnerStopsItsRun) {
+    test_support::TempFolder folder;
+    const std::filesystem::path pidFile = folder.file("pid");
+    const double sleepFor = 60.0;
     auto r = std::make_unique<ScriptRunner>();
-    Timeline t = pythonComp("import time as clock\nclock.sleep(60)\n");
+    Timeline t = pythonComp("import os, time as clock\nopen('" + pidFile.string() +
+                            "', 'w').write(str(os.getpid()))\nclock.sleep(" + std::to_string(sleepFor) + ")\n");
     Timeline out;
+    const double started = steadySeconds();
     r->evaluate(t, 0, out);
     r->pySeenTime -= 1.0;
     r->evaluate(t, 0, out);
     ASSERT_EQ(r->pyState, kPythonRunning);
-    const double start = steadySeconds();
+    const pid_t pid = waitForPid(pidFile, 20.0);
+    ASSERT_GT(pid, 0) << "the interpreter never reached its sleep: " << r->logText();
     r.reset();
-    EXPECT_LT(steadySeconds() - start, 0.3);
+    EXPECT_LT(steadySeconds() - started, sleepFor) << "the runner waited for its run instead of killing it";
+    EXPECT_EQ(::kill(pid, 0), -1) << "the interpreter still runs";
     EXPECT_EQ(runFilesLeft(), 0);
 }
 

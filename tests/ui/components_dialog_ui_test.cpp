@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <mutex>
 #include <thread>
 
 #include "media/component_check.h"
@@ -51,6 +52,28 @@ bool stepUntil(UiDriver& driver, const std::function<bool()>& condition, double 
 bool hasText(const std::string& text) { return ui_log::lastFrameText().find(text) != std::string::npos; }
 
 
+// Every test starts as a fresh run of the program does: the window closed with
+// no choices, no probe made, no jobs, and the default model host and folders.
+// The window's state, the probe and the job list live for the whole process,
+// so one test's App would otherwise open on the last one's window.
+class ComponentsDialogUi : public ::testing::Test {
+protected:
+    void SetUp() override {
+        componentsWindow = ComponentsWindowState{};
+        showDialogRequest = false;
+        probeDone = false;
+        std::lock_guard<std::mutex> lock(componentsMutex);
+        installedComponents = InstalledComponents{};
+        componentJobs.clear();
+    }
+    void TearDown() override {
+        setSpeechModelHost(defaultModelHost);
+        setWhisperDir("");
+        setFfmpegDir("");
+    }
+    const std::string defaultModelHost = speechModelHost();
+};
+
 // Hides ffmpeg and whisper-cli from the search path while it lives.
 struct NoToolsOnPath {
     std::string saved = getenv("PATH") ? getenv("PATH") : "";
@@ -58,7 +81,7 @@ struct NoToolsOnPath {
     ~NoToolsOnPath() { setenv("PATH", saved.c_str(), 1); }
 };
 
-TEST(ComponentsDialogUi, FirstStartWithNothingInstalledOpensWithTheDefaultChoicesAndNotNowWritesTheMarker) {
+TEST_F(ComponentsDialogUi, FirstStartWithNothingInstalledOpensWithTheDefaultChoicesAndNotNowWritesTheMarker) {
     NoToolsOnPath noTools;
     AppSession session(true);
     ASSERT_TRUE(session.started);
@@ -91,7 +114,7 @@ TEST(ComponentsDialogUi, FirstStartWithNothingInstalledOpensWithTheDefaultChoice
     EXPECT_TRUE(fs::exists(askedMarkerPath()));
 }
 
-TEST(ComponentsDialogUi, FirstStartWithFfmpegAndAModelWritesTheMarkerAndStaysClosed) {
+TEST_F(ComponentsDialogUi, FirstStartWithFfmpegAndAModelWritesTheMarkerAndStaysClosed) {
     test_support::TempFolder chosen;
     writeModel(chosen.file("ggml-base.bin"), 2000);
     setWhisperDir(chosen.path().string());
@@ -103,7 +126,6 @@ TEST(ComponentsDialogUi, FirstStartWithFfmpegAndAModelWritesTheMarkerAndStaysClo
     EXPECT_TRUE(fs::exists(askedMarkerPath()));
     EXPECT_EQ(driver.find(kWindow, "Close"), nullptr);
     EXPECT_EQ(driver.find(kWindow, "Not now"), nullptr);
-    setWhisperDir("");
 }
 
 // A chosen FFmpeg folder whose ffmpeg answers only after a second and logs
@@ -130,7 +152,7 @@ struct SlowFfmpegFolder {
     }
 };
 
-TEST(ComponentsDialogUi, TheWindowSaysItIsCheckingWhileTheProbeRunsAndOpeningAgainStartsNoSecondProbe) {
+TEST_F(ComponentsDialogUi, TheWindowSaysItIsCheckingWhileTheProbeRunsAndOpeningAgainStartsNoSecondProbe) {
     AppSession session;
     ASSERT_TRUE(session.started);
     SlowFfmpegFolder slow;
@@ -149,7 +171,7 @@ TEST(ComponentsDialogUi, TheWindowSaysItIsCheckingWhileTheProbeRunsAndOpeningAga
     EXPECT_EQ(slow.calls(), 1);
 }
 
-TEST(ComponentsDialogUi, HelpMenuDownloadsAModelShowsProgressAndBackShowsItInstalled) {
+TEST_F(ComponentsDialogUi, HelpMenuDownloadsAModelShowsProgressAndBackShowsItInstalled) {
     AppSession session;
     ASSERT_TRUE(session.started);
     test_support::TempFolder host;
@@ -191,7 +213,7 @@ TEST(ComponentsDialogUi, HelpMenuDownloadsAModelShowsProgressAndBackShowsItInsta
     EXPECT_EQ(driver.find(kWindow, "Close"), nullptr);
 }
 
-TEST(ComponentsDialogUi, AFailedDownloadShowsFailedWithItsMessageAndBackWithoutCancel) {
+TEST_F(ComponentsDialogUi, AFailedDownloadShowsFailedWithItsMessageAndBackWithoutCancel) {
     AppSession session;
     ASSERT_TRUE(session.started);
     test_support::TempFolder emptyHost;
@@ -221,7 +243,7 @@ TEST(ComponentsDialogUi, AFailedDownloadShowsFailedWithItsMessageAndBackWithoutC
     EXPECT_EQ(componentsWindow.chosenModel, 1);
 }
 
-TEST(ComponentsDialogUi, ADownloadWithoutALengthShowsItsBytesAndShutdownDuringItEndsPromptly) {
+TEST_F(ComponentsDialogUi, ADownloadWithoutALengthShowsItsBytesAndShutdownDuringItEndsPromptly) {
     AppSession session;
     ASSERT_TRUE(session.started);
     // A slow download from the loopback server of the download tests.
@@ -250,11 +272,17 @@ TEST(ComponentsDialogUi, ADownloadWithoutALengthShowsItsBytesAndShutdownDuringIt
     ASSERT_TRUE(stepUntil(driver, [&] { return hasText("Speech model \"tiny\"") && hasText(" MB"); }, 5))
         << ui_log::lastFrameText();
     EXPECT_FALSE(hasText(" of ")) << ui_log::lastFrameText();
-    const auto before = std::chrono::steady_clock::now();
+    // The server needs about nine seconds for the whole model: a shutdown that
+    // waited for the download would find it installed, not cancelled.
     session.app.shutdown();
     session.started = false;
-    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - before).count(), 3.0);
     EXPECT_FALSE(downloadWorkerRunning);
+    {
+        std::lock_guard<std::mutex> lock(componentsMutex);
+        ASSERT_EQ(componentJobs.size(), 1u);
+        EXPECT_EQ(componentJobs[0].state, ComponentJobState::Cancelled);
+    }
+    EXPECT_FALSE(fs::exists(whisperComponentsDir() + "ggml-tiny.bin"));
     EXPECT_FALSE(fs::exists(whisperComponentsDir() + "ggml-tiny.bin.part"));
     server.wait();
 }

@@ -66,6 +66,18 @@ pf::Bytes cameraJpeg(int w, int h, const std::string& make, const std::string& m
 }
 
 struct LensPanel {
+    // The lens database is loaded once a process, at the panel's first
+    // drawing: each test's App starts without one, as the program does, and
+    // not with the folder an earlier test chose.
+    LensPanel() { forgetLensDatabase(); }
+    ~LensPanel() { forgetLensDatabase(); }
+    static void forgetLensDatabase() {
+        LensDatabase& db = LensDatabase::instance();
+        const int generation = db.generation;
+        db = LensDatabase{};
+        db.generation = generation;  // what was derived from the old one is made again
+    }
+
     AppSession session;
     UiDriver ui{session.app};
     test_support::TempFolder folder;

@@ -204,6 +204,10 @@ TEST_F(TrackHeaders, StripBackgroundAndToggleFacesAsDrawn) {
 }
 
 TEST_F(TrackHeaders, OpacityAndVolumeDragsAreClampedAndOneUndoStepEach) {
+    // A press soon after the last one at the same place is a double click,
+    // which turns a drag field into text entry: on a fast machine the drags
+    // below would come that quickly. None of them is meant as one.
+    ImGui::GetIO().MouseDoubleClickTime = 0.0f;
     const ui_log::Item* op = inHeader("V1", "##op");
     ASSERT_NE(op, nullptr);
     size_t steps = undoSteps();

@@ -2,6 +2,7 @@
 
 #include "media/component_check.h"
 #include "media/tool_discovery.h"
+#include "photo_ui/preview/canvas_tool_state.h"
 
 #include <sstream>
 #include <vector>
@@ -183,6 +184,9 @@ bool UiDriver::saveScreenshot(const std::filesystem::path& png) const {
 }
 
 AppSession::AppSession(bool firstStart) {
+    // The canvas tools' state is the process's: each App starts with that of
+    // a fresh run, not with what the last test's App left.
+    canvasToolState() = CanvasToolState{};
     if (!firstStart) writeAskedMarker();
     started = app.init();
     // The tool search the App begins at start-up is over before a test goes
@@ -192,6 +196,7 @@ AppSession::AppSession(bool firstStart) {
 
 AppSession::~AppSession() {
     if (started) app.shutdown();
+    canvasToolState() = CanvasToolState{};  // drops the hooks that point into this App
 }
 
 }  // namespace ui_test

@@ -68,7 +68,8 @@ private:
 // An App started with its preference folder in a private temporary folder,
 // shut down at the end of the test.
 // Unless `firstStart` is asked for, the components folder holds "asked.txt"
-// before start-up, so the components window never opens by itself.
+// before start-up, so the components window never opens by itself. Each App
+// starts with the canvas tools' state (canvasToolState) of a fresh run.
 struct AppSession {
     explicit AppSession(bool firstStart = false);
     ~AppSession();

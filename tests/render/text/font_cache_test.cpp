@@ -28,9 +28,18 @@ json namedFont(const fs::path& path, const std::string& name) {
     return recipe;
 }
 
+// Every test starts with the font state of a fresh run (no folders, default
+// or fallback, the installed list not built) and leaves it so: the state is
+// the process's, and each test here expects the searches of a first call.
+class FontCache : public ::testing::Test {
+protected:
+    void SetUp() override { tyv::resetFontState(); }
+    void TearDown() override { tyv::resetFontState(); }
+};
+
 }  // namespace
 
-TEST(FontCache, APathIsReadOnceAndAFailureStaysNullForTheRun) {
+TEST_F(FontCache, APathIsReadOnceAndAFailureStaysNullForTheRun) {
     TempFolder t;
     const fs::path path = t.file("Changing.ttf"), broken = t.file("Broken.ttf");
     buildFonts({namedFont(path, "First Name"), namedFont(t.file("second.ttf"), "Second Name")});
@@ -61,7 +70,7 @@ TEST(FontCache, APathIsReadOnceAndAFailureStaysNullForTheRun) {
     EXPECT_EQ(other->name, "Second Name");
 }
 
-TEST(FontCache, ResolveFallsFromThePathToTheDefaultToTheFirstInstalledFontOnce) {
+TEST_F(FontCache, ResolveFallsFromThePathToTheDefaultToTheFirstInstalledFontOnce) {
     test_support::ScopedDataHome dataHome;
     ScopedHome home;
     TempFolder t;
@@ -104,7 +113,7 @@ TEST(FontCache, ResolveFallsFromThePathToTheDefaultToTheFirstInstalledFontOnce) 
     EXPECT_EQ(tyv::resolveFont(""), fallback) << "cached fonts outlive their files";
 }
 
-TEST(FontCache, DisplayNamesAndStems) {
+TEST_F(FontCache, DisplayNamesAndStems) {
     TempFolder t;
     json full = namedFont(t.file("full.ttf"), "Full Name Bold");
     json familyOnly = fontRecipe(t.file("family.ttf"));
@@ -144,7 +153,7 @@ TEST(FontCache, DisplayNamesAndStems) {
     for (const auto& c : stems) EXPECT_EQ(tyv::pathStem(c.path), c.stem) << c.path;
 }
 
-TEST(FontCache, MetricsPointersStayValidAsTheCacheGrows) {
+TEST_F(FontCache, MetricsPointersStayValidAsTheCacheGrows) {
     TempFolder t;
     json recipes = json::array();
     for (int i = 0; i < 40; ++i) {
@@ -162,7 +171,7 @@ TEST(FontCache, MetricsPointersStayValidAsTheCacheGrows) {
     EXPECT_FLOAT_EQ(tyv::fontMetricsOf(recipes[39]["path"])->lineAscent, 0.739f);
 }
 
-TEST(FontCache, ConcurrentLoadsOfOnePathShareOneFont) {
+TEST_F(FontCache, ConcurrentLoadsOfOnePathShareOneFont) {
     TempFolder t;
     json recipes = json::array();
     for (int i = 0; i < 4; ++i) recipes.push_back(namedFont(t.file("c" + std::to_string(i) + ".ttf"), "C" + std::to_string(i)));
@@ -198,7 +207,7 @@ TEST(FontCache, ConcurrentLoadsOfOnePathShareOneFont) {
 
 // With no font anywhere (the system's font folders hidden in a mount namespace
 // of a child process), nothing resolves and the names say so.
-TEST(FontCache, WithoutAnyFontNothingResolves) {
+TEST_F(FontCache, WithoutAnyFontNothingResolves) {
     TempFolder empty;
     const pid_t child = fork();
     ASSERT_GE(child, 0);

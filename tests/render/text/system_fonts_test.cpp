@@ -42,9 +42,18 @@ std::vector<std::string> pathsUnder(const std::vector<tyv::SystemFont>& list, co
     return out;
 }
 
+// Every test starts with the font state of a fresh run (no folders, default
+// or fallback, the installed list not built) and leaves it so: the state is
+// the process's, and each test here expects the searches of a first call.
+class SystemFonts : public ::testing::Test {
+protected:
+    void SetUp() override { tyv::resetFontState(); }
+    void TearDown() override { tyv::resetFontState(); }
+};
+
 }  // namespace
 
-TEST(SystemFonts, FoldersComeInOrderRegisteredSystemThenTheUsers) {
+TEST_F(SystemFonts, FoldersComeInOrderRegisteredSystemThenTheUsers) {
     ScopedUserFolders user;
     tyv::addFontFolder("/opt/fonts-a");
     tyv::addFontFolder("/opt/fonts-b");
@@ -61,7 +70,7 @@ TEST(SystemFonts, FoldersComeInOrderRegisteredSystemThenTheUsers) {
     setenv("XDG_DATA_HOME", saved.c_str(), 1);
 }
 
-TEST(SystemFonts, ListsFontFilesOfAnyCaseAndSkipsOtherFormats) {
+TEST_F(SystemFonts, ListsFontFilesOfAnyCaseAndSkipsOtherFormats) {
     ScopedUserFolders user;
     TempFolder t;
     const auto font = namelessFont(t);
@@ -85,7 +94,7 @@ TEST(SystemFonts, ListsFontFilesOfAnyCaseAndSkipsOtherFormats) {
     }));
 }
 
-TEST(SystemFonts, OnePathOnceCopiesTwiceLinksNotFollowedUnreadableSkipped) {
+TEST_F(SystemFonts, OnePathOnceCopiesTwiceLinksNotFollowedUnreadableSkipped) {
     ScopedUserFolders user;
     TempFolder t;
     const auto font = namelessFont(t);
@@ -114,7 +123,7 @@ TEST(SystemFonts, OnePathOnceCopiesTwiceLinksNotFollowedUnreadableSkipped) {
     EXPECT_EQ(std::count_if(list.begin(), list.end(), [](const tyv::SystemFont& f) { return f.name == "Copy"; }), 2);
 }
 
-TEST(SystemFonts, SortedCaseFoldedByteByByte) {
+TEST_F(SystemFonts, SortedCaseFoldedByteByByte) {
     ScopedUserFolders user;
     TempFolder t;
     json recipes = json::array();
@@ -133,7 +142,7 @@ TEST(SystemFonts, SortedCaseFoldedByteByByte) {
     EXPECT_EQ(got, (std::vector<std::string>{"_under", "Alpha", "ALPHA1", "alpha2", "beta", "Zulu", "\xC3\xA9" "clair"}));
 }
 
-TEST(SystemFonts, TheScanEndsPastFourThousandAndARescanSeesNewFolders) {
+TEST_F(SystemFonts, TheScanEndsPastFourThousandAndARescanSeesNewFolders) {
     ScopedUserFolders user;
     TempFolder t;
     const auto font = namelessFont(t);
@@ -160,7 +169,7 @@ TEST(SystemFonts, TheScanEndsPastFourThousandAndARescanSeesNewFolders) {
     EXPECT_EQ(pathsUnder(rescanned, user.dataPath()).size(), 1u);
 }
 
-TEST(SystemFonts, FullNamesComeFromTheDirectoryAndTheNameTableAlone) {
+TEST_F(SystemFonts, FullNamesComeFromTheDirectoryAndTheNameTableAlone) {
     TempFolder t;
     json full = fontRecipe(t.file("full.ttf"));
     full["names"] = {nameRecord(3, 1, 0x409, 1, utf16Hex("Family")), nameRecord(3, 1, 0x409, 4, utf16Hex("Family Full"))};
