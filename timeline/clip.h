@@ -168,3 +168,5 @@ const char* blendModeName(int32_t blend);
 
 // A frame rate usable as a divisor: finite and above zero.
 inline bool usableFps(double fps) { return std::isfinite(fps) && fps > 0.0; }
+// The rate itself when usable, else 25 frames a second.
+inline double usableFpsOr25(double fps) { return usableFps(fps) ? fps : 25.0; }

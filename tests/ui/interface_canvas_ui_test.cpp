@@ -44,23 +44,6 @@ protected:
         ASSERT_TRUE(stepCheckedUntil([&] { return import_test::queueEmpty(app.videoMode) && !app.videoMode.awaitingFrames; }));
     }
 
-    // The last frame's draw data drawn whole into a target of its own.
-    std::vector<uint8_t> drawnAfresh() {
-        ImDrawData* data = ImGui::GetDrawData();
-        const int w = static_cast<int>(data->DisplaySize.x * data->FramebufferScale.x);
-        const int h = static_cast<int>(data->DisplaySize.y * data->FramebufferScale.y);
-        test_support::Target target = test_support::makeTarget(w, h);
-        glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
-        glViewport(0, 0, w, h);
-        glClearColor(0, 0, 0, 1);
-        glClear(GL_COLOR_BUFFER_BIT);
-        ImGui_ImplOpenGL3_RenderDrawData(data);
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        std::vector<uint8_t> pixels = test_support::readFramebufferRGBA8(target.framebuffer, w, h);
-        test_support::deleteTarget(target);
-        return pixels;
-    }
-
     // After every present, the canvas holds exactly the fresh drawing of the
     // frame it presented. Counts the presents checked and the ones that drew
     // only part of the window.
@@ -71,7 +54,8 @@ protected:
         const int w = static_cast<int>(data->DisplaySize.x * data->FramebufferScale.x);
         const int h = static_cast<int>(data->DisplaySize.y * data->FramebufferScale.y);
         const std::vector<uint8_t> canvas = test_support::readFramebufferRGBA8(app.interfaceCanvas.framebuffer(), w, h);
-        const std::vector<uint8_t> fresh = drawnAfresh();
+        int fw = 0, fh = 0;
+        const std::vector<uint8_t> fresh = driver.drawnAfresh(fw, fh);
         ASSERT_EQ(canvas.size(), fresh.size());
         size_t differing = 0, first = canvas.size();
         for (size_t i = 0; i < canvas.size(); ++i)

@@ -131,18 +131,7 @@ protected:
 
     // The last frame's draw data drawn whole, rows top first.
     std::vector<uint8_t> drawnAfresh(int& w, int& h) {
-        ImDrawData* data = ImGui::GetDrawData();
-        w = static_cast<int>(data->DisplaySize.x * data->FramebufferScale.x);
-        h = static_cast<int>(data->DisplaySize.y * data->FramebufferScale.y);
-        test_support::Target target = test_support::makeTarget(w, h);
-        glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
-        glViewport(0, 0, w, h);
-        glClearColor(0, 0, 0, 1);
-        glClear(GL_COLOR_BUFFER_BIT);
-        ImGui_ImplOpenGL3_RenderDrawData(data);
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        const std::vector<uint8_t> rows = test_support::readFramebufferRGBA8(target.framebuffer, w, h);
-        test_support::deleteTarget(target);
+        const std::vector<uint8_t> rows = driver.drawnAfresh(w, h);
         std::vector<uint8_t> flipped(rows.size());
         for (int y = 0; y < h; ++y)
             std::copy_n(&rows[static_cast<size_t>(h - 1 - y) * w * 4], static_cast<size_t>(w) * 4,

@@ -91,13 +91,6 @@ struct Session {
         ui_log::captureText(true);
         driver.step(3);
     }
-    bool chooseMenu(const char* menu, const char* entry) {
-        if (!driver.click("##MainMenuBar", menu)) return false;
-        driver.step();
-        if (!driver.click("", entry)) return false;
-        driver.step(3);  // posted entries run at the start of the next iteration
-        return true;
-    }
     void waitForLoad() {
         for (int i = 0; i < 400 && app.loader.busy; ++i) {
             driver.step();
@@ -124,13 +117,13 @@ struct Session {
     }
     void importPicture(const fs::path& path) {
         dialogTool.answer(path.string());
-        ASSERT_TRUE(chooseMenu("File", "Import Image...")) << driver.listItems();
+        ASSERT_TRUE(driver.chooseMenuEntry("File", "Import Image...")) << driver.listItems();
         waitForLoad();
         ASSERT_EQ(app.imagePath, path.string());
     }
     // A timeline with a shape layer, whose pictures the preview has drawn.
     void editorWithAShape() {
-        ASSERT_TRUE(chooseMenu("Video", "New video timeline"));
+        ASSERT_TRUE(driver.chooseMenuEntry("Video", "New video timeline"));
         ASSERT_TRUE(vm.active);
         vm.addGraphicsLayer(2);
         driver.step(6);
@@ -172,7 +165,7 @@ TEST(TimelineKeeping, APictureBesideATimelineIsThePhotoSidesPictureAndBothAreSav
             s.app.saveProject(project.string());
         }
         ASSERT_EQ(clipCount(s.vm.timeline), 1u);
-        ASSERT_TRUE(s.chooseMenu("Video", "Show timeline"));
+        ASSERT_TRUE(s.driver.chooseMenuEntry("Video", "Show timeline"));
         ASSERT_FALSE(s.vm.active);
         s.driver.step(4);
 
@@ -199,10 +192,10 @@ TEST(TimelineKeeping, APictureBesideATimelineIsThePhotoSidesPictureAndBothAreSav
 
         // Back in the editor its own frame is shown again, and going back to
         // the photo side shows the photo again.
-        ASSERT_TRUE(s.chooseMenu("Video", "Show timeline"));
+        ASSERT_TRUE(s.driver.chooseMenuEntry("Video", "Show timeline"));
         s.driver.step(6);
         EXPECT_FALSE(samePicture(s.onScreen(), photo, 3));
-        ASSERT_TRUE(s.chooseMenu("Video", "Show timeline"));
+        ASSERT_TRUE(s.driver.chooseMenuEntry("Video", "Show timeline"));
         s.driver.step(4);
         EXPECT_TRUE(samePicture(s.onScreen(), photo, 3));
     }
@@ -220,7 +213,7 @@ TEST(TimelineKeeping, ASaveFromThePhotoSideKeepsTheTimelineOfTheFileItOverwrites
     std::string error;
     ASSERT_TRUE(readProjectFile(project.string(), before, &error)) << error;
 
-    ASSERT_TRUE(s.chooseMenu("Video", "Close timeline"));  // saved: closes at once
+    ASSERT_TRUE(s.driver.chooseMenuEntry("Video", "Close timeline"));  // saved: closes at once
     ASSERT_FALSE(s.vm.active);
     ASSERT_TRUE(s.vm.timeline.isEmpty());
     s.driver.pressKey(ImGuiKey_S, ImGuiMod_Ctrl);
@@ -280,8 +273,10 @@ struct ReplaceSession : Session {
     }
     bool choose(Entry entry) {
         switch (entry) {
-            case Entry::kNewTimeline: return chooseMenu("Video", "New video timeline");
-            case Entry::kCloseMenu: return chooseMenu("Video", "Close timeline");
+            case Entry::kNewTimeline:
+                return driver.chooseMenuEntry("Video", "New video timeline");
+            case Entry::kCloseMenu:
+                return driver.chooseMenuEntry("Video", "Close timeline");
             case Entry::kCloseButton: {
                 vm.showGfxEditor = false;  // the new layer's editor window lies over the inspector
                 vm.inspectorTabRequest = 7;  // the Timeline tab

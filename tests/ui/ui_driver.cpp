@@ -3,6 +3,7 @@
 #include "media/component_check.h"
 #include "media/tool_discovery.h"
 #include "photo_ui/preview/canvas_tool_state.h"
+#include "tests/support/gl_context.h"
 
 #include <sstream>
 #include <vector>
@@ -158,23 +159,29 @@ void UiDriver::keyUp(ImGuiKey key) {
     step();
 }
 
-bool UiDriver::saveScreenshot(const std::filesystem::path& png) const {
+std::vector<uint8_t> UiDriver::drawnAfresh(int& w, int& h) const {
+    w = h = 0;
     ImDrawData* data = ImGui::GetDrawData();
-    if (!data) return false;
-    const int w = static_cast<int>(data->DisplaySize.x * data->FramebufferScale.x);
-    const int h = static_cast<int>(data->DisplaySize.y * data->FramebufferScale.y);
-    if (w <= 0 || h <= 0) return false;
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (!data) return {};
+    w = static_cast<int>(data->DisplaySize.x * data->FramebufferScale.x);
+    h = static_cast<int>(data->DisplaySize.y * data->FramebufferScale.y);
+    if (w <= 0 || h <= 0) return {};
+    test_support::Target target = test_support::makeTarget(w, h);
+    glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
     glViewport(0, 0, w, h);
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
     ImGui_ImplOpenGL3_RenderDrawData(data);
-    glFinish();
-    std::vector<unsigned char> pixels(static_cast<size_t>(w) * h * 4);
-    glReadBuffer(GL_BACK);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    std::vector<uint8_t> pixels = test_support::readFramebufferRGBA8(target.framebuffer, w, h);
+    test_support::deleteTarget(target);
+    return pixels;
+}
+
+bool UiDriver::saveScreenshot(const std::filesystem::path& png) const {
+    int w = 0, h = 0;
+    const std::vector<uint8_t> pixels = drawnAfresh(w, h);
+    if (pixels.empty()) return false;
     // GL rows run bottom first; the picture file runs top first.
     std::vector<unsigned char> flipped(pixels.size());
     for (int y = 0; y < h; ++y)

@@ -5,11 +5,13 @@
 // so the driver's pointer is the only one the interface sees.
 #pragma once
 
+#include <cstdint>
 #include <deque>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/app.h"
 #include "imgui.h"
@@ -53,7 +55,10 @@ public:
     void keyDown(ImGuiKey key);
     void keyUp(ImGuiKey key);
 
-    // Draws the last frame again into the back buffer and writes it as PNG.
+    // The last frame's draw data drawn whole into a target of its own, as
+    // RGBA8 rows bottom first (GL's order), with its size; empty without a frame.
+    std::vector<uint8_t> drawnAfresh(int& w, int& h) const;
+    // Draws the last frame again and writes it as PNG.
     bool saveScreenshot(const std::filesystem::path& png) const;
 
     ImVec2 mouse{-10000.0f, -10000.0f};

@@ -32,15 +32,8 @@ protected:
         ASSERT_TRUE(session.started);
         driver.step(3);
     }
-    bool chooseMenu(const char* menu, const char* entry) {
-        if (!driver.click("##MainMenuBar", menu)) return false;
-        driver.step();
-        if (!driver.click("", entry)) return false;
-        driver.step(3);  // posted entries run at the start of the next iteration
-        return true;
-    }
     void enterEditor() {
-        ASSERT_TRUE(chooseMenu("Video", "New video timeline")) << driver.listItems();
+        ASSERT_TRUE(driver.chooseMenuEntry("Video", "New video timeline")) << driver.listItems();
         ASSERT_TRUE(vm.active);
         vm.timeline.length = 200;
     }
@@ -115,7 +108,7 @@ TEST_F(VideoEditorShell, TheEffectsWindowBelongsToThePhotoSide) {
     EXPECT_FALSE(drewIn("Effects###fxpanel")) << driver.listItems();
     EXPECT_TRUE(drewIn("##timeline"));
 
-    ASSERT_TRUE(chooseMenu("Video", "Show timeline"));
+    ASSERT_TRUE(driver.chooseMenuEntry("Video", "Show timeline"));
     ASSERT_FALSE(vm.active);
     driver.step(2);
     EXPECT_FALSE(drewIn("##timeline"));
@@ -184,7 +177,7 @@ TEST_F(VideoEditorShell, TheEditMenuShowsBothHistoriesInTheEditor) {
     // Nothing recorded yet: every entry is disabled and does nothing.
     const Timeline before = vm.timeline;
     for (const char* entry : {"Undo timeline edit", "Redo timeline edit", "Undo grade", "Redo grade"}) {
-        ASSERT_TRUE(chooseMenu("Edit", entry)) << entry << "\n" << driver.listItems();
+        ASSERT_TRUE(driver.chooseMenuEntry("Edit", entry)) << entry << "\n" << driver.listItems();
         EXPECT_EQ(vm.timeline.in, before.in) << entry;
         EXPECT_EQ(app.grade.temp, 0.0f) << entry;
         // A disabled entry leaves the menu open: the bar's title closes it.
@@ -196,17 +189,17 @@ TEST_F(VideoEditorShell, TheEditMenuShowsBothHistoriesInTheEditor) {
 
     makeBothEdits();
     // The menu is away from the timeline, and each entry steps its own history.
-    ASSERT_TRUE(chooseMenu("Edit", "Undo timeline edit"));
+    ASSERT_TRUE(driver.chooseMenuEntry("Edit", "Undo timeline edit"));
     EXPECT_EQ(vm.timeline.in, -1);
     EXPECT_EQ(app.grade.temp, 1.5f);
     EXPECT_EQ(vm.statusText, "Undo (timeline)");
-    ASSERT_TRUE(chooseMenu("Edit", "Undo grade"));
+    ASSERT_TRUE(driver.chooseMenuEntry("Edit", "Undo grade"));
     EXPECT_EQ(app.grade.temp, 0.0f);
     EXPECT_EQ(vm.timeline.in, -1);
-    ASSERT_TRUE(chooseMenu("Edit", "Redo timeline edit"));
+    ASSERT_TRUE(driver.chooseMenuEntry("Edit", "Redo timeline edit"));
     EXPECT_EQ(vm.timeline.in, 42);
     EXPECT_EQ(app.grade.temp, 0.0f);
-    ASSERT_TRUE(chooseMenu("Edit", "Redo grade"));
+    ASSERT_TRUE(driver.chooseMenuEntry("Edit", "Redo grade"));
     EXPECT_EQ(app.grade.temp, 1.5f);
     EXPECT_EQ(vm.timeline.in, 42);
 }

@@ -18,11 +18,6 @@ constexpr double kResyncSeconds = 0.12;  // drift of the sound clock that is put
 constexpr uint64_t kTooLongInterval = 240;
 constexpr uint64_t kReleaseInterval = 900;
 
-double rateOf(const Timeline& timeline) {
-    const double fps = timeline.fps();
-    return usableFps(fps) ? fps : 25.0;
-}
-
 }  // namespace
 
 bool audibleLayer(const Track& track) {
@@ -39,7 +34,7 @@ float layerFactor(const Track& track) { return track.kind == kTrackAudio ? track
 
 void collectCompositionAudio(const Timeline& timeline, const CompositionLookup& find, double a, double b, double lo,
                              double hi, float g, int depth, std::vector<NestedAudioItem>& items) {
-    const double fpsC = rateOf(timeline);
+    const double fpsC = usableFpsOr25(timeline.fps());
     for (const Track& track : timeline.tracks) {
         if (!audibleLayer(track)) continue;
         const float factor = layerFactor(track) * g;
@@ -99,7 +94,7 @@ PreviewSchedule buildPreviewSchedule(const Timeline& timeline, int64_t playhead,
     size_t clips = nested.size();
     for (const Track& track : timeline.tracks) clips += track.clips.size();
     out.entries.reserve(clips);
-    const double fps = rateOf(timeline);
+    const double fps = usableFpsOr25(timeline.fps());
     const int64_t behind = static_cast<int64_t>(std::trunc(fps));
     const int64_t ahead = static_cast<int64_t>(std::trunc(20.0 * fps));
     for (const Track& track : timeline.tracks) {
@@ -182,7 +177,7 @@ void VideoMode::updatePreviewSound() {
         if (audio.playing) audio.pause();
         return;
     }
-    const double fps = rateOf(timeline);
+    const double fps = usableFpsOr25(timeline.fps());
     const std::vector<NestedAudioItem> nested = compositionAudio(timeline);
     // A clip's sound as the engine holds it (loading it when it can), shared
     // with the schedule.

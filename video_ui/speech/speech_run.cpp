@@ -15,11 +15,6 @@ namespace {
 constexpr uint32_t kSpeechCaptionColor = 0xff2a8ac8;
 constexpr size_t kCaptionNameBytes = 60;
 
-double timelineRate(const Timeline& timeline) {
-    const double fps = timeline.fps();
-    return usableFps(fps) ? fps : 25.0;
-}
-
 }  // namespace
 
 SpeechSettings VideoMode::speechSettings() const {
@@ -61,7 +56,7 @@ void VideoMode::startSpeechRecognition() {
     speech.speechOptions.language =
         speech.speechLanguage[0] != '\0' ? std::string(speech.speechLanguage) : std::string("auto");
 
-    const double fps = timelineRate(timeline);
+    const double fps = usableFpsOr25(timeline.fps());
     speech.speechPending.clear();
     std::vector<TranscribeItem> items;
     for (const Clip* clip : speechSourceClips(timeline, selection)) {
@@ -84,7 +79,7 @@ void VideoMode::startSpeechRecognition() {
 
 void VideoMode::takeSpeechResults() {
     const std::vector<TranscribeResult> results = speech.transcribe.takeResults();
-    const double fps = timelineRate(timeline);
+    const double fps = usableFpsOr25(timeline.fps());
     std::string failures, language;
     std::vector<TimedWord> words;
     for (const TranscribeResult& result : results) {
