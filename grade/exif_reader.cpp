@@ -128,7 +128,8 @@ bool readExifBytes(const uint8_t* data, size_t dataSize, ImageData& image) {
         while (p + 4 <= dataSize) {
             if (data[p] != 0xFF || data[p + 1] == 0xD9 || data[p + 1] == 0xDA) return false;
             const size_t length = size_t(data[p + 2]) << 8 | data[p + 3];
-            if (data[p + 1] == 0xE1 && length > 8 && p + 10 <= dataSize && std::memcmp(data + p + 4, "Exif\0\0", 6) == 0) {
+            if (data[p + 1] == 0xE1 && length > 8 && p + 10 <= dataSize &&
+                std::memcmp(data + p + 4, "Exif\0\0", 6) == 0) {
                 const size_t start = p + 10;
                 const size_t size = std::min(dataSize - start, length - 8);
                 parsed = parseTiffBlock(data + start, size, image);

@@ -219,8 +219,8 @@ std::vector<ScanHeader> scansOf(const std::vector<uint8_t>& jpeg) {
 TEST(PictureCheck, RealJpegsDecodeAsTheLibraryDecodesThem) {
     TempFolder dir;
     const std::string png = dir.file("source.png").string();
-    ASSERT_EQ(test_support::runChild({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=s=61x37", "-frames:v",
-                                      "1", png})
+    ASSERT_EQ(test_support::runChild(
+                  {"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=s=61x37", "-frames:v", "1", png})
                   .exitCode,
               0);
     const std::string out = dir.file("out.jpg").string();
@@ -228,7 +228,8 @@ TEST(PictureCheck, RealJpegsDecodeAsTheLibraryDecodesThem) {
         written(dir, 1, 300, 40),  // tables after the frame header
         toolJpeg(dir, "out.jpg", {"convert", png, "-interlace", "Plane", out}),
         toolJpeg(dir, "out.jpg", {"convert", png, "-interlace", "Plane", "-colorspace", "Gray", out}),
-        toolJpeg(dir, "out.jpg", {"convert", png, "-interlace", "Plane", "-sampling-factor", "2x2", "-quality", "60", out}),
+        toolJpeg(dir, "out.jpg",
+                 {"convert", png, "-interlace", "Plane", "-sampling-factor", "2x2", "-quality", "60", out}),
         toolJpeg(dir, "out.jpg", {"convert", png, "-sampling-factor", "2x1", out}),
         toolJpeg(dir, "out.jpg", {"ffmpeg", "-v", "error", "-y", "-i", png, "-c:v", "mjpeg", "-threads", "3", "-slices",
                                   "3", "-pix_fmt", "yuvj420p", out}),
