@@ -251,14 +251,16 @@ TEST(TiffReader, BrokenStreamsFailOrReadAsZeroButStayBounded) {
     for (int round = 0; round < 300; ++round) {
         std::vector<uint8_t> junk(size_t(rng() % 4000 + 1));
         for (auto& b : junk) b = uint8_t(rng());
+        const test_support::GuardedBytes guarded = test_support::bytesBeforeGuardPage(junk);
         std::vector<uint8_t> out;
-        decodeTiffLzw(junk.data(), junk.size(), out, 5000);
+        decodeTiffLzw(guarded.data, guarded.size, out, 5000);
         EXPECT_LE(out.size(), 5000u);
     }
     // A code that cannot occur yet is an error: 9-bit code 300 right after Clear.
-    const std::vector<uint8_t> badCode = {0x80, 0x4B, 0x00};  // 256 then 300 (binary 100000000 100101100)
+    const test_support::GuardedBytes badCode =
+        test_support::bytesBeforeGuardPage({0x80, 0x4B, 0x00});  // 256 then 300 (binary 100000000 100101100)
     std::vector<uint8_t> out;
-    EXPECT_FALSE(decodeTiffLzw(badCode.data(), badCode.size(), out, 100));
+    EXPECT_FALSE(decodeTiffLzw(badCode.data, badCode.size, out, 100));
 }
 
 TEST(TiffReader, LzwTableStaysAtTwelveBitsOverLongInput) {
