@@ -162,9 +162,12 @@ bool defined(const bool (&table)[4], uint8_t id) { return id < 4 && table[id]; }
 // components; a progressive DC scan only its DC tables, and only on its first
 // pass (a refinement pass reads plain bits); a progressive AC scan only its AC
 // table. Every component's quantization table is needed by the scans that
-// hold it. A scan before any frame, or a header cut short, is damaged.
+// hold it. A header cut short is damaged. A scan before any frame the library
+// takes (an arithmetic-coded or lossless file) passes: the library refuses
+// such a file before it decodes anything.
 bool jpegScanTablesDefined(const uint8_t* bytes, size_t end, size_t at, const JpegTables& tables) {
-    if (!tables.frame || end - at < 3) return false;
+    if (!tables.frame) return true;
+    if (end - at < 3) return false;
     const size_t count = bytes[at + 2];
     if (count == 0 || count > 4 || end - at - 3 < count * 2 + 3) return false;
     const size_t spectral = at + 3 + count * 2;

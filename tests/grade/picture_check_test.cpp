@@ -283,9 +283,11 @@ TEST(PictureCheck, ScansNamingTablesNoSegmentDefinedAreRefused) {
     std::vector<uint8_t> quant = baseline;
     quant[frame + 12] = 2;
     EXPECT_EQ(checkError(quant), "Damaged JPEG file");
-    // A scan header before any frame, or one cut short.
+    // A scan header cut short. One before any frame the library takes is the
+    // library's to refuse, which it does before decoding anything.
     std::vector<uint8_t> early = {0xff, 0xd8, 0xff, 0xda, 0x00, 0x08, 0x01, 0x01, 0x00, 0x00, 0x3f, 0x00, 0xff, 0xd9};
-    EXPECT_EQ(checkError(early), "Damaged JPEG file");
+    EXPECT_EQ(checkError(early), "");
+    EXPECT_FALSE(decoded(early).ok);
     const std::vector<uint8_t> cut(baseline.begin(), baseline.begin() + long(scan.at + 7));
     EXPECT_EQ(checkError(cut), "Damaged JPEG file");
 
