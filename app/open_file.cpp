@@ -35,8 +35,10 @@ void App::openFile(const std::string& path) {
         importLut(path);
     } else if (ext == "oxproj") {
         // Nothing unsaved: opened at once, as a file named at start-up is.
-        if (!hasUnsavedChanges()) loadProject(path);
-        else openProjectAfterAsking(path);
+        if (!hasUnsavedChanges())
+            loadProject(path);
+        else
+            openProjectAfterAsking(path);
     } else if (isRawFile(path)) {
         openRaw(path);
     } else if (isVideoFile(path) || isAudioFile(path) || isSubtitleFile(path) ||

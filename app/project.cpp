@@ -78,8 +78,10 @@ void App::loadProject(const std::string& path) {
     imagePath = project.imagePath;
     std::string pictureStatus;
     if (window) SDL_SetWindowTitle(window, ("Korvane - " + fileStem(imagePath.empty() ? path : imagePath)).c_str());
-    if (!project.imagePath.empty()) pictureStatus = openProjectPicture(project.imagePath);
-    else statusText = "Project loaded (no image path)";
+    if (!project.imagePath.empty())
+        pictureStatus = openProjectPicture(project.imagePath);
+    else
+        statusText = "Project loaded (no image path)";
     if (!timelineStatus.empty()) statusText = timelineStatus;
     if (!lutStatus.empty()) statusText = lutStatus;
     if (!pictureStatus.empty()) statusText = pictureStatus;

@@ -186,8 +186,10 @@ TEST(ProjectOpening, AProjectWhosePictureIsMissingKeepsItsOwnPicturePath) {
         EXPECT_FALSE(app.loader.busy);
         EXPECT_EQ(app.grade.temp, 30.0f);
         EXPECT_EQ(app.imagePath, picture);
-        if (*c.picture) EXPECT_NE(app.statusText.find(picture), std::string::npos) << app.statusText;
-        else EXPECT_EQ(app.statusText, "Project loaded (no image path)");
+        if (*c.picture)
+            EXPECT_NE(app.statusText.find(picture), std::string::npos) << app.statusText;
+        else
+            EXPECT_EQ(app.statusText, "Project loaded (no image path)");
         // The picture of before is gone from the photo side and from the title.
         EXPECT_FALSE(app.pictureLoaded());
         EXPECT_EQ(std::string(SDL_GetWindowTitle(app.window)).find(before.stem().string()), std::string::npos)
