@@ -150,11 +150,21 @@ public:
     // Projects and the recent-files list ("recent.txt" in the preference folder).
     void loadProject(const std::string& path);
     void openProjectDialog();
+    // Opens the project at path between frames; with unsaved work (a grade,
+    // picture or timeline change since the last save) it asks first.
+    void openProjectAfterAsking(const std::string& path);
     void saveProject(const std::string& path);
     void saveProjectAs();
-    // The "timeline" part a save to path writes.
-    std::string projectTimelineFor(const std::string& path) const;
+    // The "timeline" part a save writes: the editor's, or none.
+    std::string projectTimeline() const;
     void newProject();
+    // The Pipeline, the camera data and the panels' per-picture state let go
+    // of the opened picture (a load still running is asked to stop);
+    // imagePath is the caller's.
+    void forgetPicture();
+    // Starts the load of the picture a project names; the status text when
+    // it cannot be opened at all, else empty.
+    std::string openProjectPicture(const std::string& path);
     void openImageDialog();
     void importRawDialog();
     void importLutDialog();
@@ -352,7 +362,7 @@ public:
     bool newProjectRequested = false;
     bool newProjectDirty = false;  // unsaved changes, decided when "New Project" opens
     bool quitRequested = false;    // open the "Quit" dialog
-    // A replacement of the timeline waiting for the answer about unsaved work.
+    // A replacement of the project or the timeline waiting for the answer about unsaved work.
     struct TimelineReplace {
         bool requested = false;  // open the dialog at the next frame
         std::string title, question;
@@ -390,6 +400,8 @@ private:
     // The video editor's hooks (grade renderer, grade preparer, dialog runner) and its menu.
     void installVideoHooks();
     void buildVideoMenu();
+    // Video > "New video timeline", run between frames once nothing unsaved is in the way.
+    void startNewVideoTimeline();
     // The grading column's video branches, after the photo hooks.
     void installVideoPanelHooks();
     // The selected clip's picture at w x h, nearest neighbour.
@@ -419,9 +431,11 @@ private:
     bool saveBeforeLeaving();
     // The timeline holds work (clips or compositions) that differs from the last save.
     bool timelineUnsaved() const;
-    // Posts replace (which replaces or empties the timeline) at once when the
-    // timeline holds nothing unsaved; otherwise asks first, with the answers
-    // of "New Project", in a dialog titled title.
+    // Posts replace at once when `unsaved` is false; otherwise asks first,
+    // with the answers of "New Project", in a dialog titled title.
+    void replaceAfterAsking(bool unsaved, std::string title, std::string question, std::function<void()> replace);
+    // replaceAfterAsking for what replaces or empties the timeline: asks when
+    // the timeline holds unsaved work.
     void replaceTimelineAfterAsking(std::string title, std::string question, std::function<void()> replace);
     void drawTimelineReplaceModal();
     void handleEvent(const union SDL_Event& event);

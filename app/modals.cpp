@@ -384,15 +384,19 @@ bool App::timelineUnsaved() const {
 }
 
 void App::replaceTimelineAfterAsking(std::string title, std::string question, std::function<void()> replace) {
-    if (!timelineUnsaved()) {
+    replaceAfterAsking(timelineUnsaved(), std::move(title), std::move(question), std::move(replace));
+}
+
+void App::replaceAfterAsking(bool unsaved, std::string title, std::string question, std::function<void()> replace) {
+    if (!unsaved) {
         post(std::move(replace));
         return;
     }
     timelineReplace = {true, std::move(title), std::move(question), std::move(replace)};
 }
 
-// The New Project question for what replaces or empties the timeline; the
-// replacement itself runs between frames, once saved or given up.
+// The New Project question for what replaces the project or empties the
+// timeline; the replacement itself runs between frames, once saved or given up.
 void App::drawTimelineReplaceModal() {
     TimelineReplace& pending = timelineReplace;
     if (pending.requested) {
