@@ -181,8 +181,10 @@ public:
     // Unsaved work: a grade or project change since the last save or open, or
     // a timeline that differs from the one last saved.
     bool hasUnsavedChanges() const;
-    // File > Exit and the window's close request: quits at once when nothing
-    // is unsaved, else asks through the "Quit" dialog whether to save first.
+    // File > Exit and the window's close request: while a video export runs,
+    // first asks whether to stop it and quit or go back to it; then quits at
+    // once when nothing is unsaved, else asks through the "Quit" dialog
+    // whether to save first.
     void requestQuit();
     // The video side's content signature, empty while it holds no clip and no composition.
     std::string videoContentSignature() const;
@@ -362,6 +364,7 @@ public:
     bool newProjectRequested = false;
     bool newProjectDirty = false;  // unsaved changes, decided when "New Project" opens
     bool quitRequested = false;    // open the "Quit" dialog
+    bool exportQuitRequested = false;  // open the "Quit" question about the running export
     // A replacement of the project or the timeline waiting for the answer about unsaved work.
     struct TimelineReplace {
         bool requested = false;  // open the dialog at the next frame
@@ -428,6 +431,13 @@ private:
     void drawProjectSettingsModal();
     void drawMetadataModal();
     void drawQuitModal();
+    void drawExportQuitModal();
+    // Quits at once when nothing is unsaved, else asks whether to save first.
+    void quitUnlessUnsaved();
+    // Ends the main loop; a running export stops now, as its Cancel stops it.
+    void quit();
+    // Shows the export's dialog again after a quit question took its place.
+    void backFromQuitting();
     bool saveBeforeLeaving();
     // The timeline holds work (clips or compositions) that differs from the last save.
     bool timelineUnsaved() const;

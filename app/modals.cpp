@@ -45,6 +45,7 @@ void App::drawModals() {
     drawAboutModal();
     drawProjectSettingsModal();
     drawMetadataModal();
+    drawExportQuitModal();  // before the unsaved-changes question that may follow it in the same frame
     drawQuitModal();
     drawTimelineReplaceModal();
     ImGui::PopStyleColor();
@@ -427,8 +428,50 @@ void App::drawTimelineReplaceModal() {
 }
 
 void App::requestQuit() {
+    if (videoMode.exportRun.exporting) exportQuitRequested = true;
+    else quitUnlessUnsaved();
+}
+
+void App::quitUnlessUnsaved() {
     if (hasUnsavedChanges()) quitRequested = true;
-    else running = false;
+    else quit();
+}
+
+// The export is stopped here rather than left to the shutdown: ffmpeg is
+// ended and its partly written file removed, the earlier file of that name kept.
+void App::quit() {
+    if (videoMode.exportRun.exporting) videoMode.finishExport(true);
+    running = false;
+}
+
+// A quit question opened in place of the export's dialog, which therefore
+// closed; going back opens it again, on the run or on the result it ended with.
+void App::backFromQuitting() {
+    if (videoMode.exportRun.exporting || videoMode.exportRun.exportDone) videoMode.showExportDialog = true;
+}
+
+// Asked while a video export runs. Stopping goes on to the unsaved-changes
+// question, and the export ends only when the program does; going back (or
+// Esc) keeps the export running.
+void App::drawExportQuitModal() {
+    if (exportQuitRequested) {
+        ImGui::OpenPopup("Quit##export");
+        exportQuitRequested = false;
+    }
+    if (!ImGui::BeginPopupModal("Quit##export", nullptr, kModalFlags)) return;
+    ImGui::TextColored(kAmber, "Export Running");
+    ImGui::TextWrapped("A video export is still running. Stop it and quit?");
+    ImGui::Separator();
+    if (ImGui::Button("Stop Export and Quit", ImVec2(170, 0))) {
+        ImGui::CloseCurrentPopup();
+        quitUnlessUnsaved();
+    }
+    ImGui::SameLine(0, 8);
+    if (ImGui::Button("Keep Exporting", ImVec2(130, 0)) || ImGui::IsKeyPressed(ImGuiKey_Escape, false)) {
+        ImGui::CloseCurrentPopup();
+        backFromQuitting();
+    }
+    ImGui::EndPopup();
 }
 
 // Asked only with unsaved work; Cancel, Esc or a failed save keep the program running.
@@ -442,16 +485,19 @@ void App::drawQuitModal() {
     ImGui::TextWrapped("Save the current project before quitting?");
     ImGui::Separator();
     if (ImGui::Button("Save", ImVec2(80, 0))) {
-        if (saveBeforeLeaving()) running = false;
+        if (saveBeforeLeaving()) quit();
+        else backFromQuitting();
         ImGui::CloseCurrentPopup();
     }
     ImGui::SameLine(0, 8);
     if (ImGui::Button("Don't Save", ImVec2(100, 0))) {
-        running = false;
+        quit();
         ImGui::CloseCurrentPopup();
     }
     ImGui::SameLine(0, 8);
-    if (ImGui::Button("Cancel", ImVec2(80, 0)) || ImGui::IsKeyPressed(ImGuiKey_Escape, false))
+    if (ImGui::Button("Cancel", ImVec2(80, 0)) || ImGui::IsKeyPressed(ImGuiKey_Escape, false)) {
+        backFromQuitting();
         ImGui::CloseCurrentPopup();
+    }
     ImGui::EndPopup();
 }

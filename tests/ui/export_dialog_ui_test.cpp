@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include <signal.h>
+
 #include <nlohmann/json.hpp>
 
 #include "app/ui_item_log.h"
@@ -795,6 +797,127 @@ TEST_F(ExportDialogUi, ARunPresentsAtItsOwnPaceButAnswersInputAndItsEndAtOnce) {
     const int64_t pictures = vm.previewPictures;
     for (int i = 0; i < 3000 && vm.previewPictures == pictures; ++i) driver.step();
     EXPECT_GT(vm.previewPictures, pictures);
+}
+
+namespace {
+
+// The window manager's close request (its close box, Alt+F4) and SDL's quit event.
+void pushCloseRequest(App& app, bool quitEvent) {
+    SDL_Event e{};
+    if (quitEvent) {
+        e.type = SDL_QUIT;
+    } else {
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = SDL_WINDOWEVENT_CLOSE;
+        e.window.windowID = SDL_GetWindowID(app.window);
+    }
+    SDL_PushEvent(&e);
+}
+
+}  // namespace
+
+// Closing the window during a run asks first. Going back (or Esc) keeps the
+// run going, with its progress dialog again, to its end; stopping goes on to
+// the unsaved-changes question, whose Cancel still keeps the run, and quitting
+// then ends ffmpeg and leaves no file, as the export's Cancel does; with
+// nothing unsaved, stopping quits at once.
+TEST_F(ExportDialogUi, QuittingDuringARunAsksFirstAndGoingBackKeepsItRunning) {
+    const std::string longClip = (media.path() / "long.mp4").string();
+    media_test::makeMedia({"-f", "lavfi", "-i", "testsrc=size=320x180:rate=25:duration=10", "-c:v", "mpeg4", longClip});
+    Clip clip = video_test::numberedClip(longClip, 250);
+    clip.srcDuration = 10;
+    ASSERT_GT(vm.timeline.addClip(video_test::trackNamed(vm.timeline, "V1"), clip, 0), 0);
+    vm.timeline.width = 640;
+    vm.timeline.height = 360;
+    openDialog();
+    const auto start = [&](const char* name) {
+        vm.exportDialog.exportPath = media.file(name).string();
+        ASSERT_TRUE(press(kDialog, "Export##start"));
+        ASSERT_TRUE(vm.exportRun.exporting) << vm.exportRun.exportResult;
+    };
+    const auto expectAsked = [&](const char* how) {
+        driver.step(2);
+        EXPECT_TRUE(app.running) << how;
+        EXPECT_TRUE(vm.exportRun.exporting) << how << ": the run goes on while the question is open";
+        EXPECT_TRUE(shows("A video export is still running. Stop it and quit?")) << how << "\n" << text.text();
+        EXPECT_NE(driver.find("Quit", "Stop Export and Quit"), nullptr) << how << "\n" << driver.listItems();
+        EXPECT_NE(driver.find("Quit", "Keep Exporting"), nullptr) << how;
+    };
+    const auto expectRunShown = [&](const char* how) {
+        driver.step(2);
+        EXPECT_TRUE(app.running) << how;
+        ASSERT_TRUE(vm.exportRun.exporting) << how << ": " << vm.exportRun.exportResult;
+        EXPECT_EQ(driver.find("Quit", "Keep Exporting"), nullptr) << how;
+        EXPECT_TRUE(popupShown(kDialog)) << how << ": the progress is shown again";
+        EXPECT_NE(driver.find(kDialog, "Cancel"), nullptr) << how << "\n" << driver.listItems();
+    };
+
+    start("kept.mp4");
+    pushCloseRequest(app, false);
+    expectAsked("window close");
+    ASSERT_TRUE(driver.click("Quit", "Keep Exporting"));
+    expectRunShown("Keep Exporting");
+    pushCloseRequest(app, true);
+    expectAsked("quit event");
+    driver.pressKey(ImGuiKey_Escape);
+    expectRunShown("Esc");
+    // The run ends while the question is open; going back shows its result.
+    pushCloseRequest(app, false);
+    expectAsked("window close, to the end");
+    for (int i = 0; i < 6000 && vm.exportRun.exporting; ++i) driver.step();
+    ASSERT_FALSE(vm.exportRun.exporting);
+    EXPECT_TRUE(app.running);
+    ASSERT_TRUE(driver.click("Quit", "Keep Exporting"));
+    driver.step(2);
+    EXPECT_TRUE(shows("Done: 250 frames")) << text.text();
+    EXPECT_GT(fs::file_size(media.file("kept.mp4")), 0u);
+    ASSERT_TRUE(press(kDialog, "Export again"));
+
+    // The timeline is not saved: the unsaved-changes question follows.
+    ASSERT_TRUE(app.hasUnsavedChanges());
+    start("stopped.mp4");
+    pushCloseRequest(app, false);
+    expectAsked("window close, unsaved");
+    ASSERT_TRUE(driver.click("Quit", "Stop Export and Quit"));
+    driver.step(2);
+    EXPECT_TRUE(app.running);
+    EXPECT_TRUE(vm.exportRun.exporting) << "stopped only when the program quits";
+    EXPECT_NE(driver.find("Quit", "Don't Save"), nullptr) << driver.listItems();
+    ASSERT_TRUE(driver.click("Quit", "Cancel"));
+    expectRunShown("Cancel of the unsaved-changes question");
+    pushCloseRequest(app, false);
+    expectAsked("window close, unsaved, again");
+    ASSERT_TRUE(driver.click("Quit", "Stop Export and Quit"));
+    driver.step(2);
+    const pid_t ffmpeg = vm.exportRun.exportJob.process.process;
+    ASSERT_GT(ffmpeg, 0);
+    ASSERT_TRUE(driver.click("Quit", "Don't Save"));
+    const auto expectStopped = [&](const char* how, pid_t encoder, const char* name) {
+        EXPECT_FALSE(app.running) << how;
+        EXPECT_FALSE(vm.exportRun.exporting) << how;
+        EXPECT_EQ(vm.exportRun.exportResult, "Export cancelled") << how;
+        EXPECT_NE(::kill(encoder, 0), 0) << how << ": ffmpeg is gone";
+        EXPECT_FALSE(fs::exists(media.file(name))) << how;
+        for (const auto& entry : fs::directory_iterator(media.path()))
+            EXPECT_EQ(entry.path().filename().string().find("_export."), std::string::npos) << how << entry.path();
+    };
+    expectStopped("Don't Save", ffmpeg, "stopped.mp4");
+
+    // Nothing unsaved: stopping quits at once.
+    app.running = true;
+    vm.showExportDialog = true;
+    driver.step(2);
+    ASSERT_TRUE(press(kDialog, "Close"));
+    openDialog();
+    start("quit.mp4");
+    app.savedContentSignature = app.videoContentSignature();
+    app.modified = false;
+    pushCloseRequest(app, false);
+    expectAsked("window close, nothing unsaved");
+    const pid_t second = vm.exportRun.exportJob.process.process;
+    ASSERT_TRUE(driver.click("Quit", "Stop Export and Quit"));
+    expectStopped("nothing unsaved", second, "quit.mp4");
+    EXPECT_EQ(driver.find("Quit", "Don't Save"), nullptr);
 }
 
 TEST_F(ExportDialogUi, FfmpegNeededFindsATypedOrChosenFolderAndDoneStoresIt) {

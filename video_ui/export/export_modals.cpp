@@ -87,8 +87,8 @@ void VideoMode::drawModals() {
     if (showExportDialog) {
         ImGui::OpenPopup("Export video");
         showExportDialog = false;
-        if (!exportRun.exporting) {
-            exportRun.exportDone = false;
+        // A run, or a result not yet seen (its dialog gave way to another), is shown; otherwise the form.
+        if (!exportRun.exporting && !exportRun.exportDone) {
             exportRun.exportFailed = false;
             exportRun.exportResult.clear();
         }
