@@ -95,8 +95,9 @@ void VideoMode::styleControls(CaptionStyle& style) {
         ImGui::SameLine();
         if (ImGui::Button("Rescan fonts")) tyv::scanSystemFonts(true);
 
-        edit.slider("Size", t.size, 8, 200, "%.1f px",
-                    "In pixels of a 1080-pixel-high picture; scales with the timeline resolution");
+        if (edit.slider("Size", t.size, 8, kCaptionSizeMax, "%.1f px",
+                        "In pixels of a 1080-pixel-high picture; scales with the timeline resolution"))
+            t.size = std::min(t.size, kCaptionSizeMax);  // a typed value too
         static const char* const kHeights[] = {"Em square (like CSS)", "Cap height", "x-height", "Ascender",
                                                "Line (ascender + descender)"};
         edit.indexCombo("Size measures", t.heightReference, kHeights, 5,
