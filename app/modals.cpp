@@ -1,5 +1,7 @@
 // The modal dialogs of the photo side. Menus, shortcuts and the RAW choice
 // raise a request flag; the next call opens the popup and clears the flag.
+// Every dialog opens through openRequestedQuestion: while another question is
+// on screen a request waits for its answer, and never replaces it.
 #include <algorithm>
 #include <cstring>
 
@@ -10,6 +12,7 @@
 #include "app/image_loader.h"
 #include "grade/image_paths.h"
 #include "grade/xmp_sidecar.h"
+#include "photo_ui/panels/open_popups.h"
 #include "platform/file_dialog.h"
 #include "imgui.h"
 
@@ -68,11 +71,7 @@ bool App::saveBeforeLeaving() {
 }
 
 void App::drawNewProjectModal() {
-    if (newProjectRequested) {
-        newProjectDirty = hasUnsavedChanges();
-        ImGui::OpenPopup("New Project");
-        newProjectRequested = false;
-    }
+    if (openRequestedQuestion(newProjectRequested, "New Project")) newProjectDirty = hasUnsavedChanges();
     if (!ImGui::BeginPopupModal("New Project", nullptr, kModalFlags)) return;
     if (newProjectDirty) {
         ImGui::TextColored(kAmber, "Unsaved Changes");
@@ -104,10 +103,7 @@ void App::drawNewProjectModal() {
 
 void App::drawRawImportModal() {
     static bool confirmOpenOriginal = false;
-    if (rawDialogRequested) {
-        ImGui::OpenPopup("RAW Import");
-        rawDialogRequested = false;
-    }
+    openRequestedQuestion(rawDialogRequested, "RAW Import");
     if (!ImGui::BeginPopupModal("RAW Import", nullptr, kModalFlags)) return;
     ImGui::TextColored(kAmber, "RAW File Detected");
     ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + 460);
@@ -216,10 +212,7 @@ void App::drawExportModal() {
     static bool lockAspect = true;
     static bool embedXmpOnExport = true;
     static int sizePresetIndex = 0;
-    if (exportDialogRequested) {
-        ImGui::OpenPopup("Export Image");
-        exportDialogRequested = false;
-    }
+    openRequestedQuestion(exportDialogRequested, "Export Image");
     if (!ImGui::BeginPopupModal("Export Image", nullptr, kModalFlags | ImGuiWindowFlags_NoScrollbar)) return;
     ImGui::SeparatorText("Format");
     ImGui::SetNextItemWidth(280);
@@ -305,10 +298,7 @@ void App::drawExportModal() {
 }
 
 void App::drawAboutModal() {
-    if (aboutRequested) {
-        ImGui::OpenPopup("About Korvane");
-        aboutRequested = false;
-    }
+    openRequestedQuestion(aboutRequested, "About Korvane");
     if (!ImGui::BeginPopupModal("About Korvane", nullptr, kModalFlags)) return;
     ImGui::TextUnformatted("Korvane");
     ImGui::TextDisabled("Version %s", kVersion);
@@ -325,10 +315,7 @@ void App::drawAboutModal() {
 }
 
 void App::drawProjectSettingsModal() {
-    if (projectSettingsRequested) {
-        ImGui::OpenPopup("Project Settings");
-        projectSettingsRequested = false;
-    }
+    openRequestedQuestion(projectSettingsRequested, "Project Settings");
     if (!ImGui::BeginPopupModal("Project Settings", nullptr, kModalFlags)) return;
     ImGui::Text("Source image: %s", imagePath.empty() ? "(none)" : fileStem(imagePath).c_str());
     if (pictureLoaded()) ImGui::Text("Dimensions: %d x %d px", pipeline.sourceWidth, pipeline.sourceHeight);
@@ -350,10 +337,7 @@ void App::drawProjectSettingsModal() {
 }
 
 void App::drawMetadataModal() {
-    if (metadataRequested) {
-        ImGui::OpenPopup("Image Metadata");
-        metadataRequested = false;
-    }
+    openRequestedQuestion(metadataRequested, "Image Metadata");
     if (!ImGui::BeginPopupModal("Image Metadata", nullptr, kModalFlags)) return;
     greyText("Fields are saved in the .oxproj file and as a .xmp sidecar.");
     const ImageMetadata before = metadata;
@@ -384,6 +368,12 @@ bool App::timelineUnsaved() const {
 }
 
 void App::replaceTimelineAfterAsking(std::string title, std::string question, std::function<void()> replace) {
+    // One replacement waits for its answer at a time; a second is refused
+    // rather than run behind the question or put in the first one's place.
+    if (timelineReplace.replace) {
+        statusText = "Answer \"" + timelineReplace.title + "\" first";
+        return;
+    }
     if (!timelineUnsaved()) {
         post(std::move(replace));
         return;
@@ -395,10 +385,7 @@ void App::replaceTimelineAfterAsking(std::string title, std::string question, st
 // replacement itself runs between frames, once saved or given up.
 void App::drawTimelineReplaceModal() {
     TimelineReplace& pending = timelineReplace;
-    if (pending.requested) {
-        ImGui::OpenPopup(pending.title.c_str());
-        pending.requested = false;
-    }
+    openRequestedQuestion(pending.requested, pending.title.c_str());
     if (pending.title.empty() || !ImGui::BeginPopupModal(pending.title.c_str(), nullptr, kModalFlags)) return;
     ImGui::TextColored(kAmber, "Unsaved Changes");
     ImGui::TextWrapped("%s", pending.question.c_str());
@@ -429,10 +416,7 @@ void App::requestQuit() {
 
 // Asked only with unsaved work; Cancel, Esc or a failed save keep the program running.
 void App::drawQuitModal() {
-    if (quitRequested) {
-        ImGui::OpenPopup("Quit");
-        quitRequested = false;
-    }
+    openRequestedQuestion(quitRequested, "Quit");
     if (!ImGui::BeginPopupModal("Quit", nullptr, kModalFlags)) return;
     ImGui::TextColored(kAmber, "Unsaved Changes");
     ImGui::TextWrapped("Save the current project before quitting?");
