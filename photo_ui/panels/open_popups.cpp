@@ -22,11 +22,7 @@ bool keysHeldByOpenWindow() {
 
 bool openRequestedQuestion(bool& requested, const char* name) {
     if (!requested) return false;
-    if (ImGui::IsPopupOpen(name, ImGuiPopupFlags_AnyPopupLevel)) {
-        requested = false;
-        return false;
-    }
-    if (questionOpen()) return false;
+    if (!ImGui::IsPopupOpen(name, ImGuiPopupFlags_AnyPopupLevel) && questionOpen()) return false;
     ImGui::OpenPopup(name);
     requested = false;
     return true;

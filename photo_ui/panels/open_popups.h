@@ -12,6 +12,6 @@ bool keysHeldByOpenWindow();
 
 // Opens the modal popup `name` when `requested` is set and clears it. While
 // another question is open the request waits, set, for a later frame; a
-// request for the question already on screen is cleared, since it is being
-// asked. True in the frame it opens.
+// request for the question already on screen asks it afresh. True in the
+// frame it opens.
 bool openRequestedQuestion(bool& requested, const char* name);
