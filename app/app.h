@@ -360,7 +360,9 @@ public:
     bool rememberRawChoice = false;
     bool rawChoiceCopy = true;  // work on a copy
 
-    // Modal dialog requests, raised by menus and shortcuts, cleared when the dialog opens.
+    // Modal dialog requests, raised by menus and shortcuts, cleared when the
+    // dialog opens. Every dialog opens through openRequestedQuestion, so a
+    // request raised while another question is on screen waits for its answer.
     bool newProjectRequested = false;
     bool newProjectDirty = false;  // unsaved changes, decided when "New Project" opens
     bool quitRequested = false;    // open the "Quit" dialog

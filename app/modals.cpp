@@ -1,5 +1,7 @@
 // The modal dialogs of the photo side. Menus, shortcuts and the RAW choice
 // raise a request flag; the next call opens the popup and clears the flag.
+// Every dialog opens through openRequestedQuestion: while another question is
+// on screen a request waits for its answer, and never replaces it.
 #include <algorithm>
 #include <cstring>
 
@@ -10,6 +12,7 @@
 #include "app/image_loader.h"
 #include "grade/image_paths.h"
 #include "grade/xmp_sidecar.h"
+#include "photo_ui/panels/open_popups.h"
 #include "platform/file_dialog.h"
 #include "imgui.h"
 
@@ -69,11 +72,7 @@ bool App::saveBeforeLeaving() {
 }
 
 void App::drawNewProjectModal() {
-    if (newProjectRequested) {
-        newProjectDirty = hasUnsavedChanges();
-        ImGui::OpenPopup("New Project");
-        newProjectRequested = false;
-    }
+    if (openRequestedQuestion(newProjectRequested, "New Project")) newProjectDirty = hasUnsavedChanges();
     if (!ImGui::BeginPopupModal("New Project", nullptr, kModalFlags)) return;
     if (newProjectDirty) {
         ImGui::TextColored(kAmber, "Unsaved Changes");
@@ -105,10 +104,7 @@ void App::drawNewProjectModal() {
 
 void App::drawRawImportModal() {
     static bool confirmOpenOriginal = false;
-    if (rawDialogRequested) {
-        ImGui::OpenPopup("RAW Import");
-        rawDialogRequested = false;
-    }
+    openRequestedQuestion(rawDialogRequested, "RAW Import");
     if (!ImGui::BeginPopupModal("RAW Import", nullptr, kModalFlags)) return;
     ImGui::TextColored(kAmber, "RAW File Detected");
     ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + 460);
@@ -217,10 +213,7 @@ void App::drawExportModal() {
     static bool lockAspect = true;
     static bool embedXmpOnExport = true;
     static int sizePresetIndex = 0;
-    if (exportDialogRequested) {
-        ImGui::OpenPopup("Export Image");
-        exportDialogRequested = false;
-    }
+    openRequestedQuestion(exportDialogRequested, "Export Image");
     if (!ImGui::BeginPopupModal("Export Image", nullptr, kModalFlags | ImGuiWindowFlags_NoScrollbar)) return;
     ImGui::SeparatorText("Format");
     ImGui::SetNextItemWidth(280);
@@ -306,10 +299,7 @@ void App::drawExportModal() {
 }
 
 void App::drawAboutModal() {
-    if (aboutRequested) {
-        ImGui::OpenPopup("About Korvane");
-        aboutRequested = false;
-    }
+    openRequestedQuestion(aboutRequested, "About Korvane");
     if (!ImGui::BeginPopupModal("About Korvane", nullptr, kModalFlags)) return;
     ImGui::TextUnformatted("Korvane");
     ImGui::TextDisabled("Version %s", kVersion);
@@ -326,10 +316,7 @@ void App::drawAboutModal() {
 }
 
 void App::drawProjectSettingsModal() {
-    if (projectSettingsRequested) {
-        ImGui::OpenPopup("Project Settings");
-        projectSettingsRequested = false;
-    }
+    openRequestedQuestion(projectSettingsRequested, "Project Settings");
     if (!ImGui::BeginPopupModal("Project Settings", nullptr, kModalFlags)) return;
     ImGui::Text("Source image: %s", imagePath.empty() ? "(none)" : fileStem(imagePath).c_str());
     if (pictureLoaded()) ImGui::Text("Dimensions: %d x %d px", pipeline.sourceWidth, pipeline.sourceHeight);
@@ -351,10 +338,7 @@ void App::drawProjectSettingsModal() {
 }
 
 void App::drawMetadataModal() {
-    if (metadataRequested) {
-        ImGui::OpenPopup("Image Metadata");
-        metadataRequested = false;
-    }
+    openRequestedQuestion(metadataRequested, "Image Metadata");
     if (!ImGui::BeginPopupModal("Image Metadata", nullptr, kModalFlags)) return;
     greyText("Fields are saved in the .oxproj file and as a .xmp sidecar.");
     const ImageMetadata before = metadata;
@@ -389,6 +373,12 @@ void App::replaceTimelineAfterAsking(std::string title, std::string question, st
 }
 
 void App::replaceAfterAsking(bool unsaved, std::string title, std::string question, std::function<void()> replace) {
+    // One replacement waits for its answer at a time; a second is refused
+    // rather than run behind the question or put in the first one's place.
+    if (timelineReplace.replace) {
+        statusText = "Answer \"" + timelineReplace.title + "\" first";
+        return;
+    }
     if (!unsaved) {
         post(std::move(replace));
         return;
@@ -400,10 +390,7 @@ void App::replaceAfterAsking(bool unsaved, std::string title, std::string questi
 // timeline; the replacement itself runs between frames, once saved or given up.
 void App::drawTimelineReplaceModal() {
     TimelineReplace& pending = timelineReplace;
-    if (pending.requested) {
-        ImGui::OpenPopup(pending.title.c_str());
-        pending.requested = false;
-    }
+    openRequestedQuestion(pending.requested, pending.title.c_str());
     if (pending.title.empty() || !ImGui::BeginPopupModal(pending.title.c_str(), nullptr, kModalFlags)) return;
     ImGui::TextColored(kAmber, "Unsaved Changes");
     ImGui::TextWrapped("%s", pending.question.c_str());
@@ -454,6 +441,8 @@ void App::backFromQuitting() {
 // question, and the export ends only when the program does; going back (or
 // Esc) keeps the export running.
 void App::drawExportQuitModal() {
+    // The one question opened in another's place: during a run only the
+    // export's own dialog is on screen, and backFromQuitting opens it again.
     if (exportQuitRequested) {
         ImGui::OpenPopup("Quit##export");
         exportQuitRequested = false;
@@ -476,10 +465,7 @@ void App::drawExportQuitModal() {
 
 // Asked only with unsaved work; Cancel, Esc or a failed save keep the program running.
 void App::drawQuitModal() {
-    if (quitRequested) {
-        ImGui::OpenPopup("Quit");
-        quitRequested = false;
-    }
+    openRequestedQuestion(quitRequested, "Quit");
     if (!ImGui::BeginPopupModal("Quit", nullptr, kModalFlags)) return;
     ImGui::TextColored(kAmber, "Unsaved Changes");
     ImGui::TextWrapped("Save the current project before quitting?");

@@ -71,6 +71,11 @@ void App::openRaw(const std::string& path) {
         startLoading(path, rawChoiceCopy ? rawWorkingCopyPath(path) : std::string());
         return;
     }
+    // The RAW choice asks about one file at a time.
+    if (!pendingRawPath.empty()) {
+        statusText = "Answer \"RAW Import\" first";
+        return;
+    }
     pendingRawPath = path;
     rawDialogRequested = true;
 }

@@ -105,8 +105,9 @@ void VideoMode::styleControls(CaptionStyle& style) {
                         "Cap height makes two typefaces look the same size.");
         float weight = static_cast<float>(t.weight);
         controlWidth();
-        const bool weightChanged = ImGui::SliderFloat("Weight", &weight, 400, 900, "%.0f");
-        typeNumberOnDoubleClick();
+        const float weightBefore = weight;
+        bool weightChanged = ImGui::SliderFloat("Weight", &weight, 400, 900, "%.0f");
+        weightChanged |= typeNumberOnDoubleClick(weight, weightBefore);
         itemTooltip("Above 400 the outlines are thickened (pick a bold font file for true bold)");
         if (edit.dragged(weightChanged)) t.weight = static_cast<int32_t>(std::lround(weight / 50.0f)) * 50;
         edit.check("Italic (slanted)", t.italic);
@@ -177,9 +178,9 @@ void VideoMode::styleControls(CaptionStyle& style) {
         edit.check("Smart quotes", t.smartQuotes, "Typographic quotes and apostrophes");
         if (t.alignment == 0) edit.slider("First line indent", t.firstLineIndent, 0, 120, "%.0f px");
         controlWidth();
-        const bool linesChanged =
-            ImGui::SliderInt("Warn above lines", &t.maxLines, 0, 6, t.maxLines == 0 ? "off" : "%d");
-            typeNumberOnDoubleClick();
+        const int maxLinesBefore = t.maxLines;
+        bool linesChanged = ImGui::SliderInt("Warn above lines", &t.maxLines, 0, 6, t.maxLines == 0 ? "off" : "%d");
+        linesChanged |= typeNumberOnDoubleClick(t.maxLines, maxLinesBefore);
         itemTooltip("The preview warns when a caption needs more lines than this");
         if (ImGui::IsItemActivated()) pushUndo();
         if (linesChanged) captionWindows.styleEdited = true;  // a warning only: the picture stays

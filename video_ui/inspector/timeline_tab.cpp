@@ -87,8 +87,9 @@ void VideoMode::inspectorTimeline() {
     ImGui::SeparatorText("Snapping (magnet)");
     ImGui::Checkbox("Magnet on", &magnet);
     paneWidth();
+    const float snapBefore = snapReachPx;
     ImGui::SliderFloat("Snap distance", &snapReachPx, 2, 30, "%.0f px");
-    typeNumberOnDoubleClick();
+    typeNumberOnDoubleClick(snapReachPx, snapBefore);
     paneWidth();
     ImGui::InputInt("Grid (frames)", &gridFrames, 1, 100);
     if (ImGui::IsItemHovered())

@@ -221,9 +221,10 @@ void VideoMode::drawTransport() {
     nextControl(90, 90);
     float zoomValue = zoomSliderValue(zoomPxPerFrame);
     ImGui::SetNextItemWidth(90);
-    if (ImGui::SliderFloat("##zoom", &zoomValue, kZoomSliderMin, kZoomSliderMax, "zoom"))
-        zoomPxPerFrame = zoomForSliderValue(zoomValue);
-    typeNumberOnDoubleClick();
+    const float zoomBefore = zoomValue;
+    bool zoomMoved = ImGui::SliderFloat("##zoom", &zoomValue, kZoomSliderMin, kZoomSliderMax, "zoom");
+    zoomMoved |= typeNumberOnDoubleClick(zoomValue, zoomBefore);
+    if (zoomMoved) zoomPxPerFrame = zoomForSliderValue(zoomValue);
     itemTooltip("Timeline zoom (mouse wheel over the tracks)");
     nextButton("Fit");
     if (button("Fit", "Zoom to fit the whole timeline")) {
