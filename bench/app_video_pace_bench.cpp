@@ -41,14 +41,18 @@
 //   (`plain_s`, `plain_cpu_s`) and the two-pipe floor (`floor_s`,
 //   `floor_cpu_s`), and the composite with its second copy read from a file
 //   of its own (`separate_files_s`, `separate_files_cpu_s`: the two clips
-//   then do not share one export decoder). Processor time by thread (`_rasteriser_s`,
-//   `_app_threads_s`, `_ffmpeg_s`) and the export compositor's counters per
+//   then do not share one export decoder; `vs_separate_files`), each export's
+//   ffmpeg restarts at a seek (`*_restarts`) and its most export decoders at
+//   once with what their caches may hold. Processor time by thread
+//   (`_rasteriser_s`, `_app_threads_s`, `_ffmpeg_s`) and the export compositor's counters per
 //   run: `grades`, `neutral_grades`, `direct_draws`, `texel_copies`,
 //   `base_draws`, `layer_passes`, `bounded_passes`, `layer_megapixels`.
 // - `AppCompositePlayback960x540For10s`: the same composite played at 960 x
 //   540 for its 10 s: `shown`, `dropped`, `cores_tree` (target at most 2.5,
-//   every picture shown at load below 8), split as above, and the preview
-//   compositor's counters per shown picture.
+//   every picture shown at load below 8), split as above, the preview
+//   decoders' restarts, and the preview compositor's counters per shown
+//   picture; then in the same minute the two-file composite
+//   (`separate_files_shown`, `separate_files_dropped`, ...).
 // - `AppPreviewPicture960x540/0` (neutral grade) and `/1` (a grade with an
 //   effect): one settled frame's preview picture drawn again and again (the
 //   compositor, the grade or its copy, the views, the scopes' read-back
@@ -380,7 +384,8 @@ CacheFigures cacheFigures(VideoMode& vm, char purpose) {
         if (key.back() != purpose) continue;
         FrameDecoder& decoder = *entry.decoder;
         ++figures.decoders;
-        figures.cacheMiB += static_cast<double>(decoder.capacity) * decoder.outWidth * decoder.outHeight * 4 / 1048576.0;
+        figures.cacheMiB +=
+            static_cast<double>(decoder.capacity) * decoder.outWidth * decoder.outHeight * 4 / 1048576.0;
         std::lock_guard<std::mutex> lock(decoder.mutex);
         figures.restarts += decoder.seekRestarts;
     }

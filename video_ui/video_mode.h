@@ -119,8 +119,7 @@ public:
     // The cache entry under `key`, made with a new decoder of the file when
     // it is missing and the file's media information is known (the export
     // probes at once for it, the preview does not wait); null without it.
-    DecoderEntry* cachedDecoder(const std::string& key, const std::string& path, int width, int height,
-                                bool forExport);
+    DecoderEntry* cachedDecoder(const std::string& key, const std::string& path, int width, int height, bool forExport);
     int previewWidth() const;
     int previewHeight() const;
     void prerollDecoders();

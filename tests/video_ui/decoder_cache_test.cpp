@@ -209,6 +209,42 @@ TEST_F(DecoderCache, PrerollStartsDecodersAheadOfCutsOnlyWhilePlayingForwards) {
     EXPECT_FALSE(decoder->playing);
 }
 
+// A clip about to be drawn beside a clip of its file that plays at the
+// playhead, far away in the file, has a decoder of its own started there; one
+// near the playing clip's frames will share its decoder and asks it nothing.
+TEST_F(DecoderCache, PrerollStartsADecoderOfItsOwnBesideItsFilePlayingFarAway) {
+    const std::string a = makeClip("a.mp4", 250);
+    ASSERT_NE(vm.probeNow(a), nullptr);
+    const int v1 = track("V1"), v2 = track("V2");
+    ASSERT_GT(vm.timeline.addClip(v1, numberedClip(a, 100), 0), 0);  // source 0-99
+    Clip far = numberedClip(a, 40);
+    far.srcIn = 8.0;  // source frame 200 at its start, frame 20
+    ASSERT_GT(vm.timeline.addClip(v2, far, 20), 0);
+    Clip near = numberedClip(a, 20);
+    near.srcIn = 72 / 25.0;  // source frame 72 at its start, frame 70, where the first plays frame 70
+    ASSERT_GT(vm.timeline.addClip(v2, near, 70), 0);
+    const std::string plain = a + "|64x48|P";
+    const auto wanted = [&](const std::string& key) {
+        FrameDecoder& decoder = *vm.decoders.at(key).decoder;
+        std::lock_guard<std::mutex> lock(decoder.mutex);
+        return decoder.wanted;
+    };
+
+    vm.setPlaySpeed(1);
+    vm.playhead = 5;
+    vm.update();
+    ASSERT_EQ(cacheKeys(vm), (std::set<std::string>{plain, plain + "|2P"}));
+    EXPECT_EQ(wanted(plain + "|2P"), 200);
+    EXPECT_EQ(wanted(plain), -1) << "the playing clip's decoder is asked nothing";
+
+    vm.playhead = 40;
+    vm.update();
+    EXPECT_EQ(cacheKeys(vm), (std::set<std::string>{plain, plain + "|2P"}));
+    EXPECT_EQ(wanted(plain), -1);
+    EXPECT_EQ(wanted(plain + "|2P"), 200);
+    vm.setPlaySpeed(0);
+}
+
 TEST_F(DecoderCache, TheSweepDestroysOnlyPreviewDecodersIdleForMoreThan600Updates) {
     const std::string a = makeClip("a.mp4", 10);
     ASSERT_NE(vm.probeNow(a), nullptr);

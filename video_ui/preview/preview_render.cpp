@@ -85,13 +85,12 @@ DecoderEntry* VideoMode::cachedDecoder(const std::string& key, const std::string
 }
 
 FrameDecoder* VideoMode::decoderFor(const Clip& clip, int width, int height, bool forExport) {
-    DecoderEntry* entry = cachedDecoder(decoderKey(clip.path, width, height, forExport), clip.path, width, height,
-                                        forExport);
+    DecoderEntry* entry =
+        cachedDecoder(decoderKey(clip.path, width, height, forExport), clip.path, width, height, forExport);
     return entry ? entry->decoder.get() : nullptr;
 }
 
-FrameDecoder* VideoMode::decoderForFrame(const Clip& clip, int width, int height, bool forExport,
-                                         int64_t sourceFrame) {
+FrameDecoder* VideoMode::decoderForFrame(const Clip& clip, int width, int height, bool forExport, int64_t sourceFrame) {
     const std::string plain = decoderKey(clip.path, width, height, forExport);
     std::vector<std::pair<int, DecoderEntry*>> own;  // the file's decoders by number, the first one first
     for (auto it = decoders.lower_bound(plain); it != decoders.end() && it->first.compare(0, plain.size(), plain) == 0;
@@ -109,8 +108,7 @@ FrameDecoder* VideoMode::decoderForFrame(const Clip& clip, int width, int height
 
     // A decoder another clip draws from in this pass serves frames near that one's.
     for (auto& [number, entry] : own)
-        if (entry->pass == decoderPass &&
-            std::llabs(sourceFrame - entry->passFrame) <= entry->decoder->sharedReach())
+        if (entry->pass == decoderPass && std::llabs(sourceFrame - entry->passFrame) <= entry->decoder->sharedReach())
             return use(*entry);
     // Else a free one, the one whose stream this frame continues best.
     DecoderEntry* best = nullptr;
@@ -149,16 +147,44 @@ void VideoMode::prerollDecoders() {
         for (const Clip& clip : track.clips) {
             if (clip.adjustment || clip.path.empty()) continue;
             if (clip.start <= playhead || clip.start > playhead + lookAhead) continue;
-            // A clip whose file already plays at the playhead has its decoder running.
+            // A clip whose file already plays at the playhead has its decoder
+            // running, unless the clip will be drawn beside the one playing,
+            // from far away in the file: then it starts the decoder of its own
+            // that it will draw from there.
             bool fileCovers = false;
+            std::vector<const Clip*> beside;
             for (const Track& other : timeline.tracks)
                 for (const Clip& c : other.clips)
-                    if (c.path == clip.path && c.start <= playhead && playhead < c.start + c.length) fileCovers = true;
-            if (fileCovers) continue;
-            const int w = decodeDimension(clip.srcW > 0 ? clip.srcW : timeline.width, scale);
-            const int h = decodeDimension(clip.srcH > 0 ? clip.srcH : timeline.height, scale);
-            if (FrameDecoder* decoder = decoderFor(clip, w, h, false))
-                decoder->peekFrame(clip.sourceFrameAt(clip.start, rate));
+                    if (c.path == clip.path && c.start <= playhead && playhead < c.start + c.length) {
+                        fileCovers = true;
+                        if (c.end() > clip.start && &other != &track && other.kind == kTrackVideo && other.visible &&
+                            !c.adjustment)
+                            beside.push_back(&c);
+                    }
+            const auto sizeOf = [&](const Clip& c, int& w, int& h) {
+                w = decodeDimension(c.srcW > 0 ? c.srcW : timeline.width, scale);
+                h = decodeDimension(c.srcH > 0 ? c.srcH : timeline.height, scale);
+            };
+            int w = 0, h = 0;
+            sizeOf(clip, w, h);
+            const int64_t startFrame = clip.sourceFrameAt(clip.start, rate);
+            if (!fileCovers) {
+                if (FrameDecoder* decoder = decoderFor(clip, w, h, false)) decoder->peekFrame(startFrame);
+                continue;
+            }
+            if (beside.empty()) continue;
+            // The frame where they meet, as a pass of its own: the clips playing
+            // claim their decoders first and are not asked for anything.
+            ++decoderPass;
+            std::vector<FrameDecoder*> playingOn;
+            for (const Clip* c : beside) {
+                int cw = 0, ch = 0;
+                sizeOf(*c, cw, ch);
+                playingOn.push_back(decoderForFrame(*c, cw, ch, false, c->sourceFrameAt(clip.start, rate)));
+            }
+            FrameDecoder* decoder = decoderForFrame(clip, w, h, false, startFrame);
+            if (decoder && std::find(playingOn.begin(), playingOn.end(), decoder) == playingOn.end())
+                decoder->peekFrame(startFrame);
         }
     }
 }
