@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <limits>
+#include <mutex>
 #include <new>
 #include <set>
 
@@ -226,6 +227,7 @@ void VideoMode::beginExport() {
     run.exportDone = false;
     run.exportFailed = false;
     run.exportFramesWritten = 0;
+    run.decoderRestarts = 0;
     run.exportResult.clear();
     run.exporting = true;
     run.exportFrame = exportDialog.exportSettings.rangeStart;
@@ -261,7 +263,7 @@ void VideoMode::exportStep(Pipeline& pipeline) {
     const FrameProvider provider = [this, scale](const Clip& clip, int64_t sourceFrame, bool& exact) -> FramePtr {
         const int w = decodeDimension(clip.srcW > 0 ? clip.srcW : timeline.width, scale);
         const int h = decodeDimension(clip.srcH > 0 ? clip.srcH : timeline.height, scale);
-        FrameDecoder* decoder = decoderFor(clip, w, h, true);
+        FrameDecoder* decoder = decoderForFrame(clip, w, h, true, sourceFrame);
         exact = true;
         if (!decoder) return nullptr;
         decoder->setPlayback(true, 1);
@@ -290,6 +292,7 @@ void VideoMode::exportStep(Pipeline& pipeline) {
             exportCompositor.compositionSource = compFn();
             const Timeline* scripted = evaluatedComposition(currentComp, next);
             const Timeline& shown = scripted ? *scripted : timeline;
+            ++decoderPass;
             const unsigned source = exportCompositor.renderFrame(shown, next, run.exportRenderW, run.exportRenderH,
                                                                  provider, pipeline, gradePreparer, nullptr);
             if (source == 0) {
@@ -376,8 +379,17 @@ void VideoMode::finishExport(bool cancel) {
     run.exporting = false;
     run.exportDone = true;
     deleteRenderTarget(run.exportFbo, run.exportTexture);
-    for (auto it = decoders.begin(); it != decoders.end();)
-        it = it->first.back() == 'E' ? decoders.erase(it) : std::next(it);
+    for (auto it = decoders.begin(); it != decoders.end();) {
+        if (it->first.back() != 'E') {
+            ++it;
+            continue;
+        }
+        {
+            std::lock_guard<std::mutex> lock(it->second.decoder->mutex);
+            run.decoderRestarts += it->second.decoder->seekRestarts;
+        }
+        it = decoders.erase(it);
+    }
     exportCompositor.release();
     previewDirty = true;
 }
