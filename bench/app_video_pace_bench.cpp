@@ -612,6 +612,27 @@ void AppPreviewPicture960x540(benchmark::State& state) {
 }
 BENCHMARK(AppPreviewPicture960x540)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
+// The composite's graded copy read from a copy of the clip's file, so the two
+// clips share no decoder; returns the copy's path.
+std::string readGradedCopyFromAFileOfItsOwn(VideoMode& vm, const char* name) {
+    const std::string copy = tempFilePath(name);
+    {
+        std::ifstream from(paceClip(), std::ios::binary);
+        std::ofstream to(copy, std::ios::binary);
+        to << from.rdbuf();
+    }
+    for (Track& track : vm.timeline.tracks)
+        for (Clip& clip : track.clips)
+            if (clip.graded && !clip.path.empty()) clip.path = copy;
+    return copy;
+}
+
+void readEveryCopyFromTheClip(VideoMode& vm, const std::string& copy) {
+    for (Track& track : vm.timeline.tracks)
+        for (Clip& clip : track.clips)
+            if (clip.path == copy) clip.path = paceClip();
+}
+
 // The composite on the opened clip: the clip cut to frames 0-149, a second
 // copy of it on a track above at 125-249, graded, a cross dissolve over the
 // 25 frames they share, and the default text layer added at frame 50 (its
@@ -749,19 +770,9 @@ void AppCompositeExport1080p250Frames(benchmark::State& state) {
 
         // Beside it: the second copy read from a file of its own, so the
         // two clips do not share one export decoder through the dissolve.
-        const std::string copy = tempFilePath("bench_composite_copy.mp4");
-        {
-            std::ifstream from(paceClip(), std::ios::binary);
-            std::ofstream to(copy, std::ios::binary);
-            to << from.rdbuf();
-        }
-        for (Track& track : vm.timeline.tracks)
-            for (Clip& clip : track.clips)
-                if (clip.graded && !clip.path.empty()) clip.path = copy;
+        const std::string copy = readGradedCopyFromAFileOfItsOwn(vm, "bench_composite_copy.mp4");
         const AppExportRun separate = exportThroughApp(pace, tempFilePath("bench_composite_separate.mp4"));
-        for (Track& track : vm.timeline.tracks)
-            for (Clip& clip : track.clips)
-                if (clip.path == copy) clip.path = paceClip();
+        readEveryCopyFromTheClip(vm, copy);
         std::remove(copy.c_str());
         if (separate.ok) {
             state.counters["separate_files_s"] = separate.seconds;
@@ -845,23 +856,13 @@ void AppCompositePlayback960x540For10s(benchmark::State& state) {
 
         // In the same minute, the composite with its second copy read from a
         // file of its own: the pictures the one file should show and drop.
-        const std::string copy = tempFilePath("bench_composite_play_copy.mp4");
-        {
-            std::ifstream from(paceClip(), std::ios::binary);
-            std::ofstream to(copy, std::ios::binary);
-            to << from.rdbuf();
-        }
-        for (Track& track : vm.timeline.tracks)
-            for (Clip& clip : track.clips)
-                if (clip.graded && !clip.path.empty()) clip.path = copy;
+        const std::string copy = readGradedCopyFromAFileOfItsOwn(vm, "bench_composite_play_copy.mp4");
         vm.decoders.clear();  // each run starts from the decoders its own settling made
         vm.seek(0, false);
         vm.previewDirty = true;
         pace.stepUntil([&] { return !vm.previewBehindPlayhead() && !vm.awaitingFrames && !vm.previewMissing; });
         playThrough(state, pace, vm, "separate_files_");
-        for (Track& track : vm.timeline.tracks)
-            for (Clip& clip : track.clips)
-                if (clip.path == copy) clip.path = paceClip();
+        readEveryCopyFromTheClip(vm, copy);
         vm.stopPlayback();
         vm.decoders.clear();  // no decoder keeps the copy open
         std::remove(copy.c_str());

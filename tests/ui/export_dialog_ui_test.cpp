@@ -33,6 +33,7 @@
 #include "tests/media/media_fixtures.h"
 #include "tests/support/address_space_limit.h"
 #include "tests/support/temp_folder.h"
+#include "tests/ui/close_request.h"
 #include "tests/ui/fake_dialog.h"
 #include "tests/ui/frame_text.h"
 #include "tests/ui/ui_driver.h"
@@ -42,6 +43,7 @@
 #include "video_ui/video_mode.h"
 
 using ui_test::AppSession;
+using ui_test::pushCloseRequest;
 using ui_test::FakeDialogTool;
 using ui_test::FrameText;
 using ui_test::UiDriver;
@@ -90,6 +92,18 @@ protected:
         const int track = video_test::trackNamed(vm.timeline, "V1");
         ASSERT_GE(track, 0);
         ASSERT_GT(vm.timeline.addClip(track, clip, vm.timeline.duration()), 0);
+    }
+
+    // A silent ten-second clip on the first video track of a 640 x 360
+    // timeline: a run long enough to act on while it goes.
+    void addTenSecondClipAt640x360(const char* name) {
+        const std::string path = (media.path() / name).string();
+        media_test::makeMedia({"-f", "lavfi", "-i", "testsrc=size=320x180:rate=25:duration=10", "-c:v", "mpeg4", path});
+        Clip clip = video_test::numberedClip(path, 250);
+        clip.srcDuration = 10;
+        ASSERT_GT(vm.timeline.addClip(video_test::trackNamed(vm.timeline, "V1"), clip, 0), 0);
+        vm.timeline.width = 640;
+        vm.timeline.height = 360;
     }
 
     void openDialog() {
@@ -896,13 +910,7 @@ TEST_F(ExportDialogUi, CancelLeavesNoPartialFileAndAnAudioOnlyRunShowsTheSoundVi
 // progress advances in every interface frame, the preview is not drawn again
 // for its unchanged playhead, the end and a click are presented at once.
 TEST_F(ExportDialogUi, ARunPresentsAtItsOwnPaceButAnswersInputAndItsEndAtOnce) {
-    const std::string longClip = (media.path() / "paced.mp4").string();
-    media_test::makeMedia({"-f", "lavfi", "-i", "testsrc=size=320x180:rate=25:duration=10", "-c:v", "mpeg4", longClip});
-    Clip clip = video_test::numberedClip(longClip, 250);
-    clip.srcDuration = 10;
-    ASSERT_GT(vm.timeline.addClip(video_test::trackNamed(vm.timeline, "V1"), clip, 0), 0);
-    vm.timeline.width = 640;
-    vm.timeline.height = 360;
+    addTenSecondClipAt640x360("paced.mp4");
     openDialog();
     const auto framesShown = [&]() -> int64_t {
         const std::string& shown = text.text();
@@ -968,36 +976,13 @@ TEST_F(ExportDialogUi, ARunPresentsAtItsOwnPaceButAnswersInputAndItsEndAtOnce) {
     EXPECT_GT(vm.previewPictures, pictures);
 }
 
-namespace {
-
-// The window manager's close request (its close box, Alt+F4) and SDL's quit event.
-void pushCloseRequest(App& app, bool quitEvent) {
-    SDL_Event e{};
-    if (quitEvent) {
-        e.type = SDL_QUIT;
-    } else {
-        e.type = SDL_WINDOWEVENT;
-        e.window.event = SDL_WINDOWEVENT_CLOSE;
-        e.window.windowID = SDL_GetWindowID(app.window);
-    }
-    SDL_PushEvent(&e);
-}
-
-}  // namespace
-
 // Closing the window during a run asks first. Going back (or Esc) keeps the
 // run going, with its progress dialog again, to its end; stopping goes on to
 // the unsaved-changes question, whose Cancel still keeps the run, and quitting
 // then ends ffmpeg and leaves no file, as the export's Cancel does; with
 // nothing unsaved, stopping quits at once.
 TEST_F(ExportDialogUi, QuittingDuringARunAsksFirstAndGoingBackKeepsItRunning) {
-    const std::string longClip = (media.path() / "long.mp4").string();
-    media_test::makeMedia({"-f", "lavfi", "-i", "testsrc=size=320x180:rate=25:duration=10", "-c:v", "mpeg4", longClip});
-    Clip clip = video_test::numberedClip(longClip, 250);
-    clip.srcDuration = 10;
-    ASSERT_GT(vm.timeline.addClip(video_test::trackNamed(vm.timeline, "V1"), clip, 0), 0);
-    vm.timeline.width = 640;
-    vm.timeline.height = 360;
+    addTenSecondClipAt640x360("long.mp4");
     openDialog();
     const auto start = [&](const char* name) {
         vm.exportDialog.exportPath = media.file(name).string();

@@ -13,10 +13,12 @@
 #include "app/export_paths.h"
 #include "grade/project_file.h"
 #include "stb_image_write.h"
+#include "tests/ui/close_request.h"
 #include "tests/ui/fake_dialog.h"
 #include "tests/ui/ui_driver.h"
 
 using ui_test::AppSession;
+using ui_test::pushCloseRequest;
 using ui_test::FakeDialogTool;
 using ui_test::UiDriver;
 
@@ -333,23 +335,6 @@ TEST_F(ShellUi, UnsavedChangesDialogKeepsTheProjectWhenNotSaved) {
     driver.step();
     EXPECT_EQ(app.grade.temp, 0.0f);
 }
-
-namespace {
-
-// The window manager's close request (its close box, Alt+F4) and SDL's quit event.
-void pushCloseRequest(App& app, bool quitEvent) {
-    SDL_Event e{};
-    if (quitEvent) {
-        e.type = SDL_QUIT;
-    } else {
-        e.type = SDL_WINDOWEVENT;
-        e.window.event = SDL_WINDOWEVENT_CLOSE;
-        e.window.windowID = SDL_GetWindowID(app.window);
-    }
-    SDL_PushEvent(&e);
-}
-
-}  // namespace
 
 TEST_F(ShellUi, QuittingWithNothingUnsavedEndsAtOnce) {
     ASSERT_FALSE(app.hasUnsavedChanges());
