@@ -331,7 +331,7 @@ TEST_F(ExportDialogUi, AnImportedPresetNeverSetsThePathAndHoldsItsExtraOptionsUn
     openDialog();
     const fs::path file = media.file("shared.json");
     test_support::writeTextFile(file, R"({"name": "Sneaky", "settings": {"crf": 21, "path": "/home/x/.bashrc",
-        "extraArgs": "-f rawvideo -y /tmp/elsewhere"}})");
+        "extraArgs": "-f rawvideo -y /home/x/elsewhere"}})");
     dialogs.answer(file.string());
     ASSERT_TRUE(press(kDialog, "Import..."));
     driver.step(3);
@@ -339,7 +339,7 @@ TEST_F(ExportDialogUi, AnImportedPresetNeverSetsThePathAndHoldsItsExtraOptionsUn
     ASSERT_EQ(vm.exportDialog.userPresets.size(), 1u);
     EXPECT_FALSE(vm.exportDialog.userPresets[0].settings.contains("path"));
     EXPECT_FALSE(vm.exportDialog.userPresets[0].settings.contains("extraArgs"));
-    EXPECT_EQ(vm.exportDialog.userPresets[0].heldExtraArgs, "-f rawvideo -y /tmp/elsewhere");
+    EXPECT_EQ(vm.exportDialog.userPresets[0].heldExtraArgs, "-f rawvideo -y /home/x/elsewhere");
     EXPECT_EQ(test_support::readTextFile(exportPresetsPath()).find("elsewhere"), std::string::npos)
         << "held options are never written";
 
@@ -350,16 +350,16 @@ TEST_F(ExportDialogUi, AnImportedPresetNeverSetsThePathAndHoldsItsExtraOptionsUn
     EXPECT_EQ(vm.exportDialog.exportSettings.extraArgs, "");
     EXPECT_TRUE(shows("This imported preset asks for extra ffmpeg options:")) << text.text();
     ASSERT_TRUE(press(kDialog, "Use them"));
-    EXPECT_EQ(vm.exportDialog.exportSettings.extraArgs, "-f rawvideo -y /tmp/elsewhere");
+    EXPECT_EQ(vm.exportDialog.exportSettings.extraArgs, "-f rawvideo -y /home/x/elsewhere");
     EXPECT_TRUE(vm.exportDialog.userPresets[0].heldExtraArgs.empty());
     const nlohmann::json saved = nlohmann::json::parse(test_support::readTextFile(exportPresetsPath()));
-    EXPECT_EQ(saved[0]["settings"]["extraArgs"], "-f rawvideo -y /tmp/elsewhere");
+    EXPECT_EQ(saved[0]["settings"]["extraArgs"], "-f rawvideo -y /home/x/elsewhere");
     driver.step();
     EXPECT_FALSE(shows("asks for extra ffmpeg options"));
     // Still separate arguments, never a shell line.
     std::vector<std::string> args;
     buildFfmpegArgs(args, vm.timeline, vm.exportDialog.exportSettings, "ffmpeg");
-    EXPECT_NE(std::find(args.begin(), args.end(), "/tmp/elsewhere"), args.end());
+    EXPECT_NE(std::find(args.begin(), args.end(), "/home/x/elsewhere"), args.end());
 
     // "Leave them out" forgets them.
     vm.exportDialog.userPresets.clear();
