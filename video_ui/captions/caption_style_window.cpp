@@ -16,6 +16,7 @@
 #include "video_ui/captions/caption_looks.h"
 #include "video_ui/captions/caption_preview.h"
 #include "video_ui/video_mode.h"
+#include "video_ui/control_kit.h"
 #include "video_ui/number_fields.h"
 
 namespace {
@@ -261,8 +262,7 @@ void VideoMode::drawCaptionStyleWindow() {
 
     if (selected && selected->ownStyle) {
         if (ImGui::RadioButton("Layer style", captionWindows.styleScope == 0)) captionWindows.styleScope = 0;
-        if (ImGui::IsItemHovered())
-            ImGui::SetTooltip("The look of every caption on the layer that has no style of its own");
+        itemTooltip("The look of every caption on the layer that has no style of its own");
         ImGui::SameLine();
         if (ImGui::RadioButton("This caption only", captionWindows.styleScope == 1)) captionWindows.styleScope = 1;
         edited = editedCaptionStyle(&label);
@@ -293,9 +293,9 @@ void VideoMode::drawCaptionStyleWindow() {
     drawCaptionPreview(*edited, sample);
 
     ImGui::Checkbox("Guides", &captionWindows.previewGuides);
-    if (ImGui::IsItemHovered())
-        ImGui::SetTooltip("red: baseline   blue: x-height   green: cap height   grey: ascender / descender   "
-                          "yellow: the text block");
+    itemTooltip(
+        "red: baseline   blue: x-height   green: cap height   grey: ascender / descender   "
+        "yellow: the text block");
     ImGui::SameLine();
     ImGui::SetNextItemWidth(90);
     ImGui::Combo("##bg", &captionWindows.previewBackground, "Picture\0Black\0White\0Checker\0");
@@ -359,8 +359,7 @@ void VideoMode::drawCaptionStyleWindow() {
 
     if (ImGui::Button("Copy as Tyvelle JSON"))
         SDL_SetClipboardText(captionStyleToJson(*editedCaptionStyle(nullptr)).dump(2).c_str());
-    if (ImGui::IsItemHovered())
-        ImGui::SetTooltip("The style with Tyvelle's property names (size, heightReference, lineSpacing, charSpace, ...)");
+    itemTooltip("The style with Tyvelle's property names (size, heightReference, lineSpacing, charSpace, ...)");
     ImGui::SameLine();
     if (ImGui::Button("Paste JSON")) {
         char* clip = SDL_GetClipboardText();

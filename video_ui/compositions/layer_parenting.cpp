@@ -11,6 +11,7 @@
 #include "timeline/clip_properties.h"
 #include "timeline/clip_transform.h"
 #include "video_ui/video_mode.h"
+#include "video_ui/control_kit.h"
 
 namespace {
 
@@ -69,10 +70,9 @@ void VideoMode::drawParentPicker(Clip& clip) {
         }
         ImGui::EndCombo();
     }
-    if (ImGui::IsItemHovered())
-        ImGui::SetTooltip(
-            "The layer follows the parent's position, scale and rotation (it stays where it is when linked).\n"
-            "Null layers (+ Graphics > Null) are invisible parents.");
+    itemTooltip(
+        "The layer follows the parent's position, scale and rotation (it stays where it is when linked).\n"
+        "Null layers (+ Graphics > Null) are invisible parents.");
     if (picked >= 0) {
         history.push(timeline);
         Clip* edited = timeline.findClip(clipId);
@@ -102,8 +102,7 @@ void VideoMode::drawParentPicker(Clip& clip) {
         edited->classes = classes;
         previewDirty = true;
     }
-    if (ImGui::IsItemHovered())
-        ImGui::SetTooltip("Names for CSS selectors (.name) and scripts (layers('.name')), separated by spaces");
+    itemTooltip("Names for CSS selectors (.name) and scripts (layers('.name')), separated by spaces");
     ImGui::TextDisabled("CSS: %s#%s   script: layer('%s')", clipTypeName(*edited), cssIdOf(*edited).c_str(),
                         edited->name.c_str());
 }

@@ -9,14 +9,13 @@
 #include "timeline/keys/timecode.h"
 #include "timeline/keys/word_weights.h"
 #include "video_ui/video_mode.h"
+#include "video_ui/control_kit.h"
 #include "video_ui/number_fields.h"
 
 namespace {
 
 constexpr ImVec4 kGrey{0.6f, 0.6f, 0.6f, 1.0f};
 constexpr size_t kNameBytes = 60;
-
-void paneWidth() { ImGui::SetNextItemWidth(std::max(60.0f, ImGui::GetContentRegionAvail().x - 90.0f)); }
 
 }  // namespace
 
@@ -119,8 +118,7 @@ void VideoMode::inspectorCaption(Clip& clip) {
     if (ImGui::Button("Open the style editor", ImVec2(-1, 0))) captionWindows.captionStyleOpen = true;
     bool own = clip.ownStyle;
     const bool ownChanged = ImGui::Checkbox("This caption has its own style", &own);
-    if (ImGui::IsItemHovered())
-        ImGui::SetTooltip("Off: it follows the style of its caption layer.\nOn: the style editor changes only this caption.");
+    itemTooltip("Off: it follows the style of its caption layer.\nOn: the style editor changes only this caption.");
     if (ownChanged) {
         pushUndo();
         if (own && trackIndex >= 0) clip.style.write() = timeline.tracks[static_cast<size_t>(trackIndex)].style;
@@ -132,7 +130,7 @@ void VideoMode::inspectorCaption(Clip& clip) {
     static const char* const kAnchors[] = {"Top left",    "Top centre",  "Top right",
                                            "Middle left", "Centre",      "Middle right",
                                            "Bottom left", "Bottom centre", "Bottom right"};
-    paneWidth();
+    paneWidth(60);
     const char* preview = clip.anchor < 0 ? "From the style" : kAnchors[std::min(clip.anchor, 8)];
     if (ImGui::BeginCombo("Position", preview)) {
         for (int anchor = -1; anchor < 9; ++anchor) {
@@ -155,7 +153,7 @@ void VideoMode::inspectorCaption(Clip& clip) {
     for (int side = 0; side < 2; ++side) {
         int64_t& fade = side == 0 ? clip.fadeIn : clip.fadeOut;
         int value = static_cast<int>(std::clamp<int64_t>(fade, 0, maxFade));
-        paneWidth();
+        paneWidth(60);
         const bool changed = ImGui::SliderInt(side == 0 ? "Fade in" : "Fade out", &value, 0, maxFade, "%d frames");
         typeNumberOnDoubleClick();
         if (ImGui::IsItemActivated()) pushUndo();

@@ -7,6 +7,7 @@
 #include "imgui.h"
 #include "video_ui/motion/motion_controls.h"
 #include "video_ui/video_mode.h"
+#include "video_ui/control_kit.h"
 #include "video_ui/number_fields.h"
 
 bool VideoMode::clipParamSlider(Clip& clip, int param, const char* label, float min, float max, const char* format,
@@ -24,10 +25,9 @@ bool VideoMode::clipParamSlider(Clip& clip, int param, const char* label, float 
         track.toggleKey(f);
         previewDirty = true;
     }
-    if (ImGui::IsItemHovered())
-        ImGui::SetTooltip("%s", hasKey     ? "Remove keyframe here"
-                                : !animated ? "Animate: add a keyframe at the playhead\n(right-click: options)"
-                                            : "Add keyframe here");
+    itemTooltip(hasKey      ? "Remove keyframe here"
+                : !animated ? "Animate: add a keyframe at the playhead\n(right-click: options)"
+                            : "Add keyframe here");
     if (ImGui::IsItemClicked(ImGuiMouseButton_Right)) ImGui::OpenPopup("##keyctx");
     if (ImGui::BeginPopup("##keyctx")) {
         if (const Keyframe* key = track.findKey(f)) {
@@ -61,7 +61,7 @@ bool VideoMode::clipParamSlider(Clip& clip, int param, const char* label, float 
 
     ImGui::SameLine(0, 4);
     float shown = track.valueAt(f) * scale;
-    ImGui::SetNextItemWidth(std::max(40.0f, ImGui::GetContentRegionAvail().x - 90));
+    paneWidth(40);
     const bool changed = ImGui::SliderFloat(label, &shown, min, max, format);
     typeNumberOnDoubleClick();
     if (ImGui::IsItemActivated()) pushUndo();

@@ -9,14 +9,13 @@
 
 #include "timeline/keys/timecode.h"
 #include "video_ui/video_mode.h"
+#include "video_ui/control_kit.h"
 
 namespace {
 
 constexpr ImVec4 kGrey{0.6f, 0.6f, 0.6f, 1.0f};
 constexpr ImVec4 kNameColour{0.4f, 0.8f, 1.0f, 1.0f};
 constexpr int kTransformTab = 5;  // of the Motion graphics window
-
-void paneWidth() { ImGui::SetNextItemWidth(std::max(40.0f, ImGui::GetContentRegionAvail().x - 90.0f)); }
 
 double rateOf(const FrameRate& rate) { return rate.den == 0 ? 25.0 : static_cast<double>(rate.num) / rate.den; }
 
@@ -30,7 +29,7 @@ void VideoMode::inspectorClip(Clip& clip) {
     auto fade = [&](const char* label, int64_t Clip::*field) {
         int value = static_cast<int>(std::clamp<int64_t>(clip.*field, 0, INT_MAX));
         const int top = static_cast<int>(std::clamp<int64_t>(clip.length, 0, INT_MAX));
-        paneWidth();
+        paneWidth(40);
         const bool changed =
             ImGui::DragInt(label, &value, 0.5f, 0, top, "%d frames", ImGuiSliderFlags_AlwaysClamp);
         if (ImGui::IsItemActivated()) pushUndo();
@@ -47,7 +46,7 @@ void VideoMode::inspectorClip(Clip& clip) {
         }
     };
     auto choice = [&](const char* label, int32_t& field, const char* (*name)(int32_t), int count) {
-        paneWidth();
+        paneWidth(40);
         if (!ImGui::BeginCombo(label, name(field))) return;
         for (int i = 0; i < count; ++i)
             if (ImGui::Selectable(name(i), field == i)) {

@@ -8,6 +8,7 @@
 #include "platform/text_trim.h"
 #include "timeline/keys/timecode.h"
 #include "video_ui/video_mode.h"
+#include "video_ui/control_kit.h"
 #include "video_ui/number_fields.h"
 
 namespace {
@@ -15,8 +16,6 @@ namespace {
 constexpr ImVec4 kGrey{0.6f, 0.6f, 0.6f, 1.0f};
 constexpr int kCaptionTab = 8;
 constexpr size_t kRowBytes = 199;
-
-void paneWidth() { ImGui::SetNextItemWidth(std::max(60.0f, ImGui::GetContentRegionAvail().x - 90.0f)); }
 
 const char* kindName(const Timeline& timeline, const Track& track) {
     if (track.kind == kTrackVideo && timeline.hasAdjustmentClip(track)) return "Adjustment";
@@ -31,7 +30,7 @@ void VideoMode::inspectorLayer(Track& track) {
     const int trackId = track.id;
     // The name field edits a buffer that grows with the text.
     inspectorState.layerNameBuffer = track.name;
-    paneWidth();
+    paneWidth(60);
     const bool renamed =
         ImGui::InputText("Name", inspectorState.layerNameBuffer.data(), inspectorState.layerNameBuffer.capacity() + 1,
                          ImGuiInputTextFlags_CallbackResize, stringResizeCallback, &inspectorState.layerNameBuffer);
@@ -42,7 +41,7 @@ void VideoMode::inspectorLayer(Track& track) {
 
     if (track.kind != kTrackAudio) {
         float opacity = track.opacity * 100.0f;
-        paneWidth();
+        paneWidth(60);
         const bool changed = ImGui::SliderFloat("Opacity", &opacity, 0, 100, "%.0f %%");
         typeNumberOnDoubleClick();
         if (ImGui::IsItemActivated()) pushUndo();
@@ -58,7 +57,7 @@ void VideoMode::inspectorLayer(Track& track) {
         }
     } else {
         float volume = track.gain * 100.0f;
-        paneWidth();
+        paneWidth(60);
         const bool changed = ImGui::SliderFloat("Volume", &volume, 0, 200, "%.0f %%");
         typeNumberOnDoubleClick();
         if (ImGui::IsItemActivated()) pushUndo();

@@ -10,6 +10,7 @@
 
 #include "video_ui/inspector/speed_ramp.h"
 #include "video_ui/video_mode.h"
+#include "video_ui/control_kit.h"
 #include "video_ui/number_fields.h"
 
 namespace {
@@ -38,7 +39,7 @@ void VideoMode::inspectorSpeed(Clip& clip) {
         typeNumberOnDoubleClick();
         const bool editing = ImGui::IsItemActive();
         const bool applied = ImGui::IsItemDeactivatedAfterEdit();
-        if (ImGui::IsItemHovered()) ImGui::SetTooltip("Changes the clip length (the same media plays faster / slower)");
+        itemTooltip("Changes the clip length (the same media plays faster / slower)");
         inspectorState.speedEditClip = editing ? id : 0;
         if (applied) {
             pushUndo();
@@ -65,8 +66,7 @@ void VideoMode::inspectorSpeed(Clip& clip) {
             clip.reverse = !clip.reverse;
             previewDirty = true;
         }
-        if (ImGui::IsItemHovered())
-            ImGui::SetTooltip("Plays the clip backwards (playback is slower: frames are decoded in chunks)");
+        itemTooltip("Plays the clip backwards (playback is slower: frames are decoded in chunks)");
         if (ImGui::Button("Turn into speed ramp", ImVec2(-1, 0))) {
             pushUndo();
             clip.reverse = false;
@@ -75,7 +75,7 @@ void VideoMode::inspectorSpeed(Clip& clip) {
             clip.rampPts = {{0.0, clip.speed, kEaseInOut}, {span, clip.speed, kEaseInOut}};
             previewDirty = true;
         }
-        if (ImGui::IsItemHovered()) ImGui::SetTooltip("Time remapping: speed changes over the clip (keeps the clip length)");
+        itemTooltip("Time remapping: speed changes over the clip (keeps the clip length)");
         return;
     }
 

@@ -10,14 +10,13 @@
 
 #include "timeline/keys/easing.h"
 #include "video_ui/video_mode.h"
+#include "video_ui/control_kit.h"
 #include "video_ui/number_fields.h"
 
 namespace {
 
 constexpr ImVec4 kGrey{0.6f, 0.6f, 0.6f, 1.0f};
 constexpr int kTransitionEasings = 4;  // Linear, Ease in, Ease out, Ease in-out
-
-void paneWidth() { ImGui::SetNextItemWidth(std::max(40.0f, ImGui::GetContentRegionAvail().x - 90.0f)); }
 
 bool usesDirection(int32_t type) {
     return type == kTransitionWipe || type == kTransitionPush || type == kTransitionSlide;
@@ -39,7 +38,7 @@ void VideoMode::inspectorTransition(Transition& t) {
     const bool hasB = b != nullptr;
     const double fps = timeline.fps() > 0 ? timeline.fps() : 25.0;
 
-    paneWidth();
+    paneWidth(40);
     if (ImGui::BeginCombo("Type", transitionTypeName(t.type))) {
         for (int kind = 0; kind < kTransitionKindCount; ++kind)
             if (ImGui::Selectable(transitionTypeName(kind), t.type == kind)) {
@@ -53,7 +52,7 @@ void VideoMode::inspectorTransition(Transition& t) {
     const int top = static_cast<int>(std::clamp<int64_t>(shorter, 2, INT_MAX));
     int duration = static_cast<int>(std::clamp<int64_t>(t.duration, 0, INT_MAX));
     ImGui::BeginDisabled(overlap);
-    paneWidth();
+    paneWidth(40);
     const bool durationChanged = ImGui::DragInt("Duration", &duration, 0.5f, 2, top, "%d frames");
     if (ImGui::IsItemActivated()) pushUndo();
     if (durationChanged) {
@@ -65,7 +64,7 @@ void VideoMode::inspectorTransition(Transition& t) {
     ImGui::TextColored(kGrey, "%.2fs", static_cast<double>(t.duration) / fps);
     if (overlap) ImGui::TextColored(kGrey, "Runs while the two clips overlap: move or trim them to change it");
 
-    paneWidth();
+    paneWidth(40);
     if (ImGui::BeginCombo("Easing", easeKindName(t.ease))) {
         for (int e = 0; e < kTransitionEasings; ++e)
             if (ImGui::Selectable(easeKindName(static_cast<EaseKind>(e)), t.ease == e)) {
@@ -78,7 +77,7 @@ void VideoMode::inspectorTransition(Transition& t) {
 
     if (t.type == kTransitionDip) {
         float colour[3] = {t.color[0], t.color[1], t.color[2]};
-        paneWidth();
+        paneWidth(40);
         const bool changed = ImGui::ColorEdit3("Colour", colour);
         if (ImGui::IsItemActivated()) pushUndo();
         if (changed) {
@@ -88,7 +87,7 @@ void VideoMode::inspectorTransition(Transition& t) {
     }
     if (usesDirection(t.type)) {
         float angle = t.angle;
-        paneWidth();
+        paneWidth(40);
         const bool changed = ImGui::SliderFloat("Direction", &angle, -180.0f, 180.0f, "%.0f deg");
         typeNumberOnDoubleClick();
         if (ImGui::IsItemActivated()) pushUndo();
@@ -110,7 +109,7 @@ void VideoMode::inspectorTransition(Transition& t) {
     }
     if (t.type == kTransitionWipe || t.type == kTransitionIris) {
         float softness = t.softness;
-        paneWidth();
+        paneWidth(40);
         const bool changed = ImGui::SliderFloat("Softness", &softness, 0.0f, 0.5f, "%.2f");
         typeNumberOnDoubleClick();
         if (ImGui::IsItemActivated()) pushUndo();
@@ -121,7 +120,7 @@ void VideoMode::inspectorTransition(Transition& t) {
     }
     if (t.type == kTransitionIris || t.type == kTransitionZoom) {
         float centre[2] = {t.cx, t.cy};
-        paneWidth();
+        paneWidth(40);
         const bool changed = ImGui::SliderFloat2("Centre", centre, 0.0f, 1.0f, "%.2f");
         typeNumberOnDoubleClick();
         if (ImGui::IsItemActivated()) pushUndo();

@@ -7,6 +7,7 @@
 #include "graphics/factories.h"
 #include "imgui.h"
 #include "video_ui/video_mode.h"
+#include "video_ui/control_kit.h"
 
 namespace {
 
@@ -95,7 +96,7 @@ void VideoMode::addGraphicsLayer(int kind) {
 
 void VideoMode::drawGraphicsMenu() {
     if (ImGui::Button("+ Graphics")) ImGui::OpenPopup("##gfxmenu");
-    if (ImGui::IsItemHovered()) ImGui::SetTooltip("Text and shape layers (motion graphics), masks, animation presets");
+    itemTooltip("Text and shape layers (motion graphics), masks, animation presets");
     if (!ImGui::BeginPopup("##gfxmenu")) return;
     struct Entry {
         const char* label;

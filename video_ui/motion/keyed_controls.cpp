@@ -87,11 +87,10 @@ bool VideoMode::keyButton(Clip& clip, KeyTrack* tracks[], int count, PathTrack* 
         previewDirty = true;
         changed = true;
     }
-    if (ImGui::IsItemHovered())
-        ImGui::SetTooltip("%s", keyHere    ? "Remove the keyframe here\n(right-click: easing, curve, navigation)"
-                                : animated ? "Add a keyframe here\n(right-click: easing, curve, navigation)"
-                                           : "Animate: add a keyframe at the playhead (stopwatch)\n"
-                                             "Then change the value at other times");
+    itemTooltip(keyHere    ? "Remove the keyframe here\n(right-click: easing, curve, navigation)"
+                : animated ? "Add a keyframe here\n(right-click: easing, curve, navigation)"
+                           : "Animate: add a keyframe at the playhead (stopwatch)\n"
+                             "Then change the value at other times");
     if (ImGui::IsItemClicked(ImGuiMouseButton_Right)) ImGui::OpenPopup("##kctx");
 
     bool openCurve = false;

@@ -102,9 +102,8 @@ void VideoMode::gfxPresetsTab(Clip& clip) {
     ImGui::SliderFloat("Duration", &motionWindow.presetDuration, 0.0f, 10.0f,
                        motionWindow.presetDuration <= 0 ? "the preset's own" : "%.2f s");
     typeNumberOnDoubleClick();
-    if (ImGui::IsItemHovered())
-        ImGui::SetTooltip(
-            "How long an In / Out preset takes (0 = the preset's own length; Whole-clip presets use the clip length)");
+    itemTooltip(
+        "How long an In / Out preset takes (0 = the preset's own length; Whole-clip presets use the clip length)");
     ImGui::Checkbox("Replace the text animators / highlights already there", &motionWindow.presetReplace);
     ImGui::SetNextItemWidth(-FLT_MIN);
     ImGui::InputTextWithHint("##pf", "filter presets", motionWindow.presetFilter, sizeof(motionWindow.presetFilter));

@@ -168,7 +168,7 @@ void VideoMode::shapeItemEditor(Clip& clip, GfxShape& shape) {
     graphicsCheckbox(clip, "Fill##on", shape.fill.on);
     ImGui::SameLine();
     graphicsCheckbox(clip, "Even-odd rule", shape.evenOdd);
-    if (ImGui::IsItemHovered()) ImGui::SetTooltip("Overlapping parts become holes");
+    itemTooltip("Overlapping parts become holes");
     if (shape.fill.on) paintEditor(clip, shape.fill, "fill");
 
     ImGui::SeparatorText("Stroke");
@@ -210,7 +210,7 @@ void VideoMode::shapeItemEditor(Clip& clip, GfxShape& shape) {
 
     ImGui::SeparatorText("Modifiers");
     graphicsCheckbox(clip, "Trim paths", shape.trim);
-    if (ImGui::IsItemHovered()) ImGui::SetTooltip("Draw only part of the outline: keyframe End to draw it on");
+    itemTooltip("Draw only part of the outline: keyframe End to draw it on");
     if (shape.trim) {
         keyedSlider(clip, shape.trimStart, "Start", 0, 100, "%.1f %%", 1, 0);
         keyedSlider(clip, shape.trimEnd, "End", 0, 100, "%.1f %%", 1, 0);

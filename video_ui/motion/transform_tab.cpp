@@ -67,7 +67,7 @@ void VideoMode::gfxTransformTab(Clip& clip) {
         pushUndoKeepingGraphics(clip);
         anchorToContent(g, f, fps);
     }
-    if (ImGui::IsItemHovered()) ImGui::SetTooltip("Rotation and scale then work around the middle of the text / shapes");
+    itemTooltip("Rotation and scale then work around the middle of the text / shapes");
 
     ImGui::SeparatorText("Wiggle (like the wiggle expression)");
     graphicsCheckbox(clip, "Wiggle the transform", fx.wiggle);
@@ -82,8 +82,7 @@ void VideoMode::gfxTransformTab(Clip& clip) {
 
     ImGui::SeparatorText("Motion blur");
     graphicsCheckbox(clip, "Motion blur", fx.motionBlur);
-    if (ImGui::IsItemHovered())
-        ImGui::SetTooltip("Moving parts are smeared over the shutter time (renders several times: slower)");
+    itemTooltip("Moving parts are smeared over the shutter time (renders several times: slower)");
     if (fx.motionBlur) {
         float angle = fx.shutterAngle, phase = fx.shutterPhase;
         int samples = fx.samples;
