@@ -150,11 +150,21 @@ public:
     // Projects and the recent-files list ("recent.txt" in the preference folder).
     void loadProject(const std::string& path);
     void openProjectDialog();
+    // Opens the project at path between frames; with unsaved work (a grade,
+    // picture or timeline change since the last save) it asks first.
+    void openProjectAfterAsking(const std::string& path);
     void saveProject(const std::string& path);
     void saveProjectAs();
-    // The "timeline" part a save to path writes.
-    std::string projectTimelineFor(const std::string& path) const;
+    // The "timeline" part a save writes: the editor's, or none.
+    std::string projectTimeline() const;
     void newProject();
+    // The Pipeline, the camera data and the panels' per-picture state let go
+    // of the opened picture (a load still running is asked to stop);
+    // imagePath is the caller's.
+    void forgetPicture();
+    // Starts the load of the picture a project names; the status text when
+    // it cannot be opened at all, else empty.
+    std::string openProjectPicture(const std::string& path);
     void openImageDialog();
     void importRawDialog();
     void importLutDialog();
@@ -171,8 +181,10 @@ public:
     // Unsaved work: a grade or project change since the last save or open, or
     // a timeline that differs from the one last saved.
     bool hasUnsavedChanges() const;
-    // File > Exit and the window's close request: quits at once when nothing
-    // is unsaved, else asks through the "Quit" dialog whether to save first.
+    // File > Exit and the window's close request: while a video export runs,
+    // first asks whether to stop it and quit or go back to it; then quits at
+    // once when nothing is unsaved, else asks through the "Quit" dialog
+    // whether to save first.
     void requestQuit();
     // The video side's content signature, empty while it holds no clip and no composition.
     std::string videoContentSignature() const;
@@ -348,11 +360,14 @@ public:
     bool rememberRawChoice = false;
     bool rawChoiceCopy = true;  // work on a copy
 
-    // Modal dialog requests, raised by menus and shortcuts, cleared when the dialog opens.
+    // Modal dialog requests, raised by menus and shortcuts, cleared when the
+    // dialog opens. Every dialog opens through openRequestedQuestion, so a
+    // request raised while another question is on screen waits for its answer.
     bool newProjectRequested = false;
     bool newProjectDirty = false;  // unsaved changes, decided when "New Project" opens
     bool quitRequested = false;    // open the "Quit" dialog
-    // A replacement of the timeline waiting for the answer about unsaved work.
+    bool exportQuitRequested = false;  // open the "Quit" question about the running export
+    // A replacement of the project or the timeline waiting for the answer about unsaved work.
     struct TimelineReplace {
         bool requested = false;  // open the dialog at the next frame
         std::string title, question;
@@ -390,6 +405,8 @@ private:
     // The video editor's hooks (grade renderer, grade preparer, dialog runner) and its menu.
     void installVideoHooks();
     void buildVideoMenu();
+    // Video > "New video timeline", run between frames once nothing unsaved is in the way.
+    void startNewVideoTimeline();
     // The grading column's video branches, after the photo hooks.
     void installVideoPanelHooks();
     // The selected clip's picture at w x h, nearest neighbour.
@@ -416,12 +433,21 @@ private:
     void drawProjectSettingsModal();
     void drawMetadataModal();
     void drawQuitModal();
+    void drawExportQuitModal();
+    // Quits at once when nothing is unsaved, else asks whether to save first.
+    void quitUnlessUnsaved();
+    // Ends the main loop; a running export stops now, as its Cancel stops it.
+    void quit();
+    // Shows the export's dialog again after a quit question took its place.
+    void backFromQuitting();
     bool saveBeforeLeaving();
     // The timeline holds work (clips or compositions) that differs from the last save.
     bool timelineUnsaved() const;
-    // Posts replace (which replaces or empties the timeline) at once when the
-    // timeline holds nothing unsaved; otherwise asks first, with the answers
-    // of "New Project", in a dialog titled title.
+    // Posts replace at once when `unsaved` is false; otherwise asks first,
+    // with the answers of "New Project", in a dialog titled title.
+    void replaceAfterAsking(bool unsaved, std::string title, std::string question, std::function<void()> replace);
+    // replaceAfterAsking for what replaces or empties the timeline: asks when
+    // the timeline holds unsaved work.
     void replaceTimelineAfterAsking(std::string title, std::string question, std::function<void()> replace);
     void drawTimelineReplaceModal();
     void handleEvent(const union SDL_Event& event);

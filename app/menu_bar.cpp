@@ -179,7 +179,6 @@ void App::buildRecentMenu() {
     if (chosen.empty()) return;
     // Opening changes the list this loop walked, so it happens after it.
     if (fileExtensionLower(chosen) == "oxproj")
-        replaceTimelineAfterAsking("Open Project", "Save the current project before opening another one?",
-                                   [this, chosen] { loadProject(chosen); });
+        openProjectAfterAsking(chosen);
     else loadImage(chosen);
 }

@@ -1,5 +1,7 @@
 // The modal dialogs of the photo side. Menus, shortcuts and the RAW choice
 // raise a request flag; the next call opens the popup and clears the flag.
+// Every dialog opens through openRequestedQuestion: while another question is
+// on screen a request waits for its answer, and never replaces it.
 #include <algorithm>
 #include <cstring>
 
@@ -10,6 +12,7 @@
 #include "app/image_loader.h"
 #include "grade/image_paths.h"
 #include "grade/xmp_sidecar.h"
+#include "photo_ui/panels/open_popups.h"
 #include "platform/file_dialog.h"
 #include "imgui.h"
 
@@ -45,6 +48,7 @@ void App::drawModals() {
     drawAboutModal();
     drawProjectSettingsModal();
     drawMetadataModal();
+    drawExportQuitModal();  // before the unsaved-changes question that may follow it in the same frame
     drawQuitModal();
     drawTimelineReplaceModal();
     ImGui::PopStyleColor();
@@ -68,11 +72,7 @@ bool App::saveBeforeLeaving() {
 }
 
 void App::drawNewProjectModal() {
-    if (newProjectRequested) {
-        newProjectDirty = hasUnsavedChanges();
-        ImGui::OpenPopup("New Project");
-        newProjectRequested = false;
-    }
+    if (openRequestedQuestion(newProjectRequested, "New Project")) newProjectDirty = hasUnsavedChanges();
     if (!ImGui::BeginPopupModal("New Project", nullptr, kModalFlags)) return;
     if (newProjectDirty) {
         ImGui::TextColored(kAmber, "Unsaved Changes");
@@ -104,10 +104,7 @@ void App::drawNewProjectModal() {
 
 void App::drawRawImportModal() {
     static bool confirmOpenOriginal = false;
-    if (rawDialogRequested) {
-        ImGui::OpenPopup("RAW Import");
-        rawDialogRequested = false;
-    }
+    openRequestedQuestion(rawDialogRequested, "RAW Import");
     if (!ImGui::BeginPopupModal("RAW Import", nullptr, kModalFlags)) return;
     ImGui::TextColored(kAmber, "RAW File Detected");
     ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + 460);
@@ -216,10 +213,7 @@ void App::drawExportModal() {
     static bool lockAspect = true;
     static bool embedXmpOnExport = true;
     static int sizePresetIndex = 0;
-    if (exportDialogRequested) {
-        ImGui::OpenPopup("Export Image");
-        exportDialogRequested = false;
-    }
+    openRequestedQuestion(exportDialogRequested, "Export Image");
     if (!ImGui::BeginPopupModal("Export Image", nullptr, kModalFlags | ImGuiWindowFlags_NoScrollbar)) return;
     ImGui::SeparatorText("Format");
     ImGui::SetNextItemWidth(280);
@@ -305,10 +299,7 @@ void App::drawExportModal() {
 }
 
 void App::drawAboutModal() {
-    if (aboutRequested) {
-        ImGui::OpenPopup("About Korvane");
-        aboutRequested = false;
-    }
+    openRequestedQuestion(aboutRequested, "About Korvane");
     if (!ImGui::BeginPopupModal("About Korvane", nullptr, kModalFlags)) return;
     ImGui::TextUnformatted("Korvane");
     ImGui::TextDisabled("Version %s", kVersion);
@@ -325,10 +316,7 @@ void App::drawAboutModal() {
 }
 
 void App::drawProjectSettingsModal() {
-    if (projectSettingsRequested) {
-        ImGui::OpenPopup("Project Settings");
-        projectSettingsRequested = false;
-    }
+    openRequestedQuestion(projectSettingsRequested, "Project Settings");
     if (!ImGui::BeginPopupModal("Project Settings", nullptr, kModalFlags)) return;
     ImGui::Text("Source image: %s", imagePath.empty() ? "(none)" : fileStem(imagePath).c_str());
     if (pictureLoaded()) ImGui::Text("Dimensions: %d x %d px", pipeline.sourceWidth, pipeline.sourceHeight);
@@ -350,10 +338,7 @@ void App::drawProjectSettingsModal() {
 }
 
 void App::drawMetadataModal() {
-    if (metadataRequested) {
-        ImGui::OpenPopup("Image Metadata");
-        metadataRequested = false;
-    }
+    openRequestedQuestion(metadataRequested, "Image Metadata");
     if (!ImGui::BeginPopupModal("Image Metadata", nullptr, kModalFlags)) return;
     greyText("Fields are saved in the .oxproj file and as a .xmp sidecar.");
     const ImageMetadata before = metadata;
@@ -384,21 +369,28 @@ bool App::timelineUnsaved() const {
 }
 
 void App::replaceTimelineAfterAsking(std::string title, std::string question, std::function<void()> replace) {
-    if (!timelineUnsaved()) {
+    replaceAfterAsking(timelineUnsaved(), std::move(title), std::move(question), std::move(replace));
+}
+
+void App::replaceAfterAsking(bool unsaved, std::string title, std::string question, std::function<void()> replace) {
+    // One replacement waits for its answer at a time; a second is refused
+    // rather than run behind the question or put in the first one's place.
+    if (timelineReplace.replace) {
+        statusText = "Answer \"" + timelineReplace.title + "\" first";
+        return;
+    }
+    if (!unsaved) {
         post(std::move(replace));
         return;
     }
     timelineReplace = {true, std::move(title), std::move(question), std::move(replace)};
 }
 
-// The New Project question for what replaces or empties the timeline; the
-// replacement itself runs between frames, once saved or given up.
+// The New Project question for what replaces the project or empties the
+// timeline; the replacement itself runs between frames, once saved or given up.
 void App::drawTimelineReplaceModal() {
     TimelineReplace& pending = timelineReplace;
-    if (pending.requested) {
-        ImGui::OpenPopup(pending.title.c_str());
-        pending.requested = false;
-    }
+    openRequestedQuestion(pending.requested, pending.title.c_str());
     if (pending.title.empty() || !ImGui::BeginPopupModal(pending.title.c_str(), nullptr, kModalFlags)) return;
     ImGui::TextColored(kAmber, "Unsaved Changes");
     ImGui::TextWrapped("%s", pending.question.c_str());
@@ -423,31 +415,75 @@ void App::drawTimelineReplaceModal() {
 }
 
 void App::requestQuit() {
+    if (videoMode.exportRun.exporting) exportQuitRequested = true;
+    else quitUnlessUnsaved();
+}
+
+void App::quitUnlessUnsaved() {
     if (hasUnsavedChanges()) quitRequested = true;
-    else running = false;
+    else quit();
+}
+
+// The export is stopped here rather than left to the shutdown: ffmpeg is
+// ended and its partly written file removed, the earlier file of that name kept.
+void App::quit() {
+    if (videoMode.exportRun.exporting) videoMode.finishExport(true);
+    running = false;
+}
+
+// A quit question opened in place of the export's dialog, which therefore
+// closed; going back opens it again, on the run or on the result it ended with.
+void App::backFromQuitting() {
+    if (videoMode.exportRun.exporting || videoMode.exportRun.exportDone) videoMode.showExportDialog = true;
+}
+
+// Asked while a video export runs. Stopping goes on to the unsaved-changes
+// question, and the export ends only when the program does; going back (or
+// Esc) keeps the export running.
+void App::drawExportQuitModal() {
+    // The one question opened in another's place: during a run only the
+    // export's own dialog is on screen, and backFromQuitting opens it again.
+    if (exportQuitRequested) {
+        ImGui::OpenPopup("Quit##export");
+        exportQuitRequested = false;
+    }
+    if (!ImGui::BeginPopupModal("Quit##export", nullptr, kModalFlags)) return;
+    ImGui::TextColored(kAmber, "Export Running");
+    ImGui::TextWrapped("A video export is still running. Stop it and quit?");
+    ImGui::Separator();
+    if (ImGui::Button("Stop Export and Quit", ImVec2(170, 0))) {
+        ImGui::CloseCurrentPopup();
+        quitUnlessUnsaved();
+    }
+    ImGui::SameLine(0, 8);
+    if (ImGui::Button("Keep Exporting", ImVec2(130, 0)) || ImGui::IsKeyPressed(ImGuiKey_Escape, false)) {
+        ImGui::CloseCurrentPopup();
+        backFromQuitting();
+    }
+    ImGui::EndPopup();
 }
 
 // Asked only with unsaved work; Cancel, Esc or a failed save keep the program running.
 void App::drawQuitModal() {
-    if (quitRequested) {
-        ImGui::OpenPopup("Quit");
-        quitRequested = false;
-    }
+    openRequestedQuestion(quitRequested, "Quit");
     if (!ImGui::BeginPopupModal("Quit", nullptr, kModalFlags)) return;
     ImGui::TextColored(kAmber, "Unsaved Changes");
     ImGui::TextWrapped("Save the current project before quitting?");
     ImGui::Separator();
     if (ImGui::Button("Save", ImVec2(80, 0))) {
-        if (saveBeforeLeaving()) running = false;
+        if (saveBeforeLeaving()) quit();
+        else backFromQuitting();
         ImGui::CloseCurrentPopup();
     }
     ImGui::SameLine(0, 8);
     if (ImGui::Button("Don't Save", ImVec2(100, 0))) {
-        running = false;
+        quit();
         ImGui::CloseCurrentPopup();
     }
     ImGui::SameLine(0, 8);
-    if (ImGui::Button("Cancel", ImVec2(80, 0)) || ImGui::IsKeyPressed(ImGuiKey_Escape, false))
+    if (ImGui::Button("Cancel", ImVec2(80, 0)) || ImGui::IsKeyPressed(ImGuiKey_Escape, false)) {
+        backFromQuitting();
         ImGui::CloseCurrentPopup();
+    }
     ImGui::EndPopup();
 }

@@ -35,9 +35,10 @@ void App::openFile(const std::string& path) {
         importLut(path);
     } else if (ext == "oxproj") {
         // Nothing unsaved: opened at once, as a file named at start-up is.
-        if (!timelineUnsaved()) loadProject(path);
-        else replaceTimelineAfterAsking("Open Project", "Save the current project before opening another one?",
-                                        [this, path] { loadProject(path); });
+        if (!hasUnsavedChanges())
+            loadProject(path);
+        else
+            openProjectAfterAsking(path);
     } else if (isRawFile(path)) {
         openRaw(path);
     } else if (isVideoFile(path) || isAudioFile(path) || isSubtitleFile(path) ||
@@ -70,8 +71,20 @@ void App::openRaw(const std::string& path) {
         startLoading(path, rawChoiceCopy ? rawWorkingCopyPath(path) : std::string());
         return;
     }
+    // The RAW choice asks about one file at a time.
+    if (!pendingRawPath.empty()) {
+        statusText = "Answer \"RAW Import\" first";
+        return;
+    }
     pendingRawPath = path;
     rawDialogRequested = true;
+}
+
+std::string App::openProjectPicture(const std::string& path) {
+    if (!unopenablePictureReason(path).empty()) return "Picture not found: " + path;
+    loadingProjectPicture = true;
+    startLoading(path, "");
+    return {};
 }
 
 void App::startLoading(const std::string& path, const std::string& workingCopy) {

@@ -71,21 +71,33 @@ void App::loadProject(const std::string& path) {
     }
     savedContentSignature = videoContentSignature();
 
-    if (!project.imagePath.empty()) {
-        loadingProjectPicture = true;
-        startLoading(project.imagePath, "");
-    } else {
+    // The picture shown so far is not the project's: it goes, and the
+    // project's picture path stays the project's even when that picture
+    // cannot be opened, so a save never puts another picture in its place.
+    forgetPicture();
+    imagePath = project.imagePath;
+    std::string pictureStatus;
+    if (window) SDL_SetWindowTitle(window, ("Korvane - " + fileStem(imagePath.empty() ? path : imagePath)).c_str());
+    if (!project.imagePath.empty())
+        pictureStatus = openProjectPicture(project.imagePath);
+    else
         statusText = "Project loaded (no image path)";
-    }
     if (!timelineStatus.empty()) statusText = timelineStatus;
     if (!lutStatus.empty()) statusText = lutStatus;
+    if (!pictureStatus.empty()) statusText = pictureStatus;
     needsRedraw = true;
 }
 
 void App::openProjectDialog() {
     for (const std::string& path : chosenPaths(file_dialog::openFile(kProjectFilter), statusText))
-        replaceTimelineAfterAsking("Open Project", "Save the current project before opening another one?",
-                                   [this, path] { loadProject(path); });
+        openProjectAfterAsking(path);
+}
+
+// A project replaces the grade, the picture and the timeline, so anything
+// unsaved in any of them is asked about, as "New Project" does.
+void App::openProjectAfterAsking(const std::string& path) {
+    replaceAfterAsking(hasUnsavedChanges(), "Open Project", "Save the current project before opening another one?",
+                       [this, path] { loadProject(path); });
 }
 
 void App::saveProject(const std::string& path) {
@@ -94,7 +106,7 @@ void App::saveProject(const std::string& path) {
     project.grade = grade;
     project.meta = metadata;
     project.projectPath = path;
-    project.timeline = projectTimelineFor(path);
+    project.timeline = projectTimeline();
     std::string error;
     if (!writeProjectFile(path, project, &error)) {
         statusText = "Save failed: " + error;
@@ -106,15 +118,12 @@ void App::saveProject(const std::string& path) {
     statusText = "Project saved";
 }
 
-// The editor's timeline while it is active or holds work (clips or a
-// composition), also behind the photo side; otherwise the timeline the file
-// being overwritten holds, so a save from the photo side never drops it.
-std::string App::projectTimelineFor(const std::string& path) const {
+// The timeline the editor holds: while it is active, or while it holds work
+// (clips or a composition) behind the photo side. With nothing in the editor
+// a save writes no timeline; it never copies one from the file it replaces.
+std::string App::projectTimeline() const {
     if (videoMode.active || !videoContentSignature().empty()) return videoMode.projectJson();
-    std::error_code ec;
-    if (!std::filesystem::exists(path, ec)) return {};
-    ProjectFile previous;
-    return readProjectFile(path, previous, nullptr) ? previous.timeline : std::string();
+    return {};
 }
 
 void App::saveProjectAs() {
@@ -140,34 +149,12 @@ void App::newProject() {
 
     if (glContext) pipeline.uploadCurves(grade);
 
-    if (loader.busy && loader.progress) loader.progress->cancel.exchange(true);
-
-    // The Pipeline forgets its picture; a read-back in flight is collected and dropped.
-    takeBackPipelineSource();
-    pipeline.sourceTexture = pipeline.ownSourceTexture;
-    pipeline.ownSourceWidth = pipeline.ownSourceHeight = 0;
-    pipeline.sourceWidth = pipeline.sourceHeight = 0;
-    if (glContext) {
-        pipeline.resetLut();
-        std::vector<uint8_t> dropped;
-        int w = 0, h = 0;
-        pipeline.finishReadback(dropped, w, h, true);
-    }
-    targetWidth = targetHeight = 0;
-    scopePicture.reset();
-    scopePictureWidth = scopePictureHeight = 0;
-    sourcePixels.clear();
-    sourceIsPreview = false;
-    sourceCaptured = false;
-    globalMaskKey.clear();
+    forgetPicture();
+    if (glContext) pipeline.resetLut();
     filmLookStatus.clear();
     undoPending = false;
     needsRedraw = false;
     resetScopeLayout();
-    // The grading panels' per-picture state starts again.
-    gradePanels.curveDragPoint = -1;
-    gradePanels.clipAlone = false;
-    gradePanels.lensStatus.clear();
 
     exportDialogRequested = projectSettingsRequested = metadataRequested = rawDialogRequested = false;
     pendingRawPath.clear();
@@ -189,15 +176,43 @@ void App::newProject() {
     videoMode.newProject();
     savedContentSignature.clear();
 
-    cameraMake.clear();
-    cameraModel.clear();
-    lensModel.clear();
-    focalLength = focalLength35 = aperture = subjectDistance = 0;
     fxStash.clear();
     loadingProjectPicture = false;
 
     statusText = "New project";
     if (window) SDL_SetWindowTitle(window, "Korvane - New Project");
+}
+
+void App::forgetPicture() {
+    if (loader.busy && loader.progress) loader.progress->cancel.exchange(true);
+
+    // The Pipeline forgets its picture; a read-back in flight is collected and dropped.
+    takeBackPipelineSource();
+    pipeline.sourceTexture = pipeline.ownSourceTexture;
+    pipeline.ownSourceWidth = pipeline.ownSourceHeight = 0;
+    pipeline.sourceWidth = pipeline.sourceHeight = 0;
+    if (glContext) {
+        std::vector<uint8_t> dropped;
+        int w = 0, h = 0;
+        pipeline.finishReadback(dropped, w, h, true);
+    }
+    targetWidth = targetHeight = 0;
+    scopePicture.reset();
+    scopePictureWidth = scopePictureHeight = 0;
+    sourcePixels.clear();
+    sourceIsPreview = false;
+    sourceCaptured = false;
+    globalMaskKey.clear();
+    photoDepth = DepthMap();
+    depthKey = "?";
+    cameraMake.clear();
+    cameraModel.clear();
+    lensModel.clear();
+    focalLength = focalLength35 = aperture = subjectDistance = 0;
+    // The grading panels' per-picture state starts again.
+    gradePanels.curveDragPoint = -1;
+    gradePanels.clipAlone = false;
+    gradePanels.lensStatus.clear();
 }
 
 std::string App::videoContentSignature() const {

@@ -1,14 +1,16 @@
 // Program-wide keyboard shortcuts of the main window. Each fires once per
-// press (no key repeat) and none fires while a text field has the keyboard.
+// press (no key repeat) and none fires while a text field, a question, a menu
+// or another popup has the keyboard.
 #include "app/app.h"
 #include "grade/image_paths.h"
 #include "imgui.h"
+#include "photo_ui/panels/open_popups.h"
 #include "photo_ui/effects/effect_clipboard.h"
 #include "photo_ui/effects/effect_groups.h"
 
 void App::shortcuts() {
+    if (keysHeldByOpenWindow()) return;
     const ImGuiIO& io = ImGui::GetIO();
-    if (io.WantTextInput) return;
     const bool ctrl = io.KeyCtrl;
     const bool shift = io.KeyShift;
     const auto pressed = [](ImGuiKey key) { return ImGui::IsKeyPressed(key, false); };

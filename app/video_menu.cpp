@@ -27,17 +27,23 @@ void App::installVideoHooks() {
     };
 }
 
+// The project file holds the timeline this one replaces: once a timeline with
+// work gave way, the next plain save asks for a file name, as after "New
+// Project", so the earlier file keeps its timeline unless the user chooses it.
+void App::startNewVideoTimeline() {
+    if (!videoContentSignature().empty()) projectPath.clear();
+    videoMode.newDefaultTimeline();
+    videoMode.setActive(true);
+    needsRedraw = true;
+}
+
 void App::buildVideoMenu() {
     if (!ImGui::BeginMenu("Video")) return;
     // Replacing or closing the timeline runs between frames, outside the
     // interface frame, after the question about unsaved work.
     if (ImGui::MenuItem("New video timeline"))
         replaceTimelineAfterAsking("New Video Timeline", "Save the current project before starting a new timeline?",
-                                   [this] {
-                                       videoMode.newDefaultTimeline();
-                                       videoMode.setActive(true);
-                                       needsRedraw = true;
-                                   });
+                                   [this] { startNewVideoTimeline(); });
     if (ImGui::MenuItem("Import video / images...")) videoMode.openImportDialog();
     if (ImGui::MenuItem("Import subtitles (.srt / .vtt)...")) videoMode.openSubtitleDialog(-1);
     if (ImGui::MenuItem("Speech to text...", nullptr, false, videoMode.active)) videoMode.showTranscribe = true;

@@ -41,14 +41,18 @@
 //   (`plain_s`, `plain_cpu_s`) and the two-pipe floor (`floor_s`,
 //   `floor_cpu_s`), and the composite with its second copy read from a file
 //   of its own (`separate_files_s`, `separate_files_cpu_s`: the two clips
-//   then do not share one export decoder). Processor time by thread (`_rasteriser_s`,
-//   `_app_threads_s`, `_ffmpeg_s`) and the export compositor's counters per
+//   then do not share one export decoder; `vs_separate_files`), each export's
+//   ffmpeg restarts at a seek (`*_restarts`) and its most export decoders at
+//   once with what their caches may hold. Processor time by thread
+//   (`_rasteriser_s`, `_app_threads_s`, `_ffmpeg_s`) and the export compositor's counters per
 //   run: `grades`, `neutral_grades`, `direct_draws`, `texel_copies`,
 //   `base_draws`, `layer_passes`, `bounded_passes`, `layer_megapixels`.
 // - `AppCompositePlayback960x540For10s`: the same composite played at 960 x
 //   540 for its 10 s: `shown`, `dropped`, `cores_tree` (target at most 2.5,
-//   every picture shown at load below 8), split as above, and the preview
-//   compositor's counters per shown picture.
+//   every picture shown at load below 8), split as above, the preview
+//   decoders' restarts, and the preview compositor's counters per shown
+//   picture; then in the same minute the two-file composite
+//   (`separate_files_shown`, `separate_files_dropped`, ...).
 // - `AppPreviewPicture960x540/0` (neutral grade) and `/1` (a grade with an
 //   effect): one settled frame's preview picture drawn again and again (the
 //   compositor, the grade or its copy, the views, the scopes' read-back
@@ -64,6 +68,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
+#include <mutex>
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -366,9 +371,34 @@ void decoderAlone(benchmark::State& state, VideoMode& vm) {
     state.counters["decoder_cores"] = (treeCpuSeconds() - cpu0) / seconds;
 }
 
+// The decoder cache of one purpose ('P' or 'E') as it stands: its decoders,
+// the bytes their caches may hold, and their ffmpeg restarts at a seek so far.
+struct CacheFigures {
+    int decoders = 0;
+    double cacheMiB = 0;
+    uint64_t restarts = 0;
+};
+CacheFigures cacheFigures(VideoMode& vm, char purpose) {
+    CacheFigures figures;
+    for (auto& [key, entry] : vm.decoders) {
+        if (key.back() != purpose) continue;
+        FrameDecoder& decoder = *entry.decoder;
+        ++figures.decoders;
+        figures.cacheMiB +=
+            static_cast<double>(decoder.capacity) * decoder.outWidth * decoder.outHeight * 4 / 1048576.0;
+        std::lock_guard<std::mutex> lock(decoder.mutex);
+        figures.restarts += decoder.seekRestarts;
+    }
+    return figures;
+}
+
 // Plays the timeline from the start until it stops (a minute at most) and
-// puts what the playback showed, dropped and cost into the counters.
-void playThrough(benchmark::State& state, PaceApp& pace, VideoMode& vm) {
+// puts what the playback showed, dropped and cost into the counters, their
+// names after `prefix`, with the preview decoders' restarts at a seek and
+// the most their caches held at once.
+void playThrough(benchmark::State& state, PaceApp& pace, VideoMode& vm, const std::string& prefix = "") {
+    const uint64_t restarts0 = cacheFigures(vm, 'P').restarts;
+    CacheFigures most;
     int64_t shown = 0, dropped = 0, last = vm.lastSettledPlayhead;
     const double cpu0 = treeCpuSeconds();
     const ThreadCpu threads0 = threadCpuSeconds();
@@ -381,17 +411,23 @@ void playThrough(benchmark::State& state, PaceApp& pace, VideoMode& vm) {
             last = vm.lastSettledPlayhead;
             ++shown;
         }
+        const CacheFigures now = cacheFigures(vm, 'P');
+        most.decoders = std::max(most.decoders, now.decoders);
+        most.cacheMiB = std::max(most.cacheMiB, now.cacheMiB);
     }
     const double wall = wallSeconds() - t0;
     // With the preview decoders' ffmpeg processes, running or reaped.
     const double cpu = treeCpuSeconds() - cpu0;
     const ThreadCpu threads = threadCpuSeconds();
-    state.counters["wall_s"] = wall;
-    state.counters["shown"] = static_cast<double>(shown);
-    state.counters["dropped"] = static_cast<double>(dropped);
-    state.counters["cores_tree"] = cpu / wall;
-    state.counters["cores_rasteriser"] = (threads.rasteriser - threads0.rasteriser) / wall;
-    state.counters["cores_app_threads"] = (threads.others - threads0.others) / wall;
+    state.counters[prefix + "wall_s"] = wall;
+    state.counters[prefix + "shown"] = static_cast<double>(shown);
+    state.counters[prefix + "dropped"] = static_cast<double>(dropped);
+    state.counters[prefix + "cores_tree"] = cpu / wall;
+    state.counters[prefix + "cores_rasteriser"] = (threads.rasteriser - threads0.rasteriser) / wall;
+    state.counters[prefix + "cores_app_threads"] = (threads.others - threads0.others) / wall;
+    state.counters[prefix + "restarts"] = static_cast<double>(cacheFigures(vm, 'P').restarts - restarts0);
+    state.counters[prefix + "decoders"] = most.decoders;
+    state.counters[prefix + "cache_MiB"] = most.cacheMiB;
 }
 
 void AppPlayback960x540For10s(benchmark::State& state) {
@@ -649,6 +685,8 @@ std::string writeMeltComposite() {
 
 struct AppExportRun {
     double seconds = 0, cpu = 0, rasteriser = 0, appThreads = 0, ffmpeg = 0;
+    uint64_t restarts = 0;  // ffmpeg restarts at a seek in the run's decoders
+    CacheFigures most;      // the most export decoders at once and what their caches may hold
     bool ok = false;
 };
 
@@ -661,8 +699,14 @@ AppExportRun exportThroughApp(PaceApp& pace, const std::string& path) {
     const double t0 = wallSeconds();
     vm.beginExport();
     if (!vm.exportRun.exporting) return run;
-    while (vm.exportRun.exporting) pace.app.runIteration();
+    while (vm.exportRun.exporting) {
+        const CacheFigures now = cacheFigures(vm, 'E');
+        run.most.decoders = std::max(run.most.decoders, now.decoders);
+        run.most.cacheMiB = std::max(run.most.cacheMiB, now.cacheMiB);
+        pace.app.runIteration();
+    }
     run.seconds = wallSeconds() - t0;
+    run.restarts = vm.exportRun.decoderRestarts;
     run.cpu = treeCpuSeconds() - cpu0;
     const ThreadCpu threads = threadCpuSeconds();
     run.ffmpeg = childrenCpuSeconds() - children0;
@@ -724,6 +768,11 @@ void AppCompositeExport1080p250Frames(benchmark::State& state) {
             state.counters["separate_files_cpu_s"] = separate.cpu;
             state.counters["separate_files_ffmpeg_s"] = separate.ffmpeg;
             state.counters["separate_files_rasteriser_s"] = separate.rasteriser;
+            state.counters["separate_files_restarts"] = static_cast<double>(separate.restarts);
+            state.counters["separate_files_decoders"] = separate.most.decoders;
+            state.counters["separate_files_cache_MiB"] = separate.most.cacheMiB;
+            state.counters["vs_separate_files"] = composite.seconds / separate.seconds;
+            state.counters["cpu_vs_separate_files"] = composite.cpu / separate.cpu;
         }
 
         // melt with the export's codec settings.
@@ -753,6 +802,10 @@ void AppCompositeExport1080p250Frames(benchmark::State& state) {
         state.counters["export_rasteriser_s"] = composite.rasteriser;
         state.counters["export_app_threads_s"] = composite.appThreads;
         state.counters["export_ffmpeg_s"] = composite.ffmpeg;
+        state.counters["export_restarts"] = static_cast<double>(composite.restarts);
+        state.counters["export_decoders"] = composite.most.decoders;
+        state.counters["export_cache_MiB"] = composite.most.cacheMiB;
+        state.counters["plain_restarts"] = static_cast<double>(plain.restarts);
         state.counters["melt_s"] = meltRun.seconds;
         state.counters["melt_cpu_s"] = meltRun.cpu;
         state.counters["vs_melt"] = composite.seconds / meltRun.seconds;
@@ -789,6 +842,29 @@ void AppCompositePlayback960x540For10s(benchmark::State& state) {
         double load[3] = {0, 0, 0};
         if (getloadavg(load, 3) > 0) state.counters["load_1min"] = load[0];
         decoderAlone(state, vm);
+
+        // In the same minute, the composite with its second copy read from a
+        // file of its own: the pictures the one file should show and drop.
+        const std::string copy = tempFilePath("bench_composite_play_copy.mp4");
+        {
+            std::ifstream from(paceClip(), std::ios::binary);
+            std::ofstream to(copy, std::ios::binary);
+            to << from.rdbuf();
+        }
+        for (Track& track : vm.timeline.tracks)
+            for (Clip& clip : track.clips)
+                if (clip.graded && !clip.path.empty()) clip.path = copy;
+        vm.decoders.clear();  // each run starts from the decoders its own settling made
+        vm.seek(0, false);
+        vm.previewDirty = true;
+        pace.stepUntil([&] { return !vm.previewBehindPlayhead() && !vm.awaitingFrames && !vm.previewMissing; });
+        playThrough(state, pace, vm, "separate_files_");
+        for (Track& track : vm.timeline.tracks)
+            for (Clip& clip : track.clips)
+                if (clip.path == copy) clip.path = paceClip();
+        vm.stopPlayback();
+        vm.decoders.clear();  // no decoder keeps the copy open
+        std::remove(copy.c_str());
     }
 }
 BENCHMARK(AppCompositePlayback960x540For10s)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);

@@ -163,24 +163,30 @@ void roundTrip(const char* reader, const uint8_t* data, size_t size, Read read, 
 void tiffReader(const uint8_t* data, size_t size) {
     TiffImage image;
     std::string error;
-    readTiffBytes(std::vector<uint8_t>(data, data + size), image, error);
+    readTiffBytes({data, size}, image, error);
 }
 
 void decodeStb(const uint8_t* data, size_t size) {
-    (void)decodePictureBytes(std::vector<uint8_t>(data, data + size), nullptr);
+    (void)decodePictureBytes({data, size}, nullptr);
     DepthMap map;
     decodeDepthPicture(data, size, map);
 }
 
+// The readers that take a path read the file into memory first: their byte
+// entries are given the input itself (the caller may have placed it where a
+// read past its end faults), then the path as the program passes it.
 void exifReader(const uint8_t* data, size_t size) {
-    InputFile file(data, size, ".jpg");
     ImageData image;
+    readExifBytes(data, size, image);
+    InputFile file(data, size, ".jpg");
     readExifStrings(file.path, image);
 }
 
 void depthMaps(const uint8_t* data, size_t size) {
-    InputFile file(data, size, ".jpg");
     DepthMap map;
+    readDepthFromPhotoBytes(data, size, map);
+    decodeDepthPicture(data, size, map);
+    InputFile file(data, size, ".jpg");
     readDepthFromPhoto(file.path, map);
     readDepthMapFile(file.path, map);
 }

@@ -204,8 +204,11 @@ bool readDepthFromPhoto(const std::string& path, DepthMap& map) {
         if (!head || !head.read(reinterpret_cast<char*>(magic), 2) || magic[0] != 0xFF || magic[1] != 0xD8) return false;
     }
     std::vector<uint8_t> file;
-    if (!readWholeFile(path, file) || file.size() <= 3 || file[0] != 0xFF || file[1] != 0xD8) return false;
-    const size_t fileSize = file.size();
+    return readWholeFile(path, file) && readDepthFromPhotoBytes(file.data(), file.size(), map);
+}
+
+bool readDepthFromPhotoBytes(const uint8_t* file, size_t fileSize, DepthMap& map) {
+    if (!file || fileSize <= 3 || file[0] != 0xFF || file[1] != 0xD8) return false;
 
     std::string xmp, extension;
     size_t mpfBase = 0;
@@ -221,7 +224,7 @@ bool readDepthFromPhoto(const std::string& path, DepthMap& map) {
         if (marker == 0xD9 || marker == 0xDA) break;
         const size_t length = size_t(file[p + 2]) << 8 | file[p + 3];
         if (length < 2 || p + 2 + length > fileSize) break;
-        const uint8_t* payload = file.data() + p + 4;
+        const uint8_t* payload = file + p + 4;
         const size_t payloadSize = length - 2;
         if (marker == 0xE1 && payloadSize > 29 && startsWith(payload, payloadSize, kXmpId, 29)) {
             xmp.append(reinterpret_cast<const char*>(payload) + 29, payloadSize - 29);
@@ -267,7 +270,7 @@ bool readDepthFromPhoto(const std::string& path, DepthMap& map) {
             for (size_t i = 1; i < items.size(); ++i) {
                 const uint64_t length = items[i].length;
                 if (contains(items[i].semantic, "Depth") && length > 0 && start + length <= fileSize &&
-                    takeMap(file.data() + start, size_t(length), xmpProperty(xmp, "DepthMap:Format") != "RangeLinear",
+                    takeMap(file + start, size_t(length), xmpProperty(xmp, "DepthMap:Format") != "RangeLinear",
                             "Depth map stored in the photo (Dynamic Depth)", map))
                     return true;
                 start += length;
@@ -279,7 +282,7 @@ bool readDepthFromPhoto(const std::string& path, DepthMap& map) {
     for (size_t i = 1; i < mpEntries.size(); ++i) {
         const MpEntry& e = mpEntries[i];
         if (e.offset == 0 || e.size < 64 || mpfBase + e.offset + e.size > fileSize) continue;
-        const uint8_t* image = file.data() + mpfBase + e.offset;
+        const uint8_t* image = file + mpfBase + e.offset;
         const std::string_view head(reinterpret_cast<const char*>(image), size_t(std::min<uint64_t>(e.size, 65536)));
         const bool disparity = contains(head, "isparity");
         if (!disparity && !contains(head, "depthData") && !contains(head, "apdi:") && !contains(head, "DepthData"))

@@ -18,6 +18,8 @@ struct DepthMap {
 // True when the photo holds one of the three embedded forms and it decodes;
 // `map` is left untouched otherwise.
 bool readDepthFromPhoto(const std::string& path, DepthMap& map);
+// The same on the whole photo already in memory.
+bool readDepthFromPhotoBytes(const uint8_t* file, size_t size, DepthMap& map);
 // The whole file decoded as a grey picture; source "Depth map file".
 bool readDepthMapFile(const std::string& path, DepthMap& map);
 

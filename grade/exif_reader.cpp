@@ -1,6 +1,8 @@
 #include "grade/exif_reader.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <vector>
 
@@ -96,38 +98,47 @@ bool parseTiffBlock(const uint8_t* data, size_t size, ImageData& image) {
     return true;
 }
 
-}  // namespace
-
-bool readExifStrings(const std::string& path, ImageData& image) {
+void clearCameraFields(ImageData& image) {
     image.cameraMake.clear();
     image.cameraModel.clear();
     image.lensModel.clear();
     image.focalLength = image.focalLength35 = image.aperture = image.subjectDistance = 0;
+}
+
+}  // namespace
+
+bool readExifStrings(const std::string& path, ImageData& image) {
+    clearCameraFields(image);
 
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;
     std::vector<uint8_t> data(kMaxExifRead);
     in.read(reinterpret_cast<char*>(data.data()), static_cast<std::streamsize>(data.size()));
     data.resize(static_cast<size_t>(in.gcount()));
-    if (data.size() < 12) return false;
+    return readExifBytes(data.data(), data.size(), image);
+}
+
+bool readExifBytes(const uint8_t* data, size_t dataSize, ImageData& image) {
+    clearCameraFields(image);
+    if (!data || dataSize < 12) return false;
 
     bool parsed = false;
     if (data[0] == 0xFF && data[1] == 0xD8) {
         size_t p = 2;
-        while (p + 4 <= data.size()) {
+        while (p + 4 <= dataSize) {
             if (data[p] != 0xFF || data[p + 1] == 0xD9 || data[p + 1] == 0xDA) return false;
             const size_t length = size_t(data[p + 2]) << 8 | data[p + 3];
-            if (data[p + 1] == 0xE1 && length > 8 && p + 10 <= data.size() &&
-                std::equal(data.begin() + long(p) + 4, data.begin() + long(p) + 10, "Exif\0\0")) {
+            if (data[p + 1] == 0xE1 && length > 8 && p + 10 <= dataSize &&
+                std::memcmp(data + p + 4, "Exif\0\0", 6) == 0) {
                 const size_t start = p + 10;
-                const size_t size = std::min(data.size() - start, length - 8);
-                parsed = parseTiffBlock(data.data() + start, size, image);
+                const size_t size = std::min(dataSize - start, length - 8);
+                parsed = parseTiffBlock(data + start, size, image);
                 break;
             }
             p += 2 + length;
         }
     } else {
-        parsed = parseTiffBlock(data.data(), data.size(), image);
+        parsed = parseTiffBlock(data, dataSize, image);
     }
     return parsed && (!image.cameraMake.empty() || !image.cameraModel.empty() || !image.lensModel.empty() ||
                       image.focalLength > 0);

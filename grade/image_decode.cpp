@@ -175,7 +175,7 @@ bool readPictureFile(const std::string& path, LoadProgress* progress, std::vecto
 }
 
 // A 16-bit PGM or PPM, which our own reader decodes; false for any other file.
-bool isPnm16(const std::vector<uint8_t>& bytes, PnmHeader& header) {
+bool isPnm16(std::span<const uint8_t> bytes, PnmHeader& header) {
     return readPnmHeader(bytes.data(), bytes.size(), header) == PnmHeaderResult::kRead && header.bytesPerSample() == 2;
 }
 
@@ -189,7 +189,7 @@ ImageData decodeWithStb(const std::string& path, LoadProgress* progress) {
 
 }  // namespace
 
-ImageData decodePictureBytes(const std::vector<uint8_t>& bytes, LoadProgress* progress) {
+ImageData decodePictureBytes(std::span<const uint8_t> bytes, LoadProgress* progress) {
     std::string error;
     if (bytes.size() > size_t(INT32_MAX)) return failed("Empty file");
     if (!checkPictureBytes(bytes.data(), bytes.size(), error)) return failed(error);

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -23,7 +24,7 @@ ImageData decodeImageFile(const std::string& path, LoadProgress* progress);
 // A picture file already in memory, of any kind but RAW and TIFF: its
 // structure and declared size checked first (grade/picture_check.h), 16-bit
 // PGM and PPM through our own reader, the rest through stb_image.
-ImageData decodePictureBytes(const std::vector<uint8_t>& bytes, LoadProgress* progress);
+ImageData decodePictureBytes(std::span<const uint8_t> bytes, LoadProgress* progress);
 // The embedded thumbnail of an opened RAW file as an upright RGBA picture;
 // false when there is none that can be shown (or it is under 64 pixels).
 bool rawPreviewFromThumbnail(LibRaw& raw, ImageData& out);

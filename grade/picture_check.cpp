@@ -99,15 +99,104 @@ size_t jpegDataStart(const uint8_t* bytes, size_t size) {
     return at < size && bytes[at] == 0xd8 ? at + 1 : 0;
 }
 
-// JPEG: no Huffman table counts more codes than a table holds (256). The
-// decoding library stores the code lengths before it looks at their sum, so a
-// larger count writes past its arrays. Every marker segment is walked, the
-// entropy-coded data after each scan header skipped, up to the end of the
-// picture or of the data. A table cut short by the end of the data is
-// damaged; any other segment cut short stops the walk (the library refuses
+// A JPEG's tables as its marker walk has met them: which Huffman tables
+// (DC and AC, four of each) and quantization tables a DHT or DQT segment has
+// defined so far, and the frame's components with their quantization tables.
+struct JpegTables {
+    bool dc[4] = {}, ac[4] = {}, quant[4] = {};
+    bool frame = false, progressive = false;
+    int components = 0;
+    uint8_t componentId[4] = {}, componentQuant[4] = {};
+};
+
+// DHT: tables of one class/id byte, 16 code counts and their symbols. False
+// when a table counts more codes than a table holds (256) or is cut short by
+// the end of the data.
+bool readJpegHuffmanTables(const uint8_t* bytes, size_t size, size_t at, size_t length, JpegTables& tables) {
+    for (size_t table = at + 2; table < at + length;) {
+        if (table > size || size - table < 17) return false;
+        size_t codes = 0;
+        for (size_t i = 1; i <= 16; ++i) codes += bytes[table + i];
+        if (codes > 256 || codes > size - table - 17) return false;
+        const uint8_t kind = bytes[table] >> 4, id = bytes[table] & 15;
+        if (id < 4 && kind == 0) tables.dc[id] = true;
+        if (id < 4 && kind == 1) tables.ac[id] = true;
+        table += 17 + codes;
+    }
+    return true;
+}
+
+// DQT: tables of one precision/id byte and 64 values of 8 or 16 bits; only a
+// table wholly inside its segment counts as defined.
+void readJpegQuantTables(const uint8_t* bytes, size_t end, size_t at, JpegTables& tables) {
+    for (size_t table = at + 2; table < end;) {
+        const uint8_t precision = bytes[table] >> 4, id = bytes[table] & 15;
+        const size_t tableSize = precision == 0 ? 65 : 129;
+        if (precision > 1 || end - table < tableSize) return;
+        if (id < 4) tables.quant[id] = true;
+        table += tableSize;
+    }
+}
+
+// The first frame header (the only one the library takes): its components'
+// ids and quantization tables. False when the header is cut short.
+bool readJpegFrame(const uint8_t* bytes, size_t end, size_t at, uint8_t marker, JpegTables& tables) {
+    if (end - at < 8) return false;
+    const int count = bytes[at + 7];
+    if (count > 4 || end - at - 8 < size_t(count) * 3) return false;
+    tables.frame = true;
+    tables.progressive = marker == 0xc2;
+    tables.components = count;
+    for (int i = 0; i < count; ++i) {
+        tables.componentId[i] = bytes[at + 8 + 3 * i];
+        tables.componentQuant[i] = bytes[at + 8 + 3 * i + 2];
+    }
+    return true;
+}
+
+bool defined(const bool (&table)[4], uint8_t id) { return id < 4 && table[id]; }
+
+// A scan header: every table the library will use for it must have been
+// defined before it, else the library decodes with tables made of whatever
+// its memory held. A sequential scan uses the DC and AC tables of each of its
+// components; a progressive DC scan only its DC tables, and only on its first
+// pass (a refinement pass reads plain bits); a progressive AC scan only its AC
+// table. Every component's quantization table is needed by the scans that
+// hold it. A header cut short is damaged. A scan before any frame the library
+// takes (an arithmetic-coded or lossless file) passes: the library refuses
+// such a file before it decodes anything.
+bool jpegScanTablesDefined(const uint8_t* bytes, size_t end, size_t at, const JpegTables& tables) {
+    if (!tables.frame) return true;
+    if (end - at < 3) return false;
+    const size_t count = bytes[at + 2];
+    if (count == 0 || count > 4 || end - at - 3 < count * 2 + 3) return false;
+    const size_t spectral = at + 3 + count * 2;
+    const bool dcScan = !tables.progressive || bytes[spectral] == 0;
+    const bool acScan = !tables.progressive || bytes[spectral] != 0;
+    const bool firstPass = !tables.progressive || (bytes[spectral + 2] >> 4) == 0;
+    for (size_t i = 0; i < count; ++i) {
+        const uint8_t id = bytes[at + 3 + 2 * i], huffman = bytes[at + 4 + 2 * i];
+        int component = 0;
+        while (component < tables.components && tables.componentId[component] != id) ++component;
+        if (component == tables.components) return false;
+        if (!defined(tables.quant, tables.componentQuant[component])) return false;
+        if (dcScan && firstPass && !defined(tables.dc, huffman >> 4)) return false;
+        if (acScan && !defined(tables.ac, huffman & 15)) return false;
+    }
+    return true;
+}
+
+// JPEG: every marker segment is walked, the entropy-coded data after each
+// scan header skipped, up to the end of the picture or of the data. No
+// Huffman table may count more codes than a table holds (256): the decoding
+// library stores the code lengths before it looks at their sum, so a larger
+// count writes past its arrays. Every scan may use only tables defined before
+// it (above). A table, frame or scan header cut short by the end of the data
+// is damaged; any other segment cut short stops the walk (the library refuses
 // such a file itself). Every length is weighed against the bytes left before
 // it is used: a segment may declare more than the data holds.
-bool jpegHuffmanTablesFit(const uint8_t* bytes, size_t size, size_t start) {
+bool jpegTablesFit(const uint8_t* bytes, size_t size, size_t start) {
+    JpegTables tables;
     size_t at = start;
     while (at < size) {
         if (bytes[at] != 0xff) {
@@ -122,20 +211,16 @@ bool jpegHuffmanTablesFit(const uint8_t* bytes, size_t size, size_t start) {
         const uint8_t marker = bytes[at++];
         if (marker == 0x00 || marker == 0x01 || (marker >= 0xd0 && marker <= 0xd8)) continue;  // no segment
         if (marker == 0xd9) return true;  // end of the picture
-        if (size - at < 2) return true;
+        if (size - at < 2) return marker != 0xda;
         const size_t length = be16(bytes + at);
-        if (length < 2) return true;
+        if (length < 2) return marker != 0xda;
         const size_t end = std::min(size, at + length);
-        if (marker == 0xc4) {
-            // Tables of one class/id byte, 16 code counts and their symbols.
-            for (size_t table = at + 2; table < at + length;) {
-                if (table > size || size - table < 17) return false;
-                size_t codes = 0;
-                for (size_t i = 1; i <= 16; ++i) codes += bytes[table + i];
-                if (codes > 256 || codes > size - table - 17) return false;
-                table += 17 + codes;
-            }
-        }
+        if (marker == 0xc4 && !readJpegHuffmanTables(bytes, size, at, length, tables)) return false;
+        if (marker == 0xdb) readJpegQuantTables(bytes, end, at, tables);
+        if ((marker == 0xc0 || marker == 0xc1 || marker == 0xc2) && !tables.frame &&
+            !readJpegFrame(bytes, end, at, marker, tables))
+            return false;
+        if (marker == 0xda && !jpegScanTablesDefined(bytes, end, at, tables)) return false;
         at = end;
     }
     return true;
@@ -246,7 +331,7 @@ bool checkPictureBytes(const uint8_t* bytes, size_t size, std::string& error) {
     }
     if (startsWith(bytes, size, "\x89PNG\r\n\x1a\n")) return checkPng(bytes, size, width, height, error);
 
-    if (const size_t jpegStart = jpegDataStart(bytes, size); jpegStart != 0 && !jpegHuffmanTablesFit(bytes, size, jpegStart))
+    if (const size_t jpegStart = jpegDataStart(bytes, size); jpegStart != 0 && !jpegTablesFit(bytes, size, jpegStart))
         return fail(error, "Damaged JPEG file");
 
     if (size > size_t(INT32_MAX)) return fail(error, "Picture too large");

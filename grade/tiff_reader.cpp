@@ -17,7 +17,7 @@ namespace {
 constexpr uint64_t kMaxBlockBytes = uint64_t(1) << 31;
 
 struct Reader {
-    const std::vector<uint8_t>& data;
+    std::span<const uint8_t> data;
     bool little = true;
 
     uint32_t u16(uint64_t at) const {
@@ -221,7 +221,7 @@ bool readTiff(const std::string& path, TiffImage& out, std::string& error) {
     return readTiffBytes(file, out, error);
 }
 
-bool readTiffBytes(const std::vector<uint8_t>& file, TiffImage& out, std::string& error) {
+bool readTiffBytes(std::span<const uint8_t> file, TiffImage& out, std::string& error) {
     const auto fail = [&](const char* text) {
         error = text;
         return false;

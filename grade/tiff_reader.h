@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -27,7 +28,7 @@ inline constexpr uint64_t kTiffMaxPixels = uint64_t(1) << 28;
 // False with one short message in `error` ("not a TIFF", "LZW error", ...).
 bool readTiff(const std::string& path, TiffImage& out, std::string& error);
 // The same on bytes already in memory.
-bool readTiffBytes(const std::vector<uint8_t>& file, TiffImage& out, std::string& error);
+bool readTiffBytes(std::span<const uint8_t> file, TiffImage& out, std::string& error);
 
 // TIFF's LZW variant (codes most significant bit first, the width growing one
 // code early). Stops at End of information, at the end of the input or once

@@ -50,17 +50,32 @@ double mix(double a, double b, double t) { return a + (b - a) * t; }
 
 }  // namespace
 
+// A camera's model matches the picture's model, or the picture's maker and
+// model together: RAW decoders give the model without the maker ("Canon",
+// "EOS 30D") where the lens data names the body "Canon EOS 30D". A camera whose
+// maker agrees is preferred (the first of the list), one of the same model
+// before one that needed the maker; else the last that matched the model alone.
 const CameraRecord* LensDatabase::findCamera(std::string_view maker, std::string_view model) const {
     if (model.empty()) return nullptr;
     const std::string wantModel = normalizeLensName(model);
     const std::string wantMaker = normalizeLensName(maker);
+    const std::string makerAndModel = wantMaker.empty() ? wantModel : wantMaker + " " + wantModel;
+    const CameraRecord* withMaker = nullptr;
     const CameraRecord* modelOnly = nullptr;
+    const CameraRecord* modelOnlyWithMaker = nullptr;
     for (const CameraRecord& camera : cameras) {
-        if (normalizeLensName(camera.model) != wantModel) continue;
-        if (wantMaker.empty() || prefixEither(normalizeLensName(camera.maker), wantMaker)) return &camera;
-        modelOnly = &camera;
+        const std::string cameraModel = normalizeLensName(camera.model);
+        const bool sameModel = cameraModel == wantModel;
+        if (!sameModel && cameraModel != makerAndModel) continue;
+        if (wantMaker.empty() || prefixEither(normalizeLensName(camera.maker), wantMaker)) {
+            if (sameModel) return &camera;
+            if (!withMaker) withMaker = &camera;
+        } else {
+            (sameModel ? modelOnly : modelOnlyWithMaker) = &camera;
+        }
     }
-    return modelOnly;
+    if (withMaker) return withMaker;
+    return modelOnly ? modelOnly : modelOnlyWithMaker;
 }
 
 float LensDatabase::cropFactorFor(const LensCameraData& camera) const {

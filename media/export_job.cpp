@@ -11,6 +11,7 @@
 #include <utility>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -60,6 +61,12 @@ void growFramePipe(int fd, const ExportSettings& s) {
 
 std::atomic<unsigned> partialCounter{0};
 
+// The folder part of a path, with its final '/'; empty for a bare name.
+std::string folderOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
 // The name a single-file export is written under until ffmpeg succeeds: in
 // the output's folder, made only of the process id, a counter and the
 // output's extension (the format's own when the output has no plain one), so
@@ -67,8 +74,7 @@ std::atomic<unsigned> partialCounter{0};
 // A name already taken is skipped; a folder that cannot be looked into is
 // left to ffmpeg to report.
 std::string partialPathFor(const std::string& output, int format) {
-    const size_t slash = output.rfind('/');
-    const std::string folder = slash == std::string::npos ? std::string() : output.substr(0, slash + 1);
+    const std::string folder = folderOf(output);
     const std::string name = output.substr(folder.size());
     const size_t dot = name.rfind('.');
     std::string ext = dot == std::string::npos ? std::string() : name.substr(dot + 1);
@@ -83,6 +89,29 @@ std::string partialPathFor(const std::string& output, int format) {
         if (::lstat(path.c_str(), &st) != 0) break;
     }
     return path;
+}
+
+// The process id in a name as partialPathFor makes it ("oxtaline_<pid>_<n>_export.<ext>":
+// decimal numbers, the extension letters and digits only); 0 for any other name.
+pid_t partialOwner(const std::string& name) {
+    const std::string prefix = "oxtaline_", middle = "_export.";
+    if (name.rfind(prefix, 0) != 0) return 0;
+    const auto digitsAt = [&](size_t from) {
+        size_t end = from;
+        while (end < name.size() && std::isdigit(static_cast<unsigned char>(name[end]))) ++end;
+        return end;
+    };
+    const size_t pidEnd = digitsAt(prefix.size());
+    const size_t pidDigits = pidEnd - prefix.size();
+    if (pidDigits == 0 || pidDigits > 9 || name[prefix.size()] == '0' || pidEnd >= name.size() || name[pidEnd] != '_')
+        return 0;
+    const size_t counterEnd = digitsAt(pidEnd + 1);
+    if (counterEnd == pidEnd + 1 || name.compare(counterEnd, middle.size(), middle) != 0) return 0;
+    const std::string ext = name.substr(counterEnd + middle.size());
+    if (ext.empty() || ext.size() > 16 ||
+        !std::all_of(ext.begin(), ext.end(), [](unsigned char c) { return std::isalnum(c) != 0; }))
+        return 0;
+    return static_cast<pid_t>(std::stol(name.substr(prefix.size(), pidEnd - prefix.size())));
 }
 
 // A link chosen as the output keeps pointing at its file: that file is replaced.
@@ -103,6 +132,20 @@ void syncFile(const std::string& path, int flags) {
 }
 
 }  // namespace
+
+void removeAbandonedExports(const std::string& folder) {
+    std::error_code error;
+    std::filesystem::directory_iterator entries(folder.empty() ? "." : folder, error), end;
+    for (; !error && entries != end; entries.increment(error)) {
+        const std::filesystem::path& path = entries->path();
+        const pid_t owner = partialOwner(path.filename().string());
+        if (owner <= 0) continue;
+        // Gone: no process of that id at all (this one runs; another user's answers EPERM and stays).
+        if (::kill(owner, 0) == 0 || errno != ESRCH) continue;
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::unlink(path.c_str());
+    }
+}
 
 bool writeChaptersFile(const Timeline& timeline, const ExportSettings& s, const std::string& path) {
     std::vector<const Marker*> markers;
@@ -170,10 +213,11 @@ bool startExport(ExportJob& job, const Timeline& timeline, const ExportSettings&
             job.chaptersPath.clear();
         }
     }
-    job.outputPath = s.path;
+    const bool singleFile = formatKind(s.format) != kExportImageSequence;
+    job.outputPath = singleFile ? linkTarget(s.path) : s.path;
     job.partialPath.clear();
-    if (formatKind(s.format) != kExportImageSequence) {
-        job.outputPath = linkTarget(s.path);
+    removeAbandonedExports(folderOf(job.outputPath));
+    if (singleFile) {
         job.partialPath = partialPathFor(job.outputPath, s.format);
         s.path = job.partialPath;
     }

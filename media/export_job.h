@@ -19,6 +19,8 @@ struct Timeline;
 // so ffmpeg picks the same container) and takes the chosen name only when
 // ffmpeg has ended with success: a cancelled or failed export leaves the file
 // that was there before as it was. Image sequences are written as they go.
+// Such a file of a program that was killed during its export goes at the
+// next export into that folder (removeAbandonedExports).
 struct ExportJob {
     Process process;           // the ffmpeg child
     std::string logPath;       // ffmpeg's standard error
@@ -47,6 +49,12 @@ struct ExportJob {
 // was started and `error` says why.
 bool startExport(ExportJob& job, const Timeline& timeline, const ExportSettings& settings, std::string& error,
                  const std::vector<AudioMixItem>& extraItems = {});
+
+// Removes from `folder` every regular file named exactly as an export's file
+// in progress ("oxtaline_<pid>_<n>_export.<ext>") whose process is no longer
+// running. Files of running processes (this one too) stay, as does anything
+// else: other names, folders and links.
+void removeAbandonedExports(const std::string& folder);
 
 // Writes the markers inside the export range as an ffmpeg metadata file of
 // chapters. False without a marker in the range (no file is made) or when the

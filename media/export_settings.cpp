@@ -129,8 +129,8 @@ void exportSettingsFromJson(const nlohmann::json& j, ExportSettings& s) {
     readAsIs(j, "path", s.path);
     readClamped(j, "format", s.format, 0, kExportFormatCount - 1);
     readClamped(j, "resMode", s.resMode, 0, 3);
-    readAtLeast(j, "width", s.width, 16);
-    readAtLeast(j, "height", s.height, 16);
+    readClamped(j, "width", s.width, kExportSizeMin, kExportSizeMax);
+    readClamped(j, "height", s.height, kExportSizeMin, kExportSizeMax);
     readClamped(j, "fit", s.fit, 0, 2);
     auto pad = j.find("padColor");
     if (pad != j.end() && pad->is_array() && pad->size() == 3) {

@@ -37,6 +37,10 @@ struct ExportFormat {
 };
 
 constexpr int kExportFormatCount = 27;
+// The picture sizes an export may have, in pixels on either side: what the
+// dialog's fields offer and every reader of stored settings holds them to.
+constexpr int32_t kExportSizeMin = 16;
+constexpr int32_t kExportSizeMax = 16384;
 constexpr int kAudioCodecCount = 7;
 
 struct ExportSettings {

@@ -196,6 +196,20 @@ void FrameDecoder::evictLocked(int64_t centre) {
     }
 }
 
+int64_t FrameDecoder::sharedReach() const {
+    // One stream hops between the two only while the leader's read-ahead
+    // stays within the distance it reads on instead of seeking; and the
+    // cache must hold the span with the leader's read-ahead (up to two of
+    // them) and the frames behind the follower that eviction, weighing them
+    // four times, leaves: (d + 2r) * 5 / 4 frames. A frame apart (the two
+    // pieces of a cut meeting in a dissolve, rounded apart) always shares.
+    const int64_t readOn = keepWindow() - kReadAhead;
+    const int64_t held = static_cast<int64_t>(capacity) * 4 / 5 - 2 * kReadAhead;
+    return std::max<int64_t>(1, std::min(readOn, held));
+}
+
+int64_t FrameDecoder::keepWindow() const { return static_cast<int64_t>(std::max(2.0 * fps(), 48.0)); }
+
 std::vector<uint8_t> FrameBufferPool::take(size_t bytes) {
     std::vector<uint8_t> buffer;
     {
@@ -246,6 +260,8 @@ bool FrameDecoder::startFfmpeg(int64_t seekFrame) {
             frameDecoderArguments(ffmpeg, mediaPath, info, outWidth, outHeight, preview, hw, seekFrame);
         if (proc.start(args, false, true, errPath, failure)) {
             std::lock_guard<std::mutex> lock(mutex);
+            if (hasRun) ++seekRestarts;
+            hasRun = true;
             streamPos = runStart = seekFrame;
             streamOpen = true;
             return true;
@@ -307,8 +323,7 @@ void FrameDecoder::run() {
         }
 
         const int64_t seekFrame = preRoll ? std::max<int64_t>(0, T - std::min<int64_t>(capacity / 2, 24)) : T;
-        const int64_t keepWindow = static_cast<int64_t>(std::max(2.0 * fps(), 48.0));
-        if (!(streamOpen && T >= S && T - S <= keepWindow)) {
+        if (!(streamOpen && T >= S && T - S <= keepWindow())) {
             if (!startFfmpeg(seekFrame)) {
                 frameReady.notify_all();
                 lock.lock();

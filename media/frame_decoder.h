@@ -65,6 +65,12 @@ public:
     // Drops cache ends, farthest from `centre` first (frames behind the play
     // direction count four times as far), until the cache fits. Call with `mutex` held.
     void evictLocked(int64_t centre);
+    // How far apart two callers' frames may lie while both advance together
+    // and are still served from this one stream without a restart.
+    int64_t sharedReach() const;
+    // How far ahead of the running stream a wanted frame is read on to
+    // instead of sought: two seconds of frames, at least 48.
+    int64_t keepWindow() const;
 
     // ---- state, in order; `mutex` guards everything from `frames` to `error` ----
     const MediaInfo info;
@@ -85,6 +91,7 @@ public:
     bool hwDecode = false;
     int64_t runStart = 0;
     std::string error;
+    uint64_t seekRestarts = 0;  // runs of ffmpeg started after the first, each at a seek
     std::string errPath;  // ffmpeg's standard error, reused by every run
     Process proc;         // owned by the decode thread
     std::thread thread;
@@ -97,6 +104,7 @@ private:
     int64_t clampLocked(int64_t frame) const;
     std::shared_ptr<DecodedFrame> makeFrame(int64_t frame, size_t bytes);
     bool streamOpen = false;  // decode thread only
+    bool hasRun = false;      // decode thread only: an ffmpeg run has started before
 
 public:
     const std::shared_ptr<FrameBufferPool> pool = std::make_shared<FrameBufferPool>();

@@ -1,19 +1,23 @@
-// Child processes on Linux: posix_spawnp with close-on-exec pipe ends, waitpid
-// and SIGKILL. Every descriptor made here is close-on-exec, and starts are
-// serialised, so a child never inherits a pipe end or log file of another.
+// Child processes on Linux: vfork and exec with close-on-exec pipe ends,
+// waitpid and SIGKILL. Every descriptor made here is close-on-exec, and starts
+// are serialised, so a child never inherits a pipe end or log file of another.
+// Every child ends with the program, however the program ends.
 #include "media/process.h"
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <thread>
 
 #include <fcntl.h>
-#include <spawn.h>
+#include <pthread.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -80,6 +84,161 @@ struct PrivateTempFolder {
     }
 };
 
+// Every child is started from one thread that lives as long as the process.
+// A child's parent-death signal belongs to the thread that started it, so a
+// child started on a worker thread would die with that worker; a thread of
+// our own that never ends makes the signal fire with the process alone. The
+// thread holds every signal blocked, so none sent to the process runs on it
+// (nor, through it, in a child that shares its memory until exec).
+class StartingThread {
+public:
+    StartingThread() : owner(getpid()) {
+        sigset_t all, before;
+        sigfillset(&all);
+        pthread_sigmask(SIG_SETMASK, &all, &before);
+        std::thread([this] { serve(); }).detach();
+        pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    }
+    // Runs `work` there and waits for it.
+    void run(const std::function<void()>& work) {
+        std::unique_lock<std::mutex> lock(mutex);
+        changed.wait(lock, [&] { return pending == nullptr; });
+        bool finished = false;
+        pending = &work;
+        pendingFinished = &finished;
+        changed.notify_all();
+        changed.wait(lock, [&] { return finished; });
+    }
+    const pid_t owner;  // the process it belongs to
+
+private:
+    void serve() {
+        std::unique_lock<std::mutex> lock(mutex);
+        for (;;) {
+            changed.wait(lock, [&] { return pending != nullptr; });
+            const std::function<void()>* work = pending;
+            bool* finished = pendingFinished;
+            lock.unlock();
+            (*work)();
+            lock.lock();
+            *finished = true;
+            pending = nullptr;
+            changed.notify_all();
+        }
+    }
+    std::mutex mutex;
+    std::condition_variable changed;
+    const std::function<void()>* pending = nullptr;
+    bool* pendingFinished = nullptr;
+};
+
+void onStartingThread(const std::function<void()>& work) {
+    static std::mutex guard;
+    // Never destroyed: a child may be started until the very end of the program.
+    static StartingThread* current = nullptr;
+    StartingThread* thread = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(guard);
+        // A copy of the program made by fork has no such thread of its own yet.
+        if (!current || current->owner != getpid()) current = new StartingThread();
+        thread = current;
+    }
+    thread->run(work);
+}
+
+// What a new child needs between vfork and exec, all made beforehand: there
+// the child makes system calls only.
+struct ChildStart {
+    char* const* argv;
+    std::vector<std::string> programs;  // the paths to try: argv[0] itself, or it in each search-path folder
+    int streams[3];                     // become standard input, output and error
+    pid_t parent;                       // this process
+};
+
+// A program named with a '/' is that file; a bare name is looked up in each
+// folder of the search path in turn (the system's default path when none is
+// set; an empty entry is the current folder), as the shell does.
+std::vector<std::string> programCandidates(const std::string& program) {
+    if (program.find('/') != std::string::npos) return {program};
+    const char* variable = std::getenv("PATH");
+    const std::string search = variable ? variable : "/bin:/usr/bin";
+    std::vector<std::string> paths;
+    size_t from = 0;
+    for (;;) {
+        const size_t colon = search.find(':', from);
+        const std::string folder = search.substr(from, colon == std::string::npos ? std::string::npos : colon - from);
+        paths.push_back(folder.empty() ? program : folder + "/" + program);
+        if (colon == std::string::npos) break;
+        from = colon + 1;
+    }
+    return paths;
+}
+
+// An error of execve that only says the program is not in that place.
+bool notThere(int error) {
+    return error == ENOENT || error == ENOTDIR || error == ESTALE || error == ENODEV || error == ETIMEDOUT ||
+           error == EACCES;
+}
+
+// A child that could not become its program says why and ends.
+[[noreturn]] void giveUp(volatile int* startError, int error) {
+    *startError = error;
+    _exit(127);
+}
+
+// The child's side, until exec. It ends with the program however the program
+// ends: SIGKILL when its starting thread (which lives as long as the process)
+// is gone; a parent that died before that was set is seen in getppid.
+[[noreturn]] void becomeChild(const ChildStart& start, volatile int* startError) {
+    if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0) giveUp(startError, errno);
+    if (getppid() != start.parent) _exit(127);
+    for (int target = 0; target < 3; ++target) {
+        const int source = start.streams[target];
+        // A descriptor already in its place only loses its close-on-exec flag.
+        if ((source == target ? fcntl(source, F_SETFD, 0) : dup2(source, target)) < 0) giveUp(startError, errno);
+    }
+    // No handler of the program may run in the child (it shares the
+    // program's memory until exec). SIGPIPE, ignored by the program, gets the
+    // default handling, so the child behaves as if started from a shell.
+    for (int sig = 1; sig < NSIG; ++sig) {
+        struct sigaction action {};
+        if (sig == SIGKILL || sig == SIGSTOP || sigaction(sig, nullptr, &action) != 0) continue;
+        const bool handled =
+            (action.sa_flags & SA_SIGINFO) != 0 || (action.sa_handler != SIG_DFL && action.sa_handler != SIG_IGN);
+        if (!handled && sig != SIGPIPE) continue;
+        struct sigaction byDefault {};
+        byDefault.sa_handler = SIG_DFL;
+        sigaction(sig, &byDefault, nullptr);
+    }
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    bool denied = false;
+    for (const std::string& program : start.programs) {
+        execve(program.c_str(), start.argv, environ);
+        if (!notThere(errno)) giveUp(startError, errno);
+        denied = denied || errno == EACCES;
+    }
+    giveUp(startError, denied ? EACCES : ENOENT);
+}
+
+// Starts the child with vfork: this thread waits while the child, sharing
+// its memory, sets itself up and execs, so no page of a large program is
+// copied. 0, or the error that kept the child from starting (it is then reaped).
+int startChild(const ChildStart& start, pid_t& pid) {
+    volatile int startError = 0;
+    const pid_t child = vfork();
+    if (child == 0) becomeChild(start, &startError);
+    if (child < 0) return errno;
+    if (startError != 0) {
+        int status = 0;
+        waitpid(child, &status, 0);
+        return startError;
+    }
+    pid = child;
+    return 0;
+}
+
 }  // namespace
 
 void ignoreBrokenPipeSignal() {
@@ -135,27 +294,10 @@ bool Process::start(const std::vector<std::string>& argv, bool pipeStdin, bool p
     const int childOut = pipeStdout ? outPipe[1] : nullFd;
     const int childErr = errFd >= 0 ? errFd : nullFd;
 
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, childIn, 0);
-    posix_spawn_file_actions_adddup2(&actions, childOut, 1);
-    posix_spawn_file_actions_adddup2(&actions, childErr, 2);
-    // The parent ignores SIGPIPE; the child starts with the default handling
-    // and no blocked signals, as if started from a shell.
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    sigset_t defaults, empty;
-    sigemptyset(&defaults);
-    sigaddset(&defaults, SIGPIPE);
-    sigemptyset(&empty);
-    posix_spawnattr_setsigdefault(&attributes, &defaults);
-    posix_spawnattr_setsigmask(&attributes, &empty);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
-
+    const ChildStart child{args.data(), programCandidates(argv[0]), {childIn, childOut, childErr}, getpid()};
     pid_t pid = 0;
-    const int rc = (nullFd < 0) ? errno : posix_spawnp(&pid, args[0], &actions, &attributes, args.data(), environ);
-    posix_spawnattr_destroy(&attributes);
-    posix_spawn_file_actions_destroy(&actions);
+    int rc = nullFd < 0 ? errno : 0;
+    if (rc == 0) onStartingThread([&] { rc = startChild(child, pid); });
 
     if (rc != 0) {
         error = "cannot start " + argv[0] + " (error " + std::to_string(rc) + ")";

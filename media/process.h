@@ -1,5 +1,6 @@
 // Child processes: the one way the program starts an external tool and talks to
-// it through pipes. Children always get an argument list, never a shell line.
+// it through pipes. Children always get an argument list, never a shell line,
+// and end with the program, however it ends (they get SIGKILL when it dies).
 #pragma once
 
 #include <sys/types.h>

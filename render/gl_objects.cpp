@@ -29,3 +29,12 @@ void deleteRenderTarget(unsigned& framebuffer, unsigned& texture) {
 void flushGl() {
     glFlush();
 }
+
+// A context that is gone may report an error for ever: both loops are bounded.
+void clearGpuErrors() { gpuCallsFailed(); }
+
+bool gpuCallsFailed() {
+    bool failed = false;
+    for (int i = 0; i < 64 && glGetError() != GL_NO_ERROR; ++i) failed = true;
+    return failed;
+}

@@ -21,3 +21,9 @@ void deleteRenderTarget(unsigned& framebuffer, unsigned& texture);
 
 // Hands the queued GL commands to the driver (glFlush).
 void flushGl();
+
+// Forgets the GL errors raised so far.
+void clearGpuErrors();
+// True when a GL call since the last clearGpuErrors failed (storage the driver
+// could not have, a size beyond its limits); the errors are forgotten.
+bool gpuCallsFailed();

@@ -103,7 +103,7 @@ bool runJsFrame(JsState* js, const Timeline& tl, int64_t frame, const LayerOverr
     } else if (chars = JS_ToCStringLen(ctx, &length, result); !chars) {
         JS_FreeValue(ctx, JS_GetException(ctx));
         error = framePrefix + (js->outOfMemory ? "out of memory" : "the result cannot be read as text");
-    } else if (steadySeconds() > js->deadline) {
+    } else if (steadySeconds() > js->deadline || length > kScriptResultBytes) {
         error = tooLate;
     } else {
         try {

@@ -3,10 +3,13 @@
 #include "scripting/layer_overrides.h"
 
 #include "scripting/js_engine.h"
+#include "platform/text_trim.h"
 #include "timeline/clip_properties.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <iterator>
 #include <limits>
 #include <stdexcept>
 
@@ -115,6 +118,41 @@ void readOverrides(const nlohmann::json& values, int32_t mode, LayerOverrides& i
 
 }  // namespace
 
+namespace {
+
+// The text's characters as the parser takes them, one at a time, looking at
+// the clock at every 64 KiB boundary of the text's address: a single long
+// token (a number, a key, a run of spaces) is stopped at the deadline too.
+class TimedChars {
+public:
+    using iterator_category = std::input_iterator_tag;
+    using value_type = char;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const char*;
+    using reference = const char&;
+
+    TimedChars(const char* at, double deadline) : at_(at), deadline_(deadline) {}
+    reference operator*() const { return *at_; }
+    TimedChars& operator++() {
+        ++at_;
+        if (deadline_ > 0 && (reinterpret_cast<uintptr_t>(at_) & 0xFFFF) == 0 && steadySeconds() > deadline_)
+            throw std::runtime_error(kScriptResultTooLate);
+        return *this;
+    }
+    bool operator==(const TimedChars& other) const { return at_ == other.at_; }
+    bool operator!=(const TimedChars& other) const { return at_ != other.at_; }
+
+private:
+    const char* at_;
+    double deadline_;
+};
+
+// The longest error text passed on: the library quotes the token it stopped
+// at, which may be the whole result.
+constexpr size_t kErrorTextBytes = 200;
+
+}  // namespace
+
 nlohmann::json parseScriptResult(std::string_view text, size_t maxValues, double deadline) {
     size_t values = 0;
     using Event = nlohmann::json::parse_event_t;
@@ -131,7 +169,14 @@ nlohmann::json parseScriptResult(std::string_view text, size_t maxValues, double
             throw std::runtime_error(kScriptResultTooLate);
         return true;
     };
-    return nlohmann::json::parse(text, bounded);
+    try {
+        return nlohmann::json::parse(TimedChars(text.data(), deadline), TimedChars(text.data() + text.size(), deadline),
+                                     bounded);
+    } catch (const nlohmann::json::exception& e) {
+        const std::string_view what = e.what();
+        if (what.size() <= kErrorTextBytes) throw;
+        throw std::runtime_error(utf8Prefix(what, kErrorTextBytes) + "...");
+    }
 }
 
 void readScriptResults(const nlohmann::json& results, LayerOverridesMap& out) {

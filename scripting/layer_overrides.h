@@ -51,6 +51,9 @@ float scriptPropertyValue(const Timeline& tl, const Clip& clip, const std::strin
 // needs four levels) and the most values a frame's result may hold.
 constexpr int kScriptResultDepth = 64;
 constexpr size_t kScriptResultValues = 1000000;
+// The longest result text a frame reads: more than a slow machine parses
+// within the frame's time limit, so a longer one is refused unread, as too late.
+constexpr size_t kScriptResultBytes = size_t(16) << 20;
 
 // Why a result still being read at its deadline is refused.
 constexpr const char* kScriptResultTooLate = "reading the result took longer than the frame's time limit";
@@ -58,8 +61,10 @@ constexpr const char* kScriptResultTooLate = "reading the result took longer tha
 // Parses the text a script returned, refusing with a runtime_error (whose
 // text says which bound was passed) a result nested deeper than
 // kScriptResultDepth, one of more than `maxValues` values, or one still being
-// read at `deadline` (steady seconds, steadySeconds(); 0 for no time bound).
-// Text that is not JSON throws the JSON library's parse error.
+// read at `deadline` (steady seconds, steadySeconds(); 0 for no time bound),
+// inside a long token as well. Text that is not JSON throws the JSON
+// library's parse error, or a runtime_error with the start of its text when
+// that is longer than 200 bytes (the library quotes the token it stopped at).
 nlohmann::json parseScriptResult(std::string_view text, size_t maxValues, double deadline);
 
 // Reads [{"id": n, "set": {path: number}, "add": {...}, "text": "..."}, ...]

@@ -39,6 +39,7 @@ nlohmann::json captionStyleToJson(const CaptionStyle& s) {
 
 void captionStyleFromJson(const nlohmann::json& j, CaptionStyle& s) {
     textStyleFromJson(j, s.textStyle);
+    s.textStyle.size = std::min(s.textStyle.size, kCaptionSizeMax);
     auto read = [&](const char* key, auto& field) {
         auto it = j.find(key);
         if (it != j.end()) field = it->template get<std::remove_reference_t<decltype(field)>>();

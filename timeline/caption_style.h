@@ -9,6 +9,12 @@
 
 #include "render/style/text_style.h"
 
+// The largest caption text size, in pixels of a 1080-pixel-high picture: the
+// end of the style window's size slider. Every reader holds a caption's size
+// to it, and so does the window for a typed value; a caption of this size
+// draws well within a frame.
+constexpr float kCaptionSizeMax = 200.0f;
+
 struct CaptionStyle {
     std::string name = "Default";
     TextStyle textStyle = captionTextStyle();
@@ -28,6 +34,7 @@ const char* captionAnchorName(int32_t anchor);
 
 // One flat object: every TextStyle key beside the seven caption keys.
 nlohmann::json captionStyleToJson(const CaptionStyle& style);
-// Reads into style in place; absent keys keep the field. Wrong types raise the
-// JSON library's type error, which the document readers catch.
+// Reads into style in place; absent keys keep the field, a text size above
+// kCaptionSizeMax is read as that. Wrong types raise the JSON library's type
+// error, which the document readers catch.
 void captionStyleFromJson(const nlohmann::json& j, CaptionStyle& style);

@@ -49,8 +49,8 @@ struct UndoEdits {
     bool slider(const char* label, float& v, float min, float max, const char* format, const char* tooltip = nullptr) {
         float value = v;
         controlWidth();
-        const bool c = ImGui::SliderFloat(label, &value, min, max, format, sliderFlags);
-        typeNumberOnDoubleClick();
+        bool c = ImGui::SliderFloat(label, &value, min, max, format, sliderFlags);
+        c |= typeNumberOnDoubleClick(value, v);
         itemTooltip(tooltip);
         if (ImGui::IsItemActivated()) before();
         if (c) {

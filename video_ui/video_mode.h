@@ -47,10 +47,15 @@
 class Pipeline;
 
 // A cached frame decoder with the update count of its last use. Keys end in
-// "P" for preview decoders and "E" for export decoders.
+// "P" for preview decoders and "E" for export decoders: the media path, then
+// "|%dx%d|P" or "|%dx%d|E" for the first decoder of a file at a size and
+// purpose, and for a further one drawn in the same frame from far away the
+// same key with "|2P" (or "|2E"), "|3P" and so on after it.
 struct DecoderEntry {
     std::unique_ptr<FrameDecoder> decoder;
     int64_t lastUse = 0;
+    int64_t pass = -1;       // the render pass that last drew from it
+    int64_t passFrame = -1;  // the source frame its first clip in that pass asked for
 };
 
 class VideoMode {
@@ -101,7 +106,20 @@ public:
     // drawn yet (nothing drawn, or drawn from a stand-in frame while the
     // decoder brings the one asked for).
     bool previewBehindPlayhead() const { return active && !exportRun.exporting && playhead != lastSettledPlayhead; }
+    // The file's first decoder at a size and purpose, under the plain key.
     FrameDecoder* decoderFor(const Clip& clip, int width, int height, bool forExport);
+    // The decoder that serves a clip's source frame in the current render
+    // pass (`decoderPass`): clips of one file asking for frames near each
+    // other share one decoder, a clip whose frame lies beyond the reach of
+    // those already drawn in this pass gets one of its own, so that no clip
+    // makes another's decoder restart. At most one decoder per clip drawn in
+    // a pass; between passes each decoder goes to the clip whose frame
+    // continues its stream best.
+    FrameDecoder* decoderForFrame(const Clip& clip, int width, int height, bool forExport, int64_t sourceFrame);
+    // The cache entry under `key`, made with a new decoder of the file when
+    // it is missing and the file's media information is known (the export
+    // probes at once for it, the preview does not wait); null without it.
+    DecoderEntry* cachedDecoder(const std::string& key, const std::string& path, int width, int height, bool forExport);
     int previewWidth() const;
     int previewHeight() const;
     void prerollDecoders();
@@ -618,6 +636,7 @@ public:
     std::string statusText;
     std::map<std::string, MediaInfo> mediaInfo;
     std::map<std::string, DecoderEntry> decoders;
+    int64_t decoderPass = 0;  // frames rendered for the preview or the export; each one a pass
     uint64_t updateCount = 0;
     VideoCompositor previewCompositor;
     VideoCompositor exportCompositor;

@@ -10,6 +10,7 @@
 #include "imgui.h"
 #include "photo_ui/panels/mask_part_controls.h"
 #include "photo_ui/panels/mask_thumbs.h"
+#include "photo_ui/panels/open_popups.h"
 #include "photo_ui/panels/panel_widgets.h"
 #include "photo_ui/preview/canvas_gizmos.h"
 #include "photo_ui/preview/canvas_tool_state.h"
@@ -134,7 +135,7 @@ void overlayAndPinsRows(GradePanelState& ps, float W) {
     CanvasToolState& tools = canvasToolState();
     const float margin = panelMargin();
     const ImGuiIO& io = ImGui::GetIO();
-    if (!*gradeKeyHooks() && !io.WantTextInput && !io.KeyCtrl && ImGui::IsKeyPressed(ImGuiKey_O, false)) {
+    if (!*gradeKeyHooks() && !keysHeldByOpenWindow() && !io.KeyCtrl && ImGui::IsKeyPressed(ImGuiKey_O, false)) {
         if (io.KeyShift)
             stepOverlayColour(tools.overlayColour);
         else

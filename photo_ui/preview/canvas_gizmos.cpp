@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "photo_ui/panels/open_popups.h"
 #include "photo_ui/preview/brush_paint.h"
 #include "photo_ui/preview/canvas_tool_state.h"
 #include "timeline/param_path.h"
@@ -886,7 +887,7 @@ bool drawCanvasGizmos(GradeState& grade, ImDrawList* drawList, const float T[6],
 
     // Delete removes the selected mask, on the photo side only.
     const bool photoSide = *gradeKeyHooks() == nullptr;
-    if (photoSide && f.overPicture && canvas.active.kind == kNoHandle && !io.WantTextInput &&
+    if (photoSide && f.overPicture && canvas.active.kind == kNoHandle && !keysHeldByOpenWindow() &&
         local.selectedMask >= 0 && local.selectedMask < static_cast<int>(local.masks.size()) &&
         (ImGui::IsKeyPressed(ImGuiKey_Delete, false) || ImGui::IsKeyPressed(ImGuiKey_Backspace, false))) {
         local.masks.erase(local.masks.begin() + local.selectedMask);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "photo_ui/panels/open_popups.h"
 #include "photo_ui/panels/panel_widgets.h"
 #include "photo_ui/preview/canvas_tool_state.h"
 #include "photo_ui/preview/crop_frame_math.h"
@@ -217,7 +218,7 @@ bool drawCropEditor(PreviewState& view, GradeState& grade, unsigned texture, int
     ImGui::SliderFloat("##cdim", &tools.cropDim, 0.0f, 1.0f, "%.2f");
     ImGui::SameLine(0, 10);
     ImGui::TextDisabled("Drag the picture to move it  |  wheel: zoom  |  Shift: keep shape");
-    if (!io.WantTextInput) {
+    if (!keysHeldByOpenWindow()) {
         if (ImGui::IsKeyPressed(ImGuiKey_Enter, false) || ImGui::IsKeyPressed(ImGuiKey_KeypadEnter, false))
             tools.cropApplyRequested = true;
         if (ImGui::IsKeyPressed(ImGuiKey_Escape, false)) tools.cropCancelRequested = true;

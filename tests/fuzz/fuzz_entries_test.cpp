@@ -1,7 +1,8 @@
 // The fuzz entry points without the fuzzing engine: every seed of every
 // reader's corpus and every hostile reproducer runs in a process of its own,
 // which must end normally (refused or read, a saved document reading again)
-// within a second of processor time and 200 MB.
+// within a second of processor time and 200 MB. The input ends where an
+// inaccessible page begins, so a read past it ends the process in any build.
 #include "fuzz/fuzz_entries.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +19,7 @@
 
 
 #include "tests/support/child_process.h"
+#include "tests/support/guarded_bytes.h"
 #include "tests/support/temp_folder.h"
 
 namespace fs = std::filesystem;
@@ -29,6 +31,7 @@ const fs::path kHostileCopies = fs::path(OXTALINE_TEST_FIXTURES) / "hostile";
 const fs::path kHostileShared = OXTALINE_HOSTILE_INPUTS;
 const fs::path kHostileSharedNew = OXTALINE_HOSTILE_INPUTS_NEW;
 const fs::path kHostileShared3 = OXTALINE_HOSTILE_INPUTS_3;
+const fs::path kHostileShared4 = OXTALINE_HOSTILE_INPUTS_4;
 
 // Readers whose hostile files another part of the program answers for.
 const std::set<std::string> kCheckedElsewhere = {"font_file"};
@@ -45,7 +48,8 @@ Run runInChild(const FuzzTarget& target, const std::vector<uint8_t>& bytes) {
     const auto start = std::chrono::steady_clock::now();
     const pid_t child = fork();
     if (child == 0) {
-        target.run(bytes.data(), bytes.size());
+        const test_support::GuardedBytes guarded = test_support::bytesBeforeGuardPage(bytes);
+        target.run(guarded.data, guarded.size);
         _exit(0);
     }
     int status = 0;
@@ -106,6 +110,18 @@ std::vector<fs::path> filesIn(const fs::path& folder) {
     return files;
 }
 
+// Runs every file of one reader's hostile folder through its entry; the
+// number of files run.
+size_t runHostileReader(const fs::path& folder) {
+    const std::string reader = folder.filename().string();
+    const FuzzTarget* target = findFuzzTarget(reader);
+    EXPECT_NE(target, nullptr) << "no fuzz entry for the hostile folder " << reader;
+    if (!target) return 0;
+    const std::vector<fs::path> files = filesIn(folder);
+    for (const fs::path& file : files) expectBounded(*target, file);
+    return files.size();
+}
+
 // Runs every file of a hostile-inputs folder through the entry its
 // sub-folder names.
 void runHostileFolder(const fs::path& root) {
@@ -114,12 +130,7 @@ void runHostileFolder(const fs::path& root) {
         if (!entry.is_directory()) continue;
         const std::string reader = entry.path().filename().string();
         if (kCheckedElsewhere.count(reader) != 0) continue;
-        const FuzzTarget* target = findFuzzTarget(reader);
-        ASSERT_NE(target, nullptr) << "no fuzz entry for the hostile folder " << reader;
-        for (const fs::path& file : filesIn(entry.path())) {
-            expectBounded(*target, file);
-            ++files;
-        }
+        files += runHostileReader(entry.path());
     }
     EXPECT_GT(files, 0u);
 }
@@ -155,6 +166,34 @@ TEST(FuzzEntries, ThirdSharedHostileInputsStayFixed) {
     if (!fs::is_directory(kHostileShared3))
         GTEST_SKIP() << "no hostile-inputs folder at " << kHostileShared3 << " (set OXTALINE_HOSTILE_INPUTS_3)";
     runHostileFolder(kHostileShared3);
+}
+
+// A reader that reads one byte past its input is stopped in any build, not
+// only under the address sanitizer; reading up to the last byte is fine.
+TEST(FuzzEntries, AReadPastTheInputEndsTheRun) {
+    const FuzzTarget upToTheEnd{"last-byte", [](const uint8_t* data, size_t size) {
+        volatile uint8_t sum = 0;
+        for (size_t i = 0; i < size; ++i) sum = uint8_t(sum + data[i]);
+    }};
+    const FuzzTarget pastTheEnd{"one-past", [](const uint8_t* data, size_t size) {
+        volatile uint8_t byte = data[size];
+        (void)byte;
+    }};
+    for (size_t size : {size_t(0), size_t(1), size_t(4095), size_t(4096), size_t(10000)}) {
+        const std::vector<uint8_t> bytes(size, 7);
+        EXPECT_TRUE(runInChild(upToTheEnd, bytes).endedNormally) << size;
+        const ::Run over = runInChild(pastTheEnd, bytes);
+        EXPECT_FALSE(over.endedNormally) << size;
+        EXPECT_EQ(over.how, "ended by signal " + std::to_string(SIGSEGV)) << size;
+    }
+}
+
+// The fourth set holds reproducers of whole roads through the program too
+// (tested where those roads are); its picture files replay here.
+TEST(FuzzEntries, FourthSharedPictureInputsStayFixed) {
+    if (!fs::is_directory(kHostileShared4))
+        GTEST_SKIP() << "no hostile-inputs folder at " << kHostileShared4 << " (set OXTALINE_HOSTILE_INPUTS_4)";
+    EXPECT_EQ(runHostileReader(kHostileShared4 / "decode_stb"), 3u);
 }
 
 TEST(FuzzEntries, PackedInputsAreUnpacked) {

@@ -1,6 +1,7 @@
 // Depth maps inside portrait photos (GDepth, Dynamic Depth, Multi-Picture
 // Format), separate depth files, and the EXIF camera data, on JPEG files the
-// tests assemble segment by segment.
+// tests assemble segment by segment; damaged photos end where an inaccessible
+// page begins, so a read past them stops the test.
 #include "grade/depth_map.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include "grade/base64.h"
 #include "grade/exif_reader.h"
 #include "tests/grade/photo_fixture.h"
+#include "tests/support/guarded_bytes.h"
 #include "tests/support/temp_folder.h"
 
 namespace pf = photo_fixture;
@@ -222,4 +224,65 @@ TEST(ExifStrings, CameraDataFromIfd0AndTheExifIfd) {
     EXPECT_EQ(image.focalLength, 0.0f);
     EXPECT_FALSE(readExifStrings(saved(folder, "p.png", depthPng()), image));
     EXPECT_FALSE(readExifStrings(saved(folder, "tiny.jpg", Bytes{0xFF, 0xD8, 0xFF}), image));
+}
+
+// Photos with every form of depth data and an EXIF block, cut at every
+// length and with every offset field pointing at the end: the readers stay
+// within the bytes they were given.
+TEST(DepthFromPhoto, DamagedPhotosAreReadWithinTheirBytes) {
+    const std::vector<pf::ExifTag> tags = {
+        {271, 2, "Canon", 0, 1, false},
+        {37386, 5, "", 50, 1, true},
+        {42036, 2, "EF50mm f/1.8 II", 0, 1, true},
+    };
+    const Bytes depth = depthPng();
+    const std::string directory =
+        "<Container:Directory><Container:Item Item:Mime=\"image/jpeg\" Item:Semantic=\"Primary\"/>"
+        "<Container:Item Item:Mime=\"image/png\" Item:Semantic=\"Depth\" Item:Length=\"" +
+        std::to_string(depth.size()) + "\"/></Container:Directory>";
+    Bytes dynamicDepth = pf::withSegments(primaryJpeg(), {pf::exifSegment(tags), pf::xmpSegment(directory)});
+    dynamicDepth.insert(dynamicDepth.end(), depth.begin(), depth.end());
+    const Bytes aux = pf::withSegments(pf::jpeg(16, 8, pf::flatRgb(16, 8, 60, 60, 60)),
+                                       {pf::segment(0xFE, Bytes{'a', 'p', 'd', 'i', ':'})});
+    const std::vector<Bytes> photos = {
+        dynamicDepth,
+        pf::withSegments(primaryJpeg(), {pf::xmpSegment(gdepthXmp("RangeInverse", base64Encode(depth)))}),
+        pf::withMultiPicture(primaryJpeg(), {aux}),
+    };
+    size_t found = 0;
+    for (const Bytes& photo : photos) {
+        {
+            const test_support::GuardedBytes whole = test_support::bytesBeforeGuardPage(photo);
+            DepthMap map;
+            found += readDepthFromPhotoBytes(whole.data, whole.size, map) ? 1 : 0;
+        }
+        for (size_t keep = 0; keep < photo.size(); ++keep) {
+            const test_support::GuardedBytes cut =
+                test_support::bytesBeforeGuardPage(Bytes(photo.begin(), photo.begin() + long(keep)));
+            DepthMap map;
+            readDepthFromPhotoBytes(cut.data, cut.size, map);
+            ImageData image;
+            readExifBytes(cut.data, cut.size, image);
+        }
+        // Every 32-bit field read as an offset pointing one byte short of the end.
+        for (size_t at = 2; at + 4 <= photo.size(); ++at) {
+            Bytes bent = photo;
+            const uint32_t end = uint32_t(photo.size() - 1);
+            bent[at] = uint8_t(end >> 24);
+            bent[at + 1] = uint8_t(end >> 16);
+            bent[at + 2] = uint8_t(end >> 8);
+            bent[at + 3] = uint8_t(end);
+            const test_support::GuardedBytes guarded = test_support::bytesBeforeGuardPage(bent);
+            DepthMap map;
+            readDepthFromPhotoBytes(guarded.data, guarded.size, map);
+            ImageData image;
+            readExifBytes(guarded.data, guarded.size, image);
+        }
+    }
+    EXPECT_EQ(found, photos.size());
+    ImageData image;
+    const test_support::GuardedBytes whole = test_support::bytesBeforeGuardPage(dynamicDepth);
+    ASSERT_TRUE(readExifBytes(whole.data, whole.size, image));
+    EXPECT_EQ(image.cameraMake, "Canon");
+    EXPECT_EQ(image.lensModel, "EF50mm f/1.8 II");
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -359,4 +360,47 @@ TEST(PixelRows, TurnedPreviewsAndConversions) {
     const uint8_t rgb[] = {1, 2, 3, 4, 5, 6};
     rgbToRgbaRows(rgb, rgba.data(), 2)(0, 1, 0);
     EXPECT_EQ(rgba, (Bytes{1, 2, 3, 255, 4, 5, 6, 255}));
+}
+
+// The camera RAW with its embedded JPEG preview replaced, in place, by a
+// 64 x 64 JPEG whose scan names Huffman and quantization tables that no segment
+// defines: the preview is refused before the decoding library sees it, and
+// the RAW itself still decodes.
+TEST(DecodeImage, ARawPreviewNamingTablesNeverDefinedIsRefused) {
+    if (!haveCr2()) GTEST_SKIP() << "no camera RAW (scripts/setup.sh fetches it)";
+    Bytes thumbnail;
+    {
+        LibRaw raw(0);
+        ASSERT_EQ(raw.open_file(kCr2.c_str()), 0);
+        ImageData preview;
+        ASSERT_TRUE(rawPreviewFromThumbnail(raw, preview));
+        ASSERT_EQ(raw.imgdata.thumbnail.tformat, LIBRAW_THUMBNAIL_JPEG);
+        const auto* bytes = reinterpret_cast<const uint8_t*>(raw.imgdata.thumbnail.thumb);
+        thumbnail.assign(bytes, bytes + raw.imgdata.thumbnail.tlength);
+    }
+    Bytes file = test_support::readFile(kCr2);
+    const auto at = std::search(file.begin(), file.end(), thumbnail.begin(), thumbnail.begin() + 4096);
+    ASSERT_NE(at, file.end());
+    Bytes hostile = test_support::readFile(std::filesystem::path(OXTALINE_TEST_FIXTURES) / "hostile" /
+                                           "decode_stb/jpeg-scan-with-undefined-huffman-table-59-bytes.jpg");
+    ASSERT_EQ(hostile.size(), 59u);
+    hostile[8] = 64;  // height
+    hostile[10] = 64;  // width
+    std::fill(at, at + long(thumbnail.size()), uint8_t(0));
+    std::copy(hostile.begin(), hostile.end(), at);
+    TempFolder folder;
+    const std::string path = saved(folder, "hostile-preview.cr2", file);
+
+    LibRaw raw(0);
+    ASSERT_EQ(raw.open_file(path.c_str()), 0);
+    ImageData preview;
+    EXPECT_FALSE(rawPreviewFromThumbnail(raw, preview));
+    EXPECT_FALSE(preview.ok);
+
+    LoadProgress progress;
+    bool previewShown = false;
+    progress.preview = [&](ImageData&&) { previewShown = true; };
+    const ImageData image = decodeImage(path, &progress);
+    EXPECT_TRUE(image.ok) << image.error;
+    EXPECT_FALSE(previewShown);
 }

@@ -1,6 +1,7 @@
 // The TIFF reader on files written by the tests (every layout, compression
 // and predictor, both byte orders) and by ffmpeg's own TIFF encoder, and on
-// damaged files that must fail with the reader's own messages.
+// damaged files that must fail with the reader's own messages. The bytes end
+// where an inaccessible page begins, so a read past them stops the test.
 #include "grade/tiff_reader.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 
 #include "tests/grade/tiff_fixture.h"
 #include "tests/support/child_process.h"
+#include "tests/support/guarded_bytes.h"
 #include "tests/support/temp_folder.h"
 
 using tiff_fixture::Layout;
@@ -38,7 +40,8 @@ std::vector<uint16_t> expectedRgb16(const std::vector<double>& s, int w, int h, 
 }
 
 bool decode(const std::vector<uint8_t>& file, TiffImage& image, std::string& error) {
-    return readTiffBytes(file, image, error);
+    const test_support::GuardedBytes guarded = test_support::bytesBeforeGuardPage(file);
+    return readTiffBytes({guarded.data, guarded.size}, image, error);
 }
 
 std::string failure(const Layout& layout, const std::vector<double>& samples) {
@@ -248,14 +251,16 @@ TEST(TiffReader, BrokenStreamsFailOrReadAsZeroButStayBounded) {
     for (int round = 0; round < 300; ++round) {
         std::vector<uint8_t> junk(size_t(rng() % 4000 + 1));
         for (auto& b : junk) b = uint8_t(rng());
+        const test_support::GuardedBytes guarded = test_support::bytesBeforeGuardPage(junk);
         std::vector<uint8_t> out;
-        decodeTiffLzw(junk.data(), junk.size(), out, 5000);
+        decodeTiffLzw(guarded.data, guarded.size, out, 5000);
         EXPECT_LE(out.size(), 5000u);
     }
     // A code that cannot occur yet is an error: 9-bit code 300 right after Clear.
-    const std::vector<uint8_t> badCode = {0x80, 0x4B, 0x00};  // 256 then 300 (binary 100000000 100101100)
+    const test_support::GuardedBytes badCode =
+        test_support::bytesBeforeGuardPage({0x80, 0x4B, 0x00});  // 256 then 300 (binary 100000000 100101100)
     std::vector<uint8_t> out;
-    EXPECT_FALSE(decodeTiffLzw(badCode.data(), badCode.size(), out, 100));
+    EXPECT_FALSE(decodeTiffLzw(badCode.data, badCode.size, out, 100));
 }
 
 TEST(TiffReader, LzwTableStaysAtTwelveBitsOverLongInput) {

@@ -60,6 +60,54 @@ TEST(CameraMatch, ModelMakerAndRebadgedBodies) {
     EXPECT_FLOAT_EQ(db.cropFactorFor(unknown), 1.0f);
 }
 
+// A picture's maker and model together match a body whose model names the
+// maker: RAW decoders give the model alone. The same model with an agreeing
+// maker is still preferred, then such a body, then the same model alone.
+TEST(CameraMatch, MakerAndModelTogetherMatchABodyNamedWithItsMaker) {
+    LensDatabase db;
+    db.cameras = {{"Canon", "Canon EOS 30D", "Canon EF-S", 1.6f},
+                  {"Other", "EOS 30D", "X", 2.0f},
+                  {"Canon", "EOS 30D", "Y", 3.0f}};
+    EXPECT_EQ(db.findCamera("Canon", "EOS 30D")->mount, "Y");              // the same model first
+    EXPECT_EQ(db.findCamera("Canon", "Canon EOS 30D")->mount, "Canon EF-S");
+    EXPECT_EQ(db.findCamera("", "EOS 30D")->mount, "X");                   // no maker: the model alone
+    EXPECT_EQ(db.findCamera("Nikon", "EOS 30D")->mount, "Y");              // model only: the last match
+    db.cameras.pop_back();
+    EXPECT_EQ(db.findCamera("Canon", "eos-30d")->mount, "Canon EF-S");  // a maker that agrees wins
+    EXPECT_EQ(db.findCamera("Nikon", "EOS 30D")->mount, "X");
+    db.cameras = {{"Foo", "Canon EOS 30D", "F", 1.1f}, {"Bar", "Canon EOS 30D", "B", 1.2f}};
+    EXPECT_EQ(db.findCamera("Canon", "EOS 30D")->mount, "B");  // maker and model alone: the last one
+    EXPECT_EQ(db.findCamera("Canon", "EOS"), nullptr);
+    EXPECT_EQ(db.findCamera("Canon", "30D"), nullptr);
+}
+
+// Maker and model as LibRaw gives them (the model without the maker) and as
+// the EXIF block gives them, against the Debian lens data.
+TEST(CameraMatch, RawAndExifNamesFindTheSameBody) {
+    const LensDatabase& db = debianDatabase();
+    struct Case {
+        const char* maker;
+        const char* model;
+        const char* body;
+        float crop;
+    } cases[] = {
+        {"Canon", "EOS 30D", "Canon EOS 30D", 1.6f},
+        {"Canon", "Canon EOS 30D", "Canon EOS 30D", 1.6f},
+        {"Nikon", "D90", "Nikon D90", 1.523f},
+        {"NIKON CORPORATION", "NIKON D90", "Nikon D90", 1.523f},
+        {"Pentax", "K-5", "Pentax K-5", 1.526f},
+        {"PENTAX Corporation", "PENTAX K-5", "Pentax K-5", 1.526f},
+        {"Sony", "ILCE-7M3", "ILCE-7M3", 1.0f},
+        {"SONY", "ILCE-7M3", "ILCE-7M3", 1.0f},
+    };
+    for (const Case& c : cases) {
+        const CameraRecord* body = db.findCamera(c.maker, c.model);
+        ASSERT_NE(body, nullptr) << c.maker << " / " << c.model;
+        EXPECT_EQ(body->model, c.body) << c.maker << " / " << c.model;
+        EXPECT_FLOAT_EQ(db.cropFactorFor(cameraData(c.maker, c.model, "", 22)), c.crop) << c.maker << " / " << c.model;
+    }
+}
+
 TEST(LensMatch, FocalTestHasSlack) {
     LensDatabase db;
     db.lenses = {namedLens("Kit 18-55mm", 18, 55, "M")};

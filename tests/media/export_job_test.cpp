@@ -6,10 +6,13 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <fstream>
 #include <thread>
 
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "media/process.h"
 #include "media/tool_discovery.h"
@@ -417,4 +420,112 @@ TEST(ExportJob, NoFfmpegCreatesNoTemporaryFile) {
     EXPECT_TRUE(fs::is_empty(temp));
     EXPECT_TRUE(job.logPath.empty());
     EXPECT_TRUE(job.chaptersPath.empty());
+}
+
+// Only a regular file named exactly as an export in progress names it, of a
+// process that no longer runs, goes; this process's own, a running one's and
+// every other name stay.
+TEST(ExportJob, AnAbandonedExportFileGoesAndNothingElse) {
+    test_support::TempFolder folder, elsewhere;
+    Process ended;
+    std::string error;
+    ASSERT_TRUE(ended.start({"true"}, false, false, "", error)) << error;
+    const std::string gone = std::to_string(ended.process);
+    ASSERT_EQ(ended.wait(), 0);  // reaped: no process has that id now
+    const std::string self = std::to_string(getpid());
+    struct Case {
+        std::string name;
+        bool removed;
+    };
+    const Case cases[] = {
+        {"oxtaline_" + gone + "_0_export.mp4", true},
+        {"oxtaline_" + gone + "_17_export.MOV", true},
+        {"oxtaline_" + gone + "_3_export.webm", true},
+        {"oxtaline_" + self + "_0_export.mp4", false},  // this process's own
+        {"oxtaline_1_0_export.mp4", false},             // a process that runs
+        {"oxtaline_" + gone + "_0_export.mp4.part", false},
+        {"oxtaline_" + gone + "_0_export.", false},
+        {"oxtaline_" + gone + "_0_export.a-b", false},
+        {"oxtaline_" + gone + "_0_export_mp4", false},
+        {"oxtaline_" + gone + "__export.mp4", false},
+        {"oxtaline_" + gone + "_x_export.mp4", false},
+        {"oxtaline__0_export.mp4", false},
+        {"oxtaline_0_0_export.mp4", false},
+        {"oxtaline_0" + gone + "_0_export.mp4", false},
+        {"oxtaline_-" + gone + "_0_export.mp4", false},
+        {"oxtaline_99999999999999999999_0_export.mp4", false},
+        {"my_oxtaline_" + gone + "_0_export.mp4", false},
+        {"oxtaline_" + gone + "_0_chapters.txt", false},
+        {"oxtaline_" + gone + "_0_export.abcdefghijklmnopq", false},  // longer than an export's extension
+    };
+    for (const Case& c : cases) test_support::writeTextFile(folder.file(c.name), "x");
+    // A folder and a link under such a name stay, and so does the link's file.
+    fs::create_directory(folder.file("oxtaline_" + gone + "_1_export.mp4"));
+    const auto target = elsewhere.file("kept.mp4");
+    test_support::writeTextFile(target, "kept");
+    fs::create_symlink(target, folder.file("oxtaline_" + gone + "_2_export.mp4"));
+
+    removeAbandonedExports(folder.path().string());
+    for (const Case& c : cases) EXPECT_EQ(fs::exists(folder.file(c.name)), !c.removed) << c.name;
+    EXPECT_TRUE(fs::is_directory(folder.file("oxtaline_" + gone + "_1_export.mp4")));
+    EXPECT_TRUE(fs::is_symlink(folder.file("oxtaline_" + gone + "_2_export.mp4")));
+    EXPECT_EQ(test_support::readTextFile(target), "kept");
+    removeAbandonedExports(folder.file("no such folder").string());  // nothing to look into, nothing happens
+}
+
+// A copy of this test program exports into a folder and is killed part-way:
+// its ffmpeg ends with it (killed, not finishing the file on its own), and
+// the file it was writing goes at the next export into that folder.
+TEST(ExportJob, AKilledProgramTakesItsFfmpegAlongAndItsFileGoesAtTheNextExport) {
+    test_support::TempFolder out, tmp, data, media;
+    const media_test::ScopedSubreaper reaper;  // ffmpeg, orphaned, becomes our child
+    test_support::ChildOptions options;
+    options.setEnv = {{"OXTALINE_EXPORT_UNTIL_KILLED", out.path().string()},
+                      {"TMPDIR", tmp.path().string()},
+                      {"XDG_DATA_HOME", data.path().string()}};
+    options.onOutput = [](const std::string& text) {
+        const size_t at = text.find("ffmpeg ");
+        return at != std::string::npos && text.find('\n', at) != std::string::npos ? SIGKILL : 0;
+    };
+    const std::string self = fs::read_symlink("/proc/self/exe").string();
+    const auto result = test_support::runChild({self, "--gtest_filter=ExportJob.HelperExportsUntilKilled"}, options);
+    ASSERT_EQ(result.signal, SIGKILL) << result.out << result.err;
+    const size_t at = result.out.find("ffmpeg ");
+    int ffmpeg = 0;
+    char partial[4096] = {};
+    ASSERT_EQ(std::sscanf(result.out.c_str() + at, "ffmpeg %d writing %4095s", &ffmpeg, partial), 2) << result.out;
+    int status = 0;
+    ASSERT_TRUE(media_test::reapOrphan(ffmpeg, status)) << "ffmpeg outlived the program";
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "ffmpeg was not ended: status " << status;
+    ASSERT_TRUE(fs::exists(partial)) << "the killed export left its file";
+    EXPECT_EQ(fs::path(partial).parent_path(), out.path());
+
+    // The next export into that folder.
+    const auto clip = makePictureClip(media.path(), 256, 144, 10);
+    const auto frames = bottomUpFrames(clip, 256, 144, 10);
+    ExportJob job;
+    std::string error;
+    ASSERT_TRUE(startExport(job, soundTimeline({}), range(0, 10, out.file("next.mp4")), error)) << error;
+    for (const auto& f : frames) ASSERT_TRUE(job.writeFrame(f.data(), f.size()));
+    ASSERT_TRUE(job.finish(error)) << error;
+    EXPECT_EQ(filesIn(out.path()), std::vector<std::string>{"next.mp4"});
+}
+
+TEST(ExportJob, HelperExportsUntilKilled) {
+    const char* folder = std::getenv("OXTALINE_EXPORT_UNTIL_KILLED");
+    if (!folder)
+        GTEST_SKIP() << "runs only as the child of AKilledProgramTakesItsFfmpegAlongAndItsFileGoesAtTheNextExport";
+    static ExportJob job;  // never finished here
+    std::string error;
+    ASSERT_TRUE(startExport(job, soundTimeline({}), range(0, 100000, fs::path(folder) / "long.mp4"), error)) << error;
+    const std::vector<uint8_t> frame(256 * 144 * 4, 90);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    bool told = false;
+    while (std::chrono::steady_clock::now() < deadline && job.writeFrame(frame.data(), frame.size())) {
+        if (told || !fs::exists(job.partialPath)) continue;
+        std::printf("ffmpeg %d writing %s\n", static_cast<int>(job.process.process), job.partialPath.c_str());
+        std::fflush(stdout);
+        told = true;
+    }
+    ADD_FAILURE() << "not killed";
 }

@@ -144,6 +144,10 @@ protected:
         for (std::string line; std::getline(in, line);) lines.push_back(line);
         return lines;
     }
+    static uint64_t restartsOf(FrameDecoder& d) {
+        std::lock_guard<std::mutex> lock(d.mutex);
+        return d.seekRestarts;
+    }
     static std::string seekOf(const std::string& run) {
         const size_t at = run.find("-ss ");
         return at == std::string::npos ? "" : run.substr(at + 4, run.find(' ', at + 4) - at - 4);
@@ -163,6 +167,7 @@ TEST_F(FrameDecoderRun, ForwardPlaybackReadsOneStream) {
     d.setPlayback(true, 1);
     for (int64_t f = 0; f < 100; ++f) expectFrame(d, f, f);
     EXPECT_EQ(runs().size(), 1u);
+    EXPECT_EQ(restartsOf(d), 0u);
     // A cache smaller than the read-ahead (an export decoder of a large
     // source holds six to eight frames) still streams in one run.
     FrameDecoder small(info, 64, 48, 0, false);
@@ -173,6 +178,7 @@ TEST_F(FrameDecoderRun, ForwardPlaybackReadsOneStream) {
         std::this_thread::sleep_for(std::chrono::milliseconds(3));  // a consumer slower than the decoder
     }
     EXPECT_EQ(runs().size(), 2u);
+    EXPECT_EQ(restartsOf(small), 0u);
     // Read-ahead: the twelve frames after a wanted one arrive without being asked for.
     FrameDecoder ahead(info, 64, 48, budget, true);
     ahead.setPlayback(true, 1);
@@ -194,6 +200,26 @@ TEST_F(FrameDecoderRun, SeeksLandOnTheExactFrame) {
     EXPECT_NE(lines[0].find("flags=bicubic"), std::string::npos);
     // Frames a little ahead of the stream are read on, not sought.
     EXPECT_LE(lines.size(), 8u);
+    EXPECT_EQ(restartsOf(d), lines.size() - 1);
+}
+
+// Two callers advancing together within the shared reach (two clips of the
+// file drawn in one frame), the leader asked first: one stream serves both.
+TEST_F(FrameDecoderRun, TwoCallersWithinTheSharedReachStreamOnTogether) {
+    // Capacity and reach: the cache holds the pair with the leader's
+    // read-ahead, which stays within two seconds of the stream (50 frames).
+    for (const auto& [frames, reach] : {std::pair<uint64_t, int64_t>{8, 1}, {40, 8}, {72, 33}, {240, 38}}) {
+        FrameDecoder d(info, 64, 48, frames * 64 * 48 * 4, false);
+        ASSERT_EQ(d.capacity, frames);
+        EXPECT_EQ(d.sharedReach(), reach);
+        d.setPlayback(true, 1);
+        for (int64_t n = 0; n + reach < 100; ++n) {
+            expectFrame(d, n + reach, n + reach);
+            expectFrame(d, n, n);
+        }
+        // The follower's first frame lay behind the leader's run.
+        EXPECT_LE(restartsOf(d), 1u) << "capacity " << frames;
+    }
 }
 
 TEST_F(FrameDecoderRun, BackwardStepsPreRoll) {

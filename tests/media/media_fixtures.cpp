@@ -2,11 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <fstream>
+#include <thread>
 
 #include <dirent.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "tests/support/child_process.h"
@@ -106,6 +111,22 @@ int openDescriptors() {
     while (readdir(fds)) ++count;
     closedir(fds);
     return count;
+}
+
+ScopedSubreaper::ScopedSubreaper() { prctl(PR_SET_CHILD_SUBREAPER, 1); }
+ScopedSubreaper::~ScopedSubreaper() { prctl(PR_SET_CHILD_SUBREAPER, 0); }
+
+bool reapOrphan(int pid, int& status) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < deadline) {
+        const pid_t got = waitpid(pid, &status, WNOHANG);
+        if (got == pid) return true;
+        if (got < 0) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ::kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    return false;
 }
 
 }  // namespace media_test

@@ -35,4 +35,19 @@ int zombieChildren();
 // Number of open descriptors of this process.
 int openDescriptors();
 
+// Makes this process the reaper of its orphaned descendants while it lives,
+// so a test can wait for the children of a child that died.
+class ScopedSubreaper {
+public:
+    ScopedSubreaper();
+    ~ScopedSubreaper();
+    ScopedSubreaper(const ScopedSubreaper&) = delete;
+    ScopedSubreaper& operator=(const ScopedSubreaper&) = delete;
+};
+
+// Waits (up to a generous cap) for a process that became our child to end;
+// true with its wait status once it has. One still running after the cap is
+// killed and reaped, and false returned.
+bool reapOrphan(int pid, int& status);
+
 }  // namespace media_test

@@ -4,6 +4,8 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -18,6 +20,8 @@
 namespace {
 
 using media_test::openDescriptors;
+using media_test::reapOrphan;
+using media_test::ScopedSubreaper;
 using media_test::zombieChildren;
 
 std::string narrow(const std::u16string& wide) {
@@ -200,6 +204,78 @@ TEST(Process, WaitCancellable) {
     EXPECT_TRUE(proc.waitCancellable(cancel, code));
     EXPECT_EQ(code, 4);
     EXPECT_EQ(zombieChildren(), 0);
+}
+
+// The thread that starts a child may end long before the child does (a
+// worker that hands the child on): the child lives on. `cat` answering after
+// the thread has gone shows it still runs.
+TEST(Process, AChildOutlivesTheThreadThatStartedIt) {
+    Process proc;
+    std::string error;
+    pid_t starter = 0;
+    std::thread([&] {
+        starter = static_cast<pid_t>(gettid());
+        EXPECT_TRUE(proc.start({"cat"}, true, true, "", error)) << error;
+    }).join();
+    ASSERT_TRUE(proc.running);
+    // Gone from the thread list only once its whole exit (and any parent-death signal it sends) is done.
+    const std::string task = "/proc/self/task/" + std::to_string(starter);
+    for (int i = 0; i < 2000 && std::filesystem::exists(task); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_FALSE(std::filesystem::exists(task));
+    ASSERT_TRUE(proc.write("ping\n", 5));
+    char answer[5] = {};
+    EXPECT_EQ(proc.read(answer, sizeof answer), sizeof answer) << "the child died with the thread";
+    EXPECT_EQ(std::string(answer, sizeof answer), "ping\n");
+    EXPECT_EQ(proc.wait(), 0);
+}
+
+// A copy of this test program starts children from its main thread and from
+// a worker thread that has ended, then is killed or exits without ending
+// them: each child ends with it, by SIGKILL. Adopted by this process as
+// their reaper, the children's ends can be waited for.
+TEST(Process, ChildrenEndWithTheProgramHoweverItEnds) {
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    for (const int how : {SIGKILL, SIGTERM, 0}) {
+        SCOPED_TRACE(how == 0 ? "exits" : strsignal(how));
+        const ScopedSubreaper reaper;
+        Process program;
+        std::string error;
+        setenv("OXTALINE_CHILDREN_HELPER", how == 0 ? "exit" : "wait", 1);
+        ASSERT_TRUE(program.start({self, "--gtest_filter=Process.HelperStartsChildren"}, false, true, "", error));
+        unsetenv("OXTALINE_CHILDREN_HELPER");
+        std::string out;
+        char c = 0;
+        while (out.find("children ") == std::string::npos || out.back() != '\n') {
+            if (program.read(&c, 1) != 1) break;
+            out += c;
+        }
+        const size_t at = out.find("children ");
+        ASSERT_NE(at, std::string::npos) << out;
+        pid_t first = 0, second = 0;
+        ASSERT_EQ(std::sscanf(out.c_str() + at, "children %d %d", &first, &second), 2) << out;
+        if (how != 0) ::kill(program.process, how);
+        program.wait();
+        for (const pid_t child : {first, second}) {
+            int status = 0;
+            ASSERT_TRUE(reapOrphan(child, status)) << "child " << child << " outlived the program";
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+        }
+    }
+    EXPECT_EQ(zombieChildren(), 0);
+}
+
+TEST(Process, HelperStartsChildren) {
+    const char* mode = std::getenv("OXTALINE_CHILDREN_HELPER");
+    if (!mode) GTEST_SKIP() << "runs only as the child of ChildrenEndWithTheProgramHoweverItEnds";
+    static Process fromMain, fromWorker;  // never ended here
+    std::string error;
+    ASSERT_TRUE(fromMain.start({"sleep", "1000"}, false, false, "", error)) << error;
+    std::thread([&] { ASSERT_TRUE(fromWorker.start({"sleep", "1000"}, false, false, "", error)) << error; }).join();
+    std::printf("children %d %d\n", static_cast<int>(fromMain.process), static_cast<int>(fromWorker.process));
+    std::fflush(stdout);
+    if (std::string(mode) == "exit") _exit(0);
+    for (;;) pause();
 }
 
 TEST(RunCapture, CollectsAllOutputAndStandardError) {

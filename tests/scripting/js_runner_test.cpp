@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -295,6 +298,34 @@ TEST(JsRunner, AResultStillToBeReadAtTheFrameLimitIsRefused) {
     EXPECT_EQ(refusals, 1) << r.logText();
     EXPECT_FLOAT_EQ(valueOf(out, "Title", "x"), x);          // the layer keeps its own value
     EXPECT_FLOAT_EQ(valueOf(out, "Box", "opacity"), 0.25f);  // CSS still applied
+}
+
+TEST(JsRunner, AResultOfOneLongTokenIsRefusedEveryFrameWithAShortLine) {
+    const std::filesystem::path folder = std::filesystem::path(OXTALINE_HOSTILE_INPUTS_4) / "script_results";
+    if (!std::filesystem::is_directory(folder)) GTEST_SKIP() << "no reproducers at " << folder;
+    int scripts = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        if (entry.path().extension() != ".js") continue;
+        ++scripts;
+        std::ifstream in(entry.path(), std::ios::binary);
+        const std::string script((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ScriptRunner r;
+        Timeline t = titleAndBox(script);
+        t.css = "shape { opacity: 0.25 }";
+        Timeline out;
+        for (int64_t frame = 0; frame < 3; ++frame) {
+            ASSERT_TRUE(r.evaluate(t, frame, out)) << entry.path();
+            EXPECT_FLOAT_EQ(valueOf(out, "Box", "opacity"), 0.25f);  // CSS still applied
+        }
+        // One line for all three frames (repeated lines are kept once); a
+        // loaded machine may reach the limit inside the script already.
+        const int refusals = linesStartingWith(r, "JavaScript result: reading the result took longer") +
+                             linesStartingWith(r, "JavaScript (frame ");
+        EXPECT_GE(refusals, 1) << entry.path() << "\n" << r.logText().substr(0, 400);
+        EXPECT_EQ(linesStartingWith(r, "JavaScript: "), 0) << "the script loads: " << r.logText().substr(0, 400);
+        EXPECT_LT(r.logText().size(), 4096u) << entry.path();
+    }
+    EXPECT_EQ(scripts, 4);
 }
 
 TEST(JsRunner, AnEngineOutOfMemoryIsNamedEvenWithoutAnError) {

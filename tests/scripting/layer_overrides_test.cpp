@@ -224,6 +224,35 @@ TEST(LayerOverrides, ScriptResultsAreReadWithinTheirBounds) {
     }
 }
 
+TEST(LayerOverrides, OneLongTokenStopsAtTheDeadlineAndIsQuotedOnlyByItsStart) {
+    // Each a single value: the count of values never reaches a clock check.
+    const std::string number = "[" + std::string(4 << 20, '7') + "]";
+    const std::vector<std::string> tokens = {
+        number,
+        "[{\"" + std::string(4 << 20, 'k') + "\":1}]",
+        std::string(4 << 20, ' ') + "[]",
+    };
+    for (const std::string& text : tokens) {
+        try {
+            parseScriptResult(text, kScriptResultValues, steadySeconds() - 1);
+            ADD_FAILURE() << "read a token of " << text.size() << " bytes after the deadline";
+        } catch (const std::runtime_error& e) {
+            EXPECT_STREQ(e.what(), kScriptResultTooLate);
+        }
+    }
+    // Read whole, the number overflows; the message quotes only its start.
+    try {
+        parseScriptResult(number, kScriptResultValues, 0);
+        ADD_FAILURE() << "an overflowing number was read";
+    } catch (const std::exception& e) {
+        const std::string what = e.what();
+        EXPECT_LE(what.size(), 210u);
+        EXPECT_NE(what.find("number overflow parsing '7777777777"), std::string::npos) << what.substr(0, 300);
+    }
+    // Short messages stay the library's own.
+    EXPECT_THROW(parseScriptResult("[1,", kScriptResultValues, 0), nlohmann::json::parse_error);
+}
+
 TEST(LayerOverrides, PythonOutputKeepsTheFramesARunCanHave) {
     std::string text = "[{}";
     for (int64_t i = 1; i < kPythonMaxFrames + 10; ++i) text += ",[]";

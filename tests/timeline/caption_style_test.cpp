@@ -43,7 +43,7 @@ TEST(CaptionStyle, JsonRoundTripAndEmptyObject) {
     EXPECT_EQ(captionStyleToJson(empty), captionStyleToJson(CaptionStyle()));
 }
 
-TEST(CaptionStyle, ReadingClampsOnlyTheAnchor) {
+TEST(CaptionStyle, ReadingClampsTheAnchorAndHoldsTheSize) {
     struct Case {
         json j;
         int32_t anchor;
@@ -59,6 +59,16 @@ TEST(CaptionStyle, ReadingClampsOnlyTheAnchor) {
     EXPECT_EQ(s.textStyle.size, 20.0f);
     EXPECT_EQ(s.name, "Default") << "only text-style keys: the caption fields stay";
     EXPECT_THROW(captionStyleFromJson(json{{"anchor", "top"}}, s), json::type_error);
+
+    // The size, as a project's caption or track holds it: at most the end of
+    // the style window's slider, every smaller value as it stands.
+    const std::pair<double, float> sizes[] = {
+        {4442, kCaptionSizeMax}, {1e30, kCaptionSizeMax}, {200.5, kCaptionSizeMax}, {200, 200}, {46, 46}, {4, 4}};
+    for (const auto& [stored, read] : sizes) {
+        CaptionStyle style;
+        captionStyleFromJson(json{{"size", stored}}, style);
+        EXPECT_FLOAT_EQ(style.textStyle.size, read) << stored;
+    }
 }
 
 } // namespace

@@ -8,7 +8,9 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -16,6 +18,8 @@
 #include <set>
 #include <string>
 #include <vector>
+
+#include <signal.h>
 
 #include <nlohmann/json.hpp>
 
@@ -27,6 +31,7 @@
 #include "media/process.h"
 #include "media/tool_discovery.h"
 #include "tests/media/media_fixtures.h"
+#include "tests/support/address_space_limit.h"
 #include "tests/support/temp_folder.h"
 #include "tests/ui/fake_dialog.h"
 #include "tests/ui/frame_text.h"
@@ -371,6 +376,172 @@ TEST_F(ExportDialogUi, AnImportedPresetNeverSetsThePathAndHoldsItsExtraOptionsUn
     EXPECT_TRUE(vm.exportDialog.userPresets[0].heldExtraArgs.empty());
     EXPECT_EQ(vm.exportDialog.exportSettings.extraArgs, "");
     EXPECT_FALSE(vm.exportDialog.userPresets[0].settings.contains("extraArgs"));
+}
+
+// The shared presets whose extra options hide "-y -f wav outside/victim.txt"
+// after a NUL or on a second line, with that file in the test's own folder.
+TEST_F(ExportDialogUi, ImportedOptionsWithControlCharactersAreLeftOutAndNothingOutsideTheOutputIsWritten) {
+    const fs::path folder = fs::path(OXTALINE_HOSTILE_INPUTS_4) / "export_preset_import";
+    if (!fs::is_directory(folder)) GTEST_SKIP() << "no reproducers at " << folder;
+    FakeDialogTool dialogs;
+    addClip();
+    openDialog();
+    fs::create_directories(media.path() / "outside");
+    const fs::path victim = media.path() / "outside" / "victim.txt";
+    for (const char* name : {"held-options-hidden-after-nul.json", "held-options-hidden-on-second-line.json"}) {
+        SCOPED_TRACE(name);
+        test_support::writeTextFile(victim, "mine");
+        std::string preset = test_support::readTextFile(folder / name);
+        const size_t at = preset.find("outside/victim.txt");
+        ASSERT_NE(at, std::string::npos);
+        preset.replace(at, std::strlen("outside/victim.txt"), victim.string());
+        const fs::path file = media.file("shared.json");
+        test_support::writeTextFile(file, preset);
+        vm.exportDialog.userPresets.clear();
+        vm.exportDialog.selectedExportPreset = -1;
+        vm.exportDialog.exportSettings = ExportSettings();
+        dialogs.answer(file.string());
+        driver.step(2);  // the row without "Delete" settles first
+        ASSERT_TRUE(press(kDialog, "Import..."));
+        driver.step(3);
+        EXPECT_EQ(vm.statusText,
+                  "Export presets imported; extra ffmpeg options holding control characters were left out");
+        ASSERT_EQ(vm.exportDialog.userPresets.size(), 1u) << dialogs.log() << "\n" << text.text();
+        EXPECT_EQ(vm.exportDialog.userPresets[0].heldExtraArgs, "");
+        EXPECT_FALSE(vm.exportDialog.userPresets[0].settings.contains("extraArgs"));
+
+        ASSERT_TRUE(pick(kDialog, "Preset", vm.exportDialog.userPresets[0].name));
+        EXPECT_EQ(vm.exportDialog.exportSettings.format, formatNamed("WAV (audio only)"));
+        EXPECT_FALSE(shows("asks for extra ffmpeg options")) << text.text();
+        EXPECT_EQ(driver.find(kDialog, "Use them"), nullptr);
+        if (driver.find(kDialog, "Use them")) {
+            ASSERT_TRUE(press(kDialog, "Use them"));  // what a user would do
+        }
+        EXPECT_EQ(vm.exportCommandPreview().find(victim.string()), std::string::npos);
+
+        vm.exportDialog.exportPath = media.file("sound.wav").string();
+        ASSERT_TRUE(press(kDialog, "Export##start"));
+        ASSERT_TRUE(vm.exportRun.exporting || vm.exportRun.exportDone) << vm.exportRun.exportResult;
+        for (int i = 0; i < 1200 && vm.exportRun.exporting; ++i) driver.step();
+        driver.step();
+        EXPECT_TRUE(shows("Done: audio")) << text.text();
+        EXPECT_EQ(test_support::readTextFile(victim), "mine");
+        EXPECT_EQ(test_support::readTextFile(media.file("sound.wav")).rfind("RIFF", 0), 0u);
+        fs::remove(media.file("sound.wav"));
+        ASSERT_TRUE(press(kDialog, "Export again"));
+        driver.step(2);
+        ASSERT_NE(driver.find(kDialog, "Export##start"), nullptr) << "the form again\n" << text.text();
+    }
+}
+
+// Held options are shown whole however long, and the command preview shows
+// every byte ffmpeg would get, control characters included.
+TEST_F(ExportDialogUi, TheHeldRowAndTheCommandPreviewShowEveryByte) {
+    FakeDialogTool dialogs;
+    openDialog();
+    std::string longOptions = "-metadata comment=start";
+    for (int i = 0; i < 12; ++i)
+        longOptions += " -metadata k" + std::to_string(i) + "=value-number-" + std::to_string(i);
+    longOptions += " -metadata comment=end";
+    const fs::path file = media.file("long.json");
+    test_support::writeTextFile(file,
+                                nlohmann::json{{"name", "Long"}, {"settings", {{"extraArgs", longOptions}}}}.dump());
+    dialogs.answer(file.string());
+    ASSERT_TRUE(press(kDialog, "Import..."));
+    driver.step(3);
+    ASSERT_TRUE(pick(kDialog, "Preset", "Long"));
+    driver.step();
+    std::string shown = text.text();
+    shown.erase(std::remove(shown.begin(), shown.end(), '\n'), shown.end());
+    EXPECT_NE(shown.find("-metadata comment=start"), std::string::npos) << text.text();
+    EXPECT_NE(shown.find("comment=end"), std::string::npos) << text.text();
+    ASSERT_TRUE(press(kDialog, "Use them"));
+    EXPECT_EQ(vm.exportDialog.exportSettings.extraArgs, longOptions);
+
+    // Options from the user's own preset file are the user's: a NUL or a line
+    // break there reaches ffmpeg, so the preview writes it out.
+    vm.exportDialog.exportSettings.extraArgs = std::string("-metadata comment=ok\0 -y\n-f wav", 31);
+    const std::string preview = vm.exportCommandPreview();
+    EXPECT_EQ(preview.find('\0'), std::string::npos);
+    EXPECT_EQ(preview.find('\n'), std::string::npos);
+    EXPECT_NE(preview.find("comment=ok\\x00 -y -f wav "), std::string::npos) << preview;
+}
+
+// Both size presets: the reader holds the size to the dialog's range, and an
+// export whose buffers the memory cannot hold ends with a message.
+TEST_F(ExportDialogUi, SharedPictureSizesAreHeldToTheDialogsRangeAndAnUnaffordableExportSaysSo) {
+    const fs::path folder = fs::path(OXTALINE_HOSTILE_INPUTS_4) / "export_preset_import";
+    if (!fs::is_directory(folder)) GTEST_SKIP() << "no reproducers at " << folder;
+    FakeDialogTool dialogs;
+    addClip();
+    openDialog();
+    struct Case {
+        const char* file;
+        const char* name;
+        int resMode;
+        int outWidth, outHeight;        // of the 1920 x 1080 timeline
+        int renderWidth, renderHeight;  // padded with bars
+    };
+    const Case cases[] = {
+        {"width-beyond-int32-evenround-overflow-153-bytes.json", "Imported preset", 3, 16384, 9216, 16384, 9216},
+        {"picture-size-100000-squared.json", "Huge", 2, 16384, 16384, 16384, 9216},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        vm.exportDialog.userPresets.clear();
+        vm.exportDialog.selectedExportPreset = -1;
+        dialogs.answer((folder / c.file).string());
+        ASSERT_TRUE(press(kDialog, "Import..."));
+        driver.step(3);
+        ASSERT_TRUE(pick(kDialog, "Preset", c.name));
+        EXPECT_EQ(vm.exportDialog.exportSettings.resMode, c.resMode);
+        EXPECT_EQ(vm.exportDialog.exportSettings.width, 16384);
+        int w = 0, h = 0, rw = 0, rh = 0;
+        vm.exportGeometry(w, h, rw, rh);
+        EXPECT_EQ(w, c.outWidth);
+        EXPECT_EQ(h, c.outHeight);
+        EXPECT_EQ(rw, c.renderWidth);
+        EXPECT_EQ(rh, c.renderHeight);
+    }
+    EXPECT_EQ(vm.exportDialog.exportSettings.height, 16384);
+    EXPECT_TRUE(shows("Output 16384 x 16384  (rendered at 16384 x 9216)")) << text.text();
+
+#ifdef OXTALINE_UNDER_SANITIZER
+    GTEST_SKIP() << "a sanitizer build ends the process on a failed allocation";
+#else
+    // The read-back buffer of 576 MiB alone is beyond a limit of 256 MiB more
+    // than the App uses now.
+    const fs::path out = media.file("earlier.mp4");
+    test_support::writeTextFile(out, "the earlier export");
+    vm.exportDialog.exportPath = out.string();
+    driver.step(2);
+    const ui_log::Item* start = driver.find(kDialog, "Export##start");
+    ASSERT_NE(start, nullptr);
+    {
+        test_support::AddressSpaceLimit limit(256u << 20);
+        ASSERT_TRUE(limit.ok());
+        driver.moveTo(ImVec2((start->x0 + start->x1) / 2, (start->y0 + start->y1) / 2));
+        driver.mouseDown();
+        driver.mouseUp();
+    }
+    driver.step();
+    EXPECT_FALSE(vm.exportRun.exporting);
+    EXPECT_TRUE(vm.exportRun.exportFailed);
+    EXPECT_EQ(vm.exportRun.exportResult, "Not enough memory to export at 16384 x 9216");
+    EXPECT_TRUE(shows("Not enough memory to export at 16384 x 9216")) << text.text();
+    EXPECT_EQ(test_support::readTextFile(out), "the earlier export");
+    for (const auto& entry : fs::directory_iterator(media.path()))
+        EXPECT_EQ(entry.path().filename().string().find("_export."), std::string::npos) << entry.path();
+    EXPECT_TRUE(vm.exportRun.exportPixels.empty());
+    // A size the machine holds still exports.
+    vm.exportDialog.exportSettings.width = 64;
+    vm.exportDialog.exportSettings.height = 48;
+    ASSERT_TRUE(press(kDialog, "Export##start"));
+    ASSERT_TRUE(vm.exportRun.exporting || vm.exportRun.exportDone) << vm.exportRun.exportResult;
+    for (int i = 0; i < 600 && vm.exportRun.exporting; ++i) driver.step();
+    driver.step();
+    EXPECT_TRUE(shows("Done: 25 frames")) << text.text();
+#endif
 }
 
 TEST_F(ExportDialogUi, ExportWritesTheSharedFileWithItsDefaultNames) {
@@ -795,6 +966,127 @@ TEST_F(ExportDialogUi, ARunPresentsAtItsOwnPaceButAnswersInputAndItsEndAtOnce) {
     const int64_t pictures = vm.previewPictures;
     for (int i = 0; i < 3000 && vm.previewPictures == pictures; ++i) driver.step();
     EXPECT_GT(vm.previewPictures, pictures);
+}
+
+namespace {
+
+// The window manager's close request (its close box, Alt+F4) and SDL's quit event.
+void pushCloseRequest(App& app, bool quitEvent) {
+    SDL_Event e{};
+    if (quitEvent) {
+        e.type = SDL_QUIT;
+    } else {
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = SDL_WINDOWEVENT_CLOSE;
+        e.window.windowID = SDL_GetWindowID(app.window);
+    }
+    SDL_PushEvent(&e);
+}
+
+}  // namespace
+
+// Closing the window during a run asks first. Going back (or Esc) keeps the
+// run going, with its progress dialog again, to its end; stopping goes on to
+// the unsaved-changes question, whose Cancel still keeps the run, and quitting
+// then ends ffmpeg and leaves no file, as the export's Cancel does; with
+// nothing unsaved, stopping quits at once.
+TEST_F(ExportDialogUi, QuittingDuringARunAsksFirstAndGoingBackKeepsItRunning) {
+    const std::string longClip = (media.path() / "long.mp4").string();
+    media_test::makeMedia({"-f", "lavfi", "-i", "testsrc=size=320x180:rate=25:duration=10", "-c:v", "mpeg4", longClip});
+    Clip clip = video_test::numberedClip(longClip, 250);
+    clip.srcDuration = 10;
+    ASSERT_GT(vm.timeline.addClip(video_test::trackNamed(vm.timeline, "V1"), clip, 0), 0);
+    vm.timeline.width = 640;
+    vm.timeline.height = 360;
+    openDialog();
+    const auto start = [&](const char* name) {
+        vm.exportDialog.exportPath = media.file(name).string();
+        ASSERT_TRUE(press(kDialog, "Export##start"));
+        ASSERT_TRUE(vm.exportRun.exporting) << vm.exportRun.exportResult;
+    };
+    const auto expectAsked = [&](const char* how) {
+        driver.step(2);
+        EXPECT_TRUE(app.running) << how;
+        EXPECT_TRUE(vm.exportRun.exporting) << how << ": the run goes on while the question is open";
+        EXPECT_TRUE(shows("A video export is still running. Stop it and quit?")) << how << "\n" << text.text();
+        EXPECT_NE(driver.find("Quit", "Stop Export and Quit"), nullptr) << how << "\n" << driver.listItems();
+        EXPECT_NE(driver.find("Quit", "Keep Exporting"), nullptr) << how;
+    };
+    const auto expectRunShown = [&](const char* how) {
+        driver.step(2);
+        EXPECT_TRUE(app.running) << how;
+        ASSERT_TRUE(vm.exportRun.exporting) << how << ": " << vm.exportRun.exportResult;
+        EXPECT_EQ(driver.find("Quit", "Keep Exporting"), nullptr) << how;
+        EXPECT_TRUE(popupShown(kDialog)) << how << ": the progress is shown again";
+        EXPECT_NE(driver.find(kDialog, "Cancel"), nullptr) << how << "\n" << driver.listItems();
+    };
+
+    start("kept.mp4");
+    pushCloseRequest(app, false);
+    expectAsked("window close");
+    ASSERT_TRUE(driver.click("Quit", "Keep Exporting"));
+    expectRunShown("Keep Exporting");
+    pushCloseRequest(app, true);
+    expectAsked("quit event");
+    driver.pressKey(ImGuiKey_Escape);
+    expectRunShown("Esc");
+    // The run ends while the question is open; going back shows its result.
+    pushCloseRequest(app, false);
+    expectAsked("window close, to the end");
+    for (int i = 0; i < 6000 && vm.exportRun.exporting; ++i) driver.step();
+    ASSERT_FALSE(vm.exportRun.exporting);
+    EXPECT_TRUE(app.running);
+    ASSERT_TRUE(driver.click("Quit", "Keep Exporting"));
+    driver.step(2);
+    EXPECT_TRUE(shows("Done: 250 frames")) << text.text();
+    EXPECT_GT(fs::file_size(media.file("kept.mp4")), 0u);
+    ASSERT_TRUE(press(kDialog, "Export again"));
+
+    // The timeline is not saved: the unsaved-changes question follows.
+    ASSERT_TRUE(app.hasUnsavedChanges());
+    start("stopped.mp4");
+    pushCloseRequest(app, false);
+    expectAsked("window close, unsaved");
+    ASSERT_TRUE(driver.click("Quit", "Stop Export and Quit"));
+    driver.step(2);
+    EXPECT_TRUE(app.running);
+    EXPECT_TRUE(vm.exportRun.exporting) << "stopped only when the program quits";
+    EXPECT_NE(driver.find("Quit", "Don't Save"), nullptr) << driver.listItems();
+    ASSERT_TRUE(driver.click("Quit", "Cancel"));
+    expectRunShown("Cancel of the unsaved-changes question");
+    pushCloseRequest(app, false);
+    expectAsked("window close, unsaved, again");
+    ASSERT_TRUE(driver.click("Quit", "Stop Export and Quit"));
+    driver.step(2);
+    const pid_t ffmpeg = vm.exportRun.exportJob.process.process;
+    ASSERT_GT(ffmpeg, 0);
+    ASSERT_TRUE(driver.click("Quit", "Don't Save"));
+    const auto expectStopped = [&](const char* how, pid_t encoder, const char* name) {
+        EXPECT_FALSE(app.running) << how;
+        EXPECT_FALSE(vm.exportRun.exporting) << how;
+        EXPECT_EQ(vm.exportRun.exportResult, "Export cancelled") << how;
+        EXPECT_NE(::kill(encoder, 0), 0) << how << ": ffmpeg is gone";
+        EXPECT_FALSE(fs::exists(media.file(name))) << how;
+        for (const auto& entry : fs::directory_iterator(media.path()))
+            EXPECT_EQ(entry.path().filename().string().find("_export."), std::string::npos) << how << entry.path();
+    };
+    expectStopped("Don't Save", ffmpeg, "stopped.mp4");
+
+    // Nothing unsaved: stopping quits at once.
+    app.running = true;
+    vm.showExportDialog = true;
+    driver.step(2);
+    ASSERT_TRUE(press(kDialog, "Close"));
+    openDialog();
+    start("quit.mp4");
+    app.savedContentSignature = app.videoContentSignature();
+    app.modified = false;
+    pushCloseRequest(app, false);
+    expectAsked("window close, nothing unsaved");
+    const pid_t second = vm.exportRun.exportJob.process.process;
+    ASSERT_TRUE(driver.click("Quit", "Stop Export and Quit"));
+    expectStopped("nothing unsaved", second, "quit.mp4");
+    EXPECT_EQ(driver.find("Quit", "Don't Save"), nullptr);
 }
 
 TEST_F(ExportDialogUi, FfmpegNeededFindsATypedOrChosenFolderAndDoneStoresIt) {

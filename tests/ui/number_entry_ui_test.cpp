@@ -21,6 +21,7 @@
 #include "tests/ui/ui_driver.h"
 #include "tests/ui/x_connection.h"
 #include "video_ui/inspector/inspector_tabs.h"
+#include "video_ui/timeline/toolbar_mappings.h"
 #include "video_ui/video_mode.h"
 
 using ui_test::AppSession;
@@ -198,6 +199,146 @@ TEST_F(NumberEntryUi, DoubleClickAndCtrlClickTakeTypedNumbers) {
             settle();
             EXPECT_NEAR(valueOf(c.name), c.expected, 1e-4f);
             EXPECT_FALSE(ImGui::GetIO().WantTextInput);
+        }
+    }
+}
+
+// A double click pressed right of the grab, where the first press alone
+// moves a slider: the number field opens with the value from before that
+// press, Escape leaves that value exactly, Enter sets the typed number, and
+// each double click takes at most one undo step, which undoes to the earlier
+// value. A slider and a drag field of each window that has them.
+TEST_F(NumberEntryUi, ADoubleClickTypesOverTheValueFromBeforeItsFirstPress) {
+    struct Case {
+        const char* name;
+        std::function<void()> show;  // brings its window up
+        const char* label;
+        int keyRow;  // with an empty label: the field of this key-button row
+        const char* window;
+        std::function<double&()> value;
+        double fieldScale;  // the field shows value x this (the tool bar zoom: its slider position)
+        const char* typed;
+        double earlier, expected;  // the value before, and after the typed number
+        bool undoable;             // an edit of the timeline, with its undo step
+    };
+    int captionId = 0;
+    double size = 0, posX = 0, opacity = 0, fade = 0, zoom = 0, crf = 0, chars = 0, preview = 0;
+    const auto gfxTab = [&](int tab) {
+        return [this, tab] {
+            vm.showGfxEditor = true;
+            vm.gfxTabRequest = tab;
+        };
+    };
+    const auto inspector = [this] {
+        vm.showGfxEditor = false;
+        vm.inspectorTabRequest = kTabClip;
+    };
+    const Case cases[] = {
+        {"Motion graphics: Size (slider)", gfxTab(0), "Size", 0, kEditorId, [&]() -> double& { return size; }, 1, "42",
+         96, 42, true},
+        {"Motion graphics: Position X (drag field)", gfxTab(5), "", 1, kEditorId, [&]() -> double& { return posX; }, 1,
+         "321", 12.5, 321, true},
+        {"inspector: Opacity (slider)", inspector, "Opacity", 0, "##inspector", [&]() -> double& { return opacity; },
+         100, "25", 0.5, 0.25, true},
+        {"inspector: Fade in (drag field)", inspector, "Fade in", 0, "##inspector", [&]() -> double& { return fade; },
+         1, "9", 4, 9, true},
+        {"tool bar: zoom (slider)", [this] { vm.showGfxEditor = false; }, "##zoom", 0, "##timeline",
+         [&]() -> double& { return zoom; }, 0, "2", 1, 4, false},
+        {"Export video: Quality (slider)", [this] { vm.showExportDialog = true; }, "Quality (CRF)", 0, "Export video",
+         [&]() -> double& { return crf; }, 1, "30", 18, 30, false},
+        {"Speech to text: Characters per line (slider)", [this] { vm.showTranscribe = true; }, "Characters per line", 0,
+         "", [&]() -> double& { return chars; }, 1, "20", 42, 20, false},
+        {"Caption style: Zoom (slider)",
+         [this, &captionId] {
+             // The window edits a caption: one at the playhead.
+             if (!vm.timeline.findClip(captionId)) captionId = vm.addCaptionAt(vm.playhead, -1, "New caption");
+             vm.captionWindows.captionStyleOpen = true;
+         },
+         "Zoom", 0, "Caption style", [&]() -> double& { return preview; }, 1, "2.5", 1, 2.5, false},
+    };
+    // The program's values and the stand-ins the cases name them by.
+    const auto read = [&] {
+        size = clip().gfx->text.style.size;
+        posX = clip().gfx->xf.posX.v;
+        opacity = clip().params[kParamOpacity].v;
+        fade = double(clip().fadeIn);
+        zoom = vm.zoomPxPerFrame;
+        crf = vm.exportDialog.exportSettings.crf;
+        chars = vm.speech.speechOptions.maxChars;
+        preview = vm.captionWindows.previewZoom;
+    };
+    const auto write = [&] {
+        clip().gfx.write().text.style.size = float(size);
+        clip().gfx.write().xf.posX.v = float(posX);
+        clip().params[kParamOpacity].v = float(opacity);
+        clip().fadeIn = int64_t(fade);
+        vm.zoomPxPerFrame = float(zoom);
+        vm.exportDialog.exportSettings.crf = int(crf);
+        vm.speech.speechOptions.maxChars = int(chars);
+        vm.captionWindows.previewZoom = float(preview);
+    };
+    // The number the open field shows, as the value it stands for.
+    const auto fieldValue = [&](const Case& c) {
+        const ImGuiInputTextState* state = ImGui::GetInputTextState(GImGui->ActiveId);
+        if (!state || !ImGui::GetIO().WantTextInput) return -1e9;
+        const double shown = std::stod(std::string(state->TextA.Data));
+        return c.fieldScale == 0 ? double(zoomForSliderValue(float(shown))) : shown / c.fieldScale;
+    };
+    for (const Case& c : cases) {
+        for (const bool enter : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (enter ? ", Enter" : ", Escape"));
+            if (!GImGui->OpenPopupStack.empty()) ImGui::ClosePopupToLevel(0, false);  // the export dialog
+            c.show();
+            bool taken = false;
+            size_t undoBefore = 0;
+            // A slow machine may take the two presses too far apart for a
+            // double click; each try starts from the earlier value.
+            for (int attempt = 0; attempt < 5 && !taken; ++attempt) {
+                if (ImGui::GetIO().WantTextInput) {
+                    x.sendKey(true, XK_Escape);
+                    x.sendKey(false, XK_Escape);
+                }
+                settle();
+                read();
+                zoom = 1;
+                c.value() = c.earlier;
+                write();
+                settle();
+                undoBefore = vm.history.undoStates.size();
+                const ui_log::Item* field = *c.label ? item(c.label, c.window) : keyRowField(c.keyRow, c.window);
+                ASSERT_NE(field, nullptr) << driver.listItems();
+                const ImVec2 at(field->x0 + (field->x1 - field->x0) * 0.85f, (field->y0 + field->y1) * 0.5f);
+                taken = openNumberField(at, true);
+            }
+            ASSERT_TRUE(taken) << "no double click was seen in five tries";
+            ASSERT_TRUE(ImGui::GetIO().WantTextInput) << "no number field opened";
+            read();
+            EXPECT_NEAR(c.value(), c.earlier, 1e-5) << "the first press moved the value";
+            EXPECT_NEAR(fieldValue(c), c.earlier, 0.01) << "the field opened on another value";
+            if (enter) {
+                replaceWith(c.typed);
+            } else {
+                x.typeText("7");  // a number begun, then given up
+                x.sendKey(true, XK_Escape);
+                x.sendKey(false, XK_Escape);
+            }
+            settle();
+            EXPECT_FALSE(ImGui::GetIO().WantTextInput);
+            read();
+            if (enter) {
+                EXPECT_NEAR(c.value(), c.expected, 1e-4);
+            } else {
+                EXPECT_EQ(c.value(), c.earlier) << "Escape kept another value";
+            }
+            const size_t steps = vm.history.undoStates.size() - undoBefore;
+            EXPECT_LE(steps, c.undoable ? 1u : 0u);
+            if (enter && c.undoable) {
+                EXPECT_EQ(steps, 1u);
+                ASSERT_TRUE(vm.undo());
+                settle();
+                read();
+                EXPECT_EQ(c.value(), c.earlier) << "undo went back to another value";
+            }
         }
     }
 }

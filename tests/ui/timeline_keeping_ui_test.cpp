@@ -1,7 +1,9 @@
 // Nothing the video editor holds is lost on the real App: a picture opened
 // beside a timeline is the picture the photo side shows, exports and saves,
-// a save from the photo side keeps the timeline, and what replaces or closes
-// a timeline with unsaved work asks first, as "New Project" does.
+// a save from the photo side keeps the timeline the editor holds (and writes
+// none when it holds nothing), a new timeline is never saved over the project
+// of the one it replaced, and what replaces or closes a timeline with unsaved
+// work asks first, as "New Project" does.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -201,27 +203,122 @@ TEST(TimelineKeeping, APictureBesideATimelineIsThePhotoSidesPictureAndBothAreSav
     }
 }
 
-// A save with nothing in the editor keeps the timeline the file it
-// overwrites holds.
-TEST(TimelineKeeping, ASaveFromThePhotoSideKeepsTheTimelineOfTheFileItOverwrites) {
-    Session s;
-    s.editorWithAShape();
-    const fs::path project = s.files.file("film.oxproj");
-    s.app.saveProject(project.string());
-    ASSERT_EQ(clipsInProject(project), 1u);
-    ProjectFile before;
-    std::string error;
-    ASSERT_TRUE(readProjectFile(project.string(), before, &error)) << error;
+// A save writes the timeline the editor holds and no other: with nothing in
+// the editor the file gets no timeline, whatever the file it replaces held,
+// and the project opens again as the picture it was saved with.
+TEST(TimelineKeeping, ASaveWithNothingInTheEditorWritesNoTimeline) {
+    enum class Road { kSaveAsOverAnotherProject, kClosedTimelineThenAPicture };
+    for (const Road road : {Road::kSaveAsOverAnotherProject, Road::kClosedTimelineThenAPicture}) {
+        SCOPED_TRACE(road == Road::kSaveAsOverAnotherProject ? "Save Project As... over another project's file"
+                                                             : "Close timeline, a picture opened, Ctrl+S");
+        test_support::TempFolder files;
+        const fs::path project = files.file("film.oxproj");
+        // A video project, saved.
+        const auto saveAVideoProject = [&project](Session& s) {
+            s.editorWithAShape();
+            s.app.saveProject(project.string());
+            ASSERT_EQ(clipsInProject(project), 1u);
+        };
+        if (road == Road::kSaveAsOverAnotherProject) {
+            Session maker;
+            saveAVideoProject(maker);
+        }
+        Session s;
+        Picture photo;
+        const fs::path picture = s.writePhoto(photo);
+        if (road == Road::kSaveAsOverAnotherProject) {
+            // A photo project of its own, saved under the other project's name.
+            s.importPicture(picture);
+            s.dialogTool.answer(project.string());
+            ASSERT_TRUE(s.driver.chooseMenuEntry("File", "Save Project As..."));
+        } else {
+            saveAVideoProject(s);
+            ASSERT_TRUE(s.driver.chooseMenuEntry("Video", "Close timeline"));  // saved: closes at once
+            ASSERT_FALSE(s.vm.active);
+            ASSERT_TRUE(s.vm.timeline.isEmpty());
+            s.importPicture(picture);
+            s.driver.pressKey(ImGuiKey_S, ImGuiMod_Ctrl);
+        }
+        s.driver.step(2);
+        EXPECT_EQ(s.app.statusText, "Project saved");
+        EXPECT_EQ(s.app.projectPath, project.string());
+        ProjectFile after;
+        std::string error;
+        ASSERT_TRUE(readProjectFile(project.string(), after, &error)) << error;
+        EXPECT_EQ(after.timeline, "");
+        EXPECT_EQ(after.imagePath, picture.string());
 
-    ASSERT_TRUE(s.driver.chooseMenuEntry("Video", "Close timeline"));  // saved: closes at once
-    ASSERT_FALSE(s.vm.active);
-    ASSERT_TRUE(s.vm.timeline.isEmpty());
-    s.driver.pressKey(ImGuiKey_S, ImGuiMod_Ctrl);
+        // Opened again, it is the photo project: its picture, no timeline.
+        s.app.newProject();
+        s.driver.step(2);
+        s.app.loadProject(project.string());
+        EXPECT_NE(s.app.statusText, "Project loaded (video timeline)");
+        s.waitForLoad();
+        EXPECT_FALSE(s.vm.active);
+        EXPECT_TRUE(s.vm.timeline.isEmpty());
+        EXPECT_EQ(s.app.imagePath, picture.string());
+        EXPECT_EQ(s.app.pipeline.sourceWidth, photo.width);
+        EXPECT_TRUE(samePicture(s.onScreen(), photo, 3));
+    }
+}
+
+// Once "New video timeline" has replaced a timeline with clips, the project
+// file holds a timeline that is no longer the editor's: the next plain save
+// asks for a file name instead of writing the new timeline over it.
+TEST(TimelineKeeping, ANewTimelineIsNotSavedOverTheProjectOfTheTimelineItReplaced) {
+    Session s;
+    const fs::path earlier = s.files.file("film.oxproj");
+    s.editorWithAShape();
+    s.vm.addGraphicsLayer(2);
+    s.app.saveProject(earlier.string());
+    s.app.newProject();
     s.driver.step(2);
+    s.app.loadProject(earlier.string());
+    ASSERT_EQ(s.app.statusText, "Project loaded (video timeline)");
+    s.driver.step(3);
+    ASSERT_EQ(clipCount(s.vm.timeline), 2u);
+    const std::string earlierBytes = test_support::readTextFile(earlier);
+
+    ASSERT_TRUE(s.driver.chooseMenuEntry("Video", "New video timeline"));  // saved: no question
+    EXPECT_EQ(s.driver.find("New Video Timeline", "Don't Save"), nullptr);
+    ASSERT_TRUE(s.vm.active);
+    ASSERT_EQ(clipCount(s.vm.timeline), 0u);
+    s.vm.addGraphicsLayer(2);
+    s.driver.step(3);
+    const std::string newTimeline = s.vm.projectJson();
+
+    // Ctrl+S posts the save dialog; cancelled, nothing is written.
+    s.dialogTool.answer("");
+    s.driver.pressKey(ImGuiKey_S, ImGuiMod_Ctrl);
+    s.driver.step(3);
+    EXPECT_NE(s.dialogTool.log().find("--save"), std::string::npos) << s.dialogTool.log();
+    EXPECT_NE(s.app.statusText, "Project saved");
+    EXPECT_EQ(test_support::readTextFile(earlier), earlierBytes);
+    EXPECT_TRUE(s.app.hasUnsavedChanges());
+
+    // The file the user chooses gets the new timeline; the earlier one keeps its own.
+    const fs::path chosen = s.files.file("titles.oxproj");
+    s.dialogTool.answer(chosen.string());
+    s.driver.pressKey(ImGuiKey_S, ImGuiMod_Ctrl);
+    s.driver.step(3);
     EXPECT_EQ(s.app.statusText, "Project saved");
-    ProjectFile after;
-    ASSERT_TRUE(readProjectFile(project.string(), after, &error)) << error;
-    EXPECT_EQ(after.timeline, before.timeline);
+    EXPECT_EQ(s.app.projectPath, chosen.string());
+    EXPECT_EQ(test_support::readTextFile(earlier), earlierBytes);
+    EXPECT_EQ(clipsInProject(earlier), 2u);
+    ProjectFile saved;
+    std::string error;
+    ASSERT_TRUE(readProjectFile(chosen.string(), saved, &error)) << error;
+    EXPECT_EQ(nlohmann::json::parse(saved.timeline), nlohmann::json::parse(newTimeline));
+
+    // From now on Ctrl+S saves in place again.
+    const std::string logBefore = s.dialogTool.log();
+    s.vm.addGraphicsLayer(2);
+    s.driver.pressKey(ImGuiKey_S, ImGuiMod_Ctrl);
+    s.driver.step(3);
+    EXPECT_EQ(s.app.statusText, "Project saved");
+    EXPECT_EQ(s.dialogTool.log(), logBefore);
+    EXPECT_EQ(clipsInProject(chosen), 2u);
+    EXPECT_EQ(clipsInProject(earlier), 2u);
 }
 
 // ---- Replacing or closing a timeline with unsaved work ----

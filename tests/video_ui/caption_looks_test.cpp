@@ -9,6 +9,7 @@
 
 #include "platform/pref_file_path.h"
 #include "platform/text_trim.h"
+#include "render/text/caption_image.h"
 #include "tests/support/temp_folder.h"
 #include "video_ui/captions/caption_looks.h"
 #include "video_ui/captions/caption_preview.h"
@@ -89,6 +90,48 @@ TEST(CaptionStylesFile, ReadingTable) {
     EXPECT_FLOAT_EQ(looks[0].textStyle.size, 90);
     EXPECT_FLOAT_EQ(looks[0].maxWidth, 80);
     EXPECT_TRUE(looks[0].textStyle.background);
+}
+
+TEST(CaptionStylesFile, ALookSizeBeyondTheWindowsRangeIsReadAsItsEndAndDrawsAtIt) {
+    const std::filesystem::path folder = std::filesystem::path(OXTALINE_HOSTILE_INPUTS_4) / "caption_looks";
+    if (!std::filesystem::is_directory(folder)) GTEST_SKIP() << "no reproducers at " << folder;
+    struct Case {
+        const char* file;
+        std::vector<float> sizes;  // of the looks in file order
+    };
+    const Case cases[] = {
+        {"look-size-4442-slow-render-128-bytes.json", {kCaptionSizeMax, 68}},
+        {"look-size-9230-timeout-138-bytes.json", {82, kCaptionSizeMax}},
+    };
+    // The same text drawn at the largest size the window sets.
+    CaptionStyle largest;
+    largest.textStyle.font = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    largest.textStyle.size = kCaptionSizeMax;
+    const tyv::CaptionImage reference = tyv::renderCaption(largest.textStyle, "Caption", 1920, 1.0f, nullptr);
+    ASSERT_TRUE(reference.ok);
+    for (const Case& c : cases) {
+        const std::vector<CaptionStyle> looks = readCaptionLooks((folder / c.file).string());
+        ASSERT_EQ(looks.size(), c.sizes.size()) << c.file;
+        for (size_t i = 0; i < looks.size(); ++i) {
+            EXPECT_FLOAT_EQ(looks[i].textStyle.size, c.sizes[i]) << c.file << " look " << i;
+            CaptionStyle drawn = looks[i];
+            drawn.textStyle.font = largest.textStyle.font;
+            const tyv::CaptionImage image = tyv::renderCaption(drawn.textStyle, "Caption", 1920, 1.0f, nullptr);
+            ASSERT_TRUE(image.ok) << c.file;
+            EXPECT_LE(image.height, reference.height) << c.file << " look " << i;
+            EXPECT_LE(image.width, reference.width) << c.file << " look " << i;
+        }
+    }
+    // Every size the window sets reads back as it is.
+    test_support::TempFolder temp;
+    for (const float size : {8.0f, 15.5f, 199.9f, kCaptionSizeMax}) {
+        CaptionStyle style;
+        style.textStyle.size = size;
+        test_support::writeTextFile(temp.file("looks.json"), captionLooksText({style}));
+        const auto back = readCaptionLooks(temp.file("looks.json").string());
+        ASSERT_EQ(back.size(), 1u);
+        EXPECT_FLOAT_EQ(back[0].textStyle.size, size);
+    }
 }
 
 TEST(CaptionStylesFile, WrittenFormReadsBackAndAFailedWriteKeepsTheOldFile) {

@@ -1,6 +1,8 @@
 // The decoder cache with the real ffmpeg and ffprobe on frame-numbered lavfi
-// clips: one decoder per file, size and purpose, pre-roll ahead of cuts during
-// playback, the playback state handed to preview decoders, and the sweep.
+// clips: one decoder per file, size and purpose, a decoder of its own for a
+// clip drawn in the same frame far from another clip of its file, pre-roll
+// ahead of cuts during playback, the playback state handed to preview
+// decoders, and the sweep.
 #include <set>
 
 #include <gtest/gtest.h>
@@ -80,6 +82,86 @@ TEST_F(DecoderCache, OneDecoderPerFileSizeAndPurposeNeverSharedWithTheExport) {
     EXPECT_EQ(vm.decoders.size(), 4u);
 }
 
+TEST_F(DecoderCache, ClipsOfOneFileDrawnInOneFrameFarApartGetDecodersOfTheirOwn) {
+    const std::string a = makeClip("a.mp4", 150);
+    ASSERT_NE(vm.probeNow(a), nullptr);
+    const Clip clip = numberedClip(a, 150);
+    const std::string plain = a + "|32x24|P";
+    // One render pass: each clip asks for its source frame as the providers do.
+    const auto pass = [&](std::vector<int64_t> frames) {
+        ++vm.decoderPass;
+        std::vector<FrameDecoder*> used;
+        for (int64_t frame : frames) {
+            FrameDecoder* decoder = vm.decoderForFrame(clip, 32, 24, false, frame);
+            if (!decoder) return std::vector<FrameDecoder*>();
+            decoder->peekFrame(frame);
+            used.push_back(decoder);
+        }
+        return used;
+    };
+    FrameDecoder* first = vm.decoderFor(clip, 32, 24, false);
+    ASSERT_NE(first, nullptr);
+    const int64_t reach = first->sharedReach();
+    ASSERT_GT(reach, 0);
+    const int64_t far = reach + 1;
+    ASSERT_LT(2 * far + 2, 150) << "the far frames below must lie in the file";
+
+    // Played one after another, however far apart: the one decoder streams on.
+    for (int64_t frame : {10, 11, 12, 120, 121, 40})
+        EXPECT_EQ(pass({frame}), std::vector<FrameDecoder*>{first}) << frame;
+    // In one frame at the same source frame (a cut with a dissolve on it) or
+    // within the reach: still the one decoder.
+    EXPECT_EQ(pass({41, 41}), (std::vector<FrameDecoder*>{first, first}));
+    EXPECT_EQ(pass({42, 42 + reach}), (std::vector<FrameDecoder*>{first, first}));
+    EXPECT_EQ(cacheKeys(vm), std::set<std::string>{plain});
+
+    // Beyond the reach of the first clip drawn: a decoder of its own, under
+    // the same key with a suffix, and each clip keeps its decoder in the
+    // frames that follow, whichever is drawn first.
+    std::vector<FrameDecoder*> used = pass({20, 21 + reach});
+    ASSERT_EQ(used.size(), 2u);
+    EXPECT_EQ(used[0], first);
+    FrameDecoder* second = used[1];
+    EXPECT_NE(second, first);
+    EXPECT_EQ(cacheKeys(vm), (std::set<std::string>{plain, plain + "|2P"}));
+    EXPECT_EQ(vm.decoders[plain + "|2P"].decoder.get(), second);
+    EXPECT_TRUE(second->preview);
+    EXPECT_EQ(pass({21, 22 + reach}), (std::vector<FrameDecoder*>{first, second}));
+    EXPECT_EQ(pass({23 + reach, 22}), (std::vector<FrameDecoder*>{second, first}));
+    // The near one of the two goes on alone with its own: the other one waits.
+    EXPECT_EQ(pass({24 + reach}), std::vector<FrameDecoder*>{second});
+    EXPECT_EQ(pass({23}), std::vector<FrameDecoder*>{first});
+
+    // At most one decoder per clip drawn in a frame: three far apart make a
+    // third, a frame of two makes none more, and export decoders count apart.
+    used = pass({0, far, 2 * far});
+    ASSERT_EQ(used.size(), 3u);
+    EXPECT_EQ(std::set<FrameDecoder*>(used.begin(), used.end()).size(), 3u);
+    EXPECT_EQ(cacheKeys(vm), (std::set<std::string>{plain, plain + "|2P", plain + "|3P"}));
+    EXPECT_EQ(pass({1, 2 * far + 1}).size(), 2u);
+    EXPECT_EQ(cacheKeys(vm).size(), 3u);
+    used = pass({2, 2 * far + 2, far + 2});
+    EXPECT_EQ(std::set<FrameDecoder*>(used.begin(), used.end()).size(), 3u);
+    EXPECT_EQ(cacheKeys(vm).size(), 3u);
+    ++vm.decoderPass;
+    FrameDecoder* exported = vm.decoderForFrame(clip, 32, 24, true, 0);
+    ASSERT_NE(exported, nullptr);
+    EXPECT_FALSE(exported->preview);
+    EXPECT_NE(vm.decoderForFrame(clip, 32, 24, true, far), exported);
+    EXPECT_EQ(vm.decoders.count(a + "|32x24|E|2E"), 1u);
+
+    // The sweep destroys a further decoder like any other; its number is then
+    // free again for the next clip that needs one.
+    for (auto& [key, entry] : vm.decoders) entry.lastUse = 1000;
+    vm.decoders[plain + "|2P"].lastUse = 0;
+    vm.updateCount = 1199;
+    vm.update();
+    EXPECT_EQ(cacheKeys(vm), (std::set<std::string>{plain, plain + "|3P", a + "|32x24|E", a + "|32x24|E|2E"}));
+    EXPECT_EQ(pass({0, far, 2 * far}).size(), 3u);
+    EXPECT_EQ(cacheKeys(vm).size(), 5u);
+    EXPECT_EQ(vm.decoders.count(plain + "|2P"), 1u);
+}
+
 TEST_F(DecoderCache, PrerollStartsDecodersAheadOfCutsOnlyWhilePlayingForwards) {
     const std::string playingNow = makeClip("now.mp4"), next = makeClip("next.mp4"), far = makeClip("far.mp4"),
                       hidden = makeClip("hidden.mp4");
@@ -125,6 +207,42 @@ TEST_F(DecoderCache, PrerollStartsDecodersAheadOfCutsOnlyWhilePlayingForwards) {
     vm.update();
     std::lock_guard<std::mutex> lock(decoder->mutex);
     EXPECT_FALSE(decoder->playing);
+}
+
+// A clip about to be drawn beside a clip of its file that plays at the
+// playhead, far away in the file, has a decoder of its own started there; one
+// near the playing clip's frames will share its decoder and asks it nothing.
+TEST_F(DecoderCache, PrerollStartsADecoderOfItsOwnBesideItsFilePlayingFarAway) {
+    const std::string a = makeClip("a.mp4", 250);
+    ASSERT_NE(vm.probeNow(a), nullptr);
+    const int v1 = track("V1"), v2 = track("V2");
+    ASSERT_GT(vm.timeline.addClip(v1, numberedClip(a, 100), 0), 0);  // source 0-99
+    Clip far = numberedClip(a, 40);
+    far.srcIn = 8.0;  // source frame 200 at its start, frame 20
+    ASSERT_GT(vm.timeline.addClip(v2, far, 20), 0);
+    Clip near = numberedClip(a, 20);
+    near.srcIn = 72 / 25.0;  // source frame 72 at its start, frame 70, where the first plays frame 70
+    ASSERT_GT(vm.timeline.addClip(v2, near, 70), 0);
+    const std::string plain = a + "|64x48|P";
+    const auto wanted = [&](const std::string& key) {
+        FrameDecoder& decoder = *vm.decoders.at(key).decoder;
+        std::lock_guard<std::mutex> lock(decoder.mutex);
+        return decoder.wanted;
+    };
+
+    vm.setPlaySpeed(1);
+    vm.playhead = 5;
+    vm.update();
+    ASSERT_EQ(cacheKeys(vm), (std::set<std::string>{plain, plain + "|2P"}));
+    EXPECT_EQ(wanted(plain + "|2P"), 200);
+    EXPECT_EQ(wanted(plain), -1) << "the playing clip's decoder is asked nothing";
+
+    vm.playhead = 40;
+    vm.update();
+    EXPECT_EQ(cacheKeys(vm), (std::set<std::string>{plain, plain + "|2P"}));
+    EXPECT_EQ(wanted(plain), -1);
+    EXPECT_EQ(wanted(plain + "|2P"), 200);
+    vm.setPlaySpeed(0);
 }
 
 TEST_F(DecoderCache, TheSweepDestroysOnlyPreviewDecodersIdleForMoreThan600Updates) {

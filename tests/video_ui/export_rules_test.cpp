@@ -237,6 +237,28 @@ TEST(ExportRules, PresetComparisonAndCommandText) {
               "ffmpeg -i - \"/my renders/out file.mp4\" ");
     EXPECT_EQ(ffmpegCommandText({"a\"b", "x y"}), "a\"b \"x y\" ") << "no other escaping";
     EXPECT_EQ(ffmpegCommandText({}), "");
+    // Control characters are written out, so that no byte hides.
+    EXPECT_EQ(ffmpegCommandText({std::string("ok\0x", 4), "a\tb\x7F", "two\nlines here"}),
+              "ok\\x00x a\\x09b\\x7F \"two\\x0Alines here\" ");
+
+    struct Held {
+        std::string text;
+        bool control;
+    };
+    const Held held[] = {
+        {"-metadata comment=ok -y", false},
+        {"-metadata title=\xC3\xA9t\xC3\xA9 \xE2\x80\x94 \xC2\xA0", false},  // é, an em dash, a no-break space
+        {std::string("a\0b", 3), true},
+        {"a\nb", true},
+        {"a\rb", true},
+        {"a\tb", true},
+        {"a\x1B[2Jb", true},
+        {"a\x7F", true},
+        {"a\u0085b", true},  // next line
+        {"a\xC2\x9F", true},
+        {"a\xC2", false},
+    };
+    for (const Held& h : held) EXPECT_EQ(holdsControlCharacter(h.text), h.control) << h.text;
 }
 
 TEST(ExportRules, ProgressStaysFiniteFromTheFirstMoment) {

@@ -836,3 +836,47 @@ TEST_F(VideoExportRun, ACompositeOfLayersExportsTheFramesOfTheWholeFramePath) {
     for (size_t n = 0; n < 24; ++n) EXPECT_TRUE(frames[0][n] == frames[1][n]) << "frame " << n;
     EXPECT_FALSE(frames[0][10] == frames[0][11]) << "the composite changes from frame to frame";
 }
+
+// Two pieces of one file dissolving out of source order for a second, 130
+// frames apart in the file, at a size whose export decoders hold only 72
+// frames: each piece streams from a decoder of its own, so ffmpeg never
+// restarts at a seek, and every frame still shows its own piece's picture.
+TEST_F(VideoExportRun, APieceOfTheSameFileFarAwayNeverMakesTheOtherRestart) {
+    const std::string source = out("long_gop.mp4");
+    // Frame n shows red n; one keyframe for the whole file, so a seek decodes from its start.
+    media_test::makeMedia({"-f", "lavfi", "-i",
+                           "color=c=black:s=640x360:r=25,format=rgb24,geq=r='mod(N,256)':g='0':b='0'", "-frames:v",
+                           "160", "-c:v", "libx264rgb", "-qp", "0", "-g", "250", "-pix_fmt", "rgb24", source});
+    vm.timeline.width = 640;
+    vm.timeline.height = 360;
+    const auto piece = [&](double srcIn, int64_t length) {
+        Clip clip = numberedClip(source, length);
+        clip.srcW = 640;
+        clip.srcH = 360;
+        clip.srcDuration = 160 / 25.0;
+        clip.srcIn = srcIn;
+        return clip;
+    };
+    const int late = vm.timeline.addClip(track("V1"), piece(100 / 25.0, 55), 0);  // source 100-154
+    const int early = vm.timeline.addClip(track("V2"), piece(0, 40), 30);          // source 0-39
+    ASSERT_GT(late, 0);
+    ASSERT_GT(early, 0);
+    ASSERT_GT(vm.timeline.addTransition(late, early, 0, 25), 0);  // frames 30-54: sources 130-154 and 0-24
+    vm.exportDialog.exportSettings.format = 18;                   // FFV1
+    vm.exportDialog.exportPath = out("dissolve.mkv");
+    runToEnd();
+    ASSERT_FALSE(vm.exportRun.exportFailed) << vm.exportRun.exportResult;
+    EXPECT_EQ(vm.exportRun.exportFramesWritten, 70);
+    EXPECT_LE(vm.exportRun.decoderRestarts, 2u);
+    expectRunFreed();
+
+    const MediaInfo info = probeMedia(vm.exportDialog.exportSettings.path);
+    ASSERT_TRUE(info.ok) << info.error;
+    FrameDecoder decoder(info, 640, 360, 64 << 20, false);
+    decoder.setPlayback(true, 1);
+    for (const auto& [frame, red] : {std::pair{0, 100}, {29, 129}, {55, 25}, {69, 39}}) {
+        const FramePtr picture = decoder.getFrame(frame, 20000);
+        ASSERT_TRUE(picture) << frame;
+        EXPECT_NEAR(picture->pixels[(180 * 640 + 320) * 4], red, 3) << "frame " << frame;
+    }
+}

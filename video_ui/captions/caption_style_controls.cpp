@@ -86,8 +86,9 @@ void fontControls(VideoMode& vm, UndoEdits& edit, TextStyle& t, const tyv::FontF
     ImGui::SameLine();
     if (ImGui::Button("Rescan fonts")) tyv::scanSystemFonts(true);
 
-    edit.slider("Size", t.size, 8, 200, "%.1f px",
-                "In pixels of a 1080-pixel-high picture; scales with the timeline resolution");
+    if (edit.slider("Size", t.size, 8, kCaptionSizeMax, "%.1f px",
+                    "In pixels of a 1080-pixel-high picture; scales with the timeline resolution"))
+        t.size = std::min(t.size, kCaptionSizeMax);  // a typed value too
     static const char* const kHeights[] = {"Em square (like CSS)", "Cap height", "x-height", "Ascender",
                                            "Line (ascender + descender)"};
     edit.indexCombo("Size measures", t.heightReference, kHeights, 5,
@@ -95,8 +96,9 @@ void fontControls(VideoMode& vm, UndoEdits& edit, TextStyle& t, const tyv::FontF
                     "Cap height makes two typefaces look the same size.");
     float weight = static_cast<float>(t.weight);
     controlWidth();
-    const bool weightChanged = ImGui::SliderFloat("Weight", &weight, 400, 900, "%.0f");
-    typeNumberOnDoubleClick();
+    const float weightBefore = weight;
+    bool weightChanged = ImGui::SliderFloat("Weight", &weight, 400, 900, "%.0f");
+    weightChanged |= typeNumberOnDoubleClick(weight, weightBefore);
     itemTooltip("Above 400 the outlines are thickened (pick a bold font file for true bold)");
     if (edit.dragged(weightChanged)) t.weight = static_cast<int32_t>(std::lround(weight / 50.0f)) * 50;
     edit.check("Italic (slanted)", t.italic);
@@ -164,9 +166,9 @@ void paragraphControls(VideoMode& vm, UndoEdits& edit, CaptionStyle& style) {
     edit.check("Smart quotes", t.smartQuotes, "Typographic quotes and apostrophes");
     if (t.alignment == 0) edit.slider("First line indent", t.firstLineIndent, 0, 120, "%.0f px");
     controlWidth();
-    const bool linesChanged =
-        ImGui::SliderInt("Warn above lines", &t.maxLines, 0, 6, t.maxLines == 0 ? "off" : "%d");
-    typeNumberOnDoubleClick();
+    const int maxLinesBefore = t.maxLines;
+    bool linesChanged = ImGui::SliderInt("Warn above lines", &t.maxLines, 0, 6, t.maxLines == 0 ? "off" : "%d");
+    linesChanged |= typeNumberOnDoubleClick(t.maxLines, maxLinesBefore);
     itemTooltip("The preview warns when a caption needs more lines than this");
     if (ImGui::IsItemActivated()) vm.pushUndo();
     if (linesChanged) vm.captionWindows.styleEdited = true;  // a warning only: the picture stays

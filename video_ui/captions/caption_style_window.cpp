@@ -301,8 +301,9 @@ void VideoMode::drawCaptionStyleWindow() {
     ImGui::Combo("##bg", &captionWindows.previewBackground, "Picture\0Black\0White\0Checker\0");
     ImGui::SameLine();
     ImGui::SetNextItemWidth(std::max(40.0f, ImGui::GetContentRegionAvail().x - 48));
+    const float zoomBefore = captionWindows.previewZoom;
     ImGui::SliderFloat("Zoom", &captionWindows.previewZoom, 0.4f, 6.0f, "%.1fx", ImGuiSliderFlags_Logarithmic);
-    typeNumberOnDoubleClick();
+    typeNumberOnDoubleClick(captionWindows.previewZoom, zoomBefore);
     ImGui::SetNextItemWidth(-1);
     ImGui::InputTextWithHint("##sample", "Preview text (empty: the selected caption / the caption at the playhead)",
                              captionWindows.previewText, sizeof captionWindows.previewText);

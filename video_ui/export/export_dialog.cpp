@@ -87,9 +87,10 @@ void savePreset(VideoMode& vm) {
 // The extra options an imported preset asked for wait here for the user.
 void heldOptionsRow(VideoMode& vm, ExportPreset& preset) {
     ImGui::TextColored(kOrange, "This imported preset asks for extra ffmpeg options:");
-    std::string shown = preset.heldExtraArgs;
-    ImGui::SetNextItemWidth(-1);
-    ImGui::InputText("##heldextra", shown.data(), shown.size() + 1, ImGuiInputTextFlags_ReadOnly);
+    // Wrapped text shows every byte "Use them" takes, however long.
+    ImGui::PushTextWrapPos(0.0f);
+    ImGui::TextUnformatted(preset.heldExtraArgs.data(), preset.heldExtraArgs.data() + preset.heldExtraArgs.size());
+    ImGui::PopTextWrapPos();
     if (ImGui::Button("Use them")) {
         preset.settings["extraArgs"] = preset.heldExtraArgs;
         vm.exportDialog.exportSettings.extraArgs = preset.heldExtraArgs;
@@ -158,7 +159,7 @@ const Timeline& VideoMode::exportedTimeline() {
     return main ? *main : timeline;
 }
 
-bool addImportedExportPreset(VideoMode& vm, const nlohmann::json& value) {
+bool addImportedExportPreset(VideoMode& vm, const nlohmann::json& value, bool* optionsDropped) {
     if (!value.is_object()) return false;
     ExportPreset preset;
     preset.settings = value.contains("settings") ? value["settings"] : value;
@@ -173,6 +174,10 @@ bool addImportedExportPreset(VideoMode& vm, const nlohmann::json& value) {
         if (extra != preset.settings.end()) {
             if (extra->is_string()) preset.heldExtraArgs = extra->get<std::string>();
             preset.settings.erase(extra);
+            if (holdsControlCharacter(preset.heldExtraArgs)) {
+                preset.heldExtraArgs.clear();
+                if (optionsDropped) *optionsDropped = true;
+            }
         }
     }
     vm.exportDialog.userPresets.push_back(std::move(preset));
@@ -183,14 +188,15 @@ void VideoMode::importExportPresets() {
     const file_dialog::Result result = file_dialog::openFile({{"Export preset", "json"}});
     if (!dialogChose(*this, result)) return;
     const size_t before = exportDialog.userPresets.size();
+    bool optionsDropped = false;
     try {
         std::ifstream in(result.paths.front(), std::ios::binary);
         if (!in) throw std::runtime_error("unreadable");
         const nlohmann::json value = nlohmann::json::parse(in);
         if (value.is_array())
-            for (const nlohmann::json& element : value) addImportedExportPreset(*this, element);
+            for (const nlohmann::json& element : value) addImportedExportPreset(*this, element, &optionsDropped);
         else
-            addImportedExportPreset(*this, value);
+            addImportedExportPreset(*this, value, &optionsDropped);
     } catch (const std::exception&) {
         statusText = "Could not read that preset file";
         return;
@@ -201,6 +207,7 @@ void VideoMode::importExportPresets() {
     }
     saveExportPresets();
     statusText = "Export presets imported";
+    if (optionsDropped) statusText += "; extra ffmpeg options holding control characters were left out";
     for (size_t i = before; i < exportDialog.userPresets.size(); ++i)
         if (!exportDialog.userPresets[i].heldExtraArgs.empty()) {
             statusText += "; confirm their extra ffmpeg options before use";

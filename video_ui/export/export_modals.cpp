@@ -8,6 +8,7 @@
 
 #include "media/component_check.h"
 #include "media/tool_discovery.h"
+#include "photo_ui/panels/open_popups.h"
 #include "platform/file_dialog.h"
 #include "platform/text_trim.h"
 #include "video_ui/export/export_rules.h"
@@ -52,11 +53,8 @@ void VideoMode::pickFfmpegFolder() {
 void VideoMode::drawModals() {
     drawImportProgress();
 
-    if (exportDialog.showFfmpegDialog) {
-        ImGui::OpenPopup("FFmpeg needed");
-        exportDialog.showFfmpegDialog = false;
+    if (openRequestedQuestion(exportDialog.showFfmpegDialog, "FFmpeg needed"))
         exportDialog.ffmpegChecked = false;  // a new look every time it opens: something may have been installed
-    }
     ImGui::SetNextWindowSize(ImVec2(560, 0), ImGuiCond_Always);
     if (ImGui::BeginPopupModal("FFmpeg needed", nullptr, kModalFlags)) {
         ImGui::TextWrapped("Video import, playback and export use FFmpeg (free). It was not found.");
@@ -84,11 +82,9 @@ void VideoMode::drawModals() {
         ImGui::EndPopup();
     }
 
-    if (showExportDialog) {
-        ImGui::OpenPopup("Export video");
-        showExportDialog = false;
-        if (!exportRun.exporting) {
-            exportRun.exportDone = false;
+    if (openRequestedQuestion(showExportDialog, "Export video")) {
+        // A run, or a result not yet seen (its dialog gave way to another), is shown; otherwise the form.
+        if (!exportRun.exporting && !exportRun.exportDone) {
             exportRun.exportFailed = false;
             exportRun.exportResult.clear();
         }

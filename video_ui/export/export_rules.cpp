@@ -102,11 +102,35 @@ bool presetModified(const ExportSettings& current, const nlohmann::json& presetS
 std::string ffmpegCommandText(const std::vector<std::string>& args) {
     std::string text;
     for (const std::string& arg : args) {
-        if (arg.find(' ') != std::string::npos) text += '"' + arg + '"';
-        else text += arg;
+        const bool quoted = arg.find(' ') != std::string::npos;
+        if (quoted) text += '"';
+        for (const char c : arg) {
+            const unsigned char byte = static_cast<unsigned char>(c);
+            if (byte < 0x20 || byte == 0x7F) {
+                char escaped[8];
+                std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
+                text += escaped;
+            } else {
+                text += c;
+            }
+        }
+        if (quoted) text += '"';
         text += ' ';
     }
     return text;
+}
+
+bool holdsControlCharacter(const std::string& text) {
+    for (size_t i = 0; i < text.size(); ++i) {
+        const unsigned char byte = static_cast<unsigned char>(text[i]);
+        if (byte < 0x20 || byte == 0x7F) return true;
+        // U+0080 .. U+009F are 0xC2 0x80 .. 0xC2 0x9F in UTF-8.
+        if (byte == 0xC2 && i + 1 < text.size()) {
+            const unsigned char next = static_cast<unsigned char>(text[i + 1]);
+            if (next >= 0x80 && next <= 0x9F) return true;
+        }
+    }
+    return false;
 }
 
 std::string replaceExtension(const std::string& path, const std::string& ext) {
@@ -179,7 +203,7 @@ const std::vector<LoudnessTarget>& loudnessTargets() {
     return targets;
 }
 
-int clampExportSize(int value) { return std::clamp(value, 16, 16384); }
+int clampExportSize(int value) { return std::clamp(value, kExportSizeMin, kExportSizeMax); }
 
 std::string rateText(int num, int den) {
     char text[48];

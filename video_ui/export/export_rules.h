@@ -63,8 +63,15 @@ bool encoderMissing(const std::vector<std::string>& encoders, const std::string&
 bool presetModified(const ExportSettings& current, const nlohmann::json& presetSettings);
 
 // Every argument followed by one space; an argument holding a space is put in
-// double quotes, nothing else is escaped (the text is for reading and copying).
+// double quotes, and a control character is written as \xNN, so that every
+// byte ffmpeg gets can be seen; nothing else is escaped (the text is for
+// reading and copying).
 std::string ffmpegCommandText(const std::vector<std::string>& args);
+
+// True when the text holds a control character: a byte below 0x20, DEL, or a
+// UTF-8 encoded U+0080 .. U+009F. Text fields show such text cut short or on
+// more lines than they have.
+bool holdsControlCharacter(const std::string& text);
 
 // The path with its extension replaced, or added when its file name has none
 // (a dot in a folder name is not an extension); an empty path stays empty.

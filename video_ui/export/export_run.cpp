@@ -7,12 +7,15 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <limits>
+#include <mutex>
+#include <new>
 #include <set>
-
 
 #include "media/subtitle_file.h"
 #include "render/draw_captions.h"
 #include "render/gl_objects.h"
+#include "video_ui/export/export_rules.h"
 #include "video_ui/preview/decode_size.h"
 #include "video_ui/video_mode.h"
 
@@ -25,8 +28,36 @@ int64_t steadyNowNs() {
 
 double secondsSince(int64_t startNs) { return static_cast<double>(steadyNowNs() - startNs) * 1e-9; }
 
-// 2 x lround(value / 2): the nearest even size.
-int evenRound(double value) { return 2 * static_cast<int>(std::lround(value / 2)); }
+// 2 x half as a size, held to 0 .. 2^31 - 2 whatever the double holds.
+int twice(double half) {
+    constexpr double kMostHalf = std::numeric_limits<int>::max() / 2;
+    return 2 * static_cast<int>(half > 0 ? std::min(half, kMostHalf) : 0.0);
+}
+
+// 2 x round(value / 2): the nearest even size.
+int evenRound(double value) { return twice(std::round(value / 2)); }
+
+// The export's render target and its read-back buffer, taken before ffmpeg
+// starts; false (nothing kept) when either cannot be had.
+bool takeExportBuffers(ExportRun& run, VideoCompositor& compositor, int width, int height) {
+    run.exportFbo = run.exportTexture = 0;
+    if (static_cast<size_t>(width) > std::numeric_limits<size_t>::max() / 4 / static_cast<size_t>(height)) return false;
+    try {
+        run.exportPixels = std::vector<uint8_t>(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    clearGpuErrors();
+    VideoCompositor::allocRenderTarget(run.exportFbo, run.exportTexture, width, height);
+    // The compositor's own targets at this size are taken by the first frame
+    // anyway; asking now lets a size the memory cannot hold fail here.
+    compositor.ensureTargets(width, height);
+    if (!gpuCallsFailed()) return true;
+    deleteRenderTarget(run.exportFbo, run.exportTexture);
+    compositor.release();
+    run.exportPixels = std::vector<uint8_t>();
+    return false;
+}
 
 // The path with the format's extension: a different extension in the file
 // name is replaced, a name without one gets it appended.
@@ -78,12 +109,12 @@ void VideoMode::exportGeometryFor(const Timeline& source, int& outWidth, int& ou
             outHeight = evenRound(H / 2);
             break;
         case 2:
-            outWidth = evenRound(s.width);
-            outHeight = evenRound(s.height);
+            outWidth = evenRound(clampExportSize(s.width));
+            outHeight = evenRound(clampExportSize(s.height));
             break;
         case 3:
-            outWidth = evenRound(s.width);
-            outHeight = evenRound(s.width * H / W);
+            outWidth = evenRound(clampExportSize(s.width));
+            outHeight = evenRound(clampExportSize(s.width) * H / W);
             break;
         default:
             outWidth = evenRound(W);
@@ -99,16 +130,16 @@ void VideoMode::exportGeometryFor(const Timeline& source, int& outWidth, int& ou
         const bool wider = a > static_cast<double>(outWidth) / outHeight;
         if (s.fit == 1) {
             if (wider)
-                renderWidth = std::max(outWidth, 2 * static_cast<int>(std::ceil(outHeight * a / 2)));
+                renderWidth = std::max(outWidth, twice(std::ceil(outHeight * a / 2)));
             else
-                renderHeight = std::max(outHeight, 2 * static_cast<int>(std::ceil(outWidth / a / 2)));
+                renderHeight = std::max(outHeight, twice(std::ceil(outWidth / a / 2)));
         } else if (s.fit == 2) {
             renderHeight = std::max(2, evenRound(outWidth / a));
         } else {
             if (wider)
-                renderHeight = std::min(outHeight, 2 * static_cast<int>(std::floor(outWidth / a / 2)));
+                renderHeight = std::min(outHeight, twice(std::floor(outWidth / a / 2)));
             else
-                renderWidth = std::min(outWidth, 2 * static_cast<int>(std::floor(outHeight * a / 2)));
+                renderWidth = std::min(outWidth, twice(std::floor(outHeight * a / 2)));
         }
     }
     renderWidth = std::max(16, renderWidth);
@@ -181,26 +212,29 @@ void VideoMode::beginExport() {
         if (!key.empty() && !value.empty()) metadata[key] = value;
     metadata["encoder"] = "Korvane";
 
+    const bool audioOnly = formatIsAudioOnly(exportDialog.exportSettings.format);
+    if (!audioOnly && !takeExportBuffers(run, exportCompositor, renderW, renderH))
+        return refuse("Not enough memory to export at " + std::to_string(renderW) + " x " + std::to_string(renderH));
+
     stopPlayback();
     std::string error;
-    if (!startExport(run.exportJob, timeline, exportDialog.exportSettings, error, exportAudioItems(timeline)))
+    if (!startExport(run.exportJob, timeline, exportDialog.exportSettings, error, exportAudioItems(timeline))) {
+        deleteRenderTarget(run.exportFbo, run.exportTexture);
+        run.exportPixels = std::vector<uint8_t>();
         return refuse(error);
+    }
 
     run.exportDone = false;
     run.exportFailed = false;
     run.exportFramesWritten = 0;
+    run.decoderRestarts = 0;
     run.exportResult.clear();
-    run.exportFbo = run.exportTexture = 0;
-    run.exportPixels = std::vector<uint8_t>();
     run.exporting = true;
     run.exportFrame = exportDialog.exportSettings.rangeStart;
     run.exportStartTime = steadyNowNs();
-    run.exportAudioOnly = formatIsAudioOnly(exportDialog.exportSettings.format);
-    run.exportRenderW = run.exportAudioOnly ? 0 : renderW;
-    run.exportRenderH = run.exportAudioOnly ? 0 : renderH;
-    if (run.exportAudioOnly) return;
-    VideoCompositor::allocRenderTarget(run.exportFbo, run.exportTexture, run.exportRenderW, run.exportRenderH);
-    run.exportPixels.resize(static_cast<size_t>(run.exportRenderW) * run.exportRenderH * 4);
+    run.exportAudioOnly = audioOnly;
+    run.exportRenderW = audioOnly ? 0 : renderW;
+    run.exportRenderH = audioOnly ? 0 : renderH;
 }
 
 void VideoMode::exportStep(Pipeline& pipeline) {
@@ -229,7 +263,7 @@ void VideoMode::exportStep(Pipeline& pipeline) {
     const FrameProvider provider = [this, scale](const Clip& clip, int64_t sourceFrame, bool& exact) -> FramePtr {
         const int w = decodeDimension(clip.srcW > 0 ? clip.srcW : timeline.width, scale);
         const int h = decodeDimension(clip.srcH > 0 ? clip.srcH : timeline.height, scale);
-        FrameDecoder* decoder = decoderFor(clip, w, h, true);
+        FrameDecoder* decoder = decoderForFrame(clip, w, h, true, sourceFrame);
         exact = true;
         if (!decoder) return nullptr;
         decoder->setPlayback(true, 1);
@@ -258,6 +292,7 @@ void VideoMode::exportStep(Pipeline& pipeline) {
             exportCompositor.compositionSource = compFn();
             const Timeline* scripted = evaluatedComposition(currentComp, next);
             const Timeline& shown = scripted ? *scripted : timeline;
+            ++decoderPass;
             const unsigned source = exportCompositor.renderFrame(shown, next, run.exportRenderW, run.exportRenderH,
                                                                  provider, pipeline, gradePreparer, nullptr);
             if (source == 0) {
@@ -344,8 +379,17 @@ void VideoMode::finishExport(bool cancel) {
     run.exporting = false;
     run.exportDone = true;
     deleteRenderTarget(run.exportFbo, run.exportTexture);
-    for (auto it = decoders.begin(); it != decoders.end();)
-        it = it->first.back() == 'E' ? decoders.erase(it) : std::next(it);
+    for (auto it = decoders.begin(); it != decoders.end();) {
+        if (it->first.back() != 'E') {
+            ++it;
+            continue;
+        }
+        {
+            std::lock_guard<std::mutex> lock(it->second.decoder->mutex);
+            run.decoderRestarts += it->second.decoder->seekRestarts;
+        }
+        it = decoders.erase(it);
+    }
     exportCompositor.release();
     previewDirty = true;
 }

@@ -17,6 +17,7 @@ struct ExportRun {
     bool exportAudioOnly = false;
     int64_t exportFrame = 0;  // next frame to render; the progress estimate of a sound-only run
     int64_t exportFramesWritten = 0;
+    uint64_t decoderRestarts = 0;  // ffmpeg restarts at a seek in the run's decoders, summed at its end
     int64_t exportStartTime = 0;  // steady clock, nanoseconds
     std::string exportResult;
     unsigned exportFbo = 0, exportTexture = 0;

@@ -127,8 +127,9 @@ void rateControls(ExportSettings& s, const ExportSections& v) {
     combo("Rate control", s.rateMode, modes, 3);
     if (v.crf) {
         ImGui::SetNextItemWidth(-150);
+        const int crfBefore = s.crf;
         ImGui::SliderInt("Quality (CRF)", &s.crf, 0, v.crfMax, "%d");
-        typeNumberOnDoubleClick();
+        typeNumberOnDoubleClick(s.crf, crfBefore);
         const ExportFormatKind kind = formatKind(s.format);
         itemTooltip(kind == kExportH264   ? "Lower = better and bigger. H.264: 16-20 looks lossless, 23 is the default"
                     : kind == kExportHEVC ? "Lower = better and bigger. H.265: 18-24 looks lossless, 28 is the default"
@@ -208,8 +209,9 @@ void videoEncoderSection(ExportSettings& s, const ExportSections& v) {
         default:
             if (v.jpegQuality) {
                 ImGui::SetNextItemWidth(-150);
+                const int jpegBefore = s.jpegQ;
                 ImGui::SliderInt("JPEG quality", &s.jpegQ, 2, 31, "%d");
-                typeNumberOnDoubleClick();
+                typeNumberOnDoubleClick(s.jpegQ, jpegBefore);
                 itemTooltip("2 = best, 31 = smallest");
             }
             break;
@@ -268,14 +270,17 @@ void audioSection(ExportSettings& s, const ExportSections& v) {
             ImGui::EndPopup();
         }
         ImGui::SetNextItemWidth(-150);
+        const float lufsBefore = s.lufs;
         ImGui::SliderFloat("Integrated (LUFS)", &s.lufs, -36, -8, "%.1f");
-        typeNumberOnDoubleClick();
+        typeNumberOnDoubleClick(s.lufs, lufsBefore);
         ImGui::SetNextItemWidth(-150);
+        const float peakBefore = s.truePeak;
         ImGui::SliderFloat("True peak (dBTP)", &s.truePeak, -9, 0, "%.1f");
-        typeNumberOnDoubleClick();
+        typeNumberOnDoubleClick(s.truePeak, peakBefore);
         ImGui::SetNextItemWidth(-150);
+        const float lraBefore = s.lra;
         ImGui::SliderFloat("Loudness range (LU)", &s.lra, 1, 20, "%.1f");
-        typeNumberOnDoubleClick();
+        typeNumberOnDoubleClick(s.lra, lraBefore);
     }
     ImGui::SetNextItemWidth(-150);
     stringField("Audio language", s.audioLanguage, 4, "e.g. eng, deu, fra");

@@ -24,6 +24,8 @@ void drawExportSections(VideoMode& vm, const Timeline& exported);
 // Appends one of the user's presets from an imported value: an object (its
 // "settings", or the object itself), named by its "name" or "Imported
 // preset". Its output path is dropped and its extra ffmpeg options are held
-// apart until the user accepts them. False for a value that is not an object;
-// a "name" that is not text raises the JSON library's type error.
-bool addImportedExportPreset(VideoMode& vm, const nlohmann::json& value);
+// apart until the user accepts them; options holding a control character,
+// which no field shows whole, are dropped and *optionsDropped (when given) is
+// set. False for a value that is not an object; a "name" that is not text
+// raises the JSON library's type error.
+bool addImportedExportPreset(VideoMode& vm, const nlohmann::json& value, bool* optionsDropped = nullptr);

@@ -154,8 +154,9 @@ void VideoMode::inspectorCaption(Clip& clip) {
         int64_t& fade = side == 0 ? clip.fadeIn : clip.fadeOut;
         int value = static_cast<int>(std::clamp<int64_t>(fade, 0, maxFade));
         paneWidth(60);
-        const bool changed = ImGui::SliderInt(side == 0 ? "Fade in" : "Fade out", &value, 0, maxFade, "%d frames");
-        typeNumberOnDoubleClick();
+        const int before = value;
+        bool changed = ImGui::SliderInt(side == 0 ? "Fade in" : "Fade out", &value, 0, maxFade, "%d frames");
+        changed |= typeNumberOnDoubleClick(value, before);
         if (ImGui::IsItemActivated()) pushUndo();
         if (changed) {
             fade = std::clamp<int64_t>(value, 0, clip.length);

@@ -62,8 +62,9 @@ bool VideoMode::clipParamSlider(Clip& clip, int param, const char* label, float 
     ImGui::SameLine(0, 4);
     float shown = track.valueAt(f) * scale;
     paneWidth(40);
-    const bool changed = ImGui::SliderFloat(label, &shown, min, max, format);
-    typeNumberOnDoubleClick();
+    const float before = shown;
+    bool changed = ImGui::SliderFloat(label, &shown, min, max, format);
+    changed |= typeNumberOnDoubleClick(shown, before);
     if (ImGui::IsItemActivated()) pushUndo();
     if (changed) {
         clip.params[static_cast<size_t>(param)].setValueAt(f, shown / scale);

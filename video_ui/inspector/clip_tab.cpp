@@ -10,6 +10,7 @@
 #include "timeline/keys/timecode.h"
 #include "video_ui/video_mode.h"
 #include "video_ui/control_kit.h"
+#include "video_ui/number_fields.h"
 
 namespace {
 
@@ -30,8 +31,9 @@ void VideoMode::inspectorClip(Clip& clip) {
         int value = static_cast<int>(std::clamp<int64_t>(clip.*field, 0, INT_MAX));
         const int top = static_cast<int>(std::clamp<int64_t>(clip.length, 0, INT_MAX));
         paneWidth(40);
-        const bool changed =
-            ImGui::DragInt(label, &value, 0.5f, 0, top, "%d frames", ImGuiSliderFlags_AlwaysClamp);
+        const int before = value;
+        bool changed = ImGui::DragInt(label, &value, 0.5f, 0, top, "%d frames", ImGuiSliderFlags_AlwaysClamp);
+        changed |= typeNumberOnDoubleClick(value, before);
         if (ImGui::IsItemActivated()) pushUndo();
         if (changed) {
             clip.*field = std::clamp<int64_t>(value, 0, clip.length);

@@ -42,8 +42,9 @@ void VideoMode::inspectorLayer(Track& track) {
     if (track.kind != kTrackAudio) {
         float opacity = track.opacity * 100.0f;
         paneWidth(60);
-        const bool changed = ImGui::SliderFloat("Opacity", &opacity, 0, 100, "%.0f %%");
-        typeNumberOnDoubleClick();
+        const float before = opacity;
+        bool changed = ImGui::SliderFloat("Opacity", &opacity, 0, 100, "%.0f %%");
+        changed |= typeNumberOnDoubleClick(opacity, before);
         if (ImGui::IsItemActivated()) pushUndo();
         if (changed) {
             track.opacity = opacity / 100.0f;
@@ -58,8 +59,9 @@ void VideoMode::inspectorLayer(Track& track) {
     } else {
         float volume = track.gain * 100.0f;
         paneWidth(60);
-        const bool changed = ImGui::SliderFloat("Volume", &volume, 0, 200, "%.0f %%");
-        typeNumberOnDoubleClick();
+        const float before = volume;
+        bool changed = ImGui::SliderFloat("Volume", &volume, 0, 200, "%.0f %%");
+        changed |= typeNumberOnDoubleClick(volume, before);
         if (ImGui::IsItemActivated()) pushUndo();
         if (changed) {
             track.gain = volume / 100.0f;

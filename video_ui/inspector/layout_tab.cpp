@@ -69,12 +69,14 @@ bool presetSafeAreas(GuideSettings& g, float W, float H) {
     ImGui::SameLine();
     changed |= ImGui::Checkbox("Shade outside", &g.shade);
     ImGui::SetNextItemWidth(120);
+    const float lineAlphaBefore = g.lineAlpha;
     changed |= ImGui::SliderFloat("Line opacity", &g.lineAlpha, 0.1f, 1.0f, "%.2f");
-    typeNumberOnDoubleClick();
+    changed |= typeNumberOnDoubleClick(g.lineAlpha, lineAlphaBefore);
     ImGui::SameLine();
     ImGui::SetNextItemWidth(110);
+    const float shadeAlphaBefore = g.shadeAlpha;
     changed |= ImGui::SliderFloat("Shade", &g.shadeAlpha, 0.0f, 1.0f, "%.2f");
-    typeNumberOnDoubleClick();
+    changed |= typeNumberOnDoubleClick(g.shadeAlpha, shadeAlphaBefore);
 
     const char* group = nullptr;
     bool open = false;
@@ -179,8 +181,9 @@ bool compositionGuides(GuideSettings& g) {
     if (g.compGuides & 16) {
         ImGui::SameLine();
         ImGui::SetNextItemWidth(80);
+        const int gridDivBefore = g.gridDiv;
         changed |= ImGui::SliderInt("##div", &g.gridDiv, 2, 32, "%d", ImGuiSliderFlags_AlwaysClamp);
-        typeNumberOnDoubleClick();
+        changed |= typeNumberOnDoubleClick(g.gridDiv, gridDivBefore);
     }
     ImGui::TreePop();
     return changed;
@@ -254,8 +257,9 @@ bool smartMagnet(GuideSettings& g) {
     changed |= ImGui::Checkbox("Snap while dragging", &g.snap);
     ImGui::SameLine();
     ImGui::SetNextItemWidth(110);
+    const float snapPxBefore = g.snapPx;
     changed |= ImGui::SliderFloat("##snappx", &g.snapPx, 2, 30, "%.0f px reach");
-    typeNumberOnDoubleClick();
+    changed |= typeNumberOnDoubleClick(g.snapPx, snapPxBefore);
     itemTooltip("How close (in screen pixels) an edge must come to catch.  Hold Ctrl while dragging to move "
                 "freely");
     changed |= ImGui::Checkbox("Frame edges", &g.snapFrame);

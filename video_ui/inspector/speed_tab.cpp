@@ -34,9 +34,17 @@ void VideoMode::inspectorSpeed(Clip& clip) {
         // re-timed once, when the edit ends.
         if (inspectorState.speedEditClip != id) inspectorState.speedEditValue = clip.speed;
         ImGui::SetNextItemWidth(std::max(40.0f, ImGui::GetContentRegionAvail().x - 60.0f));
+        const float speedBefore = inspectorState.speedEditValue;
         ImGui::SliderFloat("Speed", &inspectorState.speedEditValue, 0.05f, 16.0f, "%.3gx",
                            ImGuiSliderFlags_Logarithmic);
-        typeNumberOnDoubleClick();
+        if (typeNumberOnDoubleClick(inspectorState.speedEditValue, speedBefore)) {
+            // The double click's first press re-timed the clip when it let
+            // go; that step is taken back, and the field opens on the speed
+            // from before it.
+            history.undo(timeline);
+            previewDirty = true;
+            return;
+        }
         const bool editing = ImGui::IsItemActive();
         const bool applied = ImGui::IsItemDeactivatedAfterEdit();
         itemTooltip("Changes the clip length (the same media plays faster / slower)");

@@ -86,8 +86,9 @@ void VideoMode::inspectorTimeline() {
     ImGui::SeparatorText("Snapping (magnet)");
     ImGui::Checkbox("Magnet on", &magnet);
     paneWidth(40);
+    const float snapBefore = snapReachPx;
     ImGui::SliderFloat("Snap distance", &snapReachPx, 2, 30, "%.0f px");
-    typeNumberOnDoubleClick();
+    typeNumberOnDoubleClick(snapReachPx, snapBefore);
     paneWidth(40);
     ImGui::InputInt("Grid (frames)", &gridFrames, 1, 100);
     itemTooltip("0 = off. Otherwise moves / trims snap to multiples of this many frames when no edge is near");

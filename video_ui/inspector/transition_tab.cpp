@@ -53,7 +53,9 @@ void VideoMode::inspectorTransition(Transition& t) {
     int duration = static_cast<int>(std::clamp<int64_t>(t.duration, 0, INT_MAX));
     ImGui::BeginDisabled(overlap);
     paneWidth(40);
-    const bool durationChanged = ImGui::DragInt("Duration", &duration, 0.5f, 2, top, "%d frames");
+    const int durationBefore = duration;
+    bool durationChanged = ImGui::DragInt("Duration", &duration, 0.5f, 2, top, "%d frames");
+    durationChanged |= typeNumberOnDoubleClick(duration, durationBefore);
     if (ImGui::IsItemActivated()) pushUndo();
     if (durationChanged) {
         t.duration = std::clamp(duration, 2, top);
@@ -88,8 +90,9 @@ void VideoMode::inspectorTransition(Transition& t) {
     if (usesDirection(t.type)) {
         float angle = t.angle;
         paneWidth(40);
-        const bool changed = ImGui::SliderFloat("Direction", &angle, -180.0f, 180.0f, "%.0f deg");
-        typeNumberOnDoubleClick();
+        const float before = angle;
+        bool changed = ImGui::SliderFloat("Direction", &angle, -180.0f, 180.0f, "%.0f deg");
+        changed |= typeNumberOnDoubleClick(angle, before);
         if (ImGui::IsItemActivated()) pushUndo();
         if (changed) {
             t.angle = angle;
@@ -110,8 +113,9 @@ void VideoMode::inspectorTransition(Transition& t) {
     if (t.type == kTransitionWipe || t.type == kTransitionIris) {
         float softness = t.softness;
         paneWidth(40);
-        const bool changed = ImGui::SliderFloat("Softness", &softness, 0.0f, 0.5f, "%.2f");
-        typeNumberOnDoubleClick();
+        const float before = softness;
+        bool changed = ImGui::SliderFloat("Softness", &softness, 0.0f, 0.5f, "%.2f");
+        changed |= typeNumberOnDoubleClick(softness, before);
         if (ImGui::IsItemActivated()) pushUndo();
         if (changed) {
             t.softness = softness;
@@ -121,8 +125,9 @@ void VideoMode::inspectorTransition(Transition& t) {
     if (t.type == kTransitionIris || t.type == kTransitionZoom) {
         float centre[2] = {t.cx, t.cy};
         paneWidth(40);
-        const bool changed = ImGui::SliderFloat2("Centre", centre, 0.0f, 1.0f, "%.2f");
-        typeNumberOnDoubleClick();
+        const float before[2] = {centre[0], centre[1]};
+        bool changed = ImGui::SliderFloat2("Centre", centre, 0.0f, 1.0f, "%.2f");
+        changed |= typeNumberOnDoubleClick(centre, before);
         if (ImGui::IsItemActivated()) pushUndo();
         if (changed) {
             t.cx = centre[0];

@@ -31,8 +31,9 @@ void VideoMode::drawKeyTrackTab(Clip& clip) {
     // combos and buttons just before their change.
     auto slider = [&](const char* label, float& value, float lo, float hi, const char* format) {
         ImGui::SetNextItemWidth(narrow);
-        const bool moved = ImGui::SliderFloat(label, &value, lo, hi, format);
-        typeNumberOnDoubleClick();
+        const float before = value;
+        bool moved = ImGui::SliderFloat(label, &value, lo, hi, format);
+        moved |= typeNumberOnDoubleClick(value, before);
         if (ImGui::IsItemActivated()) pushUndo();
         changed |= moved;
         return moved;

@@ -210,9 +210,10 @@ bool VideoMode::keyedSlider(Clip& clip, KeyTrack& track, const char* label, floa
     ImGui::SameLine(0, 4);
     float shown = track.valueAt(f) * scale;
     controlWidth();
-    const bool edited = dragSpeed > 0 ? ImGui::DragFloat(label, &shown, dragSpeed, min, max, format)
-                                      : ImGui::SliderFloat(label, &shown, min, max, format);
-    typeNumberOnDoubleClick();
+    const float before = shown;
+    bool edited = dragSpeed > 0 ? ImGui::DragFloat(label, &shown, dragSpeed, min, max, format)
+                                : ImGui::SliderFloat(label, &shown, min, max, format);
+    edited |= typeNumberOnDoubleClick(shown, before);
     if (ImGui::IsItemActivated()) {
         const void* written[1] = {&track};
         pushUndoBeforeKeyWrite(clip, written, 1);
@@ -258,7 +259,9 @@ bool VideoMode::keyedPair(Clip& clip, KeyTrack& a, KeyTrack& b, const char* labe
     ImGui::SameLine(0, 4);
     float shown[2] = {a.valueAt(f) * scale, b.valueAt(f) * scale};
     controlWidth();
-    const bool edited = ImGui::DragFloat2(label, shown, dragSpeed, 0.0f, 0.0f, format);
+    const float before[2] = {shown[0], shown[1]};
+    bool edited = ImGui::DragFloat2(label, shown, dragSpeed, 0.0f, 0.0f, format);
+    edited |= typeNumberOnDoubleClick(shown, before);
     if (ImGui::IsItemActivated()) {
         const void* written[2] = {&a, &b};
         pushUndoBeforeKeyWrite(clip, written, 2);

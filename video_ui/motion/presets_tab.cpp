@@ -99,9 +99,10 @@ void VideoMode::drawPresetList(Clip& clip, const std::vector<AnimPreset>& list, 
 
 void VideoMode::gfxPresetsTab(Clip& clip) {
     controlWidth();
+    const float durationBefore = motionWindow.presetDuration;
     ImGui::SliderFloat("Duration", &motionWindow.presetDuration, 0.0f, 10.0f,
                        motionWindow.presetDuration <= 0 ? "the preset's own" : "%.2f s");
-    typeNumberOnDoubleClick();
+    typeNumberOnDoubleClick(motionWindow.presetDuration, durationBefore);
     itemTooltip(
         "How long an In / Out preset takes (0 = the preset's own length; Whole-clip presets use the clip length)");
     ImGui::Checkbox("Replace the text animators / highlights already there", &motionWindow.presetReplace);

@@ -192,8 +192,9 @@ void VideoMode::shapeItemEditor(Clip& clip, GfxShape& shape) {
         }
         if (stroke.join == 0) {
             float miter = stroke.miter;
-            const bool edited = ImGui::SliderFloat("Miter limit", &miter, 1, 20, "%.1f");
-            typeNumberOnDoubleClick();
+            const float before = miter;
+            bool edited = ImGui::SliderFloat("Miter limit", &miter, 1, 20, "%.1f");
+            edited |= typeNumberOnDoubleClick(miter, before);
             if (ImGui::IsItemActivated()) pushUndoKeepingGraphics(clip);
             if (edited) {
                 stroke.miter = miter;

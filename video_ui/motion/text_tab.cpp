@@ -80,8 +80,9 @@ void VideoMode::gfxTextTab(Clip& clip) {
         edit.indexCombo("Size measures", s.heightReference, kHeights, 5);
         float weight = static_cast<float>(s.weight);
         controlWidth();
-        const bool weightMoved = ImGui::SliderFloat("Weight", &weight, 100, 900, "%.0f");
-        typeNumberOnDoubleClick();
+        const float weightBefore = weight;
+        bool weightMoved = ImGui::SliderFloat("Weight", &weight, 100, 900, "%.0f");
+        weightMoved |= typeNumberOnDoubleClick(weight, weightBefore);
         itemTooltip("Above the font file's own weight the outlines are thickened");
         if (ImGui::IsItemActivated()) edit.before();
         if (weightMoved) {

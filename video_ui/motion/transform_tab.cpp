@@ -30,7 +30,8 @@ void VideoMode::linkedScaleRow(Clip& clip, GfxTransform& xf) {
     const float old[2] = {xf.scaleX.valueAt(f) * 100.0f, xf.scaleY.valueAt(f) * 100.0f};
     float shown[2] = {old[0], old[1]};
     controlWidth();
-    const bool edited = ImGui::DragFloat2("Scale", shown, 0.5f, 0.0f, 0.0f, "%.1f %%");
+    bool edited = ImGui::DragFloat2("Scale", shown, 0.5f, 0.0f, 0.0f, "%.1f %%");
+    edited |= typeNumberOnDoubleClick(shown, old);
     if (ImGui::IsItemActivated()) pushUndoKeepingGraphics(clip);
     if (edited) {
         linkScale(old[0], old[1], shown[0], shown[1], motionWindow.scaleLinked);
@@ -86,14 +87,16 @@ void VideoMode::gfxTransformTab(Clip& clip) {
     if (fx.motionBlur) {
         float angle = fx.shutterAngle, phase = fx.shutterPhase;
         int samples = fx.samples;
-        const bool a = ImGui::SliderFloat("Shutter angle", &angle, 0, 720, "%.0f deg");
-        typeNumberOnDoubleClick();
+        const float angleBefore = angle, phaseBefore = phase;
+        const int samplesBefore = samples;
+        bool a = ImGui::SliderFloat("Shutter angle", &angle, 0, 720, "%.0f deg");
+        a |= typeNumberOnDoubleClick(angle, angleBefore);
         if (ImGui::IsItemActivated()) pushUndoKeepingGraphics(clip);
-        const bool p = ImGui::SliderFloat("Shutter phase", &phase, -360, 360, "%.0f deg");
-        typeNumberOnDoubleClick();
+        bool p = ImGui::SliderFloat("Shutter phase", &phase, -360, 360, "%.0f deg");
+        p |= typeNumberOnDoubleClick(phase, phaseBefore);
         if (ImGui::IsItemActivated()) pushUndoKeepingGraphics(clip);
-        const bool s = ImGui::SliderInt("Samples", &samples, 2, 32, "%d");
-        typeNumberOnDoubleClick();
+        bool s = ImGui::SliderInt("Samples", &samples, 2, 32, "%d");
+        s |= typeNumberOnDoubleClick(samples, samplesBefore);
         if (ImGui::IsItemActivated()) pushUndoKeepingGraphics(clip);
         if (a || p || s) {
             fx.shutterAngle = angle;

@@ -157,12 +157,14 @@ void VideoMode::drawTranscribe() {
     ImGui::SameLine();
     ImGui::Checkbox("Translate to English", &speech.speechOptions.translate);
     ImGui::SetNextItemWidth(120);
+    const int maxCharsBefore = speech.speechOptions.maxChars;
     ImGui::SliderInt("Characters per line", &speech.speechOptions.maxChars, 12, 60, "%d", ImGuiSliderFlags_AlwaysClamp);
-    typeNumberOnDoubleClick();
+    typeNumberOnDoubleClick(speech.speechOptions.maxChars, maxCharsBefore);
     ImGui::SameLine();
     ImGui::SetNextItemWidth(80);
+    const int maxLinesBefore = speech.speechOptions.maxLines;
     ImGui::SliderInt("Lines", &speech.speechOptions.maxLines, 1, 3, "%d", ImGuiSliderFlags_AlwaysClamp);
-    typeNumberOnDoubleClick();
+    typeNumberOnDoubleClick(speech.speechOptions.maxLines, maxLinesBefore);
     itemTooltip("Short captions (e.g. 16 characters, 1 line) suit the word-by-word styles");
     ImGui::Checkbox("Highlight the word being spoken on the new layer", &speech.speechWordStyle);
 

@@ -1,8 +1,9 @@
 // The timeline's keyboard shortcuts, read once a frame inside the timeline
 // window: transport, In and Out, tools, magnet, markers, delete, zoom, clip
 // copy, cut, paste and duplicate, and copying and pasting clips' effects.
-// Off while a text field has the keyboard, while an export runs, and while
-// the pointer is over the grading sidebar at the left of another window.
+// Off while a text field, a question, a menu or another popup has the
+// keyboard, while an export runs, and while the pointer is over the grading
+// sidebar at the left of another window.
 #include <algorithm>
 #include <string>
 
@@ -10,6 +11,7 @@
 
 #include "photo_ui/effects/effect_clipboard.h"
 #include "photo_ui/effects/effect_groups.h"
+#include "photo_ui/panels/open_popups.h"
 #include "video_ui/timeline/toolbar_mappings.h"
 #include "video_ui/video_mode.h"
 
@@ -21,7 +23,7 @@ bool pressed(ImGuiKey key, bool repeat = false) { return ImGui::IsKeyPressed(key
 
 void VideoMode::timelineShortcuts() {
     const ImGuiIO& io = ImGui::GetIO();
-    if (io.WantTextInput || timelineWindow.timecodeEditing || exportRun.exporting) return;
+    if (keysHeldByOpenWindow() || timelineWindow.timecodeEditing || exportRun.exporting) return;
     if (!timelineWindow.timelineHovered && ImGui::IsWindowHovered(ImGuiHoveredFlags_AnyWindow) && io.MousePos.x < 320)
         return;
     const bool shift = io.KeyShift;

@@ -228,9 +228,10 @@ void trackAreaView(VideoMode& vm, int64_t duration) {
     nextControl(90, 90);
     float zoomValue = zoomSliderValue(vm.zoomPxPerFrame);
     ImGui::SetNextItemWidth(90);
-    if (ImGui::SliderFloat("##zoom", &zoomValue, kZoomSliderMin, kZoomSliderMax, "zoom"))
-        vm.zoomPxPerFrame = zoomForSliderValue(zoomValue);
-    typeNumberOnDoubleClick();
+    const float zoomBefore = zoomValue;
+    bool zoomMoved = ImGui::SliderFloat("##zoom", &zoomValue, kZoomSliderMin, kZoomSliderMax, "zoom");
+    zoomMoved |= typeNumberOnDoubleClick(zoomValue, zoomBefore);
+    if (zoomMoved) vm.zoomPxPerFrame = zoomForSliderValue(zoomValue);
     itemTooltip("Timeline zoom (mouse wheel over the tracks)");
     nextButton("Fit");
     if (button("Fit", "Zoom to fit the whole timeline")) {

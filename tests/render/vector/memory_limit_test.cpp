@@ -1,23 +1,12 @@
 // Sizes that come from project files: the working-region cap at its real
 // limit, and allocations refused by an address-space limit set in the test.
-#include <sys/resource.h>
-#include <unistd.h>
-
-#include <cstdio>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "render/vector/clip_mask_raster.h"
 #include "render/vector/graphics_renderer.h"
-
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define OXTALINE_UNDER_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define OXTALINE_UNDER_SANITIZER 1
-#endif
-#endif
+#include "tests/support/address_space_limit.h"
 
 namespace {
 
@@ -43,28 +32,7 @@ bool anyNonZero(const std::vector<uint8_t>& bytes) {
     return false;
 }
 
-// Holds the address space to what the process uses now plus headroom, and
-// gives the old limit back when it goes.
-class AddressSpaceLimit {
-public:
-    explicit AddressSpaceLimit(size_t headroom) {
-        getrlimit(RLIMIT_AS, &saved_);
-        long pages = 0;
-        if (FILE* f = std::fopen("/proc/self/statm", "r")) {
-            if (std::fscanf(f, "%ld", &pages) != 1) pages = 0;
-            std::fclose(f);
-        }
-        rlimit limited = saved_;
-        limited.rlim_cur = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + headroom;
-        ok_ = pages > 0 && setrlimit(RLIMIT_AS, &limited) == 0;
-    }
-    ~AddressSpaceLimit() { setrlimit(RLIMIT_AS, &saved_); }
-    bool ok() const { return ok_; }
-
-private:
-    rlimit saved_{};
-    bool ok_ = false;
-};
+using test_support::AddressSpaceLimit;
 
 constexpr size_t kMiB = 1024 * 1024;
 
