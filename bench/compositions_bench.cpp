@@ -27,6 +27,7 @@
 #include "imgui_internal.h"
 #include "tests/ui/ui_driver.h"
 #include "video_ui/video_mode.h"
+#include "video_ui/compositions/scripts_tab.h"
 
 namespace {
 

@@ -726,39 +726,6 @@ private:
     void holdProjectPython();
 };
 
-// The name of a caption clip: its first line without markup tags, at most 60
-// bytes (never a split character) plus "...", or "(empty caption)".
-std::string captionDisplayName(const std::string& text);
-// A caption's text on one line: newlines as " / ", markup tags removed.
-std::string captionName(const std::string& text);
-// The characters of a caption that count for its reading speed: code points
-// outside markup tags, without spaces and newlines.
-int captionReadingCharacters(const std::string& text);
-
-// The frame rates and size presets of the Composition settings window.
-struct CompositionRate {
-    const char* label;
-    int32_t num, den;
-};
-struct CompositionSize {
-    const char* label;
-    int32_t width, height;
-};
-constexpr int kCompositionRateCount = 8;
-constexpr int kCompositionSizeCount = 6;
-extern const CompositionRate kCompositionRates[kCompositionRateCount];
-extern const CompositionSize kCompositionSizes[kCompositionSizeCount];
-
-// Removes every clip of t that shows composition id (no ripple).
-void removeCompositionLayers(int id, Timeline& t);
-
-// The body of one language tab of the Scripts window ("css", "js" or "py"):
-// its switch, the examples, "Clear", the editor and the reference.
-void drawScriptTab(VideoMode& vm, const char* key, std::string& text, bool& on);
-// The editor's resize callback: the std::string in UserData takes the new
-// length, and the editor its new buffer.
-int scriptTextResize(ImGuiInputTextCallbackData* data);
-
 // The two preference files of the video editor.
 std::string videoSettingsPath();
 std::string exportPresetsPath();

@@ -7,6 +7,7 @@
 #include "tests/support/temp_folder.h"
 #include "tests/ui/fake_dialog.h"
 #include "video_ui/video_mode.h"
+#include "video_ui/captions/caption_names.h"
 
 namespace {
 

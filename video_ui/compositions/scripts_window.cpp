@@ -13,6 +13,7 @@
 #include "timeline/clip_properties.h"
 #include "video_ui/compositions/python_lookup.h"
 #include "video_ui/video_mode.h"
+#include "video_ui/compositions/scripts_tab.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include "timeline/keys/timecode.h"
 #include "timeline/keys/word_weights.h"
 #include "video_ui/video_mode.h"
+#include "video_ui/captions/caption_names.h"
 #include "video_ui/control_kit.h"
 #include "video_ui/number_fields.h"
 
@@ -18,22 +19,6 @@ constexpr ImVec4 kGrey{0.6f, 0.6f, 0.6f, 1.0f};
 constexpr size_t kNameBytes = 60;
 
 }  // namespace
-
-int captionReadingCharacters(const std::string& text) {
-    int count = 0;
-    bool inTag = false;
-    for (char ch : text) {
-        const auto c = static_cast<unsigned char>(ch);
-        if (inTag) {
-            inTag = c != '>';
-        } else if (c == '<') {
-            inTag = true;
-        } else if (c != ' ' && c != '\n' && (c & 0xC0) != 0x80) {
-            ++count;
-        }
-    }
-    return count;
-}
 
 void VideoMode::inspectorCaption(Clip& clip) {
     const double fps = timeline.frameRate.den == 0 ? 25.0 : timeline.fps();

@@ -8,6 +8,7 @@
 #include "platform/text_trim.h"
 #include "timeline/keys/timecode.h"
 #include "video_ui/video_mode.h"
+#include "video_ui/captions/caption_names.h"
 #include "video_ui/control_kit.h"
 #include "video_ui/number_fields.h"
 
