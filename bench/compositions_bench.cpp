@@ -173,7 +173,7 @@ struct ScriptsBench {
     // cursor at its end.
     bool show(const std::string& css, bool focused) {
         vm.timeline.css = css;
-        vm.previewDirty = true;
+        vm.playback.previewDirty = true;
         ImGui::ClearActiveID();
         ui.moveTo(ImVec2(2, 2));
         ui.step(10);

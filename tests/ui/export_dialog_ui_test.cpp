@@ -919,7 +919,7 @@ TEST_F(ExportDialogUi, ARunPresentsAtItsOwnPaceButAnswersInputAndItsEndAtOnce) {
         vm.exportDialog.exportPath = media.file(name).string();
         ASSERT_TRUE(press(kDialog, "Export##start"));
         ASSERT_TRUE(vm.exportRun.exporting) << vm.exportRun.exportResult;
-        const int64_t pictures = vm.previewPictures, playhead = vm.playhead;
+        const int64_t pictures = vm.playback.previewPictures, playhead = vm.playhead;
         const int64_t presentedBefore = app.presentedFrames;
         const auto started = std::chrono::steady_clock::now();
         std::set<int64_t> progress;
@@ -938,7 +938,7 @@ TEST_F(ExportDialogUi, ARunPresentsAtItsOwnPaceButAnswersInputAndItsEndAtOnce) {
         const int64_t presents = app.presentedFrames - presentedBefore;
         EXPECT_LE(static_cast<double>(presents), elapsed / 0.25 + 3) << presents << " presents in " << elapsed << " s";
         EXPECT_GE(progress.size(), 3u) << "the progress text advanced";
-        EXPECT_EQ(vm.previewPictures, pictures) << "the preview was drawn again during the export";
+        EXPECT_EQ(vm.playback.previewPictures, pictures) << "the preview was drawn again during the export";
         EXPECT_EQ(vm.playhead, playhead);
 
         if (!cancelling) {
@@ -963,9 +963,9 @@ TEST_F(ExportDialogUi, ARunPresentsAtItsOwnPaceButAnswersInputAndItsEndAtOnce) {
     }
     // The preview draws again once its playhead moves.
     vm.playhead = 100;
-    const int64_t pictures = vm.previewPictures;
-    for (int i = 0; i < 3000 && vm.previewPictures == pictures; ++i) driver.step();
-    EXPECT_GT(vm.previewPictures, pictures);
+    const int64_t pictures = vm.playback.previewPictures;
+    for (int i = 0; i < 3000 && vm.playback.previewPictures == pictures; ++i) driver.step();
+    EXPECT_GT(vm.playback.previewPictures, pictures);
 }
 
 namespace {

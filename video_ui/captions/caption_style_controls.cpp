@@ -292,7 +292,7 @@ void VideoMode::styleControls(CaptionStyle& style) {
     UndoEdits edit{[this] { pushUndo(); },
                    [this] {
                        captionWindows.styleEdited = true;
-                       previewDirty = true;
+                       playback.previewDirty = true;
                    },
                    ImGuiSliderFlags_AlwaysClamp};
     TextStyle& t = style.textStyle;

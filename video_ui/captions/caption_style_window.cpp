@@ -109,7 +109,7 @@ void VideoMode::chooseFontFile() {
     if (!editedCaptionStyle(nullptr)) return;
     pushUndo();
     editedCaptionStyle(nullptr)->textStyle.font = result.paths.front();
-    previewDirty = true;
+    playback.previewDirty = true;
 }
 
 void VideoMode::drawCaptionPreview(const CaptionStyle& style, const std::string& text) {
@@ -273,7 +273,7 @@ void VideoMode::drawCaptionStyleWindow() {
             if (track) selected->style.write() = track->style;
             selected->ownStyle = true;
             captionWindows.styleScope = 1;
-            previewDirty = true;
+            playback.previewDirty = true;
             edited = editedCaptionStyle(&label);
         }
     } else {
@@ -333,7 +333,7 @@ void VideoMode::drawCaptionStyleWindow() {
         const std::string font = target->textStyle.font;
         *target = look;
         if (look.textStyle.font.empty()) target->textStyle.font = font;
-        previewDirty = true;
+        playback.previewDirty = true;
     }
     if (removeSaved >= 0) {
         captionWindows.savedLooks.erase(captionWindows.savedLooks.begin() + removeSaved);
@@ -375,7 +375,7 @@ void VideoMode::drawCaptionStyleWindow() {
                 captionStyleFromJson(j, read);
                 pushUndo();
                 *editedCaptionStyle(nullptr) = read;
-                previewDirty = true;
+                playback.previewDirty = true;
             } catch (const nlohmann::json::exception&) {
                 statusText = "The clipboard does not hold a style (JSON)";
             }
@@ -388,7 +388,7 @@ void VideoMode::drawCaptionStyleWindow() {
             const CaptionStyle style = *editedCaptionStyle(nullptr);
             for (Track& track : timeline.tracks)
                 if (track.kind == kTrackCaptions) track.style = style;
-            previewDirty = true;
+            playback.previewDirty = true;
         }
     }
     ImGui::EndChild();

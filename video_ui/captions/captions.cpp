@@ -99,7 +99,7 @@ int VideoMode::addCaptionAt(int64_t frame, int trackIndex, const std::string& te
     selection = {id};
     selectedTrackId = 0;
     selectedTransition = 0;
-    inspectorTabRequest = 8;
+    inspectorState.inspectorTabRequest = 8;
     return id;
 }
 
@@ -208,7 +208,7 @@ void VideoMode::importSubtitleFile(const std::string& path, int trackIndex) {
         }
         ++(id != 0 ? imported : skipped);
     }
-    previewDirty = true;
+    playback.previewDirty = true;
     selectLayer(mainId);
     statusText = "Imported " + std::to_string(imported) + " captions from " + stem;
     if (skipped > 0) statusText += " (" + std::to_string(skipped) + " overlapping cues skipped)";
@@ -219,5 +219,5 @@ void VideoMode::selectLayer(int trackId) {
     selectedTrackId = trackId;
     selection.clear();
     selectedTransition = 0;
-    inspectorTabRequest = 9;
+    inspectorState.inspectorTabRequest = 9;
 }

@@ -233,5 +233,5 @@ void VideoMode::applyCompositionSettings(Timeline& t) {
                    : std::max<int64_t>(1, std::lround(t.fps() * compositionWindows.compSettingsSeconds));
     for (int i = 0; i < 4; ++i) t.background[static_cast<size_t>(i)] = compositionWindows.compSettingsBackground[i];
     syncCompositionLayers(compositionWindows.compSettingsId);
-    previewDirty = true;
+    playback.previewDirty = true;
 }

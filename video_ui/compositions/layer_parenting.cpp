@@ -85,7 +85,7 @@ void VideoMode::drawParentPicker(Clip& clip) {
             history.dropLast();
             statusText = "That would make a loop of parents";
         }
-        previewDirty = true;
+        playback.previewDirty = true;
     }
 
     Clip* edited = timeline.findClip(clipId);
@@ -96,11 +96,11 @@ void VideoMode::drawParentPicker(Clip& clip) {
     const bool changed = ImGui::InputText("Classes", classes, sizeof classes);
     if (ImGui::IsItemActivated()) {
         history.push(timeline);
-        previewDirty = true;
+        playback.previewDirty = true;
     }
     if (changed) {
         edited->classes = classes;
-        previewDirty = true;
+        playback.previewDirty = true;
     }
     itemTooltip("Names for CSS selectors (.name) and scripts (layers('.name')), separated by spaces");
     ImGui::TextDisabled("CSS: %s#%s   script: layer('%s')", clipTypeName(*edited), cssIdOf(*edited).c_str(),

@@ -44,7 +44,7 @@ void VideoMode::inspectorCaption(Clip& clip) {
     if (edited) {
         clip.text = inspectorState.captionTextBuffer;
         clip.name = utf8Prefix(captionName(clip.text), kNameBytes);
-        previewDirty = true;
+        playback.previewDirty = true;
     }
 
     ImGui::TextColored(kGrey, "%s  ->  %s   (%.2f s)", formatTimecode(clip.start, fps).c_str(),
@@ -95,7 +95,7 @@ void VideoMode::inspectorCaption(Clip& clip) {
         if (ImGui::SmallButton("Spread evenly")) {
             pushUndo();
             clip.words.clear();
-            previewDirty = true;
+            playback.previewDirty = true;
         }
     }
 
@@ -109,7 +109,7 @@ void VideoMode::inspectorCaption(Clip& clip) {
         if (own && trackIndex >= 0) clip.style.write() = timeline.tracks[static_cast<size_t>(trackIndex)].style;
         clip.ownStyle = own;
         captionWindows.styleScope = own ? 1 : 0;
-        previewDirty = true;
+        playback.previewDirty = true;
     }
 
     static const char* const kAnchors[] = {"Top left",    "Top centre",  "Top right",
@@ -123,7 +123,7 @@ void VideoMode::inspectorCaption(Clip& clip) {
             if (ImGui::Selectable(name, clip.anchor == anchor) && clip.anchor != anchor) {
                 pushUndo();
                 clip.anchor = anchor;
-                previewDirty = true;
+                playback.previewDirty = true;
             }
         }
         ImGui::EndCombo();
@@ -145,7 +145,7 @@ void VideoMode::inspectorCaption(Clip& clip) {
         if (ImGui::IsItemActivated()) pushUndo();
         if (changed) {
             fade = std::clamp<int64_t>(value, 0, clip.length);
-            previewDirty = true;
+            playback.previewDirty = true;
         }
     }
     ImGui::TextColored(kGrey, "0 = the fade times of the style");

@@ -23,7 +23,7 @@ bool VideoMode::clipParamSlider(Clip& clip, int param, const char* label, float 
     if (ImGui::InvisibleButton("##key", ImVec2(14, lineHeight))) {
         pushUndo();
         track.toggleKey(f);
-        previewDirty = true;
+        playback.previewDirty = true;
     }
     itemTooltip(hasKey      ? "Remove keyframe here"
                 : !animated ? "Animate: add a keyframe at the playhead\n(right-click: options)"
@@ -38,7 +38,7 @@ bool VideoMode::clipParamSlider(Clip& clip, int param, const char* label, float 
                 Keyframe* live = clip.params[static_cast<size_t>(param)].findKey(f);
                 live->ease = ease;
                 live->bezier = Bezier{bezier[0], bezier[1], bezier[2], bezier[3]};
-                previewDirty = true;
+                playback.previewDirty = true;
             }
             ImGui::Separator();
         }
@@ -47,7 +47,7 @@ bool VideoMode::clipParamSlider(Clip& clip, int param, const char* label, float 
             KeyTrack& live = clip.params[static_cast<size_t>(param)];
             live.v = live.valueAt(f);
             live.keys.clear();
-            previewDirty = true;
+            playback.previewDirty = true;
         }
         ImGui::EndPopup();
     }
@@ -68,7 +68,7 @@ bool VideoMode::clipParamSlider(Clip& clip, int param, const char* label, float 
     if (ImGui::IsItemActivated()) pushUndo();
     if (changed) {
         clip.params[static_cast<size_t>(param)].setValueAt(f, shown / scale);
-        previewDirty = true;
+        playback.previewDirty = true;
     }
     ImGui::PopID();
     return changed;

@@ -37,7 +37,7 @@ void VideoMode::inspectorClip(Clip& clip) {
         if (ImGui::IsItemActivated()) pushUndo();
         if (changed) {
             clip.*field = std::clamp<int64_t>(value, 0, clip.length);
-            previewDirty = true;
+            playback.previewDirty = true;
         }
     };
     auto mute = [&](const char* label) {
@@ -54,7 +54,7 @@ void VideoMode::inspectorClip(Clip& clip) {
             if (ImGui::Selectable(name(i), field == i)) {
                 pushUndo();
                 field = i;
-                previewDirty = true;
+                playback.previewDirty = true;
             }
         ImGui::EndCombo();
     };
@@ -137,6 +137,6 @@ void VideoMode::inspectorClip(Clip& clip) {
     fade("Fade out", &Clip::fadeOut);
     if (ImGui::Button("Transform, animation... (G)", ImVec2(-1, 0))) {
         showGfxEditor = true;
-        gfxTabRequest = kTransformTab;
+        motionWindow.gfxTabRequest = kTransformTab;
     }
 }

@@ -49,13 +49,13 @@ void VideoMode::inspectorLayer(Track& track) {
         if (ImGui::IsItemActivated()) pushUndo();
         if (changed) {
             track.opacity = opacity / 100.0f;
-            previewDirty = true;
+            playback.previewDirty = true;
         }
         bool visible = track.visible;
         if (ImGui::Checkbox("Visible", &visible)) {
             pushUndo();
             track.visible = visible;
-            previewDirty = true;
+            playback.previewDirty = true;
         }
     } else {
         float volume = track.gain * 100.0f;
@@ -66,7 +66,7 @@ void VideoMode::inspectorLayer(Track& track) {
         if (ImGui::IsItemActivated()) pushUndo();
         if (changed) {
             track.gain = volume / 100.0f;
-            previewDirty = true;
+            playback.previewDirty = true;
         }
         bool mute = track.mute;
         if (ImGui::Checkbox("Mute", &mute)) {
@@ -158,7 +158,7 @@ void VideoMode::inspectorLayer(Track& track) {
                 const int64_t start = clip->start;
                 selection = {picked};
                 selectedTrackId = 0;
-                inspectorTabRequest = kCaptionTab;
+                inspectorState.inspectorTabRequest = kCaptionTab;
                 stopPlayback();
                 seek(start, false);
                 return;

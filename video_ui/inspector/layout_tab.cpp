@@ -436,7 +436,7 @@ void VideoMode::drawGuidesPanel() {
     if (ImGui::CollapsingHeader("Align & distribute", ImGuiTreeNodeFlags_DefaultOpen)) alignAndDistribute(*this);
 
     if (changed) {
-        previewDirty = true;
+        playback.previewDirty = true;
         saveSettings();
     }
 }

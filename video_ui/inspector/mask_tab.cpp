@@ -20,7 +20,7 @@ void VideoMode::inspectorMask(Clip& clip) {
     const bool hasMasks = !clip.masks.empty();
     if (ImGui::Button(hasMasks ? "Edit masks..." : "Masks, gradient masks, track matte...", ImVec2(-1, 0))) {
         showGfxEditor = true;
-        gfxTabRequest = kMasksTab;
+        motionWindow.gfxTabRequest = kMasksTab;
     }
     if (hasMasks) ImGui::TextColored(kGrey, "%d mask(s) on this clip", static_cast<int>(clip.masks.size()));
 
@@ -31,7 +31,7 @@ void VideoMode::inspectorMask(Clip& clip) {
             if (ImGui::Selectable(maskShapeName(shape), clip.maskShape == shape)) {
                 pushUndo();
                 clip.maskShape = shape;
-                previewDirty = true;
+                playback.previewDirty = true;
             }
         ImGui::EndCombo();
     }
@@ -44,14 +44,14 @@ void VideoMode::inspectorMask(Clip& clip) {
     if (ImGui::RadioButton("Cut out", clip.maskMode == 0)) {
         pushUndo();
         clip.maskMode = 0;
-        previewDirty = true;
+        playback.previewDirty = true;
     }
     itemTooltip("Clip is visible only inside the mask; tracks below show through elsewhere");
     ImGui::SameLine();
     if (ImGui::RadioButton("Limit grade", clip.maskMode == 1)) {
         pushUndo();
         clip.maskMode = 1;
-        previewDirty = true;
+        playback.previewDirty = true;
         if (!clip.graded) statusText = "Grade the clip (Clip tab) to see the effect";
     }
     itemTooltip("The clip's own grade applies only inside the mask");
@@ -60,7 +60,7 @@ void VideoMode::inspectorMask(Clip& clip) {
     if (ImGui::Checkbox("Invert", &invert)) {
         pushUndo();
         clip.maskInvert = !clip.maskInvert;
-        previewDirty = true;
+        playback.previewDirty = true;
     }
 
     clipParamSlider(clip, kParamMaskX, "Centre X", 0, 100, "%.1f %%", 100);

@@ -84,15 +84,15 @@ void VideoMode::inspectorTimeline() {
     itemTooltip("Changing the frame rate keeps clip durations in seconds");
 
     ImGui::SeparatorText("Snapping (magnet)");
-    ImGui::Checkbox("Magnet on", &magnet);
+    ImGui::Checkbox("Magnet on", &timelineWindow.magnet);
     paneWidth(40);
-    const float snapBefore = snapReachPx;
-    ImGui::SliderFloat("Snap distance", &snapReachPx, 2, 30, "%.0f px");
-    typeNumberOnDoubleClick(snapReachPx, snapBefore);
+    const float snapBefore = timelineWindow.snapReachPx;
+    ImGui::SliderFloat("Snap distance", &timelineWindow.snapReachPx, 2, 30, "%.0f px");
+    typeNumberOnDoubleClick(timelineWindow.snapReachPx, snapBefore);
     paneWidth(40);
-    ImGui::InputInt("Grid (frames)", &gridFrames, 1, 100);
+    ImGui::InputInt("Grid (frames)", &timelineWindow.gridFrames, 1, 100);
     itemTooltip("0 = off. Otherwise moves / trims snap to multiples of this many frames when no edge is near");
-    gridFrames = clampGridFrames(gridFrames);
+    timelineWindow.gridFrames = clampGridFrames(timelineWindow.gridFrames);
 
     ImGui::SeparatorText("Markers");
     const double fps = timeline.fps();

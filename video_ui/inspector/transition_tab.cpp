@@ -44,7 +44,7 @@ void VideoMode::inspectorTransition(Transition& t) {
             if (ImGui::Selectable(transitionTypeName(kind), t.type == kind)) {
                 pushUndo();
                 t.type = kind;
-                previewDirty = true;
+                playback.previewDirty = true;
             }
         ImGui::EndCombo();
     }
@@ -59,7 +59,7 @@ void VideoMode::inspectorTransition(Transition& t) {
     if (ImGui::IsItemActivated()) pushUndo();
     if (durationChanged) {
         t.duration = std::clamp(duration, 2, top);
-        previewDirty = true;
+        playback.previewDirty = true;
     }
     ImGui::EndDisabled();
     ImGui::SameLine();
@@ -72,7 +72,7 @@ void VideoMode::inspectorTransition(Transition& t) {
             if (ImGui::Selectable(easeKindName(static_cast<EaseKind>(e)), t.ease == e)) {
                 pushUndo();
                 t.ease = static_cast<EaseKind>(e);
-                previewDirty = true;
+                playback.previewDirty = true;
             }
         ImGui::EndCombo();
     }
@@ -84,7 +84,7 @@ void VideoMode::inspectorTransition(Transition& t) {
         if (ImGui::IsItemActivated()) pushUndo();
         if (changed) {
             t.color = {colour[0], colour[1], colour[2]};
-            previewDirty = true;
+            playback.previewDirty = true;
         }
     }
     if (usesDirection(t.type)) {
@@ -96,7 +96,7 @@ void VideoMode::inspectorTransition(Transition& t) {
         if (ImGui::IsItemActivated()) pushUndo();
         if (changed) {
             t.angle = angle;
-            previewDirty = true;
+            playback.previewDirty = true;
         }
         const struct {
             const char* label;
@@ -106,7 +106,7 @@ void VideoMode::inspectorTransition(Transition& t) {
             if (i > 0) ImGui::SameLine();
             if (ImGui::SmallButton(directions[i].label)) {
                 t.angle = directions[i].angle;
-                previewDirty = true;
+                playback.previewDirty = true;
             }
         }
     }
@@ -119,7 +119,7 @@ void VideoMode::inspectorTransition(Transition& t) {
         if (ImGui::IsItemActivated()) pushUndo();
         if (changed) {
             t.softness = softness;
-            previewDirty = true;
+            playback.previewDirty = true;
         }
     }
     if (t.type == kTransitionIris || t.type == kTransitionZoom) {
@@ -132,9 +132,9 @@ void VideoMode::inspectorTransition(Transition& t) {
         if (changed) {
             t.cx = centre[0];
             t.cy = centre[1];
-            previewDirty = true;
+            playback.previewDirty = true;
         }
-        if (t.type == kTransitionIris && ImGui::Checkbox("Closing iris", &t.reverse)) previewDirty = true;
+        if (t.type == kTransitionIris && ImGui::Checkbox("Closing iris", &t.reverse)) playback.previewDirty = true;
     }
 
     ImGui::Spacing();
@@ -142,7 +142,7 @@ void VideoMode::inspectorTransition(Transition& t) {
         int64_t from = bStart, to = bStart;
         timeline.transitionSpan(t, from, to);
         playhead = std::max<int64_t>(0, from - 10);
-        playInOut = false;
+        playback.playInOut = false;
         setPlaySpeed(1);
     }
     if (ImGui::Button("Delete transition", ImVec2(-1, 0))) {

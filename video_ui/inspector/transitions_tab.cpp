@@ -82,7 +82,7 @@ void VideoMode::transitionLibrary() {
         if (ImGui::Selectable(label, selectedTransition == t.id)) {
             selectedTransition = t.id;
             selection.clear();
-            inspectorTabRequest = kTabTransition;
+            inspectorState.inspectorTabRequest = kTabTransition;
             if (const Clip* b = timeline.findClip(t.b)) seek(b->start, false);
         }
     }

@@ -88,7 +88,7 @@ void VideoMode::addGraphicsLayer(int kind) {
     showGfxEditor = kind != kNullKind;
     canvasEdit.selectedShape = 0;
     canvasEdit.selectedMask = -1;
-    gfxTabRequest = tab;
+    motionWindow.gfxTabRequest = tab;
     statusText = isTextKind(kind)     ? "Text layer added: type in the motion graphics editor, drag it in the viewer"
                  : kind == kNullKind ? "Null layer added: pick it as Parent of other layers (Motion graphics > Layer)"
                                      : "Shape layer added";
@@ -123,7 +123,7 @@ void VideoMode::drawGraphicsMenu() {
     for (const Opener& o : kOpeners)
         if (ImGui::MenuItem(o.label, o.shortcut)) {
             showGfxEditor = true;
-            gfxTabRequest = o.tab;
+            motionWindow.gfxTabRequest = o.tab;
         }
     ImGui::EndPopup();
 }

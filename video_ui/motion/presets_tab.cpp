@@ -45,7 +45,7 @@ void VideoMode::applyPresetToClip(Clip& clip, const AnimPreset& preset) {
     motionWindow.gfxMessage =
         applyAnimPreset(clip, preset, seconds, motionWindow.presetReplace, fps, timeline.width, timeline.height);
     if (motionWindow.gfxMessage.empty()) statusText = "Applied preset: " + preset.name;
-    previewDirty = true;
+    playback.previewDirty = true;
     const int64_t frames = std::llround(static_cast<double>(seconds) * fps);
     const int64_t begin = preset.anchor == kPresetOut ? std::max<int64_t>(clip.length - frames, 0) : 0;
     const int64_t clipStart = clip.start;

@@ -17,7 +17,7 @@ bool VideoMode::graphicsCheckbox(Clip& clip, const char* label, bool& value) {
     if (!ImGui::Checkbox(label, &shown)) return false;
     pushUndoKeepingGraphics(clip);
     value = shown;
-    previewDirty = true;
+    playback.previewDirty = true;
     return true;
 }
 
@@ -37,7 +37,7 @@ void VideoMode::linkedScaleRow(Clip& clip, GfxTransform& xf) {
         linkScale(old[0], old[1], shown[0], shown[1], motionWindow.scaleLinked);
         xf.scaleX.setValueAt(f, shown[0] / 100.0f);
         xf.scaleY.setValueAt(f, shown[1] / 100.0f);
-        previewDirty = true;
+        playback.previewDirty = true;
     }
     ImGui::SameLine();
     ImGui::Checkbox("Link", &motionWindow.scaleLinked);
@@ -78,7 +78,7 @@ void VideoMode::gfxTransformTab(Clip& clip) {
         keyedSlider(clip, fx.wigRot, "Rotation amount", 0, 180, "%.1f deg", 1, 0.1f);
         keyedSlider(clip, fx.wigScale, "Scale amount", 0, 100, "%.1f %%", 1, 0.1f);
         ImGui::SetNextItemWidth(120);
-        if (ImGui::InputInt("Seed##xw", &fx.wigSeed, 1, 100)) previewDirty = true;
+        if (ImGui::InputInt("Seed##xw", &fx.wigSeed, 1, 100)) playback.previewDirty = true;
     }
 
     ImGui::SeparatorText("Motion blur");
@@ -102,7 +102,7 @@ void VideoMode::gfxTransformTab(Clip& clip) {
             fx.shutterAngle = angle;
             fx.shutterPhase = phase;
             fx.samples = samples;
-            previewDirty = true;
+            playback.previewDirty = true;
         }
     }
 

@@ -157,7 +157,7 @@ bool VideoMode::drawTrackHeader(int trackIndex, ImVec2 origin, float headerRight
     if (changed) {
         const float stored = std::clamp(value, 0.0f, top) / 100.0f;
         (audio ? layer().gain : layer().opacity) = stored;
-        previewDirty = true;
+        playback.previewDirty = true;
     }
     ImGui::PopStyleVar(2);
 

@@ -67,11 +67,11 @@ void playbackButtons(VideoMode& vm, int64_t duration) {
         vm.stopPlayback();
         vm.seek(vm.playhead - 1, false);
     }
-    const char* playLabel = !vm.playing ? " Play " : (vm.playSpeed < 0 ? "Pause <" : "Pause");
+    const char* playLabel = !vm.playback.playing ? " Play " : (vm.playback.playSpeed < 0 ? "Pause <" : "Pause");
     nextButton(playLabel);
-    if (toggle(playLabel, vm.playing,
+    if (toggle(playLabel, vm.playback.playing,
                "Play / pause (Space).  J / K / L = reverse / stop / forward (press repeatedly to speed up)")) {
-        if (vm.playing) vm.stopPlayback();
+        if (vm.playback.playing) vm.stopPlayback();
         else vm.setPlaySpeed(1);
     }
     nextButton("Stop");
@@ -128,18 +128,19 @@ void timecodeField(VideoMode& vm, double fps, int64_t duration) {
 // The play range.
 void playRange(VideoMode& vm) {
     nextButton("Loop");
-    if (toggle("Loop", vm.loopPlayback, "Loop playback")) vm.loopPlayback = !vm.loopPlayback;
+    if (toggle("Loop", vm.playback.loopPlayback, "Loop playback")) vm.playback.loopPlayback = !vm.playback.loopPlayback;
     nextButton("In/Out");
-    if (toggle("In/Out", vm.playInOut, "Play only the In/Out range")) vm.playInOut = !vm.playInOut;
+    if (toggle("In/Out", vm.playback.playInOut, "Play only the In/Out range"))
+        vm.playback.playInOut = !vm.playback.playInOut;
     nextButton("I");
     if (button("I", "Set In point (I)")) markIn(vm.timeline, vm.playhead);
     nextButton("O");
     if (button("O", "Set Out point (O)")) markOut(vm.timeline, vm.playhead);
     nextButton("x##clrio");
     if (button("x##clrio", "Clear In/Out")) vm.timeline.in = vm.timeline.out = -1;
-    if (vm.playing && vm.playSpeed != 1) {
+    if (vm.playback.playing && vm.playback.playSpeed != 1) {
         char speed[16];
-        std::snprintf(speed, sizeof speed, "%+dx", vm.playSpeed);
+        std::snprintf(speed, sizeof speed, "%+dx", vm.playback.playSpeed);
         nextControl(textWidth(speed));
         ImGui::TextColored(ImVec4(1.0f, 0.7f, 0.3f, 1.0f), "%s", speed);
     }
@@ -169,7 +170,7 @@ void toolsAndCommands(VideoMode& vm) {
     nextButton("Transitions");
     if (button("Transitions", "Transition library: drag one onto a seam (a cut on one layer, or clips that touch / "
                               "overlap on two layers),\nor add it to the selected clip"))
-        vm.inspectorTabRequest = 4;
+        vm.inspectorState.inspectorTabRequest = 4;
     nextButton("+ Graphics");
     vm.drawGraphicsMenu();
     nextButton("+ Caption");
@@ -192,17 +193,17 @@ void toolsAndCommands(VideoMode& vm) {
 // Editor settings: written to the settings file on every change.
 void editorSettings(VideoMode& vm, double fps) {
     nextButton("Magnet", 70);
-    if (toggle("Magnet", vm.magnet, "Snap to clip edges, playhead, markers, In/Out (S)")) {
-        vm.magnet = !vm.magnet;
+    if (toggle("Magnet", vm.timelineWindow.magnet, "Snap to clip edges, playhead, markers, In/Out (S)")) {
+        vm.timelineWindow.magnet = !vm.timelineWindow.magnet;
         vm.saveSettings();
     }
     nextControl(92);
-    const int gridEntry = gridEntryForFrames(vm.gridFrames, fps);
+    const int gridEntry = gridEntryForFrames(vm.timelineWindow.gridFrames, fps);
     ImGui::SetNextItemWidth(92);
     if (ImGui::BeginCombo("##grid", gridEntryLabel(gridEntry))) {
         for (int i = 0; i < kGridEntryCount; ++i)
             if (ImGui::Selectable(gridEntryLabel(i), i == gridEntry)) {
-                vm.gridFrames = gridFramesForEntry(i, fps);
+                vm.timelineWindow.gridFrames = gridFramesForEntry(i, fps);
                 vm.saveSettings();
             }
         ImGui::EndCombo();
@@ -220,24 +221,25 @@ void editorSettings(VideoMode& vm, double fps) {
         vm.saveSettings();
     }
     nextButton("Layout");
-    if (button("Layout", "Safe areas, margins, guides, magnet, distances, align")) vm.inspectorTabRequest = 12;
+    if (button("Layout", "Safe areas, margins, guides, magnet, distances, align"))
+        vm.inspectorState.inspectorTabRequest = 12;
 }
 
 // The view of the track area.
 void trackAreaView(VideoMode& vm, int64_t duration) {
     nextControl(90, 90);
-    float zoomValue = zoomSliderValue(vm.zoomPxPerFrame);
+    float zoomValue = zoomSliderValue(vm.timelineWindow.zoomPxPerFrame);
     ImGui::SetNextItemWidth(90);
     const float zoomBefore = zoomValue;
     bool zoomMoved = ImGui::SliderFloat("##zoom", &zoomValue, kZoomSliderMin, kZoomSliderMax, "zoom");
     zoomMoved |= typeNumberOnDoubleClick(zoomValue, zoomBefore);
-    if (zoomMoved) vm.zoomPxPerFrame = zoomForSliderValue(zoomValue);
+    if (zoomMoved) vm.timelineWindow.zoomPxPerFrame = zoomForSliderValue(zoomValue);
     itemTooltip("Timeline zoom (mouse wheel over the tracks)");
     nextButton("Fit");
     if (button("Fit", "Zoom to fit the whole timeline")) {
         // The lanes where clips are drawn, as the track area laid them out
         // last frame: the headers and the inspector take the rest of the line.
-        vm.zoomPxPerFrame = fitZoom(vm.timelineWindow.trackView.laneW, duration);
+        vm.timelineWindow.zoomPxPerFrame = fitZoom(vm.timelineWindow.trackView.laneW, duration);
         vm.timelineWindow.scroll = 0;
     }
 }
@@ -246,13 +248,13 @@ void trackAreaView(VideoMode& vm, int64_t duration) {
 void previewAndSound(VideoMode& vm) {
     nextControl(84, 90);
     static const char* const kPreviewSizes[] = {"Full res", "1/2 res", "1/4 res"};
-    const int previewEntry = vm.previewDiv == 1 ? 0 : (vm.previewDiv == 4 ? 2 : 1);
+    const int previewEntry = vm.playback.previewDiv == 1 ? 0 : (vm.playback.previewDiv == 4 ? 2 : 1);
     ImGui::SetNextItemWidth(84);
     if (ImGui::BeginCombo("##prev", kPreviewSizes[previewEntry])) {
         for (int i = 0; i < 3; ++i)
             if (ImGui::Selectable(kPreviewSizes[i], i == previewEntry)) {
-                vm.previewDiv = 1 << i;
-                vm.previewDirty = true;
+                vm.playback.previewDiv = 1 << i;
+                vm.playback.previewDirty = true;
                 vm.saveSettings();
             }
         ImGui::EndCombo();
