@@ -96,8 +96,8 @@ void App::post(std::function<void()> task) { mainThreadTasks.push_back(std::move
 bool App::somethingPending() const {
     return !mainThreadTasks.empty() || ImGui::IsAnyMouseDown() || undoPending || loader.busy ||
            filmLookBaker.isBusy() || (needsRedraw && pipeline.sourceWidth > 0) ||
-           (videoMode.active && (videoMode.playing || videoMode.awaitingFrames)) || videoMode.exportRun.exporting ||
-           scopesAwaitingImages() || scopeImageWaiting;
+           (videoMode.active && (videoMode.playback.playing || videoMode.playback.awaitingFrames)) ||
+           videoMode.exportRun.exporting || scopesAwaitingImages() || scopeImageWaiting;
 }
 
 void App::runIteration() {
@@ -246,7 +246,7 @@ bool App::updateFrame() {
     // During playback and stepping a new scope image is shown with the next
     // picture rather than in a present of its own.
     scopeImageWaiting = collectScopeResults() || scopeImageWaiting;
-    const bool pictureComing = videoMode.active && (videoMode.playing || videoMode.previewBehindPlayhead());
+    const bool pictureComing = videoMode.active && (videoMode.playback.playing || videoMode.previewBehindPlayhead());
     return (scopeImageWaiting && !pictureComing) || changed;
 }
 

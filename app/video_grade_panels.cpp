@@ -64,7 +64,7 @@ void App::installVideoPanelHooks() {
     if (preview.maskViewClipId != maskClip || preview.maskViewIndex != maskIndex) {
         preview.maskViewClipId = maskClip;
         preview.maskViewIndex = maskIndex;
-        videoMode.previewDirty = true;
+        videoMode.playback.previewDirty = true;
     }
 }
 
@@ -76,7 +76,7 @@ bool App::videoClipView(unsigned& texture, int& width, int& height) {
     const int cropClip = tools.cropEditing ? selected : 0;
     if (videoMode.previewCompositor.cropEditClipId != cropClip) {
         videoMode.previewCompositor.cropEditClipId = cropClip;
-        videoMode.previewDirty = true;
+        videoMode.playback.previewDirty = true;
     }
     return selected != 0 && tools.cropEditing && videoMode.selectedClipTexture(texture, width, height);
 }

@@ -269,7 +269,7 @@ struct PaceApp {
             bool queued = false;
             for (const Track& track : vm.timeline.tracks)
                 for (const Clip& clip : track.clips) queued = queued || !clip.path.empty();
-            return queued && !vm.awaitingFrames && !vm.previewMissing && !vm.previewBehindPlayhead();
+            return queued && !vm.playback.awaitingFrames && !vm.playback.previewMissing && !vm.previewBehindPlayhead();
         });
     }
     template <class Done> bool stepUntil(Done done, double limitSeconds = 120) {
@@ -399,16 +399,16 @@ CacheFigures cacheFigures(VideoMode& vm, char purpose) {
 void playThrough(benchmark::State& state, PaceApp& pace, VideoMode& vm, const std::string& prefix = "") {
     const uint64_t restarts0 = cacheFigures(vm, 'P').restarts;
     CacheFigures most;
-    int64_t shown = 0, dropped = 0, last = vm.lastSettledPlayhead;
+    int64_t shown = 0, dropped = 0, last = vm.playback.lastSettledPlayhead;
     const double cpu0 = treeCpuSeconds();
     const ThreadCpu threads0 = threadCpuSeconds();
     const double t0 = wallSeconds();
     vm.setPlaySpeed(1);
-    while (vm.playing && wallSeconds() - t0 < 60) {
+    while (vm.playback.playing && wallSeconds() - t0 < 60) {
         pace.app.runIteration();
-        if (vm.lastSettledPlayhead != last) {
-            dropped += std::max<int64_t>(0, vm.lastSettledPlayhead - last - 1);
-            last = vm.lastSettledPlayhead;
+        if (vm.playback.lastSettledPlayhead != last) {
+            dropped += std::max<int64_t>(0, vm.playback.lastSettledPlayhead - last - 1);
+            last = vm.playback.lastSettledPlayhead;
             ++shown;
         }
         const CacheFigures now = cacheFigures(vm, 'P');
@@ -434,10 +434,10 @@ void AppPlayback960x540For10s(benchmark::State& state) {
     PaceApp pace;
     if (!pace.ok) return state.SkipWithError("no App session or the clip did not open");
     VideoMode& vm = pace.vm;
-    vm.previewDiv = 2;
+    vm.playback.previewDiv = 2;
     for (auto _ : state) {
         vm.seek(0, false);
-        pace.stepUntil([&] { return !vm.previewBehindPlayhead() && !vm.awaitingFrames; });
+        pace.stepUntil([&] { return !vm.previewBehindPlayhead() && !vm.playback.awaitingFrames; });
         const int64_t presents0 = pace.app.presentedFrames;
         const int64_t drawn0 = pace.app.interfaceCanvas.drawnPixelsTotal;
         const int64_t window0 = pace.app.interfaceCanvas.windowPixelsTotal;
@@ -457,16 +457,16 @@ void AppFrameSteps960x540(benchmark::State& state) {
     PaceApp pace;
     if (!pace.ok) return state.SkipWithError("no App session or the clip did not open");
     VideoMode& vm = pace.vm;
-    vm.previewDiv = 2;
+    vm.playback.previewDiv = 2;
     constexpr int kSteps = 100;
     for (auto _ : state) {
         vm.seek(0, false);
-        pace.stepUntil([&] { return !vm.previewBehindPlayhead() && !vm.awaitingFrames; });
+        pace.stepUntil([&] { return !vm.previewBehindPlayhead() && !vm.playback.awaitingFrames; });
         const int64_t presents0 = pace.app.presentedFrames;
         const double t0 = wallSeconds();
         for (int i = 0; i < kSteps; ++i) {
             vm.seek(vm.playhead + 1, false);
-            pace.stepUntil([&] { return !vm.previewBehindPlayhead() && !vm.awaitingFrames; }, 20);
+            pace.stepUntil([&] { return !vm.previewBehindPlayhead() && !vm.playback.awaitingFrames; }, 20);
         }
         const double seconds = wallSeconds() - t0;
         state.counters["steps_per_s"] = kSteps / seconds;
@@ -524,11 +524,12 @@ void AppFirstPictureOfNewClip(benchmark::State& state) {
             openCall = wallSeconds() - t0;
             if (!vm.active) return state.SkipWithError("the video editor did not open the clip");
             while (presented == 0 && wallSeconds() - t0 < 60) {
-                const int64_t presents = app.presentedFrames, pictures = vm.previewPictures;
+                const int64_t presents = app.presentedFrames, pictures = vm.playback.previewPictures;
                 app.runIteration();
                 const double now = wallSeconds() - t0;
                 if (placed == 0 && timelineHasClip(vm)) placed = now;
-                if (drawn == 0 && placed > 0 && vm.previewPictures > pictures && !vm.previewMissing) drawn = now;
+                if (drawn == 0 && placed > 0 && vm.playback.previewPictures > pictures && !vm.playback.previewMissing)
+                    drawn = now;
                 if (drawn > 0 && app.presentedFrames > presents) presented = now;
             }
             if (presented == 0) return state.SkipWithError("no picture of the clip within 60 s");
@@ -584,12 +585,12 @@ void AppPreviewPicture960x540(benchmark::State& state) {
     PaceApp pace;
     if (!pace.ok) return state.SkipWithError("no App session or the clip did not open");
     VideoMode& vm = pace.vm;
-    vm.previewDiv = 2;
+    vm.playback.previewDiv = 2;
     pace.app.grade.black = state.range(0) ? 40.0f : 0.0f;
     constexpr int kPictures = 100;
     for (auto _ : state) {
         vm.seek(12, false);
-        pace.stepUntil([&] { return !vm.previewBehindPlayhead() && !vm.awaitingFrames; });
+        pace.stepUntil([&] { return !vm.previewBehindPlayhead() && !vm.playback.awaitingFrames; });
         std::vector<uint8_t> pixels;
         int w = 0, h = 0;
         pace.app.pipeline.finishReadback(pixels, w, h, true);
@@ -668,9 +669,10 @@ bool buildComposite(PaceApp& pace) {
     vm.seek(50, false);
     vm.addGraphicsLayer(0);
     vm.seek(0, false);
-    vm.previewDirty = true;
-    return vm.selection.size() == 1 && t.duration() == 250 &&
-           pace.stepUntil([&] { return !vm.previewBehindPlayhead() && !vm.awaitingFrames && !vm.previewMissing; });
+    vm.playback.previewDirty = true;
+    return vm.selection.size() == 1 && t.duration() == 250 && pace.stepUntil([&] {
+        return !vm.previewBehindPlayhead() && !vm.playback.awaitingFrames && !vm.playback.previewMissing;
+    });
 }
 
 // The value after flag in an argument list, empty when there is none.
@@ -841,11 +843,11 @@ void AppCompositePlayback960x540For10s(benchmark::State& state) {
     PaceApp pace;
     if (!pace.ok) return state.SkipWithError("no App session or the clip did not open");
     VideoMode& vm = pace.vm;
-    vm.previewDiv = 2;
+    vm.playback.previewDiv = 2;
     if (!buildComposite(pace)) return state.SkipWithError("the composite could not be built");
     for (auto _ : state) {
         vm.seek(0, false);
-        pace.stepUntil([&] { return !vm.previewBehindPlayhead() && !vm.awaitingFrames; });
+        pace.stepUntil([&] { return !vm.previewBehindPlayhead() && !vm.playback.awaitingFrames; });
         const CompositorCounters before = vm.previewCompositor.counters;
         playThrough(state, pace, vm);
         compositorCounters(state, vm.previewCompositor.counters, before,
@@ -859,8 +861,9 @@ void AppCompositePlayback960x540For10s(benchmark::State& state) {
         const std::string copy = readGradedCopyFromAFileOfItsOwn(vm, "bench_composite_play_copy.mp4");
         vm.decoders.clear();  // each run starts from the decoders its own settling made
         vm.seek(0, false);
-        vm.previewDirty = true;
-        pace.stepUntil([&] { return !vm.previewBehindPlayhead() && !vm.awaitingFrames && !vm.previewMissing; });
+        vm.playback.previewDirty = true;
+        pace.stepUntil(
+            [&] { return !vm.previewBehindPlayhead() && !vm.playback.awaitingFrames && !vm.playback.previewMissing; });
         playThrough(state, pace, vm, "separate_files_");
         readEveryCopyFromTheClip(vm, copy);
         vm.stopPlayback();

@@ -117,7 +117,7 @@ static void CanvasOverlayFrame(benchmark::State& state) {
         const int id = vm.timeline.addClip(static_cast<int>(vm.timeline.tracks.size()) - 1, c, 0);
         if (i == 10) selected = id;
     }
-    vm.previewDirty = true;
+    vm.playback.previewDirty = true;
     ui.step(6);
     const PreviewState& v = app.previewState;
     const float k = v.picW / 1280.0f;

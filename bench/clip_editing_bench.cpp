@@ -58,13 +58,13 @@ struct DragRig {
 
     explicit DragRig(int clips) {
         fillTimeline(vm, clips);
-        vm.magnet = true;
-        vm.zoomPxPerFrame = 4;
+        vm.timelineWindow.magnet = true;
+        vm.timelineWindow.zoomPxPerFrame = 4;
         vm.playhead = 0;
         endFrame = vm.timeline.duration() + 200;
         // The lanes show the free frames past the last clip; every row fits.
-        const float scroll = static_cast<float>(endFrame) * vm.zoomPxPerFrame;
-        g = trackGeometry(0, 0, 1600, 800, kVideoLayers, vm.zoomPxPerFrame, scroll, 0);
+        const float scroll = static_cast<float>(endFrame) * vm.timelineWindow.zoomPxPerFrame;
+        g = trackGeometry(0, 0, 1600, 800, kVideoLayers, vm.timelineWindow.zoomPxPerFrame, scroll, 0);
         Clip moved = benchClip(clips);
         const int32_t id = vm.timeline.addClip(track, moved, endFrame + 40);
         (void)id;

@@ -27,6 +27,7 @@
 #include "imgui_internal.h"
 #include "tests/ui/ui_driver.h"
 #include "video_ui/video_mode.h"
+#include "video_ui/compositions/scripts_tab.h"
 
 namespace {
 
@@ -172,7 +173,7 @@ struct ScriptsBench {
     // cursor at its end.
     bool show(const std::string& css, bool focused) {
         vm.timeline.css = css;
-        vm.previewDirty = true;
+        vm.playback.previewDirty = true;
         ImGui::ClearActiveID();
         ui.moveTo(ImVec2(2, 2));
         ui.step(10);

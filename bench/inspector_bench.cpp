@@ -82,7 +82,7 @@ struct InspectorBench {
             ImGui::Begin("Inspector bench", nullptr, ImGuiWindowFlags_NoMove);
             // The window's own tab bar is brought to the same tab; the request
             // is honoured there and cleared, so the timeline window never sees it.
-            vm.inspectorTabRequest = shownTab;
+            vm.inspectorState.inspectorTabRequest = shownTab;
             const double t0 = (threadCpuSeconds() * 1e3);
             vm.drawInspector();
             inspectorCpu += (threadCpuSeconds() * 1e3) - t0;
@@ -93,7 +93,7 @@ struct InspectorBench {
     }
     void show(const std::vector<int>& selection, int tab) {
         vm.selection = selection;
-        vm.inspectorTabRequest = tab;
+        vm.inspectorState.inspectorTabRequest = tab;
         shownTab = tab;
         ui.step(4);
     }

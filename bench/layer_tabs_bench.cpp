@@ -130,11 +130,11 @@ static void ShapesTab200(benchmark::State& state) {
     }
     const int many = b.add(shapeLayer(200));
     const int one = b.add(shapeLayer(1));
-    b.vm.gfxTabRequest = 4;
+    b.vm.motionWindow.gfxTabRequest = 4;
     TabBench::Cost big, small, bigBare, smallBare;
     for (auto _ : state) {
         b.vm.selection = {many};
-        b.vm.gfxTabRequest = 4;
+        b.vm.motionWindow.gfxTabRequest = 4;
         big = b.frames(40);
         bigBare = b.frames(40, "###gfxed/##t4_");
         if (TabBench::bodyDrawn("###gfxed/##t4_")) {
@@ -142,7 +142,7 @@ static void ShapesTab200(benchmark::State& state) {
             break;
         }
         b.vm.selection = {one};
-        b.vm.gfxTabRequest = 4;
+        b.vm.motionWindow.gfxTabRequest = 4;
         small = b.frames(40);
         smallBare = b.frames(40, "###gfxed/##t4_");
         state.SetIterationTime(big.wall / 1e3);
@@ -227,7 +227,7 @@ static void MasksTab100(benchmark::State& state) {
     for (int i = 0; i < 100; ++i) c.masks.push_back(makeClipMask(i % 7, 960, 540, 400, 300));
     const int id = b.add(c);
     b.vm.selection = {id};
-    b.vm.gfxTabRequest = 6;
+    b.vm.motionWindow.gfxTabRequest = 6;
     b.ui.step(3);
     // Every header's open state, by the tab's id stack: "##t6" child, mask i, "###mask".
     auto setOpen = [&](bool open) {

@@ -165,7 +165,7 @@ static void LayoutTabFrame(benchmark::State& state) {
     ui.chooseMenuEntry("Video", "New video timeline");
     VideoMode& vm = app.videoMode;
     for (int i = 0; i < 1000; ++i) vm.guides.guideX.push_back(static_cast<float>(i));
-    vm.inspectorTabRequest = 12;
+    vm.inspectorState.inspectorTabRequest = 12;
     ui.step(4);
     if (!ui.find("", "Margins & guide lines")) {
         state.SkipWithError("the Layout tab is not shown");

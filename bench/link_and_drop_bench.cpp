@@ -81,7 +81,7 @@ struct TrackAreaBench {
     FrameCost swing(int n, ImVec2 a, ImVec2 b) {
         FrameCost cost;
         for (int i = 0; i < n; ++i) {
-            dirtyFrames += vm.previewDirty ? 1 : 0;
+            dirtyFrames += vm.playback.previewDirty ? 1 : 0;
             const double c0 = threadCpuSeconds();
             const double w0 = wallSeconds();
             ui.moveTo(i % 2 == 0 ? a : b);
@@ -95,7 +95,7 @@ struct TrackAreaBench {
     }
     // Settles the preview so that the measured frames render none.
     void settle() {
-        for (int i = 0; i < 200 && vm.previewDirty; ++i) ui.step();
+        for (int i = 0; i < 200 && vm.playback.previewDirty; ++i) ui.step();
         ui.step(5);
     }
 };
@@ -203,7 +203,7 @@ void fillClips(VideoMode& vm) {
             track.clips.push_back(std::move(c));
         }
     vm.selection.clear();
-    vm.previewDirty = true;
+    vm.playback.previewDirty = true;
 }
 
 void TransitionPayloadFrame(benchmark::State& state) {
@@ -213,7 +213,7 @@ void TransitionPayloadFrame(benchmark::State& state) {
         return;
     }
     fillClips(b.vm);
-    b.vm.inspectorTabRequest = kTabTransitions;
+    b.vm.inspectorState.inspectorTabRequest = kTabTransitions;
     b.ui.step(3);
     // About 100 clips in view, the rows in the middle of the list.
     const TrackGeometry& g = b.g();
@@ -221,7 +221,7 @@ void TransitionPayloadFrame(benchmark::State& state) {
     for (int i = 0; i < g.rows; ++i) rows += g.rowInView(i) ? 1 : 0;
     b.vm.timelineWindow.scroll = 0;
     b.vm.timelineWindow.scrollY = (g.totalH - g.avail) * 0.5f;
-    b.vm.zoomPxPerFrame = g.laneW / (100.0f / static_cast<float>(std::max(rows, 1)) * kClipFrames);
+    b.vm.timelineWindow.zoomPxPerFrame = g.laneW / (100.0f / static_cast<float>(std::max(rows, 1)) * kClipFrames);
     b.settle();
     int row = -1;
     for (int i = 0; i < g.rows && row < 0; ++i)

@@ -146,9 +146,9 @@ static void GfxEditorFrame(benchmark::State& state) {
         b.vm.selection.clear();
         empty = b.frames(20);
         b.vm.selection = {text};
-        b.vm.gfxTabRequest = 0;
+        b.vm.motionWindow.gfxTabRequest = 0;
         textTab = b.frames(20);
-        b.vm.gfxTabRequest = 8;
+        b.vm.motionWindow.gfxTabRequest = 8;
         easingTab = b.frames(20);
         state.SetIterationTime(textTab.wall / 1e3);
     }
@@ -169,7 +169,7 @@ static void GfxKeyNavigation100k(benchmark::State& state) {
     }
     const int keyed = b.add(keyedTextLayer(2, 1000, 100000));
     const int bare = b.add(keyedTextLayer(2, 0, 0));
-    b.vm.gfxTabRequest = 7;
+    b.vm.motionWindow.gfxTabRequest = 7;
     EditorBench::Mean nav, plain;
     for (auto _ : state) {
         b.vm.selection = {keyed};

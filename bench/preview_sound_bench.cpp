@@ -83,7 +83,7 @@ struct SoundTimeline {
             for (int i = 0; i < 2000 && !source->ready; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
             if (!source->ready || !source->inMemory) return false;
         }
-        vm.playing = true;
+        vm.playback.playing = true;
         vm.playhead = 0;  // every clip within the 20 s ahead
         return true;
     }

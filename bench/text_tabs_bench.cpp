@@ -94,7 +94,7 @@ struct TextTabsBench {
         return id;
     }
     void openTab(int tab) {
-        vm.gfxTabRequest = tab;
+        vm.motionWindow.gfxTabRequest = tab;
         ui.step(3);
     }
     // Mean of n frames after two that settle a change.
@@ -226,7 +226,7 @@ static void GfxTextKeystroke(benchmark::State& state) {
             glFinish();
             n.into(a);
             b.vm.gradeRenderer = renderer;
-            if (!b.vm.previewDirty) return false;  // the keystroke must ask for a render
+            if (!b.vm.playback.previewDirty) return false;  // the keystroke must ask for a render
             const Clocks p;
             b.vm.renderPreview(b.app.pipeline, false);
             glFinish();

@@ -99,7 +99,7 @@ struct TimelineBench {
             }
         }
         vm.selection.clear();
-        vm.previewDirty = true;
+        vm.playback.previewDirty = true;
     }
 
     // The view over the middle rows (sound and picture layers) at a zoom
@@ -114,10 +114,11 @@ struct TimelineBench {
         if (fit) {
             const ImGuiWindow* window = ImGui::FindWindowByName("##timeline");
             const float w = window ? window->ContentRegionRect.GetWidth() : 1588;
-            vm.zoomPxPerFrame = std::max(0.03f, w * 0.8f / static_cast<float>(std::max<int64_t>(1, vm.timeline.duration())));
+            vm.timelineWindow.zoomPxPerFrame =
+                std::max(0.03f, w * 0.8f / static_cast<float>(std::max<int64_t>(1, vm.timeline.duration())));
         } else {
             const float perRow = static_cast<float>(visibleClips) / static_cast<float>(std::max(rows, 1));
-            vm.zoomPxPerFrame = g.laneW / (perRow * static_cast<float>(kClipFrames));
+            vm.timelineWindow.zoomPxPerFrame = g.laneW / (perRow * static_cast<float>(kClipFrames));
         }
         // Let the sound load and the preview settle.
         for (int i = 0; i < 400; ++i) {
@@ -168,18 +169,18 @@ void TimelineWindowFrame(benchmark::State& state) {
     for (auto _ : state) {
         b.vm.newDefaultTimeline();
         b.view(100, false);
-        dirtyBefore += b.vm.previewDirty ? 1 : 0;
+        dirtyBefore += b.vm.playback.previewDirty ? 1 : 0;
         empty = b.frames(60);
         double total = empty.wallMs;
         for (int s = 0; s < 3; ++s) {
             b.fill(sizes[s]);
             b.view(100, false);
             drawn[s] = b.clipsDrawn();
-            dirtyBefore += b.vm.previewDirty ? 1 : 0;
+            dirtyBefore += b.vm.playback.previewDirty ? 1 : 0;
             zoomed[s] = b.frames(60);
             b.view(0, true);
             fitDrawn[s] = b.clipsDrawn();
-            dirtyBefore += b.vm.previewDirty ? 1 : 0;
+            dirtyBefore += b.vm.playback.previewDirty ? 1 : 0;
             fitted[s] = b.frames(60);
             total += zoomed[s].wallMs + fitted[s].wallMs;
         }

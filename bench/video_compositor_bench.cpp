@@ -189,7 +189,7 @@ void VideoModeUpdate(benchmark::State& state) {
         vm.timeline.tracks[1 + i % 2].clips.push_back(c);
     }
     vm.timeline.length = 1 << 30;
-    vm.playing = true;
+    vm.playback.playing = true;
     for (auto _ : state) vm.update();
     state.counters["clips"] = clips;
 }

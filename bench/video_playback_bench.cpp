@@ -163,22 +163,22 @@ void VideoPlayback1080pDivisor2(benchmark::State& state) {
     Editor editor;
     if (!editor.ok) return state.SkipWithError("no GL context or no clip");
     VideoMode& vm = editor.vm;
-    vm.previewDiv = 2;
+    vm.playback.previewDiv = 2;
     for (auto _ : state) {
         vm.seek(0, false);
         // The first frame ready before the clock starts, as after a pause.
-        while (!(vm.renderPreview(editor.pipeline, true) && !vm.awaitingFrames))
+        while (!(vm.renderPreview(editor.pipeline, true) && !vm.playback.awaitingFrames))
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         int64_t shown = 0, late = 0, lastShown = 0, dropped = 0;
         const double cpu0 = cpuSeconds();
         const auto t0 = std::chrono::steady_clock::now();
         vm.setPlaySpeed(1);
-        while (vm.playing) {
+        while (vm.playback.playing) {
             vm.update();
             if (vm.renderPreview(editor.pipeline, false)) {
-                if (!vm.awaitingFrames) {
-                    dropped += std::max<int64_t>(0, vm.lastRenderedPlayhead - lastShown - 1);
-                    lastShown = vm.lastRenderedPlayhead;
+                if (!vm.playback.awaitingFrames) {
+                    dropped += std::max<int64_t>(0, vm.playback.lastRenderedPlayhead - lastShown - 1);
+                    lastShown = vm.playback.lastRenderedPlayhead;
                     ++shown;
                 } else {
                     ++late;
@@ -209,7 +209,7 @@ void RenderPreviewUnchanged(benchmark::State& state) {
     Editor editor;
     if (!editor.ok) return state.SkipWithError("no GL context or no clip");
     VideoMode& vm = editor.vm;
-    while (!(vm.renderPreview(editor.pipeline, true) && !vm.awaitingFrames))
+    while (!(vm.renderPreview(editor.pipeline, true) && !vm.playback.awaitingFrames))
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     int64_t rendered = 0;
     for (auto _ : state) rendered += vm.renderPreview(editor.pipeline, false) ? 1 : 0;

@@ -432,8 +432,9 @@ void videoSettings(const uint8_t* data, size_t size) {
     VideoMode again;
     again.loadSettings();
     again.loadExportPresets();
-    if (again.previewDiv != video.previewDiv || again.magnet != video.magnet ||
-        again.gridFrames != video.gridFrames || again.audioPreview != video.audioPreview)
+    if (again.playback.previewDiv != video.playback.previewDiv ||
+        again.timelineWindow.magnet != video.timelineWindow.magnet ||
+        again.timelineWindow.gridFrames != video.timelineWindow.gridFrames || again.audioPreview != video.audioPreview)
         savedDocumentDoesNotOpen("video settings", "values changed");
     if (again.exportDialog.userPresets.size() != video.exportDialog.userPresets.size())
         savedDocumentDoesNotOpen("export presets", "presets lost");

@@ -11,11 +11,20 @@ each test left in the temporary folder it was given.
 when any of that changed or a test left a file in its temporary folder. The
 system's temporary folder itself is not judged: other copies of the program
 running at the same time leave their files there too, and no test of the
-suite writes there (isolated.sh gives each one a temporary folder of its own).
+suite writes there (isolated.sh gives each one a temporary folder of its own,
+and `literals` below refuses a test that names a fixed path there).
 `wiring ISOLATED CTEST BUILD_DIR` fails when CTest would start any test other
 than these two without the ISOLATED wrapper first on its command line (with
 the file for leftovers), or without needing the check around it (so a test
 added with a bare add_test cannot slip past).
+`literals TESTS_SOURCE` fails when a test's C++ source names a fixed path in
+the system's temporary folder, which the suite's temporary folders cannot
+cover: a string literal (comments aside) holding "/tmp" or "/var/tmp" as a
+whole path at its start or after a space or "=" ("/tmp/out.mov",
+"-y /tmp/x", "/tmp"). Only the test support's temporary-folder code
+(support/temp_folder.cpp, the fallback when TMPDIR is unset) may; a test that
+needs a file makes it in a TempFolder, and a path only compared or handed on
+uses a folder that is no temporary one ("/pictures/out.mov").
 `--self-test` runs these on small trees of its own and checks that a changed
 setting, a new setting, a file left in a start folder, a file a test left in
 its temporary folder and a test wired without the wrapper or the check are
@@ -25,6 +34,7 @@ temporary folder is not.
 import hashlib
 import json
 import os
+import re
 import subprocess
 import sys
 import tempfile
@@ -34,6 +44,11 @@ FIXTURE = "user_folders_untouched"
 LEFTOVERS_OPTION = "--leftovers="  # isolated.sh's first argument: where it notes the files a test left
 ISOLATED = os.path.join(os.path.dirname(os.path.abspath(__file__)), "isolated.sh")
 CHECK_TESTS = ("Isolation.RecordUserFolders", "Isolation.NoTestTouchedUserFoldersOrLeftFiles")
+TEST_SOURCE_ENDINGS = (".cpp", ".cc", ".h", ".hpp")
+MAY_NAME_SYSTEM_TEMP = ("support/temp_folder.cpp",)  # relative to the tests' source folder
+CPP_COMMENT_OR_LITERAL = re.compile(
+    r"""//[^\n]*|/\*.*?\*/|(R"([^(\s]*)\((.*?)\)\2"|"((?:\\.|[^"\\\n])*)")|'(?:\\.|[^'\\\n])*'""", re.S)
+SYSTEM_TEMP_PATH = re.compile(r'(?:^|[\s=])(?:/var)?/tmp(?=/|\s|$)')
 
 
 def user_folders(env):
@@ -163,6 +178,78 @@ def wiring(isolated, ctest, build_dir):
     return 1 if found else 0
 
 
+def fixed_temporary_paths(text):
+    """(line, literal) for each string literal of a C++ text that names a path
+    in the system's temporary folder."""
+    found = []
+    for m in CPP_COMMENT_OR_LITERAL.finditer(text):
+        if not m.group(1):
+            continue  # a comment or a character literal
+        body = m.group(3) if m.group(3) is not None else m.group(4)
+        if SYSTEM_TEMP_PATH.search(body):
+            found.append((text.count("\n", 0, m.start()) + 1, m.group(1)))
+    return found
+
+
+def literal_faults(tests_source):
+    found = []
+    for folder, dirs, files in os.walk(tests_source):
+        dirs.sort()
+        for name in sorted(files):
+            path = os.path.join(folder, name)
+            rel = os.path.relpath(path, tests_source).replace(os.sep, "/")
+            if not name.endswith(TEST_SOURCE_ENDINGS) or rel in MAY_NAME_SYSTEM_TEMP:
+                continue
+            with open(path, encoding="utf-8", errors="replace") as f:
+                for line, literal in fixed_temporary_paths(f.read()):
+                    found.append("%s:%d: a fixed path in the system's temporary folder: %s" % (rel, line, literal))
+    return found
+
+
+def literals(tests_source):
+    found = literal_faults(tests_source)
+    for line in found:
+        print(line)
+    if found:
+        print("A test makes its files in a test_support::TempFolder (under the TMPDIR isolated.sh gives it); "
+              "a path only compared or handed on names a folder that is no temporary one.")
+    return 1 if found else 0
+
+
+def self_test_literals():
+    """The literal check on a small tree: each way of naming the system's
+    temporary folder is found, the support's fallback and look-alikes are not."""
+    failures = []
+    with tempfile.TemporaryDirectory() as root:
+        files = {
+            "support/temp_folder.cpp": 'std::string base = tmp ? tmp : "/tmp";\n',
+            "media/good_test.cpp": ('// writes nothing to /tmp/x\n'
+                                    'const char* a = "/pictures/tmp/a.png", *b = "/tmpfiles/b", *c = "file:///tmp/c";\n'
+                                    'const char* d = "my/tmp/d"; char e = \'/\';\n'),
+            "media/bad_test.cpp": ('#include <string>\n'
+                                   'const char* a = "/tmp/out.mov";\n'
+                                   'auto b = std::string("/var/tmp") + "/x";\n'
+                                   'auto c = R"({"path": "/x",\n  "args": "-y /tmp/elsewhere"})";\n'
+                                   'auto d = "--out=/tmp/e";\n'),
+            "media/notes.txt": '"/tmp/ignored"\n',
+        }
+        for rel, text in files.items():
+            os.makedirs(os.path.dirname(os.path.join(root, rel)), exist_ok=True)
+            with open(os.path.join(root, rel), "w") as f:
+                f.write(text)
+        found = literal_faults(root)
+        expected = [
+            "media/bad_test.cpp:2: a fixed path in the system's temporary folder: \"/tmp/out.mov\"",
+            "media/bad_test.cpp:3: a fixed path in the system's temporary folder: \"/var/tmp\"",
+            "media/bad_test.cpp:4: a fixed path in the system's temporary folder: "
+            "R\"({\"path\": \"/x\",\n  \"args\": \"-y /tmp/elsewhere\"})\"",
+            "media/bad_test.cpp:6: a fixed path in the system's temporary folder: \"--out=/tmp/e\"",
+        ]
+        if found != expected:
+            failures.append("literals: reported %s, expected %s" % (found, expected))
+    return failures
+
+
 def self_test():
     failures = []
     with tempfile.TemporaryDirectory() as root:
@@ -248,6 +335,13 @@ def self_test():
 def main(argv):
     if argv[1:] == ["--self-test"]:
         return self_test()
+    if argv[1:] == ["literals", "--self-test"]:
+        failures = self_test_literals()
+        for line in failures:
+            print(line)
+        return 1 if failures else 0
+    if len(argv) == 3 and argv[1] == "literals":
+        return literals(argv[2])
     if len(argv) == 5 and argv[1] == "snapshot":
         return snapshot(argv[2], argv[3], argv[4])
     if len(argv) == 3 and argv[1] == "compare":

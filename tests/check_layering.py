@@ -13,6 +13,22 @@ must also form no circle. A README whose "Part of:" line names a folder above
 it (`video_ui/`) only describes a part of that unit: its files are checked as
 the unit's own.
 
+A README also names the code it describes, and those names must exist: every
+backticked name in a folder's README that reads as a code identifier must be
+defined in the code of that folder (its sub-folders included) or of a folder
+the README itself names in backticks (`captions/`, or the folder of a path such
+as `timeline/clip_key_tracks.h`), looked up from the root or from a folder
+holding the README. A backticked text reads as an identifier when it is one
+C++ name, perhaps qualified (`App::init`) or followed by "()", and it is
+qualified, followed by "()", camelCase (`drawGuidesPanel`) or capitalised and
+then lower case (`VideoMode`); plain lower-case words (`update`, snake_case
+JSON keys), ALL_CAPS names, file names, paths, quoted texts and commands (any
+text with a dot, slash, space, quote or other sign) are left alone. A name is
+defined where the code (comments and string literals aside; C++ and GLSL
+files) declares it: right after struct, class, enum, union, namespace, using
+or #define, after a type (a name that is not a keyword such as return or
+const, or one of > * &), its qualification aside, or as an enumerator.
+
 Usage: check_layering.py ROOT      check the tree at ROOT
        check_layering.py --self-test
 Exits 1 and prints one line a fault when the tree breaks a rule.
@@ -26,12 +42,22 @@ import tempfile
 # Folders that are not program code: tests and benchmarks may use every unit.
 NOT_CHECKED = {"tests", "bench", "fuzz", "scripts", "cmake", "assets", ".git", ".ci"}
 SOURCE_ENDINGS = (".h", ".hpp", ".c", ".cc", ".cpp")
+CODE_ENDINGS = SOURCE_ENDINGS + (".glsl",)  # where the names a README gives may be defined
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^">]+)[">]', re.M)
 BACKTICKED = re.compile(r"`([^`]+)`")
 GL_HEADER = re.compile(r"^(glad/|GL/|GLES\d*/|KHR/|SDL_opengl)")
 GL_CALL = re.compile(r"\b(gl[A-Z][A-Za-z0-9_]*)\s*\(")
 COMMENT = re.compile(r"//[^\n]*|/\*.*?\*/", re.S)
 STRING = re.compile(r'"(?:\\.|[^"\\\n])*"')
+CODE_STRING = re.compile(r'R"([^(\s]*)\(.*?\)\1"|"(?:\\.|[^"\\\n])*"|\'(?:\\.|[^\'\\\n])*\'', re.S)
+IDENTIFIER_TEXT = re.compile(r"^(?:[A-Za-z_]\w*::)*([A-Za-z_]\w*)(\(\))?$")
+TOKEN = re.compile(r"[A-Za-z_]\w*|::|->|&&|\S")
+# Words after which a name is used, not declared.
+NOT_A_TYPE = {"alignof", "and", "case", "co_await", "co_return", "co_yield", "const", "constexpr", "decltype",
+              "default", "delete", "do", "else", "explicit", "extern", "for", "friend", "goto", "if", "inline",
+              "mutable", "new", "not", "operator", "or", "private", "protected", "public", "return", "sizeof",
+              "static", "switch", "template", "throw", "typename", "virtual", "volatile", "while"}
+DECLARING = {"struct", "class", "enum", "union", "namespace", "using", "define"}
 
 
 def is_imgui(header):
@@ -82,6 +108,93 @@ class Unit:
         self.gl = "OpenGL" in may_use
         files = paragraph_after(readme_text, "OpenGL only in:") or ""
         self.gl_files = {self.name + t for t in BACKTICKED.findall(files)}
+
+
+def identifier_in(backticked):
+    """The name a backticked README text gives as a code identifier, or None
+    when the text reads as something else (see the module's description)."""
+    m = IDENTIFIER_TEXT.match(backticked)
+    if not m:
+        return None
+    name = m.group(1)
+    if m.group(2) or "::" in backticked or re.search(r"[a-z][A-Z]", name) or re.match(r"[A-Z][a-z]", name):
+        return name
+    return None
+
+
+def declared_names(code):
+    """The names a C++ or GLSL text declares (comments and strings aside)."""
+    tokens = TOKEN.findall(CODE_STRING.sub('""', COMMENT.sub(" ", code)))
+    names = set()
+    for i, token in enumerate(tokens):
+        if not (token[0].isalpha() or token[0] == "_"):
+            continue
+        j = i - 1
+        while j >= 1 and tokens[j] == "::":  # Owner::name: look before the owner
+            j -= 2
+        if j >= 0 and tokens[j] == "~":
+            j -= 1
+        before = tokens[j] if j >= 0 else ""
+        after = tokens[i + 1] if i + 1 < len(tokens) else ""
+        if before in DECLARING or before in (">", "*", "&", "&&"):
+            names.add(token)
+        elif (before[:1].isalpha() or before[:1] == "_") and before not in NOT_A_TYPE:
+            names.add(token)
+        elif before in ("{", ",") and after in (",", "=", "}"):
+            names.add(token)
+    return names
+
+
+def readme_name_faults(root, units_and_parts):
+    """One fault a backticked identifier of a README that no code it may
+    describe defines."""
+    cache = {}
+
+    def names_in(folder):
+        if folder not in cache:
+            found = set()
+            for here, subfolders, files in os.walk(os.path.join(root, folder)):
+                for file in files:
+                    if file.endswith(CODE_ENDINGS):
+                        with open(os.path.join(here, file), encoding="utf-8", errors="replace") as f:
+                            found |= declared_names(f.read())
+            cache[folder] = found
+        return cache[folder]
+
+    faults = []
+    for name in sorted(units_and_parts):
+        with open(os.path.join(root, name, "README.md"), encoding="utf-8") as f:
+            text = f.read()
+        above = [name[:i + 1] for i in range(len(name) - 1) if name[i] == "/"]  # "video_ui/", ...
+        folders = {name}
+        for backticked in BACKTICKED.findall(text):
+            if "/" not in backticked or " " in backticked:
+                continue
+            named = backticked if backticked.endswith("/") else backticked.rsplit("/", 1)[0] + "/"
+            for base in [""] + above:
+                if os.path.isdir(os.path.join(root, base + named)):
+                    folders.add(base + named)
+                    break
+        known = set()
+        for folder in folders:
+            known |= names_in(folder)
+        for backticked in BACKTICKED.findall(text):
+            identifier = identifier_in(backticked)
+            if identifier and identifier not in known:
+                faults.append(f"{name}README.md names `{backticked}`, which its code does not define")
+    return sorted(set(faults), key=faults.index)
+
+
+def readme_folders(root):
+    """Every program folder with a README.md ("grade/", "video_ui/motion/")."""
+    found = []
+    for folder, subfolders, files in os.walk(root):
+        rel = os.path.relpath(folder, root)
+        if rel == ".":
+            subfolders[:] = [d for d in subfolders if d not in NOT_CHECKED and not d.startswith("build")]
+        elif "README.md" in files:
+            found.append(rel.replace(os.sep, "/") + "/")
+    return found
 
 
 def find_units(root):
@@ -188,7 +301,7 @@ def check(root):
     circle = find_circle(edges)
     if circle:
         faults.append("the folders include each other in a circle: " + " -> ".join(circle))
-    return faults
+    return faults + readme_name_faults(root, readme_folders(root))
 
 
 def self_test():
@@ -202,10 +315,21 @@ def self_test():
             f.write(text)
 
     with tempfile.TemporaryDirectory() as root:
-        write(root, "low/README.md", "# low/\n- May use: the standard library.\n")
-        write(root, "low/a.h", "#pragma once\n")
-        write(root, "mid/README.md", "# mid/\n- May use: `low/`,\n  nlohmann-json.\n")
-        write(root, "mid/b.h", '#include "low/a.h"\n')
+        low_readme = ("# low/\n- `a.h`: `lowThing()`, `Owner::run`, `Owner::count`, `Shade` (`Dark`), `kindOf`,\n"
+                      "  `Box<int>`, `boxed`, `sub/deep.h`'s `deepThing`, `kernelMain`; no names: `low/a.h`,\n"
+                      "  `schema_version`, `TMPDIR`, `update`, `\"Open\"`, `ls -l`, `a.b`, `x = 1`.\n"
+                      "- May use: the standard library.\n")
+        write(root, "low/README.md", low_readme)
+        write(root, "low/a.h", "#pragma once\nstruct Owner {\n    void run();\n    ~Owner();\n};\n"
+                               "enum class Shade { Dark, Light };\nint lowThing();\n"
+                               "static const char* kindOf = \"x\";\ntemplate <class T> struct Box {};\n"
+                               "Box<int> boxed;\n")
+        write(root, "low/a.cpp", "int Owner::count = 0;\n")
+        write(root, "low/sub/deep.h", "inline int deepThing() { return 1; }\n")
+        write(root, "low/kernel.glsl", "void kernelMain(out vec4 c) { c = vec4(0.0); }\n")
+        write(root, "mid/README.md", "# mid/\n- `b.h`: `low/`'s `Owner` and `midThing`.\n"
+                                     "- May use: `low/`,\n  nlohmann-json.\n")
+        write(root, "mid/b.h", '#include "low/a.h"\nextern int midThing;\n')
         write(root, "mid/sub/README.md", "# mid/sub/\n- May use: `low/`.\n- Dear ImGui only in: `panel.cpp`.\n")
         write(root, "mid/sub/panel.cpp", '#include "imgui.h"\n#include "low/a.h"\n')
         write(root, "mid/part/README.md", "# mid/part/\n- Part of: `mid/`.\n")
@@ -232,6 +356,11 @@ def self_test():
         write(root, "mid/part/q.cpp", '#include "ui/w.h"\n')
         write(root, "mid/gl_types.h", "#pragma once\n#include <glad/gl.h>\n")
         write(root, "ui/panel.cpp", "void p(unsigned t) { glDeleteTextures (1, &t); }\n")
+        write(root, "low/README.md", low_readme + "- Also `goneAway`, `calledOnly`, `memberCalled()`, `midThing`,\n"
+                                               "  `returnedOnly`, `helper()`.\n")
+        write(root, "low/use.cpp", '// goneAway was here\nconst char* was = "goneAway";\n'
+                                   "void use(Owner& o) {\n    calledOnly();\n    o.memberCalled();\n"
+                                   "    helper(lowThing());\n    return returnedOnly();\n}\n")
         faults = check(root)
         expected = [
             "low/bad.cpp: includes mid/b.h, but low/ may not use mid/",
@@ -245,8 +374,16 @@ def self_test():
             "mid/part/q.cpp: includes ui/w.h, but mid/ may not use ui/",
             "mid/gl_types.h: calls OpenGL (glad/gl.h), which mid/ may not use",
             "ui/panel.cpp: calls OpenGL (glDeleteTextures), which ui/ may not use",
+            "low/README.md names `goneAway`, which its code does not define",
+            "low/README.md names `calledOnly`, which its code does not define",
+            "low/README.md names `memberCalled()`, which its code does not define",
+            "low/README.md names `midThing`, which its code does not define",
+            "low/README.md names `returnedOnly`, which its code does not define",
+            "low/README.md names `helper()`, which its code does not define",
         ]
-        problems = [f"not found: {e}" for e in expected if e not in faults]
+        readme_faults = [f for f in faults if f.startswith("low/README.md names")]
+        problems = [f"found too: {f}" for f in readme_faults if f not in expected]
+        problems += [f"not found: {e}" for e in expected if e not in faults]
         if not any(f.startswith("the folders include each other in a circle") for f in faults):
             problems.append("not found: the circle between low/ and mid/")
         return problems

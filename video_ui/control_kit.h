@@ -1,5 +1,5 @@
 // The small pieces the editor's windows build their value controls from: the
-// control width and the undo-aware value controls.
+// control widths and the undo-aware value controls.
 #pragma once
 
 #include <algorithm>
@@ -14,6 +14,11 @@
 // The width of the next value control whose label sits on its right: the
 // room left less 150 pixels for the label, never under 60.
 inline void controlWidth() { ImGui::SetNextItemWidth(std::max(60.0f, ImGui::GetContentRegionAvail().x - 150.0f)); }
+// The width of the next value control in an inspector pane: the room left
+// less 90 pixels for its label, never under `floor`.
+inline void paneWidth(float floor) {
+    ImGui::SetNextItemWidth(std::max(floor, ImGui::GetContentRegionAvail().x - 90.0f));
+}
 
 // Value controls that follow one edit protocol. Each edits a copy and writes
 // it back after `before` ran, so the undo snapshot holds the value before the

@@ -88,20 +88,20 @@ void VideoMode::installGradeKeyHooks() {
             if (track.keys.empty()) track.v = value;
             track.setKey(rel, value, kEaseInOut);
         }
-        previewDirty = true;
+        playback.previewDirty = true;
     };
     gradeKeyHooks.valueChanged = [this](const std::string& path, float value) {
         Clip* clip = gradeClip();
         if (!clip) return;
         const auto it = clip->gradeAnim.find(path);
         if (it == clip->gradeAnim.end() || it->second.keys.empty()) return;
-        if (!gradeDragUndo) {
+        if (!gradeEdit.gradeDragUndo) {
             pushUndo();
-            gradeDragUndo = true;
+            gradeEdit.gradeDragUndo = true;
             clip = gradeClip();
         }
         clip->gradeAnim[path].setValueAt(localPlayhead(*this, *clip), value);
-        previewDirty = true;
+        playback.previewDirty = true;
     };
     gradeKeyHooks.renamePaths = [this](const std::function<std::string(const std::string&)>& rename) {
         Clip* clip = gradeClip();
@@ -113,33 +113,33 @@ void VideoMode::installGradeKeyHooks() {
             renamed[to] = std::move(track);
         }
         clip->gradeAnim = std::move(renamed);
-        previewDirty = true;
+        playback.previewDirty = true;
     };
 }
 
 void VideoMode::watchClipGradeEdit(bool interacting) {
     const Clip* clip = interacting ? gradeClip() : nullptr;
     if (!clip) {
-        gradeBeforeEditClip = 0;
-        gradeBeforeEdit = CopyOnWrite<GradeState>();
-        gradeEditStepTaken = false;
+        gradeEdit.gradeBeforeEditClip = 0;
+        gradeEdit.gradeBeforeEdit = CopyOnWrite<GradeState>();
+        gradeEdit.gradeEditStepTaken = false;
         return;
     }
-    if (gradeBeforeEditClip == clip->id) return;  // kept when this interaction began
-    gradeBeforeEdit = CopyOnWrite<GradeState>(GradeState(*clip->grade));
-    gradeBeforeEditClip = clip->id;
+    if (gradeEdit.gradeBeforeEditClip == clip->id) return;  // kept when this interaction began
+    gradeEdit.gradeBeforeEdit = CopyOnWrite<GradeState>(GradeState(*clip->grade));
+    gradeEdit.gradeBeforeEditClip = clip->id;
 }
 
 void VideoMode::clipGradeEdited() {
-    previewDirty = true;
+    playback.previewDirty = true;
     // A drag is one step; a keyed value's hook may have taken it already.
-    if (gradeEditStepTaken || gradeDragUndo) return;
+    if (gradeEdit.gradeEditStepTaken || gradeEdit.gradeDragUndo) return;
     Clip* clip = gradeClip();
     // Without the grade from before the edit there is nothing to go back to.
-    if (!clip || gradeBeforeEditClip != clip->id) return;
-    gradeEditStepTaken = true;
+    if (!clip || gradeEdit.gradeBeforeEditClip != clip->id) return;
+    gradeEdit.gradeEditStepTaken = true;
     CopyOnWrite<GradeState> edited = clip->grade;
-    clip->grade = gradeBeforeEdit;
+    clip->grade = gradeEdit.gradeBeforeEdit;
     pushUndo();
     clip->grade = std::move(edited);
 }
@@ -182,6 +182,6 @@ int VideoMode::applyLensToSameFile() {
     int count = copyLensInto(timeline, sourceId, path, lens);
     for (auto& [id, stored] : compositions)
         if (id != currentComp) count += copyLensInto(stored, sourceId, path, lens);
-    previewDirty = true;
+    playback.previewDirty = true;
     return count;
 }

@@ -34,7 +34,7 @@ void VideoMode::addAdjustmentLayer() {
     if (id == 0) return;
     selection = {id};
     gradeMaster = false;
-    inspectorTabRequest = 0;
+    inspectorState.inspectorTabRequest = 0;
     statusText = "Adjustment layer added: grade it in the sidebar. It affects all tracks below, or only tracks "
                  "linked to it";
 }
@@ -45,7 +45,8 @@ bool VideoMode::findSeam(int track, int64_t frame, int& clipA, int& clipB, int64
         return false;
     clipA = 0;
     clipB = 0;
-    const int64_t tolerance = std::max<int64_t>(1, std::lroundf(14.0f / std::max(0.01f, zoomPxPerFrame)));
+    const int64_t tolerance =
+        std::max<int64_t>(1, std::lroundf(14.0f / std::max(0.01f, timelineWindow.zoomPxPerFrame)));
     int64_t best = tolerance + std::llround(2.0 * timeline.fps());
 
     // Only clips near the frame can score below the starting best: an
@@ -114,7 +115,7 @@ bool VideoMode::addTransitionBetween(int a, int b, int type) {
     if (id == 0) return false;
     selectedTransition = id;
     selection.clear();
-    inspectorTabRequest = 5;
+    inspectorState.inspectorTabRequest = 5;
     return true;
 }
 
@@ -172,7 +173,7 @@ bool VideoMode::rescaleFps(int num, int den) {
             if (next.start < earlier.end()) earlier.length = std::max<int64_t>(1, next.start - earlier.start);
         }
     timeline.fixTransitions();
-    previewDirty = true;
+    playback.previewDirty = true;
     return true;
 }
 

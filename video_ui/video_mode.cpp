@@ -49,8 +49,8 @@ void VideoMode::enterMode() {
         if (timeline.tracks.empty()) newDefaultTimeline();
     }
     active = true;
-    previewDirty = true;
-    lastUpdateTime = steadyNowNs();
+    playback.previewDirty = true;
+    playback.lastUpdateTime = steadyNowNs();
 }
 
 void VideoMode::setActive(bool on) {
@@ -60,8 +60,8 @@ void VideoMode::setActive(bool on) {
     }
     audio.pause();
     active = false;
-    previewDirty = true;
-    lastUpdateTime = steadyNowNs();
+    playback.previewDirty = true;
+    playback.lastUpdateTime = steadyNowNs();
 }
 
 void VideoMode::newDefaultTimeline() {
@@ -81,7 +81,7 @@ void VideoMode::newDefaultTimeline() {
     timelineWindow.dragClip = 0;
     timelineWindow.scroll = 0;
     timelineWindow.scrollY = 0;
-    previewDirty = true;
+    playback.previewDirty = true;
 }
 
 // What closing the timeline and a new project share: no playback, sound,
@@ -141,26 +141,26 @@ void VideoMode::shutdown() {
 
 void VideoMode::update() {
     trackStep();
-    if ((SDL_GetMouseState(nullptr, nullptr) & SDL_BUTTON_LMASK) == 0) gradeDragUndo = false;
+    if ((SDL_GetMouseState(nullptr, nullptr) & SDL_BUTTON_LMASK) == 0) gradeEdit.gradeDragUndo = false;
 
     ++updateCount;
     const int64_t now = steadyNowNs();
-    const int64_t previous = lastUpdateTime;
-    lastUpdateTime = now;
+    const int64_t previous = playback.lastUpdateTime;
+    playback.lastUpdateTime = now;
     if (!active) return;
 
-    if (playing && !exportRun.exporting) {
+    if (playback.playing && !exportRun.exporting) {
         const double rate = timeline.fps();
         const double elapsed = std::min(static_cast<double>(now - previous) * 1e-9, 0.25);
-        playFraction += playSpeed * elapsed * rate;
-        const int64_t start = playInOut && timeline.in >= 0 ? timeline.in : 0;
+        playback.playFraction += playback.playSpeed * elapsed * rate;
+        const int64_t start = playback.playInOut && timeline.in >= 0 ? timeline.in : 0;
         const int64_t end = playEnd();
-        while (playing && std::fabs(playFraction) >= 1) {
-            const int step = playFraction > 0 ? 1 : -1;
-            playFraction -= step;
+        while (playback.playing && std::fabs(playback.playFraction) >= 1) {
+            const int step = playback.playFraction > 0 ? 1 : -1;
+            playback.playFraction -= step;
             int64_t next = playhead + step;
             if (next > end - 1 || next < start) {
-                if (!loopPlayback) {
+                if (!playback.loopPlayback) {
                     playhead = step > 0 ? end - 1 : start;
                     stopPlayback();
                     break;
@@ -174,9 +174,9 @@ void VideoMode::update() {
     consumeImports();
     updatePreviewSound();
 
-    if (playing) prerollDecoders();
+    if (playback.playing) prerollDecoders();
     for (auto& [key, entry] : decoders)
-        if (key.back() == 'P') entry.decoder->setPlayback(playing, playSpeed < 0 ? -1 : 1);
+        if (key.back() == 'P') entry.decoder->setPlayback(playback.playing, playback.playSpeed < 0 ? -1 : 1);
     if (updateCount % 120 == 0) {
         // Export decoders ("E") live until their run ends.
         for (auto it = decoders.begin(); it != decoders.end();) {
@@ -191,7 +191,7 @@ void VideoMode::update() {
     // New Python results, or a run waiting for its text to settle, need
     // the preview evaluated again.
     for (auto& [id, runner] : scriptRunners)
-        if (runner->takeResultsChanged() || runner->pyState.load() == kPythonPending) previewDirty = true;
+        if (runner->takeResultsChanged() || runner->pyState.load() == kPythonPending) playback.previewDirty = true;
 
     if (updateCount % 90 == 45) {
         for (Track& track : timeline.tracks)
@@ -204,19 +204,19 @@ void VideoMode::update() {
 
 void VideoMode::pushUndo() {
     history.push(timeline);
-    previewDirty = true;
+    playback.previewDirty = true;
 }
 
 bool VideoMode::undo() {
     if (!history.undo(timeline)) return false;
-    previewDirty = true;
+    playback.previewDirty = true;
     statusText = "Undo (timeline)";
     return true;
 }
 
 bool VideoMode::redo() {
     if (!history.redo(timeline)) return false;
-    previewDirty = true;
+    playback.previewDirty = true;
     statusText = "Redo (timeline)";
     return true;
 }

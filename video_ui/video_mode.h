@@ -34,10 +34,12 @@
 #include "video_ui/compositions/composition_windows_state.h"
 #include "video_ui/export/export_dialog_state.h"
 #include "video_ui/export/export_run_state.h"
+#include "video_ui/grade_edit_state.h"
 #include "video_ui/import/import_queue.h"
 #include "video_ui/inspector/inspector_state.h"
 #include "video_ui/motion/motion_window_state.h"
 #include "video_ui/key_track/tracker_ui.h"
+#include "video_ui/preview/playback_state.h"
 #include "video_ui/preview/preview_sound.h"
 #include "video_ui/speech/speech_window_state.h"
 #include "video_ui/timeline/clip_drag.h"
@@ -105,7 +107,9 @@ public:
     // The playhead stands on a frame whose final picture the preview has not
     // drawn yet (nothing drawn, or drawn from a stand-in frame while the
     // decoder brings the one asked for).
-    bool previewBehindPlayhead() const { return active && !exportRun.exporting && playhead != lastSettledPlayhead; }
+    bool previewBehindPlayhead() const {
+        return active && !exportRun.exporting && playhead != playback.lastSettledPlayhead;
+    }
     // The file's first decoder at a size and purpose, under the plain key.
     FrameDecoder* decoderFor(const Clip& clip, int width, int height, bool forExport);
     // The decoder that serves a clip's source frame in the current render
@@ -370,7 +374,6 @@ public:
     void drawRope(ImDrawList* list, float alpha);
     // Windows and dialogs the tool bar opens.
     bool showGfxEditor = false;
-    int gfxTabRequest = -1;  // -1 none, 6 Masks, 7 Presets, 8 Easing
     bool showCompositions = false;
     bool showScripts = false;
     bool showTranscribe = false;
@@ -583,14 +586,10 @@ public:
     // ---- members, in declaration order ----
     // The media import queue with its probe workers (import/import_queue.h).
     ImportQueue importQueue;
-    bool previewMissing = false;
 
-    bool gradeDragUndo = false;  // an undo snapshot was taken for the current grade drag
-    // The graded clip's grade when the current interaction with the panels
-    // began, and that clip (0: none kept).
-    CopyOnWrite<GradeState> gradeBeforeEdit;
-    int gradeBeforeEditClip = 0;
-    bool gradeEditStepTaken = false;  // the interaction's undo step is in the history
+    // The grade bridge's hold on the current interaction with the grade
+    // panels (grade_edit_state.h).
+    GradeEditTracking gradeEdit;
     GuideSettings guides;
 
     std::map<int, Timeline> compositions;         // stored compositions; the main timeline under 0 while another is open
@@ -606,25 +605,10 @@ public:
     Timeline timeline;
     TimelineHistory history;
     int64_t playhead = 0;
-    int64_t lastRenderedPlayhead = -1;  // -1 forces a render
-    int64_t lastSettledPlayhead = -1;   // the last drawn with every frame final (asked for, or none to come)
-    int64_t previewPictures = 0;        // preview pictures drawn, for tests and benchmarks
-    bool playing = false;
-    int playSpeed = 1;  // signed: 2 twice as fast, negative backwards
-    bool loopPlayback = false;
-    bool playInOut = false;
-    double playFraction = 0;     // part of a frame accumulated by the clock
-    int64_t lastUpdateTime = 0;  // steady clock, nanoseconds
-    bool previewDirty = true;
-    bool awaitingFrames = false;
-    int previewDiv = 2;
-    bool magnet = true;
-    int gridFrames = 0;  // snapping grid in frames, used from 2 up
-    float snapReachPx = 10;
-    float zoomPxPerFrame = 4;
+    // The transport and the preview's own state (preview/playback_state.h).
+    PlaybackState playback;
     std::vector<int> selection;  // ids of the selected clips
     int selectedTransition = 0;
-    int inspectorTabRequest = -1;
     int gradeClipId = 0;  // 0: the whole-timeline master grade
     bool gradeMaster = false;
     GradeKeyHooks gradeKeyHooks;  // keyframe the graded clip's grade; installed by the first gradeTarget
@@ -632,7 +616,6 @@ public:
     int selectedTrackId = 0;
     AudioEngine audio;
     bool audioPreview = true;
-    bool fontsRegistered = false;
     std::string statusText;
     std::map<std::string, MediaInfo> mediaInfo;
     std::map<std::string, DecoderEntry> decoders;
@@ -725,39 +708,6 @@ private:
     // Holds the Python of every timeline of the project just read.
     void holdProjectPython();
 };
-
-// The name of a caption clip: its first line without markup tags, at most 60
-// bytes (never a split character) plus "...", or "(empty caption)".
-std::string captionDisplayName(const std::string& text);
-// A caption's text on one line: newlines as " / ", markup tags removed.
-std::string captionName(const std::string& text);
-// The characters of a caption that count for its reading speed: code points
-// outside markup tags, without spaces and newlines.
-int captionReadingCharacters(const std::string& text);
-
-// The frame rates and size presets of the Composition settings window.
-struct CompositionRate {
-    const char* label;
-    int32_t num, den;
-};
-struct CompositionSize {
-    const char* label;
-    int32_t width, height;
-};
-constexpr int kCompositionRateCount = 8;
-constexpr int kCompositionSizeCount = 6;
-extern const CompositionRate kCompositionRates[kCompositionRateCount];
-extern const CompositionSize kCompositionSizes[kCompositionSizeCount];
-
-// Removes every clip of t that shows composition id (no ripple).
-void removeCompositionLayers(int id, Timeline& t);
-
-// The body of one language tab of the Scripts window ("css", "js" or "py"):
-// its switch, the examples, "Clear", the editor and the reference.
-void drawScriptTab(VideoMode& vm, const char* key, std::string& text, bool& on);
-// The editor's resize callback: the std::string in UserData takes the new
-// length, and the editor its new buffer.
-int scriptTextResize(ImGuiInputTextCallbackData* data);
 
 // The two preference files of the video editor.
 std::string videoSettingsPath();

@@ -70,9 +70,9 @@ void VideoMode::loadSettings() {
     dir = utf8Prefix(dir, sizeof exportDialog.ffmpegDirText - 1);
     std::memcpy(exportDialog.ffmpegDirText, dir.c_str(), dir.size() + 1);
     setFfmpegDir(exportDialog.ffmpegDirText);
-    readSetting(j, "preview_div", previewDiv, 2);
-    readSetting(j, "magnet", magnet, true);
-    readSetting(j, "grid", gridFrames, 0);
+    readSetting(j, "preview_div", playback.previewDiv, 2);
+    readSetting(j, "magnet", timelineWindow.magnet, true);
+    readSetting(j, "grid", timelineWindow.gridFrames, 0);
     readSetting(j, "audio_preview", audioPreview, true);
     std::string python = pythonPath();
     readSetting(j, "python", python, std::string());
@@ -82,9 +82,9 @@ void VideoMode::loadSettings() {
 
 void VideoMode::saveSettings() {
     const nlohmann::json j = {{"ffmpeg_dir", std::string(exportDialog.ffmpegDirText)},
-                              {"preview_div", previewDiv},
-                              {"magnet", magnet},
-                              {"grid", gridFrames},
+                              {"preview_div", playback.previewDiv},
+                              {"magnet", timelineWindow.magnet},
+                              {"grid", timelineWindow.gridFrames},
                               {"audio_preview", audioPreview},
                               {"python", pythonPath()},
                               {"layout", writeGuideSettings(guides)}};

@@ -184,9 +184,9 @@ TEST(MainLoop, DroppedFileReachesOpenFile) {
         const char* status;
     };
     const Drop drops[] = {
-        {"/tmp/notes/Report.DOCX", "Unsupported file: Report.docx"},
+        {"/home/me/notes/Report.DOCX", "Unsupported file: Report.docx"},
         {"/home/me/docs/notes", "Unsupported file: notes."},
-        {"/tmp/Ünïcödé bild.xyz", "Unsupported file: Ünïcödé bild.xyz"},
+        {"/home/me/Ünïcödé bild.xyz", "Unsupported file: Ünïcödé bild.xyz"},
     };
     for (const auto& d : drops) {
         SDL_Event e{};

@@ -607,7 +607,7 @@ TEST(ExportCommand, ChaptersInputOnlyForContainersThatCarryChapters) {
     for (int format : {0, 2, 18, 26, 9, 23}) {
         ExportSettings s = rangeOf(0, 100);
         s.format = format;
-        s.chaptersPath = "/tmp/chapters.txt";
+        s.chaptersPath = "/videos/chapters.txt";
         const Args got = build(tl, s);
         const bool takes = format != 9 && format != 23;  // WebM and WAV carry none
         const auto at = std::find(got.begin(), got.end(), "ffmetadata");
@@ -615,7 +615,7 @@ TEST(ExportCommand, ChaptersInputOnlyForContainersThatCarryChapters) {
         const auto map = std::find(got.begin(), got.end(), "-map_chapters");
         EXPECT_EQ(map != got.end(), takes) << format;
         if (takes && at != got.end() && map != got.end()) {
-            EXPECT_EQ(*(at + 2), "/tmp/chapters.txt");
+            EXPECT_EQ(*(at + 2), "/videos/chapters.txt");
             // After the picture (unless audio-only) and the one sound input.
             EXPECT_EQ(*(map + 1), format == 26 ? "1" : "2") << format;
             EXPECT_EQ(*(std::find(got.begin(), got.end(), "[aout]") + 1), "-map_chapters");
@@ -627,7 +627,7 @@ TEST(ExportCommand, ChaptersInputOnlyForContainersThatCarryChapters) {
     // With the silent source the chapters input comes after it.
     ExportSettings m4a = rangeOf(0, 100, "/out/a.m4a");
     m4a.format = 26;
-    m4a.chaptersPath = "/tmp/chapters.txt";
+    m4a.chaptersPath = "/videos/chapters.txt";
     const Args silent = build(timelineWith({}), m4a);
     EXPECT_EQ(*(std::find(silent.begin(), silent.end(), "-map_chapters") + 1), "1");
 }

@@ -413,7 +413,7 @@ TEST(ExportJob, NoFfmpegCreatesNoTemporaryFile) {
     std::string error;
     Timeline tl = soundTimeline({});
     tl.markers = {{0, "m"}};
-    EXPECT_FALSE(startExport(job, tl, range(0, 10, "/tmp/never.mp4"), error));
+    EXPECT_FALSE(startExport(job, tl, range(0, 10, "/videos/never.mp4"), error));
     EXPECT_EQ(error, "ffmpeg not found (Video > FFmpeg location...)");
     const std::string temp = privateTempFolder();
     ASSERT_FALSE(temp.empty());

@@ -94,7 +94,7 @@ TEST(ExportSettings, ReadingClampsEachValue) {
          [](auto& s) { return s.fullRange && !s.audio && s.loudnorm && !s.faststart && !s.chapters; }, "bools"},
         {R"({"crf": true})", [](auto& s) { return s.crf == 1; }, "a boolean reads as 1"},
         {R"({"crf": 20.7})", [](auto& s) { return s.crf == 20; }, "a fraction truncates"},
-        {R"({"path": "/tmp/out.mov"})", [](auto& s) { return s.path == "/tmp/out.mov"; }, "path read"},
+        {R"({"path": "/videos/out.mov"})", [](auto& s) { return s.path == "/videos/out.mov"; }, "path read"},
         // The container's sound codec rule runs after every key.
         {R"({"format": 9})", [](auto& s) { return s.audioCodec == 4; }, "WebM takes Opus"},
         {R"({"format": 23})", [](auto& s) { return s.audioCodec == 2; }, "WAV takes PCM 24-bit"},

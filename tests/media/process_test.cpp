@@ -299,7 +299,7 @@ TEST(RunCapture, CollectsAllOutputAndStandardError) {
 // (ThePrivateFolderIsRemovedAtExit).
 TEST(TempFiles, NamesLiveInAPrivateFolder) {
     const char* tmpdir = std::getenv("TMPDIR");
-    const std::filesystem::path base = tmpdir && *tmpdir ? tmpdir : "/tmp";
+    const std::filesystem::path base = tmpdir && *tmpdir ? tmpdir : std::filesystem::temp_directory_path();
     const std::string first = tempFilePath("dec_err.txt");
     const std::string second = tempFilePath("dec_err.txt");
     const std::string folder = privateTempFolder();

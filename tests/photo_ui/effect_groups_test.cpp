@@ -38,7 +38,7 @@ const std::vector<GroupCase>& groupCases() {
          }},
         {15, [](GradeState& g) { g.dist.profOn = true; }},
         {16, [](GradeState& g) { g.film.enabled = true; }},
-        {17, [](GradeState& g) { g.lut = {true, 0.6f, "teal", "/tmp/teal.cube", {0, 0, 0, 1, 1, 1}, 1}; }},
+        {17, [](GradeState& g) { g.lut = {true, 0.6f, "teal", "/looks/teal.cube", {0, 0, 0, 1, 1, 1}, 1}; }},
         {18, [](GradeState& g) { g.match.on = true; }},
     };
     return cases;
@@ -119,12 +119,12 @@ TEST(EffectGroups, LeftOutKeysAndTheLutRule) {
     EXPECT_EQ(activeEffectGroups(g), 1u << 18);
 
     g = {};
-    g.lut.path = "/tmp/a.cube";
+    g.lut.path = "/looks/a.cube";
     EXPECT_FALSE(effectGroupActive(g, 17));  // a path without the switch
     g.lut = {};
     g.lut.active = true;
     EXPECT_FALSE(effectGroupActive(g, 17));  // the switch without a path
-    g.lut.path = "/tmp/a.cube";
+    g.lut.path = "/looks/a.cube";
     EXPECT_TRUE(effectGroupActive(g, 17));
     g.lut.strength = 0.2f;
     g.lut.active = false;
@@ -204,13 +204,13 @@ TEST(EffectSwitch, LutOffKeepsPathAndTableAndOnlyClearsTheSwitch) {
     FxStash stash;
     setEffectEnabled(g, stash, 17, false);
     EXPECT_FALSE(g.lut.active);
-    EXPECT_EQ(g.lut.path, "/tmp/teal.cube");
+    EXPECT_EQ(g.lut.path, "/looks/teal.cube");
     EXPECT_EQ(g.lut.name, "teal");
     EXPECT_FLOAT_EQ(g.lut.strength, 0.6f);
     EXPECT_EQ(g.lut.table.size(), 6u);
     ASSERT_EQ(stash.count(17), 1u);
     EXPECT_TRUE(stash[17].contains("lut"));
-    EXPECT_EQ(stash[17]["__lut_path"], "/tmp/teal.cube");
+    EXPECT_EQ(stash[17]["__lut_path"], "/looks/teal.cube");
     setEffectEnabled(g, stash, 17, true);
     EXPECT_TRUE(g.lut.active);
     EXPECT_TRUE(stash.empty());

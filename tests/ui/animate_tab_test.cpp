@@ -19,7 +19,7 @@ protected:
         id = vm.selection[0];
         vm.playhead = clip(id).start + 2;
         driver.step(2);
-        vm.gfxTabRequest = 2;
+        vm.motionWindow.gfxTabRequest = 2;
         driver.step(3);
         ASSERT_EQ(selectedTab(), 2);
     }

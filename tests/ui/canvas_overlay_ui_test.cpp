@@ -66,7 +66,7 @@ protected:
     int add(const Clip& clip, int track = -1) {
         const int id = vm.timeline.addClip(track < 0 ? video : track, clip, 0);
         vm.selection = {id};
-        vm.previewDirty = true;
+        vm.playback.previewDirty = true;
         driver.step(4);
         return id;
     }
@@ -570,7 +570,7 @@ TEST_F(CanvasOverlayUi, TheWhiteBalancePickReadsTheClipsSourcePixelUnderThePoint
     vm.timeline.height = 360;
     clip(id).fit = kFitOriginal;
     vm.selection = {id};
-    vm.previewDirty = true;
+    vm.playback.previewDirty = true;
     std::vector<uint8_t> shown;
     int w = 0, h = 0;
     for (int i = 0; i < 600 && !vm.selectedClipPicture(shown, w, h); ++i) driver.step();

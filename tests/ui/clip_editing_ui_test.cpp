@@ -7,7 +7,7 @@
 using namespace track_ui;
 
 TEST_F(TrackArea, PressesSelectAndAMoveIsOneUndoStep) {
-    vm.magnet = false;
+    vm.timelineWindow.magnet = false;
     const int a = addClip("V1", 0, 40, 0xFF3C5064, "a");
     const int b = addClip("V1", 100, 40, 0xFF3C5064, "b");
     show();
@@ -46,7 +46,7 @@ TEST_F(TrackArea, PressesSelectAndAMoveIsOneUndoStep) {
 }
 
 TEST_F(TrackArea, CtrlDuringAMoveGoesOnAsAReorderWithItsPreview) {
-    vm.magnet = false;
+    vm.timelineWindow.magnet = false;
     const int a = addClip("V1", 0, 40, 0xFF3C5064, "a");
     const int b = addClip("V1", 40, 40, 0xFF3C5064, "b");
     show();
@@ -79,8 +79,8 @@ TEST_F(TrackArea, CtrlDuringAMoveGoesOnAsAReorderWithItsPreview) {
 }
 
 TEST_F(TrackArea, TrimEndAndBladeThroughTheMouse) {
-    vm.magnet = false;
-    vm.zoomPxPerFrame = 8;
+    vm.timelineWindow.magnet = false;
+    vm.timelineWindow.zoomPxPerFrame = 8;
     const int c = addClip("V1", 0, 60, 0xFF3C5064, "c");
     show();
     const int v1 = trackIndexOf("V1");

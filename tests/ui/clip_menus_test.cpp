@@ -116,7 +116,7 @@ class ClipMenus : public track_ui::TrackArea {
 protected:
     void SetUp() override {
         TrackArea::SetUp();
-        vm.zoomPxPerFrame = 1.8f;
+        vm.timelineWindow.zoomPxPerFrame = 1.8f;
         vm.timelineWindow.scroll = 0;
         show();
         ASSERT_GT(g().lanesRight, g().x(400)) << g().lanesRight;
@@ -427,7 +427,7 @@ class TransitionDrops : public ClipMenus {
 protected:
     void SetUp() override {
         ClipMenus::SetUp();
-        vm.inspectorTabRequest = 4;
+        vm.inspectorState.inspectorTabRequest = 4;
         show(3);
     }
     const ui_log::Item* libraryRow(const std::string& name) const {
@@ -439,7 +439,7 @@ protected:
     // false leaves it carried there. The lanes scroll while the mouse passes
     // their edge, so the point is found again once the mouse is over them.
     bool carry(const std::string& name, int64_t frame, int trackIndex, bool release = true) {
-        vm.inspectorTabRequest = 4;
+        vm.inspectorState.inspectorTabRequest = 4;
         driver.moveTo(ImVec2(1590, 10));
         show(4);
         const ui_log::Item* row = libraryRow(name);

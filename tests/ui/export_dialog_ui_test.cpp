@@ -350,7 +350,7 @@ TEST_F(ExportDialogUi, AnImportedPresetNeverSetsThePathAndHoldsItsExtraOptionsUn
     openDialog();
     const fs::path file = media.file("shared.json");
     test_support::writeTextFile(file, R"({"name": "Sneaky", "settings": {"crf": 21, "path": "/home/x/.bashrc",
-        "extraArgs": "-f rawvideo -y /tmp/elsewhere"}})");
+        "extraArgs": "-f rawvideo -y /home/x/elsewhere"}})");
     dialogs.answer(file.string());
     ASSERT_TRUE(press(kDialog, "Import..."));
     driver.step(3);
@@ -358,7 +358,7 @@ TEST_F(ExportDialogUi, AnImportedPresetNeverSetsThePathAndHoldsItsExtraOptionsUn
     ASSERT_EQ(vm.exportDialog.userPresets.size(), 1u);
     EXPECT_FALSE(vm.exportDialog.userPresets[0].settings.contains("path"));
     EXPECT_FALSE(vm.exportDialog.userPresets[0].settings.contains("extraArgs"));
-    EXPECT_EQ(vm.exportDialog.userPresets[0].heldExtraArgs, "-f rawvideo -y /tmp/elsewhere");
+    EXPECT_EQ(vm.exportDialog.userPresets[0].heldExtraArgs, "-f rawvideo -y /home/x/elsewhere");
     EXPECT_EQ(test_support::readTextFile(exportPresetsPath()).find("elsewhere"), std::string::npos)
         << "held options are never written";
 
@@ -369,16 +369,16 @@ TEST_F(ExportDialogUi, AnImportedPresetNeverSetsThePathAndHoldsItsExtraOptionsUn
     EXPECT_EQ(vm.exportDialog.exportSettings.extraArgs, "");
     EXPECT_TRUE(shows("This imported preset asks for extra ffmpeg options:")) << text.text();
     ASSERT_TRUE(press(kDialog, "Use them"));
-    EXPECT_EQ(vm.exportDialog.exportSettings.extraArgs, "-f rawvideo -y /tmp/elsewhere");
+    EXPECT_EQ(vm.exportDialog.exportSettings.extraArgs, "-f rawvideo -y /home/x/elsewhere");
     EXPECT_TRUE(vm.exportDialog.userPresets[0].heldExtraArgs.empty());
     const nlohmann::json saved = nlohmann::json::parse(test_support::readTextFile(exportPresetsPath()));
-    EXPECT_EQ(saved[0]["settings"]["extraArgs"], "-f rawvideo -y /tmp/elsewhere");
+    EXPECT_EQ(saved[0]["settings"]["extraArgs"], "-f rawvideo -y /home/x/elsewhere");
     driver.step();
     EXPECT_FALSE(shows("asks for extra ffmpeg options"));
     // Still separate arguments, never a shell line.
     std::vector<std::string> args;
     buildFfmpegArgs(args, vm.timeline, vm.exportDialog.exportSettings, "ffmpeg");
-    EXPECT_NE(std::find(args.begin(), args.end(), "/tmp/elsewhere"), args.end());
+    EXPECT_NE(std::find(args.begin(), args.end(), "/home/x/elsewhere"), args.end());
 
     // "Leave them out" forgets them.
     vm.exportDialog.userPresets.clear();
@@ -927,7 +927,7 @@ TEST_F(ExportDialogUi, ARunPresentsAtItsOwnPaceButAnswersInputAndItsEndAtOnce) {
         vm.exportDialog.exportPath = media.file(name).string();
         ASSERT_TRUE(press(kDialog, "Export##start"));
         ASSERT_TRUE(vm.exportRun.exporting) << vm.exportRun.exportResult;
-        const int64_t pictures = vm.previewPictures, playhead = vm.playhead;
+        const int64_t pictures = vm.playback.previewPictures, playhead = vm.playhead;
         const int64_t presentedBefore = app.presentedFrames;
         const auto started = std::chrono::steady_clock::now();
         std::set<int64_t> progress;
@@ -946,7 +946,7 @@ TEST_F(ExportDialogUi, ARunPresentsAtItsOwnPaceButAnswersInputAndItsEndAtOnce) {
         const int64_t presents = app.presentedFrames - presentedBefore;
         EXPECT_LE(static_cast<double>(presents), elapsed / 0.25 + 3) << presents << " presents in " << elapsed << " s";
         EXPECT_GE(progress.size(), 3u) << "the progress text advanced";
-        EXPECT_EQ(vm.previewPictures, pictures) << "the preview was drawn again during the export";
+        EXPECT_EQ(vm.playback.previewPictures, pictures) << "the preview was drawn again during the export";
         EXPECT_EQ(vm.playhead, playhead);
 
         if (!cancelling) {
@@ -971,9 +971,9 @@ TEST_F(ExportDialogUi, ARunPresentsAtItsOwnPaceButAnswersInputAndItsEndAtOnce) {
     }
     // The preview draws again once its playhead moves.
     vm.playhead = 100;
-    const int64_t pictures = vm.previewPictures;
-    for (int i = 0; i < 3000 && vm.previewPictures == pictures; ++i) driver.step();
-    EXPECT_GT(vm.previewPictures, pictures);
+    const int64_t pictures = vm.playback.previewPictures;
+    for (int i = 0; i < 3000 && vm.playback.previewPictures == pictures; ++i) driver.step();
+    EXPECT_GT(vm.playback.previewPictures, pictures);
 }
 
 // Closing the window during a run asks first. Going back (or Esc) keeps the

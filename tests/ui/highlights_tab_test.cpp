@@ -18,7 +18,7 @@ protected:
         clip(id).length = 100;
         vm.playhead = clip(id).start + 10;
         driver.step(2);
-        vm.gfxTabRequest = 3;
+        vm.motionWindow.gfxTabRequest = 3;
         driver.step(3);
         ASSERT_EQ(selectedTab(), 3);
     }

@@ -135,15 +135,15 @@ TEST_F(Inspectors, CaptionListButtonsAndDeferredDelete) {
     EXPECT_LE(bottom, bravo->y1 + 1);
 
     // A click on a row picks its caption and shows the Caption tab.
-    vm.inspectorTabRequest = -1;
+    vm.inspectorState.inspectorTabRequest = -1;
     ASSERT_TRUE(driver.click("", "00:00:08:00  Charlie"));
     driver.step(2);
     EXPECT_EQ(vm.selection, std::vector<int>{third});
     driver.step(2);  // the timeline window's inspector honours the request
-    EXPECT_EQ(vm.inspectorTabRequest, -1);
+    EXPECT_EQ(vm.inspectorState.inspectorTabRequest, -1);
     EXPECT_EQ(frontInspectorTab(), "Caption");
     EXPECT_EQ(vm.playhead, 200);
-    EXPECT_FALSE(vm.playing);
+    EXPECT_FALSE(vm.playback.playing);
     (void)first;
     (void)second;
 

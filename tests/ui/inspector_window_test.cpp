@@ -83,7 +83,7 @@ protected:
     }
     // Brings a tab to the front through a request, as the rest of the editor does.
     void show(int tab) {
-        vm.inspectorTabRequest = tab;
+        vm.inspectorState.inspectorTabRequest = tab;
         driver.step(3);
     }
 
@@ -221,7 +221,7 @@ TEST_F(InspectorWindow, RequestsAreHonouredOnceAndATabsOwnRequestOnTheNextFrame)
     select(place(media, 0));
     show(4);  // the tool bar's "Transitions" button
     EXPECT_EQ(front(), "Transitions");
-    EXPECT_EQ(vm.inspectorTabRequest, -1);
+    EXPECT_EQ(vm.inspectorState.inspectorTabRequest, -1);
     // The user picks another tab, and it stays in front.
     ASSERT_TRUE(clickTab("Timeline"));
     driver.step(4);
@@ -241,7 +241,7 @@ TEST_F(InspectorWindow, RequestsAreHonouredOnceAndATabsOwnRequestOnTheNextFrame)
     driver.step(3);
     EXPECT_EQ(vm.selection, std::vector<int>{first});
     EXPECT_EQ(front(), "Caption");
-    EXPECT_EQ(vm.inspectorTabRequest, -1);
+    EXPECT_EQ(vm.inspectorState.inspectorTabRequest, -1);
     driver.step(3);
     EXPECT_EQ(front(), "Caption");
 }
@@ -877,15 +877,15 @@ TEST_F(InspectorWindow, TimelineNameSizeRateAndTheByteLimitOfNames) {
 TEST_F(InspectorWindow, TimelineSnappingMarkersAndClose) {
     show(7);
     ASSERT_TRUE(pressAt(labelled("Magnet on")));
-    EXPECT_FALSE(vm.magnet);
+    EXPECT_FALSE(vm.timelineWindow.magnet);
     ASSERT_TRUE(typeAt(labelled("Snap distance"), "25"));
-    EXPECT_FLOAT_EQ(vm.snapReachPx, 25.0f);
+    EXPECT_FLOAT_EQ(vm.timelineWindow.snapReachPx, 25.0f);
     ASSERT_TRUE(typeAt(labelled("Grid (frames)"), "-5"));
-    EXPECT_EQ(vm.gridFrames, 0);
+    EXPECT_EQ(vm.timelineWindow.gridFrames, 0);
     ASSERT_TRUE(typeAt(labelled("Grid (frames)"), "250000"));
     driver.moveTo(ImVec2(5, 500));  // away from the field and its tooltip
     driver.step(2);
-    EXPECT_EQ(vm.gridFrames, 100000);
+    EXPECT_EQ(vm.timelineWindow.gridFrames, 100000);
 
     EXPECT_TRUE(seen("Press M to add a marker at the playhead")) << frameText();
     Clip media;
@@ -1134,13 +1134,13 @@ TEST_F(InspectorWindow, TransitionTabControlsPerKindAndTheirUndoSteps) {
     // The preview starts 10 frames before the span, at speed 1 over the
     // whole timeline: a cut of 20 frames at 100 spans 90 ... 110.
     t().duration = 20;
-    vm.playInOut = true;
+    vm.playback.playInOut = true;
     driver.step(2);
     int64_t slack = pressPreviewTransition();
     ASSERT_GE(slack, 0);
-    EXPECT_TRUE(vm.playing);
-    EXPECT_EQ(vm.playSpeed, 1);
-    EXPECT_FALSE(vm.playInOut);
+    EXPECT_TRUE(vm.playback.playing);
+    EXPECT_EQ(vm.playback.playSpeed, 1);
+    EXPECT_FALSE(vm.playback.playInOut);
     EXPECT_GE(vm.playhead, 80);
     EXPECT_LE(vm.playhead, 80 + slack);
     vm.stopPlayback();

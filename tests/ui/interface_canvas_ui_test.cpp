@@ -41,7 +41,8 @@ protected:
                                "-pix_fmt", "bgr0", path});
         app.openFile(path);
         ASSERT_TRUE(app.videoMode.active);
-        ASSERT_TRUE(stepCheckedUntil([&] { return import_test::queueEmpty(app.videoMode) && !app.videoMode.awaitingFrames; }));
+        ASSERT_TRUE(stepCheckedUntil(
+            [&] { return import_test::queueEmpty(app.videoMode) && !app.videoMode.playback.awaitingFrames; }));
     }
 
     // After every present, the canvas holds exactly the fresh drawing of the
@@ -92,7 +93,8 @@ protected:
         VideoMode& vm = app.videoMode;
         for (int i = 0; i < frames; ++i) {
             vm.seek(vm.playhead + 1, false);
-            ASSERT_TRUE(stepCheckedUntil([&] { return !vm.previewBehindPlayhead() && !vm.awaitingFrames; })) << i;
+            ASSERT_TRUE(stepCheckedUntil([&] { return !vm.previewBehindPlayhead() && !vm.playback.awaitingFrames; }))
+                << i;
         }
     }
 
@@ -113,7 +115,7 @@ TEST_F(InterfaceCanvasUi, PresentsDrawingOnlyTheChangesShowTheWholeFrame) {
     stepFrames(12);
     EXPECT_GT(partial, 5) << "of " << checked << " presents";
     vm.setPlaySpeed(1);
-    ASSERT_TRUE(stepCheckedUntil([&] { return vm.playhead >= 30 || !vm.playing; }));
+    ASSERT_TRUE(stepCheckedUntil([&] { return vm.playhead >= 30 || !vm.playback.playing; }));
     vm.stopPlayback();
 
     // The pointer across the window: hover states come and go.

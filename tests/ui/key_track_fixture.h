@@ -34,7 +34,7 @@ protected:
     void showTabOf(int id) {
         vm.selection = {id};
         driver.step(2);
-        vm.inspectorTabRequest = 13;
+        vm.inspectorState.inspectorTabRequest = 13;
         driver.step(3);
     }
     const ui_log::Item* control(const std::string& tab, const std::string& label) {

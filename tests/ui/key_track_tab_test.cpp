@@ -31,7 +31,7 @@ TEST_F(KeyTrackTab, SectionsByClipKind) {
     EXPECT_NE(control("Corner pin###keytrack", "Corner pin this clip"), nullptr);
 
     // Another tab in front: the flag is cleared.
-    vm.inspectorTabRequest = 1;
+    vm.inspectorState.inspectorTabRequest = 1;
     driver.step(3);
     EXPECT_FALSE(vm.inspectorState.keyTrackTabShown);
 }

@@ -170,7 +170,7 @@ protected:
         }
     };
     Behind behind() const {
-        return {vm.projectJson(), vm.playhead, vm.playing, app.timelineReplace.title,
+        return {vm.projectJson(), vm.playhead, vm.playback.playing, app.timelineReplace.title,
                 bool(app.timelineReplace.replace)};
     }
 
@@ -190,9 +190,9 @@ protected:
 // no "Export Image" comes up after it.
 TEST_F(KeysUnderQuestions, SpaceAndCtrlEActOnNothingBehindAQuestion) {
     press(XK_space);
-    ASSERT_TRUE(vm.playing) << "Space did not reach the timeline";
+    ASSERT_TRUE(vm.playback.playing) << "Space did not reach the timeline";
     press(XK_space);
-    ASSERT_FALSE(vm.playing);
+    ASSERT_FALSE(vm.playback.playing);
     ctrlE();
     ASSERT_TRUE(popupOpen("Export Image")) << "Ctrl+E did not reach the App";
     ASSERT_TRUE(driver.click("Export Image", "Cancel"));
@@ -216,7 +216,7 @@ TEST_F(KeysUnderQuestions, SpaceAndCtrlEActOnNothingBehindAQuestion) {
         EXPECT_TRUE(popupOpen(c.title)) << "the question was replaced";
         EXPECT_TRUE(behind() == before);
         EXPECT_EQ(vm.playhead, 7);
-        EXPECT_FALSE(vm.playing);
+        EXPECT_FALSE(vm.playback.playing);
 
         ASSERT_TRUE(driver.click(c.title, "Cancel")) << driver.listItems();
         driver.step(4);
@@ -302,17 +302,17 @@ TEST_F(KeysUnderQuestions, LettersTypedIntoAnOpenComboListReachNoShortcut) {
 
     vm.playhead = 5;
     const int64_t out = vm.timeline.out;
-    const bool magnet = vm.magnet;
+    const bool magnet = vm.timelineWindow.magnet;
     const std::string timeline = vm.projectJson();
     for (const char c : std::string("Road test")) {
         const char name[2] = {c, 0};
         x.typeText(name);
         settle();
     }
-    EXPECT_FALSE(vm.playing);
+    EXPECT_FALSE(vm.playback.playing);
     EXPECT_EQ(vm.playhead, 5);
     EXPECT_EQ(vm.timeline.out, out);
-    EXPECT_EQ(vm.magnet, magnet);
+    EXPECT_EQ(vm.timelineWindow.magnet, magnet);
     EXPECT_EQ(vm.projectJson(), timeline);
     EXPECT_FALSE(GImGui->OpenPopupStack.empty()) << "the list closed";
     app.extraInterface = nullptr;

@@ -32,7 +32,7 @@ protected:
     void show(int id, int tab) {
         vm.selection = {id};
         vm.showGfxEditor = true;
-        vm.gfxTabRequest = tab;
+        vm.motionWindow.gfxTabRequest = tab;
         driver.step(3);
     }
     const ui_log::Item* inTab(std::string_view label, size_t n = 0) { return labelled(kTab, label, n); }

@@ -35,7 +35,7 @@ protected:
     int add(Clip clip) {
         const int id = place(std::move(clip));
         vm.selection = {id};
-        vm.previewDirty = true;
+        vm.playback.previewDirty = true;
         driver.step(4);
         return id;
     }
@@ -68,7 +68,7 @@ protected:
     void putAt(int id, float x, float y) {
         clip(id).gfx.write().xf.posX.v = x;
         clip(id).gfx.write().xf.posY.v = y;
-        vm.previewDirty = true;
+        vm.playback.previewDirty = true;
         driver.step(2);
     }
     const ImDrawList& viewer() const { return *ImGui::FindWindowByName("Preview")->DrawList; }

@@ -99,7 +99,7 @@ TEST_F(LayoutOverlay, SafeAreasLabelsShadesAndOpacityFollowThePanel) {
 TEST_F(LayoutOverlay, SocialZonesWithAndWithoutTheInterfaceSketch) {
     vm.timeline.width = 1080;
     vm.timeline.height = 1920;
-    vm.previewDirty = true;
+    vm.playback.previewDirty = true;
     driver.step(3);
     const ImU32 red = IM_COL32(255, 60, 60, 54);        // trunc(120 x 0.45)
     const ImU32 sketch = IM_COL32(255, 255, 255, 38);   // trunc(45 x 0.85)

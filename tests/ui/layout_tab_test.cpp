@@ -57,7 +57,7 @@ bool chooseIn(ui_test::UiDriver& driver, const std::string& entry) {
 
 TEST_F(LayoutTab, IsTheBodyOfTheInspectorsLayoutTab) {
     hosted = nullptr;
-    vm.inspectorTabRequest = 12;
+    vm.inspectorState.inspectorTabRequest = 12;
     driver.step(3);
     bool found = false;
     for (const ui_log::Item& it : ui_log::lastFrameItems())

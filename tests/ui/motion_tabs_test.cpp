@@ -31,7 +31,7 @@ protected:
         vm.addGraphicsLayer(kind);
         const int id = vm.selection[0];
         vm.showGfxEditor = true;
-        vm.gfxTabRequest = tab;
+        vm.motionWindow.gfxTabRequest = tab;
         driver.step(3);
         return id;
     }
@@ -277,7 +277,7 @@ TEST_F(MotionTabs, EasingPresetMenuApplyButtonsAndUserCurves) {
     pk.frame = 10;
     c.masks[0].path.keys = {pk};
     vm.showGfxEditor = true;
-    vm.gfxTabRequest = 8;
+    vm.motionWindow.gfxTabRequest = 8;
     select(id);
     driver.step(2);
     ASSERT_EQ(selectedTab(), 8);

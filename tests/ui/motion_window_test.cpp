@@ -48,7 +48,7 @@ TEST_F(MotionEditor, EmptyStateForNoSeveralOrASoundSelection) {
     EXPECT_EQ(undoSteps(), steps + 1);
     EXPECT_TRUE(hasText("(shape layer)"));
     EXPECT_EQ(selectedTab(), 4) << "the Shapes tab was requested";
-    EXPECT_EQ(vm.gfxTabRequest, -1);
+    EXPECT_EQ(vm.motionWindow.gfxTabRequest, -1);
 
     // The close box clears the open flag.
     ImGuiWindow* w = ImGui::FindWindowByName(kEditor);
@@ -90,7 +90,7 @@ TEST_F(MotionEditor, TabsFollowTheClipKind) {
         {"adjustment", adjustment, "(adjustment layer)", {"Masks", "Presets", "Easing"}},
     };
     for (const Case& c : cases) {
-        vm.gfxTabRequest = -1;
+        vm.motionWindow.gfxTabRequest = -1;
         select(c.id);
         EXPECT_EQ(shownTabs(), c.tabs) << c.name;
         EXPECT_TRUE(hasText(c.label)) << c.name;
@@ -100,9 +100,9 @@ TEST_F(MotionEditor, TabsFollowTheClipKind) {
     // A request is honoured once: the tab comes to the front and the user's
     // choice holds afterwards.
     select(text);
-    vm.gfxTabRequest = 8;
+    vm.motionWindow.gfxTabRequest = 8;
     driver.step();
-    EXPECT_EQ(vm.gfxTabRequest, -1);
+    EXPECT_EQ(vm.motionWindow.gfxTabRequest, -1);
     driver.step();
     EXPECT_EQ(selectedTab(), 8);
     ASSERT_TRUE(pressAt(editorItem({"##gfxtabs", "Presets"})));
@@ -111,9 +111,9 @@ TEST_F(MotionEditor, TabsFollowTheClipKind) {
     EXPECT_EQ(selectedTab(), 7);
     // A request for a tab the clip does not show is dropped.
     select(caption);
-    vm.gfxTabRequest = 0;
+    vm.motionWindow.gfxTabRequest = 0;
     driver.step(2);
-    EXPECT_EQ(vm.gfxTabRequest, -1);
+    EXPECT_EQ(vm.motionWindow.gfxTabRequest, -1);
     EXPECT_EQ(shownTabs(), (Tabs{"Presets", "Easing"}));
     EXPECT_NE(selectedTab(), -1);
 }
@@ -209,7 +209,7 @@ TEST_F(MotionEditor, GraphicsMenuOfTheToolBar) {
     for (const Case& c : cases) {
         vm.showGfxEditor = !c.open;
         vm.selection.clear();
-        vm.gfxTabRequest = 3;
+        vm.motionWindow.gfxTabRequest = 3;
         driver.step();
         ASSERT_TRUE(pressAt(driver.find("##timeline", "+ Graphics"))) << c.entry << "\n" << driver.listItems();
         ASSERT_TRUE(popupShows(c.entry)) << c.entry;
@@ -223,10 +223,10 @@ TEST_F(MotionEditor, GraphicsMenuOfTheToolBar) {
         }
         if (c.open && c.graphicsKind >= 0) {
             EXPECT_EQ(selectedTab(), c.tab) << c.entry << ": the new layer's tab, honoured at once";
-            EXPECT_EQ(vm.gfxTabRequest, -1) << c.entry;
+            EXPECT_EQ(vm.motionWindow.gfxTabRequest, -1) << c.entry;
         } else {
             // Closed, or showing the empty state: the request waits for a clip.
-            EXPECT_EQ(vm.gfxTabRequest, c.tab) << c.entry;
+            EXPECT_EQ(vm.motionWindow.gfxTabRequest, c.tab) << c.entry;
         }
     }
 }

@@ -178,15 +178,15 @@ TEST_F(NumberEntryUi, DoubleClickAndCtrlClickTakeTypedNumbers) {
         if (name == "text size") return clip().gfx->text.style.size;
         if (name == "position x (drag field)") return clip().gfx->xf.posX.v;
         if (name == "inspector opacity") return clip().params[kParamOpacity].v;
-        return vm.zoomPxPerFrame;
+        return vm.timelineWindow.zoomPxPerFrame;
     };
     for (const FieldCase& c : cases) {
         for (const bool doubleClick : {true, false}) {
             SCOPED_TRACE(std::string(c.name) + (doubleClick ? ", double click" : ", Ctrl+click"));
             vm.showGfxEditor = c.gfxTab >= 0;
-            if (c.gfxTab >= 0) vm.gfxTabRequest = c.gfxTab;
-            if (c.inspectorTab >= 0) vm.inspectorTabRequest = c.inspectorTab;
-            vm.zoomPxPerFrame = 1.0f;
+            if (c.gfxTab >= 0) vm.motionWindow.gfxTabRequest = c.gfxTab;
+            if (c.inspectorTab >= 0) vm.inspectorState.inspectorTabRequest = c.inspectorTab;
+            vm.timelineWindow.zoomPxPerFrame = 1.0f;
             settle();
             const ui_log::Item* field = *c.label ? item(c.label, c.window) : keyRowField(c.keyRow, c.window);
             ASSERT_NE(field, nullptr) << driver.listItems();
@@ -226,12 +226,12 @@ TEST_F(NumberEntryUi, ADoubleClickTypesOverTheValueFromBeforeItsFirstPress) {
     const auto gfxTab = [&](int tab) {
         return [this, tab] {
             vm.showGfxEditor = true;
-            vm.gfxTabRequest = tab;
+            vm.motionWindow.gfxTabRequest = tab;
         };
     };
     const auto inspector = [this] {
         vm.showGfxEditor = false;
-        vm.inspectorTabRequest = kTabClip;
+        vm.inspectorState.inspectorTabRequest = kTabClip;
     };
     const Case cases[] = {
         {"Motion graphics: Size (slider)", gfxTab(0), "Size", 0, kEditorId, [&]() -> double& { return size; }, 1, "42",
@@ -262,7 +262,7 @@ TEST_F(NumberEntryUi, ADoubleClickTypesOverTheValueFromBeforeItsFirstPress) {
         posX = clip().gfx->xf.posX.v;
         opacity = clip().params[kParamOpacity].v;
         fade = double(clip().fadeIn);
-        zoom = vm.zoomPxPerFrame;
+        zoom = vm.timelineWindow.zoomPxPerFrame;
         crf = vm.exportDialog.exportSettings.crf;
         chars = vm.speech.speechOptions.maxChars;
         preview = vm.captionWindows.previewZoom;
@@ -272,7 +272,7 @@ TEST_F(NumberEntryUi, ADoubleClickTypesOverTheValueFromBeforeItsFirstPress) {
         clip().gfx.write().xf.posX.v = float(posX);
         clip().params[kParamOpacity].v = float(opacity);
         clip().fadeIn = int64_t(fade);
-        vm.zoomPxPerFrame = float(zoom);
+        vm.timelineWindow.zoomPxPerFrame = float(zoom);
         vm.exportDialog.exportSettings.crf = int(crf);
         vm.speech.speechOptions.maxChars = int(chars);
         vm.captionWindows.previewZoom = float(preview);
@@ -358,7 +358,7 @@ TEST_F(NumberEntryUi, CtrlClickAfterTypingTakesTheNumberInSlowFrames) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         frameMs = 0;
-        vm.zoomPxPerFrame = 1.0f;
+        vm.timelineWindow.zoomPxPerFrame = 1.0f;
         settle();
         const ui_log::Item* field = item("##gtext");
         ASSERT_NE(field, nullptr) << driver.listItems();
@@ -389,7 +389,8 @@ TEST_F(NumberEntryUi, CtrlClickAfterTypingTakesTheNumberInSlowFrames) {
         x.sendKey(false, XK_Control_L, ui_test::XConnection::kControlMask);
         replaceWith(c.typed);
         settle();
-        const float value = std::string(c.label) == "Size" ? clip().gfx->text.style.size : vm.zoomPxPerFrame;
+        const float value =
+            std::string(c.label) == "Size" ? clip().gfx->text.style.size : vm.timelineWindow.zoomPxPerFrame;
         EXPECT_EQ(clip().gfx->text.text, typed);
         EXPECT_FLOAT_EQ(value, c.expected);
         EXPECT_FALSE(ImGui::GetIO().WantTextInput);

@@ -320,10 +320,10 @@ TEST_F(RestingPointer, ShortcutsActRightAfterAProjectIsOpenedFromTheMenu) {
         runUntil([] { return false; }, 2);
     };
     press(XK_space);
-    EXPECT_TRUE(app.videoMode.playing) << "Space did not play; the interface sees the pointer at "
+    EXPECT_TRUE(app.videoMode.playback.playing) << "Space did not play; the interface sees the pointer at "
                                        << ImGui::GetIO().MousePos.x << ", " << ImGui::GetIO().MousePos.y;
     press(XK_space);
-    EXPECT_FALSE(app.videoMode.playing);
+    EXPECT_FALSE(app.videoMode.playback.playing);
     const size_t markers = app.videoMode.timeline.markers.size();
     press(XK_m);
     ASSERT_EQ(app.videoMode.timeline.markers.size(), markers + 1) << "M added no marker";
@@ -343,7 +343,7 @@ TEST_F(RestingPointer, AClosedTooltipLeavesNothingOnTheWindow) {
     ASSERT_NE(withClips, vm.timeline.tracks.end());
     vm.selection = {withClips->clips[0].id};
     runUntil([] { return false; }, 3);
-    vm.inspectorTabRequest = 13;
+    vm.inspectorState.inspectorTabRequest = 13;
     ASSERT_GE(runUntil([&] { return driver.find("", "Search area") && driver.find("", "<< Track backward"); }, 60), 0)
         << driver.listItems();
     // Scrolled so that the slider and the buttons under it are in view.

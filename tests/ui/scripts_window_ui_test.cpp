@@ -377,7 +377,7 @@ TEST_F(ScriptsWindow, AHangingInterpreterLeavesTheWindowDrawing) {
         // A Python script is still kept; its runner finds no interpreter
         // either, which shows no state line, only its message.
         vm.timeline.py = "def update(t):\n    pass\n";
-        vm.previewDirty = true;
+        vm.playback.previewDirty = true;
         ScriptRunner& runner = *vm.scriptRunnerFor(0);
         ASSERT_TRUE(stepUntil([&] { return runner.pyState == kPythonNoPython; })) << runner.logText();
         driver.step(2);
@@ -431,7 +431,7 @@ TEST_F(ScriptsWindow, RealPythonRunsThroughEveryStateLine) {
     // A failing script: the line, the traceback among the messages, and
     // "Clear messages".
     vm.timeline.py = "def update(t):\n    raise ValueError('no such layer here')\n";
-    vm.previewDirty = true;
+    vm.playback.previewDirty = true;
     ASSERT_TRUE(stepUntil([&] { return text.shows("Python failed: see the messages"); })) << runner.logText();
     EXPECT_TRUE(text.shows("no such layer here")) << text.text();
     ASSERT_TRUE(click("Clear messages"));

@@ -391,7 +391,7 @@ TEST_F(ShapesTabViewer, ThePenSwitchLetsAViewerClickAddAVertex) {
     ASSERT_TRUE(vm.canvasEdit.penMode);
     // The window out of the way, a click on empty canvas near a corner.
     vm.showGfxEditor = false;
-    vm.previewDirty = true;
+    vm.playback.previewDirty = true;
     driver.step(4);
     const PreviewState& p = app.previewState;
     ASSERT_GT(p.picW, 0);

@@ -60,11 +60,11 @@ protected:
             text.style.size = 40;
         }
         vm.playhead = clip(id).start + 2;
-        vm.previewDirty = true;
+        vm.playback.previewDirty = true;
         driver.step(4);
     }
     void openTab(int tab) {
-        vm.gfxTabRequest = tab;
+        vm.motionWindow.gfxTabRequest = tab;
         driver.step(3);
         ASSERT_EQ(selectedTab(), tab);
     }
@@ -199,7 +199,7 @@ TEST_F(TextBounds, IdleFramesLayNothingOutAndAKeystrokeOnce) {
     driver.pressKey(ImGuiKey_End, ImGuiMod_Ctrl);
     driver.step(3);
     ASSERT_TRUE(drawnBox().found()) << "the viewer draws the selected layer's box";
-    ASSERT_FALSE(vm.previewDirty);
+    ASSERT_FALSE(vm.playback.previewDirty);
 
     uint64_t before = textLayoutsRun();
     driver.step(5);
@@ -213,7 +213,7 @@ TEST_F(TextBounds, IdleFramesLayNothingOutAndAKeystrokeOnce) {
     driver.type("k");
     driver.step();
     EXPECT_EQ(clip(id).gfx->text.text.size(), length + 1);
-    EXPECT_TRUE(vm.previewDirty);
+    EXPECT_TRUE(vm.playback.previewDirty);
     driver.step(2);
     EXPECT_EQ(textLayoutsRun(), before + 1) << "one layout for the box and the guides";
     vm.gradeRenderer = renderer;

@@ -76,7 +76,7 @@ protected:
         driver.step(3);
     }
     void openTab(int tab) {
-        vm.gfxTabRequest = tab;
+        vm.motionWindow.gfxTabRequest = tab;
         driver.step(3);
         ASSERT_EQ(selectedTab(), tab);
     }
@@ -88,10 +88,11 @@ protected:
     // (at most 30 s: a loaded machine is slow, never wrong), then the
     // composed picture as the App captured it before the grade.
     Picture preview() {
-        vm.previewDirty = true;
+        vm.playback.previewDirty = true;
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         do driver.step();
-        while ((vm.previewDirty || vm.awaitingFrames || vm.lastRenderedPlayhead != vm.playhead) &&
+        while ((vm.playback.previewDirty || vm.playback.awaitingFrames ||
+                vm.playback.lastRenderedPlayhead != vm.playhead) &&
                std::chrono::steady_clock::now() < until);
         Picture p;
         p.w = vm.previewWidth();

@@ -31,7 +31,7 @@ protected:
         driver.step(3);
     }
     void openTab(int tab) {
-        vm.gfxTabRequest = tab;
+        vm.motionWindow.gfxTabRequest = tab;
         driver.step(3);
         ASSERT_EQ(selectedTab(), tab);
     }

@@ -376,7 +376,7 @@ struct ReplaceSession : Session {
                 return driver.chooseMenuEntry("Video", "Close timeline");
             case Entry::kCloseButton: {
                 vm.showGfxEditor = false;  // the new layer's editor window lies over the inspector
-                vm.inspectorTabRequest = 7;  // the Timeline tab
+                vm.inspectorState.inspectorTabRequest = 7;  // the Timeline tab
                 driver.step(3);
                 // Its last item: the inspector scrolled to its end.
                 for (ImGuiWindow* w : GImGui->Windows)

@@ -30,23 +30,23 @@ protected:
 
 TEST_F(TimelineKeys, TransportKeysAndArrows) {
     key(ImGuiKey_L);
-    EXPECT_TRUE(vm.playing);
-    EXPECT_EQ(vm.playSpeed, 1);
+    EXPECT_TRUE(vm.playback.playing);
+    EXPECT_EQ(vm.playback.playSpeed, 1);
     key(ImGuiKey_L);
-    EXPECT_EQ(vm.playSpeed, 2);
+    EXPECT_EQ(vm.playback.playSpeed, 2);
     key(ImGuiKey_L);
-    EXPECT_EQ(vm.playSpeed, 4);
+    EXPECT_EQ(vm.playback.playSpeed, 4);
     key(ImGuiKey_L);
     key(ImGuiKey_L);
-    EXPECT_EQ(vm.playSpeed, 8);
+    EXPECT_EQ(vm.playback.playSpeed, 8);
     key(ImGuiKey_J);
-    EXPECT_EQ(vm.playSpeed, -1) << "J while playing forward starts backwards at 1";
+    EXPECT_EQ(vm.playback.playSpeed, -1) << "J while playing forward starts backwards at 1";
     key(ImGuiKey_K);
-    EXPECT_FALSE(vm.playing);
+    EXPECT_FALSE(vm.playback.playing);
     key(ImGuiKey_Space);
-    EXPECT_TRUE(vm.playing);
+    EXPECT_TRUE(vm.playback.playing);
     key(ImGuiKey_Space);
-    EXPECT_FALSE(vm.playing);
+    EXPECT_FALSE(vm.playback.playing);
     vm.playhead = 100;
     key(ImGuiKey_RightArrow);
     EXPECT_EQ(vm.playhead, 101);
@@ -80,19 +80,19 @@ TEST_F(TimelineKeys, InOutToolsMarkersMagnetAndZoom) {
     ASSERT_EQ(vm.timeline.markers.size(), 1u);
     EXPECT_EQ(vm.timeline.markers[0].f, 60);
     EXPECT_EQ(vm.timeline.markers[0].name, "Marker 1");
-    const bool magnet = vm.magnet;
+    const bool magnet = vm.timelineWindow.magnet;
     key(ImGuiKey_S);
-    EXPECT_NE(vm.magnet, magnet);
+    EXPECT_NE(vm.timelineWindow.magnet, magnet);
     key(ImGuiKey_S);
     const bool gfx = vm.showGfxEditor;
     key(ImGuiKey_G);
     EXPECT_NE(vm.showGfxEditor, gfx);
     key(ImGuiKey_G);
-    vm.zoomPxPerFrame = 4;
+    vm.timelineWindow.zoomPxPerFrame = 4;
     key(ImGuiKey_Equal);
-    EXPECT_FLOAT_EQ(vm.zoomPxPerFrame, 6);
+    EXPECT_FLOAT_EQ(vm.timelineWindow.zoomPxPerFrame, 6);
     key(ImGuiKey_KeypadSubtract);
-    EXPECT_FLOAT_EQ(vm.zoomPxPerFrame, 4);
+    EXPECT_FLOAT_EQ(vm.timelineWindow.zoomPxPerFrame, 4);
 }
 
 TEST_F(TimelineKeys, ClipKeysDeleteCopyPasteDuplicateAndCut) {

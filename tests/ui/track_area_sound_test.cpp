@@ -92,7 +92,7 @@ TEST_F(TrackSound, OnePeakQueryPerVisibleColumnUpToTheEndOfTheSound) {
     for (const Case& c : cases) {
         theClip().length = c.length;
         theClip().srcIn = c.srcIn;
-        vm.zoomPxPerFrame = c.zoom;
+        vm.timelineWindow.zoomPxPerFrame = c.zoom;
         vm.timelineWindow.scroll = c.scroll;
         vm.playhead = 0;
         vm.timelineWindow.lastPlayhead = 0;
@@ -107,7 +107,7 @@ TEST_F(TrackSound, OnePeakQueryPerVisibleColumnUpToTheEndOfTheSound) {
     theClip().length = 150;
     theClip().srcIn = 0;
     vm.selection.clear();  // an imported clip comes selected
-    vm.zoomPxPerFrame = 4;
+    vm.timelineWindow.zoomPxPerFrame = 4;
     vm.timelineWindow.scroll = 0;
     show();
     const Frame f = grab();
@@ -191,7 +191,7 @@ TEST_F(TrackSound, BusyTimelineAtTwoZoomsWithKeyMarks) {
     vm.playhead = 75;
     vm.timelineWindow.snapMark = 190;
     vm.selection = {b};
-    vm.zoomPxPerFrame = 4;
+    vm.timelineWindow.zoomPxPerFrame = 4;
     vm.timelineWindow.scroll = 0;
     show(3);
 
@@ -216,7 +216,7 @@ TEST_F(TrackSound, BusyTimelineAtTwoZoomsWithKeyMarks) {
     const std::filesystem::path dir = OXTALINE_SCREENSHOT_DIR;
     std::filesystem::create_directories(dir);
     EXPECT_TRUE(driver.saveScreenshot(dir / "timeline_busy_zoom4.png"));
-    vm.zoomPxPerFrame = 1.5f;
+    vm.timelineWindow.zoomPxPerFrame = 1.5f;
     show(3);
     EXPECT_TRUE(driver.saveScreenshot(dir / "timeline_busy_zoom1_5.png"));
 }

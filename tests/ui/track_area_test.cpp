@@ -180,7 +180,7 @@ TEST_F(TrackArea, OutlineHatchAndFades) {
 }
 
 TEST_F(TrackArea, InOutRangeAndMarkersWithTooltipAndRightClickRemoval) {
-    vm.zoomPxPerFrame = 1;
+    vm.timelineWindow.zoomPxPerFrame = 1;
     addClip("V1", 0, 2000);
     vm.timeline.in = 190;
     vm.timeline.out = 240;

@@ -71,7 +71,7 @@ TEST_F(TrackArea, RowsOutOfViewAddNothing) {
 
 TEST_F(TrackArea, RulerPressScrubsAndTheStoppedPlayheadIsFollowed) {
     vm.timeline.length = 5000;
-    vm.magnet = false;
+    vm.timelineWindow.magnet = false;
     show();
     driver.moveTo(ImVec2(g().x(100) + 1, g().y0 + 8));
     driver.mouseDown();
@@ -88,7 +88,7 @@ TEST_F(TrackArea, RulerPressScrubsAndTheStoppedPlayheadIsFollowed) {
     driver.moveTo(ImVec2(-100, -100));
     vm.playhead = 3000;
     show();
-    EXPECT_FLOAT_EQ(vm.timelineWindow.scroll, 3000 * vm.zoomPxPerFrame - g().laneW * 0.5f);
+    EXPECT_FLOAT_EQ(vm.timelineWindow.scroll, 3000 * vm.timelineWindow.zoomPxPerFrame - g().laneW * 0.5f);
     EXPECT_NEAR(g().x(3000) - g().headerRight, g().laneW * 0.5f, 1.0f);
     vm.playhead = 10;
     show();
@@ -102,27 +102,28 @@ TEST_F(TrackArea, WheelZoomsAboutTheMouseAndScrolls) {
     const ImVec2 mouse(g().headerRight + 300, at(0, 1).y);
     driver.moveTo(mouse);
     show();
-    const double frameUnder = (mouse.x - g().headerRight + vm.timelineWindow.scroll) / vm.zoomPxPerFrame;
+    const double frameUnder = (mouse.x - g().headerRight + vm.timelineWindow.scroll) / vm.timelineWindow.zoomPxPerFrame;
     driver.wheel(1);
     show();
-    EXPECT_NEAR(vm.zoomPxPerFrame, 4.8f, 1e-4);
-    EXPECT_NEAR((mouse.x - g().headerRight + vm.timelineWindow.scroll) / vm.zoomPxPerFrame, frameUnder, 1e-2);
+    EXPECT_NEAR(vm.timelineWindow.zoomPxPerFrame, 4.8f, 1e-4);
+    EXPECT_NEAR((mouse.x - g().headerRight + vm.timelineWindow.scroll) / vm.timelineWindow.zoomPxPerFrame, frameUnder,
+                1e-2);
     for (int i = 0; i < 30; ++i) driver.wheel(1);
     show();
-    EXPECT_FLOAT_EQ(vm.zoomPxPerFrame, 40);
+    EXPECT_FLOAT_EQ(vm.timelineWindow.zoomPxPerFrame, 40);
     for (int i = 0; i < 60; ++i) driver.wheel(-1);
     show();
-    EXPECT_FLOAT_EQ(vm.zoomPxPerFrame, 0.02f);
+    EXPECT_FLOAT_EQ(vm.timelineWindow.zoomPxPerFrame, 0.02f);
 
     // Shift scrolls 80 px a notch.
-    vm.zoomPxPerFrame = 4;
+    vm.timelineWindow.zoomPxPerFrame = 4;
     vm.timelineWindow.scroll = 400;
     show();
     driver.keyDown(ImGuiMod_Shift);
     driver.wheel(1);
     show();
     EXPECT_FLOAT_EQ(vm.timelineWindow.scroll, 320);
-    EXPECT_FLOAT_EQ(vm.zoomPxPerFrame, 4);
+    EXPECT_FLOAT_EQ(vm.timelineWindow.zoomPxPerFrame, 4);
     driver.keyUp(ImGuiMod_Shift);
 
     // Over the ruler the wheel zooms too; over the headers without rows to
@@ -130,12 +131,12 @@ TEST_F(TrackArea, WheelZoomsAboutTheMouseAndScrolls) {
     driver.moveTo(ImVec2(g().headerRight + 100, g().y0 + 10));
     driver.wheel(-1);
     show();
-    EXPECT_NEAR(vm.zoomPxPerFrame, 4 / 1.2f, 1e-4);
-    const float zoom = vm.zoomPxPerFrame;
+    EXPECT_NEAR(vm.timelineWindow.zoomPxPerFrame, 4 / 1.2f, 1e-4);
+    const float zoom = vm.timelineWindow.zoomPxPerFrame;
     driver.moveTo(ImVec2(g().x0 + 50, at(0, 0).y));
     driver.wheel(1);
     show();
-    EXPECT_FLOAT_EQ(vm.zoomPxPerFrame, zoom);
+    EXPECT_FLOAT_EQ(vm.timelineWindow.zoomPxPerFrame, zoom);
 }
 
 TEST_F(TrackArea, WheelOverTheHeadersOrWithAltScrollsTheRows) {
@@ -144,7 +145,7 @@ TEST_F(TrackArea, WheelOverTheHeadersOrWithAltScrollsTheRows) {
     show();
     ASSERT_TRUE(g().vScroll);
     ASSERT_FLOAT_EQ(vm.timelineWindow.scrollY, 200);
-    const float zoom = vm.zoomPxPerFrame;
+    const float zoom = vm.timelineWindow.zoomPxPerFrame;
     driver.moveTo(ImVec2(g().x0 + 50, g().top + 30));
     driver.wheel(1);
     show();
@@ -155,7 +156,7 @@ TEST_F(TrackArea, WheelOverTheHeadersOrWithAltScrollsTheRows) {
     show();
     driver.keyUp(ImGuiMod_Alt);
     EXPECT_FLOAT_EQ(vm.timelineWindow.scrollY, 200 + g().rowH);
-    EXPECT_FLOAT_EQ(vm.zoomPxPerFrame, zoom);
+    EXPECT_FLOAT_EQ(vm.timelineWindow.zoomPxPerFrame, zoom);
     // Far past the end: clamped on the next frame.
     driver.moveTo(ImVec2(g().x0 + 50, g().top + 30));
     for (int i = 0; i < 40; ++i) driver.wheel(-1);
@@ -167,7 +168,8 @@ TEST_F(TrackArea, ThumbsDrag) {
     for (int i = 0; i < 17; ++i) vm.timeline.addTrack("X" + std::to_string(i), kTrackVideo);
     vm.timeline.length = 20000;
     show();
-    const float cw = contentWidth(vm.timeline.frameRate, vm.timeline.duration(), vm.zoomPxPerFrame, g().laneW);
+    const float cw =
+        contentWidth(vm.timeline.frameRate, vm.timeline.duration(), vm.timelineWindow.zoomPxPerFrame, g().laneW);
     ASSERT_TRUE(driver.drag("", "##hsb", ImVec2(100, 0)));
     EXPECT_NEAR(vm.timelineWindow.scroll, cw * 100 / g().laneW, 1.0f);
     ASSERT_TRUE(driver.drag("", "##vsb", ImVec2(0, 30)));

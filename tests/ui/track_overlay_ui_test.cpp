@@ -76,9 +76,9 @@ protected:
         return id;
     }
     void waitForFrame() {
-        vm.previewDirty = true;
+        vm.playback.previewDirty = true;
         driver.step(2);
-        for (int i = 0; i < 3000 && (vm.awaitingFrames || vm.previewMissing); ++i) driver.step();
+        for (int i = 0; i < 3000 && (vm.playback.awaitingFrames || vm.playback.previewMissing); ++i) driver.step();
         driver.step(2);
     }
     // Canvas pixels to the screen through the preview's picture and view.
@@ -337,7 +337,7 @@ TEST_F(TrackOverlayUi, KeyColourPickAveragesThePictureRowsTopFirstAndCancels) {
     // Picking ends once the tab is no longer drawn.
     vm.selection = {id};
     vm.trackerUi.pickingKeyColour = true;
-    vm.inspectorTabRequest = 1;
+    vm.inspectorState.inspectorTabRequest = 1;
     driver.step(3);
     EXPECT_FALSE(vm.inspectorState.keyTrackTabShown);
     EXPECT_FALSE(vm.trackerUi.pickingKeyColour);

@@ -224,12 +224,12 @@ TEST_F(TransportBar, PlaybackButtonsAndTheSpeedText) {
     vm.timeline.length = 100000;  // playback never reaches the end, however slow the frames
     placePlayhead(30);
     ASSERT_TRUE(press(" Play "));
-    EXPECT_TRUE(vm.playing);
-    EXPECT_EQ(vm.playSpeed, 1);
+    EXPECT_TRUE(vm.playback.playing);
+    EXPECT_EQ(vm.playback.playSpeed, 1);
     EXPECT_NE(control("Pause"), nullptr) << driver.listItems();
     EXPECT_FALSE(text.shows("+1x"));
     ASSERT_TRUE(press("Pause"));
-    EXPECT_FALSE(vm.playing);
+    EXPECT_FALSE(vm.playback.playing);
 
     // Backwards at twice the speed: "Pause <" and the signed factor.
     placePlayhead(50000);
@@ -241,14 +241,14 @@ TEST_F(TransportBar, PlaybackButtonsAndTheSpeedText) {
     driver.step(2);
     EXPECT_TRUE(text.shows("+4x"));
     ASSERT_TRUE(press("Pause"));
-    EXPECT_FALSE(vm.playing);
+    EXPECT_FALSE(vm.playback.playing);
     EXPECT_FALSE(text.shows("+4x"));
 
     // The frame steps stop playback.
     placePlayhead(30);
     vm.setPlaySpeed(1);
     ASSERT_TRUE(press("<"));
-    EXPECT_FALSE(vm.playing);
+    EXPECT_FALSE(vm.playback.playing);
     const int64_t back = vm.playhead;
     ASSERT_TRUE(press(">"));
     EXPECT_EQ(vm.playhead, back + 1);
@@ -276,20 +276,20 @@ TEST_F(TransportBar, RangeButtonsWithAndWithoutInOut) {
         {"|<", false, 0}, {"Stop", false, 0}, {">|", false, duration - 1},
     };
     for (const Case& c : cases) {
-        if (vm.playInOut != c.inOut) ASSERT_TRUE(press("In/Out"));
-        ASSERT_EQ(vm.playInOut, c.inOut);
+        if (vm.playback.playInOut != c.inOut) ASSERT_TRUE(press("In/Out"));
+        ASSERT_EQ(vm.playback.playInOut, c.inOut);
         placePlayhead(33);
         vm.setPlaySpeed(1);
         ASSERT_TRUE(press(c.button)) << c.button;
-        EXPECT_FALSE(vm.playing) << c.button;
+        EXPECT_FALSE(vm.playback.playing) << c.button;
         EXPECT_EQ(vm.playhead, c.expected) << c.button << (c.inOut ? " with In/Out" : " without");
     }
 
     // The toggles flip their state and show it.
     ASSERT_TRUE(press("Loop"));
-    EXPECT_TRUE(vm.loopPlayback);
+    EXPECT_TRUE(vm.playback.loopPlayback);
     ASSERT_TRUE(press("Loop"));
-    EXPECT_FALSE(vm.loopPlayback);
+    EXPECT_FALSE(vm.playback.loopPlayback);
 }
 
 TEST_F(TransportBar, InOutButtonsClearThePointOnTheWrongSide) {
@@ -350,7 +350,7 @@ TEST_F(TransportBar, EditPointsBeforeTheFirstAndAfterTheLast) {
     placePlayhead(points[1] + 3);
     vm.setPlaySpeed(1);
     ASSERT_TRUE(press("<<"));
-    EXPECT_TRUE(vm.playing);
+    EXPECT_TRUE(vm.playback.playing);
     EXPECT_GE(vm.playhead, points[1]);
     EXPECT_LT(vm.playhead, points[1] + 3);
     vm.stopPlayback();
@@ -428,16 +428,16 @@ TEST_F(TransportBar, CommandsToolsMarkersAndRequests) {
     EXPECT_EQ(vm.history.undoStates.size(), steps);
 
     // The inspector tab requests, and the sidebar's target.
-    vm.inspectorTabRequest = -1;
+    vm.inspectorState.inspectorTabRequest = -1;
     // The inspector honours a request in the frame it is made.
     ASSERT_TRUE(press("Transitions"));
     driver.step();
     EXPECT_EQ(frontInspectorTab(), "Transitions");
-    EXPECT_EQ(vm.inspectorTabRequest, -1);
+    EXPECT_EQ(vm.inspectorState.inspectorTabRequest, -1);
     ASSERT_TRUE(press("Layout"));
     driver.step();
     EXPECT_EQ(frontInspectorTab(), "Layout");
-    EXPECT_EQ(vm.inspectorTabRequest, -1);
+    EXPECT_EQ(vm.inspectorState.inspectorTabRequest, -1);
     ASSERT_TRUE(press("Whole timeline"));
     EXPECT_TRUE(vm.gradeMaster);
     const Track& v1 = vm.timeline.tracks[static_cast<size_t>(vm.timeline.trackOfKind(kTrackVideo))];
@@ -515,7 +515,7 @@ TEST_F(TransportBar, TheTimecodeFieldReadsEveryFormAndShowsThePlayheadAfterEnter
         const bool relative = c.typed[0] == '+' || c.typed[0] == '-';
         if (!relative) vm.setPlaySpeed(1);
         ASSERT_TRUE(enterTimecode(c.typed)) << c.typed;
-        EXPECT_FALSE(vm.playing) << c.typed;
+        EXPECT_FALSE(vm.playback.playing) << c.typed;
         EXPECT_EQ(vm.playhead, c.expected) << c.typed;
         EXPECT_EQ(vm.statusText, "Jumped to " + formatTimecode(c.expected, 25)) << c.typed;
         EXPECT_FALSE(vm.timelineWindow.timecodeEditing) << c.typed;
@@ -549,9 +549,9 @@ TEST_F(TransportBar, TheTimecodeFieldReadsEveryFormAndShowsThePlayheadAfterEnter
 TEST_F(TransportBar, EverySettingsControlWritesTheSettingsFile) {
     ASSERT_NO_FATAL_FAILURE(importClips());
     std::filesystem::remove(videoSettingsPath());
-    ASSERT_TRUE(vm.magnet);
+    ASSERT_TRUE(vm.timelineWindow.magnet);
     ASSERT_TRUE(press("Magnet"));
-    EXPECT_FALSE(vm.magnet);
+    EXPECT_FALSE(vm.timelineWindow.magnet);
     EXPECT_EQ(settingsFile().value("magnet", true), false);
     ASSERT_TRUE(press("Magnet"));
     EXPECT_EQ(settingsFile().value("magnet", false), true);
@@ -564,16 +564,16 @@ TEST_F(TransportBar, EverySettingsControlWritesTheSettingsFile) {
     for (const Grid& g : grids) {
         ASSERT_TRUE(press("##grid"));
         ASSERT_TRUE(choose(g.entry)) << g.entry << "\n" << driver.listItems();
-        EXPECT_EQ(vm.gridFrames, g.frames) << g.entry;
+        EXPECT_EQ(vm.timelineWindow.gridFrames, g.frames) << g.entry;
         EXPECT_EQ(settingsFile().value("grid", -1), g.frames) << g.entry;
         driver.step();
         EXPECT_TRUE(text.shows(g.entry)) << g.entry;
     }
     // A grid that matches no entry shows "Grid off" until another is chosen.
-    vm.gridFrames = 7;
+    vm.timelineWindow.gridFrames = 7;
     driver.step(2);
     EXPECT_TRUE(text.shows("Grid off"));
-    vm.gridFrames = 25;
+    vm.timelineWindow.gridFrames = 25;
     driver.step(2);
     EXPECT_TRUE(text.shows("1 second"));
 
@@ -590,10 +590,10 @@ TEST_F(TransportBar, EverySettingsControlWritesTheSettingsFile) {
         int div;
     } previews[] = {{"Full res", 1}, {"1/4 res", 4}, {"1/2 res", 2}};
     for (const Preview& p : previews) {
-        vm.previewDirty = false;
+        vm.playback.previewDirty = false;
         ASSERT_TRUE(press("##prev"));
         ASSERT_TRUE(choose(p.entry)) << p.entry << "\n" << driver.listItems();
-        EXPECT_EQ(vm.previewDiv, p.div) << p.entry;
+        EXPECT_EQ(vm.playback.previewDiv, p.div) << p.entry;
         EXPECT_EQ(settingsFile().value("preview_div", -1), p.div) << p.entry;
     }
 
@@ -613,16 +613,16 @@ TEST_F(TransportBar, ZoomSliderAndFit) {
     ASSERT_GT(width, 0.0f);
     vm.timelineWindow.scroll = 120;
     ASSERT_TRUE(press("Fit"));
-    EXPECT_FLOAT_EQ(vm.zoomPxPerFrame, 0.8f * width);
+    EXPECT_FLOAT_EQ(vm.timelineWindow.zoomPxPerFrame, 0.8f * width);
     EXPECT_EQ(vm.timelineWindow.scroll, 0.0f);
 
     ASSERT_NO_FATAL_FAILURE(importClips());
     const int64_t duration = vm.timeline.duration();
     ASSERT_TRUE(press("Fit"));
-    EXPECT_FLOAT_EQ(vm.zoomPxPerFrame, std::max(0.03f, width * 0.8f / static_cast<float>(duration)));
+    EXPECT_FLOAT_EQ(vm.timelineWindow.zoomPxPerFrame, std::max(0.03f, width * 0.8f / static_cast<float>(duration)));
     vm.timeline.length = 1000000;
     ASSERT_TRUE(press("Fit"));
-    EXPECT_FLOAT_EQ(vm.zoomPxPerFrame, 0.03f);
+    EXPECT_FLOAT_EQ(vm.timelineWindow.zoomPxPerFrame, 0.03f);
 
     // The slider: a typed log2 value, and a drag to its right end.
     const ui_log::Item* slider = control("##zoom");
@@ -637,7 +637,7 @@ TEST_F(TransportBar, ZoomSliderAndFit) {
     driver.type("2");
     driver.pressKey(ImGuiKey_Enter);
     driver.step();
-    EXPECT_FLOAT_EQ(vm.zoomPxPerFrame, 4.0f);
+    EXPECT_FLOAT_EQ(vm.timelineWindow.zoomPxPerFrame, 4.0f);
     // Each drag starts at its own point: two presses on one spot within the
     // double-click time would open the number field instead.
     const auto dragZoom = [&](float dx, float startOffset) {
@@ -649,10 +649,10 @@ TEST_F(TransportBar, ZoomSliderAndFit) {
     };
     dragZoom(200, 12.0f);
     driver.step();
-    EXPECT_FLOAT_EQ(vm.zoomPxPerFrame, 32.0f);
+    EXPECT_FLOAT_EQ(vm.timelineWindow.zoomPxPerFrame, 32.0f);
     dragZoom(-400, -12.0f);
     driver.step();
-    EXPECT_FLOAT_EQ(vm.zoomPxPerFrame, 1.0f / 32);
+    EXPECT_FLOAT_EQ(vm.timelineWindow.zoomPxPerFrame, 1.0f / 32);
 }
 
 // After "Fit" the whole timeline lies in the lanes, whatever the window's

@@ -54,11 +54,12 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
         ASSERT_TRUE(import_test::queueEmpty(app.videoMode));
-        for (int i = 0; i < 3000 && (app.videoMode.awaitingFrames || app.videoMode.previewMissing); ++i) {
+        for (int i = 0; i < 3000 && (app.videoMode.playback.awaitingFrames || app.videoMode.playback.previewMissing);
+             ++i) {
             driver.step();
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
-        ASSERT_FALSE(app.videoMode.awaitingFrames);
+        ASSERT_FALSE(app.videoMode.playback.awaitingFrames);
     }
     // Only real window events from here on, and real waits, so every event
     // comes in as it does for a user: while the loop sleeps.
@@ -145,8 +146,8 @@ TEST_F(VideoEditorLoopUi, AnIdleEditorSleepsLongOnASettledFrame) {
     openClip("0x6080a0");
     // Once its work is done the editor goes quiet: the loop picks the long wait.
     ASSERT_TRUE(stepUntil([&] { return lastWait == 250; }))
-        << "scope jobs waiting: " << app.scopesAwaitingImages() << ", playing: " << app.videoMode.playing
-        << ", awaiting frames: " << app.videoMode.awaitingFrames;
+        << "scope jobs waiting: " << app.scopesAwaitingImages() << ", playing: " << app.videoMode.playback.playing
+        << ", awaiting frames: " << app.videoMode.playback.awaitingFrames;
     const int64_t presented = app.presentedFrames;
     std::vector<int> waits;
     for (int i = 0; i < 20; ++i) {
@@ -182,10 +183,10 @@ TEST_F(VideoEditorLoopUi, PlaybackAndFrameStepsPresentOncePerNewPicture) {
     const auto runCounting = [&](Count& c, const auto& done) {
         const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (!done() && std::chrono::steady_clock::now() < limit) {
-            const int64_t picture = vm.lastSettledPlayhead, presented = app.presentedFrames;
+            const int64_t picture = vm.playback.lastSettledPlayhead, presented = app.presentedFrames;
             lastWait = 0;
             app.runIteration();
-            const bool newPicture = vm.lastSettledPlayhead != picture;
+            const bool newPicture = vm.playback.lastSettledPlayhead != picture;
             c.pictures += newPicture ? 1 : 0;
             if (app.presentedFrames != presented) {
                 const auto now = std::chrono::steady_clock::now();
@@ -208,7 +209,7 @@ TEST_F(VideoEditorLoopUi, PlaybackAndFrameStepsPresentOncePerNewPicture) {
 
     Count playback;
     vm.setPlaySpeed(1);
-    ASSERT_TRUE(runCounting(playback, [&] { return vm.playhead >= 50 || !vm.playing; }));
+    ASSERT_TRUE(runCounting(playback, [&] { return vm.playhead >= 50 || !vm.playback.playing; }));
     vm.stopPlayback();
     EXPECT_GE(playback.pictures, 5);
     EXPECT_LE(playback.extra, 1) << playback.presents << " presents for " << playback.pictures << " pictures";
@@ -229,8 +230,9 @@ TEST_F(VideoEditorLoopUi, ANeutralMasterGradeCopiesThePictureWithTheGradePassesB
     VideoMode& vm = app.videoMode;
     ASSERT_TRUE(vm.masterGradeNeutral && vm.masterGradeNeutral());
     const auto shownPicture = [&] {
-        vm.previewDirty = true;
-        EXPECT_TRUE(stepUntil([&] { return !vm.previewDirty && !vm.awaitingFrames && !vm.previewMissing; }));
+        vm.playback.previewDirty = true;
+        EXPECT_TRUE(stepUntil(
+            [&] { return !vm.playback.previewDirty && !vm.playback.awaitingFrames && !vm.playback.previewMissing; }));
         return test_support::readFramebufferRGBA8(app.gradedFbo, app.targetWidth, app.targetHeight);
     };
     const std::vector<uint8_t> copied = shownPicture();

@@ -55,7 +55,7 @@ TEST_F(VideoModeUi, NewTimelineShowAndCloseFromTheVideoMenu) {
     ASSERT_TRUE(chooseVideo("New video timeline")) << driver.listItems();
     EXPECT_TRUE(app.videoMode.active);
     EXPECT_EQ(trackNames(app.videoMode.timeline), (std::vector<std::string>{"A1", "V1", "V2"}));
-    EXPECT_EQ(app.videoMode.gridFrames, 4);
+    EXPECT_EQ(app.videoMode.timelineWindow.gridFrames, 4);
     EXPECT_TRUE(static_cast<bool>(app.videoMode.gradeRenderer));
     EXPECT_TRUE(static_cast<bool>(app.videoMode.gradePreparer));
     EXPECT_TRUE(static_cast<bool>(app.videoMode.dialogRunner));
@@ -65,7 +65,7 @@ TEST_F(VideoModeUi, NewTimelineShowAndCloseFromTheVideoMenu) {
     app.videoMode.timeline.name = "Old";
     ASSERT_TRUE(chooseVideo("New video timeline"));
     EXPECT_EQ(app.videoMode.timeline.name, "Timeline 1");
-    EXPECT_EQ(app.videoMode.gridFrames, 4);
+    EXPECT_EQ(app.videoMode.timelineWindow.gridFrames, 4);
 
     // "Show timeline" leaves and enters again; entering reads the settings and keeps the tracks.
     app.videoMode.timeline.name = "Mine";
@@ -73,7 +73,7 @@ TEST_F(VideoModeUi, NewTimelineShowAndCloseFromTheVideoMenu) {
     EXPECT_FALSE(app.videoMode.active);
     ASSERT_TRUE(chooseVideo("Show timeline"));
     EXPECT_TRUE(app.videoMode.active);
-    EXPECT_EQ(app.videoMode.gridFrames, 8);
+    EXPECT_EQ(app.videoMode.timelineWindow.gridFrames, 8);
     EXPECT_EQ(app.videoMode.timeline.name, "Mine");
     EXPECT_EQ(app.videoMode.timeline.tracks.size(), 3u);
 
@@ -114,7 +114,7 @@ TEST_F(VideoModeUi, NewProjectKeepsAnActiveEditorActiveWithEmptyTracks) {
 TEST_F(VideoModeUi, ClosingTheProgramInTheVideoModeLeavesNoThreadRunning) {
     const size_t before = threadCount();
     ASSERT_TRUE(chooseVideo("New video timeline"));
-    app.videoMode.playing = true;
+    app.videoMode.playback.playing = true;
     driver.step(10);
     app.shutdown();
     EXPECT_LE(threadCount(), before);

@@ -38,15 +38,15 @@ protected:
 };
 
 TEST_F(VideoPlaybackUi, ThePreviewRendersIntoTheGradedTargetOnceAndAgainAfterAChange) {
-    EXPECT_EQ(app.videoMode.lastRenderedPlayhead, 0);
-    EXPECT_FALSE(app.videoMode.previewDirty);
+    EXPECT_EQ(app.videoMode.playback.lastRenderedPlayhead, 0);
+    EXPECT_FALSE(app.videoMode.playback.previewDirty);
     // The 1920 x 1080 timeline previews at divisor 2.
     EXPECT_EQ(app.pipeline.sourceWidth, 960);
     EXPECT_EQ(app.pipeline.sourceHeight, 540);
     app.videoMode.timeline.length = 100;
     app.videoMode.seek(30, false);
     driver.step(2);
-    EXPECT_EQ(app.videoMode.lastRenderedPlayhead, 30);
+    EXPECT_EQ(app.videoMode.playback.lastRenderedPlayhead, 30);
 }
 
 TEST_F(VideoPlaybackUi, TheMainLoopRunsTheExportToItsEnd) {

@@ -41,9 +41,11 @@ protected:
         app.openFile(import_test::makeVideo(media.path(), "bars.mkv", 96, 64));
         ASSERT_TRUE(vm.active);
         ASSERT_TRUE(stepUntil([&] { return import_test::queueEmpty(vm); }));
-        ASSERT_TRUE(stepUntil([&] { return !vm.awaitingFrames && !vm.previewMissing && vm.previewPictures > 0; }));
+        ASSERT_TRUE(stepUntil([&] {
+            return !vm.playback.awaitingFrames && !vm.playback.previewMissing && vm.playback.previewPictures > 0;
+        }));
         vm.seek(7, false);
-        ASSERT_TRUE(stepUntil([&] { return !vm.previewBehindPlayhead() && !vm.awaitingFrames; }));
+        ASSERT_TRUE(stepUntil([&] { return !vm.previewBehindPlayhead() && !vm.playback.awaitingFrames; }));
     }
     template <class Done> bool stepUntil(Done done) {
         const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
@@ -55,9 +57,9 @@ protected:
     }
     // One more picture of the same frame, as after any edit.
     bool renderAgain() {
-        const int64_t before = vm.previewPictures;
+        const int64_t before = vm.playback.previewPictures;
         app.needsRedraw = true;
-        return stepUntil([&] { return vm.previewPictures > before; });
+        return stepUntil([&] { return vm.playback.previewPictures > before; });
     }
     int width() const { return vm.previewWidth(); }
     int height() const { return vm.previewHeight(); }

@@ -14,6 +14,7 @@
 #include "video_ui/captions/caption_looks.h"
 #include "video_ui/captions/caption_preview.h"
 #include "video_ui/video_mode.h"
+#include "video_ui/captions/caption_names.h"
 
 namespace {
 

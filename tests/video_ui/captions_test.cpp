@@ -7,6 +7,7 @@
 #include "tests/support/temp_folder.h"
 #include "tests/ui/fake_dialog.h"
 #include "video_ui/video_mode.h"
+#include "video_ui/captions/caption_names.h"
 
 namespace {
 
@@ -61,7 +62,7 @@ TEST_F(Captions, AddCaptionAtChoosesALayerCutsAtTheNextAndRefusesATakenFrame) {
     EXPECT_EQ(c->color, 0xff2a8ac8);
     EXPECT_EQ(c->name, "New caption");
     EXPECT_EQ(vm.selection, std::vector<int>{first});
-    EXPECT_EQ(vm.inspectorTabRequest, 8);
+    EXPECT_EQ(vm.inspectorState.inspectorTabRequest, 8);
 
     // 10 frames before the next caption: a 10-frame caption.
     const int before = vm.addCaptionAt(90, layer, "x");
@@ -121,7 +122,7 @@ TEST_F(Captions, ImportIntoAnEmptyLayerOrANewOneWithOverlapsAndOneFrameCues) {
     EXPECT_EQ(second.clips[0].text, "Overlaps");
     EXPECT_EQ(second.style.marginX, 17);
     EXPECT_EQ(vm.selectedTrackId, mine.id);
-    EXPECT_EQ(vm.inspectorTabRequest, 9);
+    EXPECT_EQ(vm.inspectorState.inspectorTabRequest, 9);
     EXPECT_TRUE(vm.selection.empty());
 
     // A layer that holds captions already, or no index: a new layer named after the file.

@@ -176,7 +176,7 @@ TEST_F(ClipCommands, DeleteClipsOrTheSelectedTransition) {
 TEST_F(ClipCommands, DetachAudio) {
     Clip video;
     video.name = "talk";
-    video.path = "/tmp/talk.mp4";
+    video.path = "/videos/talk.mp4";
     video.length = 50;
     video.srcDuration = 10;
     video.hasAudio = true;
@@ -196,7 +196,7 @@ TEST_F(ClipCommands, DetachAudio) {
     ASSERT_NE(sound, nullptr);
     EXPECT_EQ(vm.timeline.tracks[static_cast<size_t>(trackOf(sound->id))].name, "A1");
     EXPECT_TRUE(sound->audio);
-    EXPECT_EQ(sound->path, "/tmp/talk.mp4");
+    EXPECT_EQ(sound->path, "/videos/talk.mp4");
     EXPECT_EQ(sound->start, 20);
     EXPECT_EQ(sound->length, 50);
     EXPECT_DOUBLE_EQ(sound->srcIn, 1.5);

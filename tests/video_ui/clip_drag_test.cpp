@@ -21,13 +21,14 @@ protected:
         vm.timeline.addTrack("A1", kTrackAudio);
         vm.timeline.addTrack("V1", kTrackVideo);
         vm.timeline.addTrack("V2", kTrackVideo);
-        vm.zoomPxPerFrame = 4;
-        vm.magnet = false;
+        vm.timelineWindow.zoomPxPerFrame = 4;
+        vm.timelineWindow.magnet = false;
         vm.playhead = 0;
         relayout();
     }
     void relayout() {
-        g = trackGeometry(0, 0, 1200, 300, static_cast<int>(vm.timeline.tracks.size()), vm.zoomPxPerFrame, 0, 0);
+        g = trackGeometry(0, 0, 1200, 300, static_cast<int>(vm.timeline.tracks.size()),
+                          vm.timelineWindow.zoomPxPerFrame, 0, 0);
     }
     int add(int track, int64_t start, int64_t length, const std::string& name = "c") {
         Clip c;
@@ -135,7 +136,7 @@ TEST_F(ClipDrag, LockedTracksTransitionsAndEmptySpace) {
     EXPECT_EQ(vm.selectedTransition, t);
     EXPECT_TRUE(vm.selection.empty());
     EXPECT_EQ(vm.selectedTrackId, 0);
-    EXPECT_EQ(vm.inspectorTabRequest, 5);
+    EXPECT_EQ(vm.inspectorState.inspectorTabRequest, 5);
     EXPECT_EQ(vm.timelineWindow.dragMode, 0);
 
     // Empty space: the selection goes (not with Ctrl or Shift) and a scrub starts.
@@ -149,7 +150,7 @@ TEST_F(ClipDrag, LockedTracksTransitionsAndEmptySpace) {
     EXPECT_EQ(vm.playhead, vm.timeline.duration()) << "the seek stops at the end";
     vm.updateClipDrag(g, at(40, v1, false, true));
     EXPECT_EQ(vm.playhead, 40);
-    vm.magnet = true;
+    vm.timelineWindow.magnet = true;
     vm.updateClipDrag(g, at(52, v1, false, true));
     EXPECT_EQ(vm.playhead, 50) << "with the magnet the scrub snaps to clip edges";
     vm.updateClipDrag(g, at(52, v1, false, false));
@@ -179,7 +180,7 @@ TEST_F(ClipDrag, ModeByWhereThePressLands) {
 TEST_F(ClipDrag, MoveSnapsEitherEndAndLeavesOneUndoStep) {
     const int m = add(v1, 0, 40);
     add(v2, 200, 50);  // edges 200 and 250
-    vm.magnet = true;  // reach 10 px = 2.5 -> 3 frames at 4 px per frame
+    vm.timelineWindow.magnet = true;  // reach 10 px = 2.5 -> 3 frames at 4 px per frame
     press(at(10, v1, true));
     ASSERT_EQ(vm.timelineWindow.dragMode, 2);
     EXPECT_EQ(undoSteps(), 0u);
@@ -213,7 +214,7 @@ TEST_F(ClipDrag, MoveSnapsEitherEndAndLeavesOneUndoStep) {
     release(at(10, v1, false));
     EXPECT_EQ(undoSteps(), 0u);
     // Frames before 0 are held at 0; the magnet off never snaps.
-    vm.magnet = false;
+    vm.timelineWindow.magnet = false;
     press(at(10, v1, true));
     moveTo(at(2, v1, false));
     EXPECT_EQ(clip(m).start, 0);
@@ -374,7 +375,7 @@ TEST_F(ClipDrag, BladeCutsAndRefusesAnEdge) {
     EXPECT_EQ(undoSteps(), 1u);
     EXPECT_EQ(vm.timelineWindow.dragMode, 0);
     // A cut at the edge is refused; the entry pushed before it stays.
-    vm.magnet = true;
+    vm.timelineWindow.magnet = true;
     press(at(41.5, v1, true));  // snaps to 40, the edge of the right part
     EXPECT_EQ(vm.statusText, "Cannot cut exactly at a clip edge");
     EXPECT_EQ(vm.timeline.tracks[static_cast<size_t>(v1)].clips.size(), 2u);
@@ -395,12 +396,12 @@ TEST_F(ClipDrag, DoubleClicksOnCaptionsAndCompositionLayers) {
     LaneInput dbl = at(20, c1, true);
     dbl.doubleClick = true;
     vm.lanePress(g, dbl);
-    EXPECT_EQ(vm.inspectorTabRequest, 8);
+    EXPECT_EQ(vm.inspectorState.inspectorTabRequest, 8);
     vm.openCompRequest = -1;
     dbl = at(20, v1, true);
     dbl.doubleClick = true;
     vm.lanePress(g, dbl);
-    EXPECT_EQ(vm.inspectorTabRequest, 0);
+    EXPECT_EQ(vm.inspectorState.inspectorTabRequest, 0);
     EXPECT_EQ(vm.openCompRequest, 7);
 }
 

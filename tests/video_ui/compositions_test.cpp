@@ -62,11 +62,11 @@ TEST_F(CompositionStore, OpeningParksAndRestoresPlayheadsUndoListsAndUpdatesTheL
     vm.selectedTransition = 2;
     vm.selectedTrackId = 1;
     vm.gradeClipId = 10;
-    vm.playing = true;
+    vm.playback.playing = true;
     vm.previewCompositor.ready = true;
     vm.previewCompositor.targetWidth = 64;
-    vm.lastRenderedPlayhead = 42;
-    vm.previewDirty = false;
+    vm.playback.lastRenderedPlayhead = 42;
+    vm.playback.previewDirty = false;
 
     vm.openComposition(3);
     EXPECT_EQ(vm.currentComp, 3);
@@ -82,11 +82,11 @@ TEST_F(CompositionStore, OpeningParksAndRestoresPlayheadsUndoListsAndUpdatesTheL
     EXPECT_EQ(vm.selectedTransition, 0);
     EXPECT_EQ(vm.selectedTrackId, 0);
     EXPECT_EQ(vm.gradeClipId, 0);
-    EXPECT_FALSE(vm.playing);
+    EXPECT_FALSE(vm.playback.playing);
     EXPECT_FALSE(vm.previewCompositor.ready);
     EXPECT_EQ(vm.previewCompositor.targetWidth, 0);
-    EXPECT_TRUE(vm.previewDirty);
-    EXPECT_EQ(vm.lastRenderedPlayhead, -1);
+    EXPECT_TRUE(vm.playback.previewDirty);
+    EXPECT_EQ(vm.playback.lastRenderedPlayhead, -1);
     EXPECT_EQ(vm.statusText, "Editing composition: Titles");
     EXPECT_EQ(vm.findComposition(3), &vm.timeline);
 
@@ -188,24 +188,24 @@ TEST_F(CompositionStore, UpdateRendersAgainForNewPythonResultsOrAPendingRun) {
     vm.active = true;
     ScriptRunner* runner = vm.scriptRunnerFor(3);
     vm.update();
-    vm.previewDirty = false;
+    vm.playback.previewDirty = false;
     vm.update();
-    EXPECT_FALSE(vm.previewDirty);
+    EXPECT_FALSE(vm.playback.previewDirty);
 
     runner->resultsChanged = true;
     vm.update();
-    EXPECT_TRUE(vm.previewDirty);
+    EXPECT_TRUE(vm.playback.previewDirty);
     EXPECT_FALSE(runner->resultsChanged);  // taken
-    vm.previewDirty = false;
+    vm.playback.previewDirty = false;
     vm.update();
-    EXPECT_FALSE(vm.previewDirty);
+    EXPECT_FALSE(vm.playback.previewDirty);
 
     runner->pyState = kPythonPending;
     vm.update();
-    EXPECT_TRUE(vm.previewDirty);
-    vm.previewDirty = false;
+    EXPECT_TRUE(vm.playback.previewDirty);
+    vm.playback.previewDirty = false;
     vm.update();
-    EXPECT_TRUE(vm.previewDirty);  // every frame while it waits
+    EXPECT_TRUE(vm.playback.previewDirty);  // every frame while it waits
 
     vm.shutdown();
     EXPECT_TRUE(vm.scriptRunners.empty());

@@ -29,7 +29,7 @@ protected:
         vm.setActive(true);
         vm.timeline.width = 64;
         vm.timeline.height = 48;
-        vm.previewDiv = 1;
+        vm.playback.previewDiv = 1;
     }
     std::string makeClip(const std::string& name, int frames = 50) {
         return media_test::makeFrameNumberClip(media.path(), frames, name).string();
@@ -178,8 +178,8 @@ TEST_F(DecoderCache, PrerollStartsDecodersAheadOfCutsOnlyWhilePlayingForwards) {
     ASSERT_GT(vm.timeline.addClip(hiddenIndex, numberedClip(hidden, 10), 10), 0);
     vm.timeline.tracks[hiddenIndex].visible = false;
 
-    vm.playing = true;
-    vm.playSpeed = -1;
+    vm.playback.playing = true;
+    vm.playback.playSpeed = -1;
     vm.playhead = 5;
     vm.update();
     EXPECT_TRUE(vm.decoders.empty()) << "no pre-roll backwards";

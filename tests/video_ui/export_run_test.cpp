@@ -45,7 +45,7 @@ protected:
         EXPECT_EQ(vm.exportCompositor.vao, 0u);
         EXPECT_EQ(vm.exportCompositor.accFbo[0], 0u);
         EXPECT_TRUE(vm.exportCompositor.clipCache.empty());
-        EXPECT_TRUE(vm.previewDirty);
+        EXPECT_TRUE(vm.playback.previewDirty);
     }
     std::string out(const std::string& name) const { return (media.path() / name).string(); }
     // A black timeline of the given length with no clips.
@@ -434,7 +434,7 @@ TEST_F(VideoExportRun, CancelLeavesNoPartialFileAndSlicesKeepTheInterfaceLive) {
     vm.exportDialog.exportPath = out("cancelled.mp4");
     vm.beginExport();
     ASSERT_TRUE(vm.exportRun.exporting) << vm.exportRun.exportResult;
-    EXPECT_FALSE(vm.playing) << "a run stops playback";
+    EXPECT_FALSE(vm.playback.playing) << "a run stops playback";
     int slices = 0;
     while (vm.exportRun.exporting && vm.exportRun.exportFramesWritten < 150) {
         const int64_t before = vm.exportRun.exportFramesWritten;
@@ -448,7 +448,7 @@ TEST_F(VideoExportRun, CancelLeavesNoPartialFileAndSlicesKeepTheInterfaceLive) {
     }
     EXPECT_GT(slices, 1) << "the run is cut into slices";
     // The playback clock stands still while the run goes on.
-    vm.playing = true;
+    vm.playback.playing = true;
     const int64_t playhead = vm.playhead;
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     vm.update();

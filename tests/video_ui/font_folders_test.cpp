@@ -93,9 +93,9 @@ TEST_F(ProgramFontFolders, NothingWithoutAMarkerAndOncePerRun) {
     EXPECT_TRUE(tyv::defaultFontPath().empty());
 
     VideoMode vm;
-    EXPECT_FALSE(vm.fontsRegistered);
+    EXPECT_FALSE(vm.captionWindows.fontsRegistered);
     vm.registerFontFolders();
-    EXPECT_TRUE(vm.fontsRegistered);
+    EXPECT_TRUE(vm.captionWindows.fontsRegistered);
     // A marker that appears later is not seen: the registration ran.
     writeMarker(t.path() / "fonts");
     vm.registerFontFolders();
@@ -106,5 +106,5 @@ TEST_F(ProgramFontFolders, EnteringTheVideoModeRegistersThem) {
     test_support::ScopedDataHome home;
     VideoMode vm;
     vm.setActive(true);
-    EXPECT_TRUE(vm.fontsRegistered);
+    EXPECT_TRUE(vm.captionWindows.fontsRegistered);
 }

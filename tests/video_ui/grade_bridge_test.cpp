@@ -123,7 +123,7 @@ TEST_F(GradeBridge, KeyedValuesFollowThePlayheadAndTheHooksKeyThem) {
     for (int i = 0; i < 30; ++i) hooks.valueChanged(path, 1.0f + i * 0.01f);
     EXPECT_EQ(vm.history.undoStates.size(), before + 1);
     EXPECT_FLOAT_EQ(clip(second).gradeAnim[path].valueAt(10), 1.29f);
-    vm.gradeDragUndo = false;  // the button came up
+    vm.gradeEdit.gradeDragUndo = false;  // the button came up
     hooks.valueChanged(path, 1.5f);
     EXPECT_EQ(vm.history.undoStates.size(), before + 2);
     // An unanimated parameter is the panel's own business.

@@ -150,7 +150,7 @@ TEST_F(GraphicsLayers, KindsRatesPlayheadsAndSelectedLayers) {
         EXPECT_EQ(m.showGfxEditor, c.editorOpen) << c.name;
         EXPECT_EQ(m.canvasEdit.selectedShape, 0) << c.name;
         EXPECT_EQ(m.canvasEdit.selectedMask, -1) << c.name;
-        EXPECT_EQ(m.gfxTabRequest, c.tab) << c.name;
+        EXPECT_EQ(m.motionWindow.gfxTabRequest, c.tab) << c.name;
         EXPECT_EQ(m.statusText, c.status) << c.name;
         // Undo takes the layer away again.
         ASSERT_TRUE(m.undo()) << c.name;
@@ -173,7 +173,7 @@ TEST_F(GraphicsLayers, AFailedAddTakesItsSnapshotBackAndKeepsTheLayerItMade) {
     vm.playhead = -5;  // no layer takes a clip before the start
     vm.selection = {77};
     vm.showGfxEditor = false;
-    vm.gfxTabRequest = 8;
+    vm.motionWindow.gfxTabRequest = 8;
     const size_t undo = vm.history.undoStates.size();
     const size_t tracks = vm.timeline.tracks.size();
     vm.addGraphicsLayer(2);
@@ -183,7 +183,7 @@ TEST_F(GraphicsLayers, AFailedAddTakesItsSnapshotBackAndKeepsTheLayerItMade) {
     EXPECT_NE(trackId("Shapes"), 0);
     EXPECT_EQ(vm.selection, (std::vector<int>{77}));
     EXPECT_FALSE(vm.showGfxEditor);
-    EXPECT_EQ(vm.gfxTabRequest, 8);
+    EXPECT_EQ(vm.motionWindow.gfxTabRequest, 8);
 }
 
 TEST_F(GraphicsLayers, NullsAreNumberedOverAllLayers) {
@@ -199,7 +199,7 @@ TEST_F(GraphicsLayers, NullsAreNumberedOverAllLayers) {
     ASSERT_EQ(vm.selection.size(), 1u);
     EXPECT_EQ(vm.timeline.findClip(vm.selection[0])->name, "Null 3");
     EXPECT_FALSE(vm.showGfxEditor);
-    EXPECT_EQ(vm.gfxTabRequest, 5);
+    EXPECT_EQ(vm.motionWindow.gfxTabRequest, 5);
 }
 
 }  // namespace

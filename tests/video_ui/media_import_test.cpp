@@ -180,14 +180,14 @@ TEST_F(MediaImport, AudioGoesToAudioTracksAndLoadsAtOnceVideoSoundWaitsForThePic
     EXPECT_EQ(vm.audio.findSource(film), nullptr);  // the preview still waits for frames
 
     // The preview has its frames: the sound starts, one source per update.
-    vm.awaitingFrames = false;
+    vm.playback.awaitingFrames = false;
     vm.consumeImports();
     EXPECT_FALSE(vm.importQueue.firstFramesPending);
     EXPECT_NE(vm.audio.findSource(film), nullptr);
     EXPECT_TRUE(vm.importQueue.pendingAudio.empty());
 
     // Without frames the wait ends after 20 s.
-    vm.awaitingFrames = true;
+    vm.playback.awaitingFrames = true;
     vm.importQueue.firstFramesPending = true;
     vm.importQueue.importFinishedAt -= 21;
     vm.consumeImports();

@@ -20,8 +20,8 @@ TEST_F(PreviewRender, APlaceholderWhileAFrameIsMissingThenTheExactFrame) {
 
     ASSERT_TRUE(renderUntilExact());
     EXPECT_EQ(shownNumber(), 0);
-    EXPECT_EQ(vm.lastRenderedPlayhead, 0);
-    EXPECT_FALSE(vm.previewDirty);
+    EXPECT_EQ(vm.playback.lastRenderedPlayhead, 0);
+    EXPECT_FALSE(vm.playback.previewDirty);
 
     // A frame far ahead is not decoded yet (a stopped decoder reads only what
     // was asked): the nearest earlier cached frame stands in, and the preview
@@ -32,13 +32,13 @@ TEST_F(PreviewRender, APlaceholderWhileAFrameIsMissingThenTheExactFrame) {
         vm.seek(target, false);
         ASSERT_TRUE(vm.renderPreview(pipeline, false));
         EXPECT_EQ(shownFrame, target);
-        if (vm.awaitingFrames) {
+        if (vm.playback.awaitingFrames) {
             EXPECT_LE(shownNumber(), target);
             if (shownNumber() < target) ++placeholders;
         }
         ASSERT_TRUE(renderUntilExact());
         EXPECT_EQ(shownNumber(), target);
-        EXPECT_FALSE(vm.previewMissing);
+        EXPECT_FALSE(vm.playback.previewMissing);
     }
     EXPECT_GE(placeholders, 1);
 
@@ -49,7 +49,7 @@ TEST_F(PreviewRender, APlaceholderWhileAFrameIsMissingThenTheExactFrame) {
     EXPECT_TRUE(vm.renderPreview(pipeline, true));
     EXPECT_EQ(gradeCalls, calls + 1);
     // Nor while inactive, exporting or without the grade hook.
-    vm.previewDirty = true;
+    vm.playback.previewDirty = true;
     vm.exportRun.exporting = true;
     EXPECT_FALSE(vm.renderPreview(pipeline, true));
     vm.exportRun.exporting = false;
@@ -77,8 +77,8 @@ TEST_F(PreviewRender, AFileBeingProbedKeepsTheOldPictureAndAFailedProbeRendersWi
     vm.pushUndo();
     const int calls = gradeCalls;
     EXPECT_FALSE(vm.renderPreview(pipeline, false));
-    EXPECT_TRUE(vm.awaitingFrames);
-    EXPECT_TRUE(vm.previewMissing);
+    EXPECT_TRUE(vm.playback.awaitingFrames);
+    EXPECT_TRUE(vm.playback.previewMissing);
     EXPECT_EQ(gradeCalls, calls) << "the old picture stays";
     EXPECT_FALSE(vm.renderPreview(pipeline, false)) << "still probing";
 
@@ -86,8 +86,8 @@ TEST_F(PreviewRender, AFileBeingProbedKeepsTheOldPictureAndAFailedProbeRendersWi
     ASSERT_TRUE(vm.mediaInfo.count(broken));
     EXPECT_FALSE(vm.mediaInfo[broken].ok);
     EXPECT_TRUE(vm.renderPreview(pipeline, false));
-    EXPECT_FALSE(vm.previewMissing);
-    EXPECT_FALSE(vm.awaitingFrames);
+    EXPECT_FALSE(vm.playback.previewMissing);
+    EXPECT_FALSE(vm.playback.awaitingFrames);
     EXPECT_EQ(shownNumber(), 12);
 }
 
@@ -96,18 +96,18 @@ TEST_F(PreviewRender, TheDecodeSizeFollowsTheDivisorAndNeverExceedsTheSource) {
     ASSERT_NE(vm.probeNow(path), nullptr);
     vm.timeline.width = 128;
     vm.timeline.height = 96;
-    vm.previewDiv = 2;  // 64 x 48 preview at scale 0.5: the 64 x 48 source decodes at 32 x 24
+    vm.playback.previewDiv = 2;  // 64 x 48 preview at scale 0.5: the 64 x 48 source decodes at 32 x 24
     ASSERT_GT(vm.timeline.addClip(track("V1"), numberedClip(path, 5), 0), 0);
     ASSERT_TRUE(renderUntilExact());
     EXPECT_EQ(shownWidth, 64);
     EXPECT_EQ(vm.decoders.count(path + "|32x24|P"), 1u);
-    vm.previewDiv = 8;  // 16 x 12 preview: the decode size stops at 16 x 16
-    vm.previewDirty = true;
+    vm.playback.previewDiv = 8;  // 16 x 12 preview: the decode size stops at 16 x 16
+    vm.playback.previewDirty = true;
     ASSERT_TRUE(renderUntilExact());
     EXPECT_EQ(shownWidth, 16);
     EXPECT_EQ(vm.decoders.count(path + "|16x16|P"), 1u);
-    vm.previewDiv = 1;  // 128 x 96: the source stays at its own 64 x 48
-    vm.previewDirty = true;
+    vm.playback.previewDiv = 1;  // 128 x 96: the source stays at its own 64 x 48
+    vm.playback.previewDirty = true;
     ASSERT_TRUE(renderUntilExact());
     EXPECT_EQ(shownWidth, 128);
     EXPECT_EQ(vm.decoders.count(path + "|64x48|P"), 1u);
@@ -149,7 +149,7 @@ TEST_F(PreviewRender, ASelectedClipWithANeutralGradeShowsTheBytesOfItsPass) {
         for (int way = 0; way < 2; ++way) {
             vm.previewCompositor.gradeIsNeutral = way == 0 ? judge : nullptr;
             const int64_t before = vm.previewCompositor.counters.grades;
-            vm.previewDirty = true;
+            vm.playback.previewDirty = true;
             ASSERT_TRUE(renderUntilExact());
             passes[way] = vm.previewCompositor.counters.grades - before;
             pictures[way] = shown;

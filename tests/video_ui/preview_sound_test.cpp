@@ -341,7 +341,7 @@ protected:
         vm.setActive(true);
         vm.timeline = Timeline();
         vm.timeline.addTrack("A1", kTrackAudio);
-        vm.playing = true;
+        vm.playback.playing = true;
     }
     void TearDown() override {
         vm.audio.close();
@@ -382,11 +382,11 @@ TEST_F(PreviewSoundEngine, PlaysResyncsOnlyPastTheThresholdAndPausesWhenSoundMus
         const char* what;
         std::function<void()> stop;
     } cases[] = {
-        {"double speed", [&] { vm.playSpeed = 2; }},
-        {"backwards", [&] { vm.playSpeed = -1; }},
+        {"double speed", [&] { vm.playback.playSpeed = 2; }},
+        {"backwards", [&] { vm.playback.playSpeed = -1; }},
         {"export", [&] { vm.exportRun.exporting = true; }},
         {"sound switched off", [&] { vm.audioPreview = false; }},
-        {"paused", [&] { vm.playing = false; }},
+        {"paused", [&] { vm.playback.playing = false; }},
     };
     for (const Case& c : cases) {
         vm.updatePreviewSound();
@@ -394,10 +394,10 @@ TEST_F(PreviewSoundEngine, PlaysResyncsOnlyPastTheThresholdAndPausesWhenSoundMus
         c.stop();
         vm.updatePreviewSound();
         EXPECT_FALSE(vm.audio.playing) << c.what;
-        vm.playSpeed = 1;
+        vm.playback.playSpeed = 1;
         vm.exportRun.exporting = false;
         vm.audioPreview = true;
-        vm.playing = true;
+        vm.playback.playing = true;
     }
 }
 

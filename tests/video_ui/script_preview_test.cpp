@@ -121,7 +121,7 @@ TEST_F(PythonPreview, APythonResultMovesALayerOnceItArrives) {
 
     // While the run is pending, every update asks for a new render.
     vm.update();
-    EXPECT_TRUE(vm.previewDirty);
+    EXPECT_TRUE(vm.playback.previewDirty);
     int renders = 0;
     ASSERT_TRUE(framesUntilBlueAt(12, renders)) << runner->logText();
     EXPECT_GE(renders, 2);  // at least one still without the result, then the one with it
@@ -131,7 +131,7 @@ TEST_F(PythonPreview, APythonResultMovesALayerOnceItArrives) {
     // Done and shown: nothing more to render.
     vm.update();
     if (vm.renderPreview(pipeline, false)) vm.update();
-    EXPECT_FALSE(vm.previewDirty);
+    EXPECT_FALSE(vm.playback.previewDirty);
 
     // JavaScript applies before the Python result, which wins here.
     vm.timeline.js = "function update() { layer('Square').x = 50; }";
@@ -145,7 +145,7 @@ TEST_F(PythonPreview, NewResultsOfALaterRunReachThePreview) {
     int renders = 0;
     ASSERT_TRUE(framesUntilBlueAt(12, renders));
     vm.timeline.py = "def update(t):\n    layer('Square').x = 52\n";
-    vm.previewDirty = true;  // the edit
+    vm.playback.previewDirty = true;  // the edit
     ASSERT_TRUE(framesUntilBlueAt(52, renders)) << vm.scriptRunnerFor(0)->logText();
 }
 
@@ -156,7 +156,7 @@ TEST_F(PythonPreview, PythonOfAnOpenedProjectWaitsForPermission) {
 
     VideoMode opened;
     opened.setActive(true);
-    opened.previewDiv = 1;
+    opened.playback.previewDiv = 1;
     opened.gradeRenderer = vm.gradeRenderer;
     std::string error;
     ASSERT_TRUE(opened.loadProject(project, error)) << error;
@@ -168,7 +168,7 @@ TEST_F(PythonPreview, PythonOfAnOpenedProjectWaitsForPermission) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     EXPECT_EQ(runner->pyState, kPythonIdle);
-    EXPECT_FALSE(opened.previewDirty);  // nothing re-renders for it
+    EXPECT_FALSE(opened.playback.previewDirty);  // nothing re-renders for it
     EXPECT_EQ(runner->logText(),
               "Python: scripts of an opened project run only after you allow them in the Scripts window\n");
     ASSERT_TRUE(opened.renderPreview(pipeline, true));

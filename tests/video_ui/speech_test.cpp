@@ -304,7 +304,7 @@ TEST_F(SpeechRun, WordsFollowTheClipsPositionsAndSpeedsEvenAfterTheClipsMoved) {
     EXPECT_EQ(vm.history.undoStates.size(), undoBefore + 1);
     EXPECT_EQ(vm.speech.speechMessage, "Added 2 captions (language: en).");
     EXPECT_EQ(vm.statusText, "Speech to text: 2 captions on the layer \"Speech\"");
-    EXPECT_TRUE(vm.previewDirty);
+    EXPECT_TRUE(vm.playback.previewDirty);
 }
 
 TEST_F(SpeechRun, OverlappingAndZeroLengthCuesGetFramesOfTheirOwnAndLongNamesAreCutWhole) {

@@ -54,7 +54,7 @@ TEST_F(TimelineCommands, FindSeamToleranceFollowsZoomAndRate) {
                      std::to_string(c.rate.den));
         SetUp();
         vm.timeline.frameRate = c.rate;
-        vm.zoomPxPerFrame = c.zoom;
+        vm.timelineWindow.zoomPxPerFrame = c.zoom;
         const int a = add(v1, 0, 100), b = add(v1, 100, 400);
         int qa = -1, qb = -1;
         int64_t from = 0, to = 0;
@@ -137,7 +137,7 @@ TEST_F(TimelineCommands, AddTransitionAtASeamOrSaysWhyNot) {
     EXPECT_EQ(t.duration, 25);  // one second
     EXPECT_EQ(vm.selectedTransition, t.id);
     EXPECT_TRUE(vm.selection.empty());
-    EXPECT_EQ(vm.inspectorTabRequest, 5);
+    EXPECT_EQ(vm.inspectorState.inspectorTabRequest, 5);
     EXPECT_EQ(vm.history.undoStates.size(), 1u);
 
     vm.defaultTransitionFrames = 7;
@@ -196,7 +196,7 @@ TEST_F(TimelineCommands, AddAdjustmentLayer) {
     EXPECT_EQ(clip.length, 125);
     EXPECT_EQ(vm.selection, std::vector<int>{clip.id});
     EXPECT_FALSE(vm.gradeMaster);
-    EXPECT_EQ(vm.inspectorTabRequest, 0);
+    EXPECT_EQ(vm.inspectorState.inspectorTabRequest, 0);
     EXPECT_EQ(vm.statusText,
               "Adjustment layer added: grade it in the sidebar. It affects all tracks below, or only tracks linked to it");
     EXPECT_EQ(vm.history.undoStates.size(), 1u);

@@ -58,8 +58,8 @@ TEST(Transport, SeekClampsToTheDurationAndSnapsWithinTheReach) {
     for (const Case& c : cases) {
         VideoMode vm;
         twoClipTimeline(vm);
-        vm.magnet = c.magnet;
-        vm.zoomPxPerFrame = c.zoom;
+        vm.timelineWindow.magnet = c.magnet;
+        vm.timelineWindow.zoomPxPerFrame = c.zoom;
         vm.seek(c.target, c.snap);
         EXPECT_EQ(vm.playhead, c.expected) << "target " << c.target << " snap " << c.snap << " zoom " << c.zoom;
     }
@@ -87,10 +87,10 @@ TEST(Transport, SnappingForDragsHonoursTheMagnetTheGridAndTheExcludedClip) {
     EXPECT_EQ(vm.snapTimelineFrame(98, firstId, &snapped), 100);
     EXPECT_EQ(vm.snapTimelineFrame(248, secondId, &snapped), 248);
     EXPECT_FALSE(snapped);
-    vm.gridFrames = 25;
+    vm.timelineWindow.gridFrames = 25;
     EXPECT_EQ(vm.snapTimelineFrame(73, 0, &snapped), 75);
     EXPECT_TRUE(snapped);
-    vm.magnet = false;
+    vm.timelineWindow.magnet = false;
     snapped = true;
     EXPECT_EQ(vm.snapTimelineFrame(98, 0, &snapped), 98);
     EXPECT_FALSE(snapped);
@@ -113,7 +113,7 @@ TEST(Transport, PlayRangeWithAndWithoutInOut) {
         vm.timeline.length = c.length;
         vm.timeline.in = c.in;
         vm.timeline.out = c.out;
-        vm.playInOut = c.inOut;
+        vm.playback.playInOut = c.inOut;
         EXPECT_EQ(vm.playStart(), c.start) << c.in << ".." << c.out;
         EXPECT_EQ(vm.playEnd(), c.end) << c.in << ".." << c.out;
     }
@@ -137,23 +137,23 @@ TEST(Transport, PlaySpeedRewindsFromTheLastFrameOnlyForForwardStarts) {
         vm.timeline.length = 250;
         vm.timeline.in = 20;
         vm.timeline.out = 50;
-        vm.playInOut = c.inOut;
+        vm.playback.playInOut = c.inOut;
         vm.playhead = c.playhead;
-        vm.playing = c.alreadyPlaying;
-        vm.playFraction = 0.5;
+        vm.playback.playing = c.alreadyPlaying;
+        vm.playback.playFraction = 0.5;
         vm.setPlaySpeed(c.speed);
         EXPECT_EQ(vm.playhead, c.expectedPlayhead) << c.playhead << " at " << c.speed;
-        EXPECT_TRUE(vm.playing);
-        EXPECT_EQ(vm.playSpeed, c.speed);
-        EXPECT_EQ(vm.playFraction, 0);
+        EXPECT_TRUE(vm.playback.playing);
+        EXPECT_EQ(vm.playback.playSpeed, c.speed);
+        EXPECT_EQ(vm.playback.playFraction, 0);
     }
     VideoMode vm;
     vm.setPlaySpeed(3);
-    vm.playFraction = 0.4;
+    vm.playback.playFraction = 0.4;
     vm.setPlaySpeed(0);
-    EXPECT_FALSE(vm.playing);
-    EXPECT_EQ(vm.playSpeed, 1);
-    EXPECT_EQ(vm.playFraction, 0);
+    EXPECT_FALSE(vm.playback.playing);
+    EXPECT_EQ(vm.playback.playSpeed, 1);
+    EXPECT_EQ(vm.playback.playFraction, 0);
 }
 
 TEST(Transport, BackwardsPlayStopsAtTheRangeStartAndForwardAtItsLastFrame) {
@@ -176,14 +176,14 @@ TEST(Transport, BackwardsPlayStopsAtTheRangeStartAndForwardAtItsLastFrame) {
         vm.timeline.length = 250;
         vm.timeline.in = 20;
         vm.timeline.out = 50;
-        vm.playInOut = true;
-        vm.loopPlayback = c.loop;
+        vm.playback.playInOut = true;
+        vm.playback.loopPlayback = c.loop;
         vm.playhead = c.from;
         vm.setPlaySpeed(c.speed);
-        vm.lastUpdateTime = steadyNow() - 200'000'000 - 1'000'000;  // 0.201 s ago: the fraction stays below 1
+        vm.playback.lastUpdateTime = steadyNow() - 200'000'000 - 1'000'000;  // 0.201 s ago: the fraction stays below 1
         vm.update();
         EXPECT_EQ(vm.playhead, c.expected) << c.from << " at " << c.speed << " loop " << c.loop;
-        EXPECT_EQ(vm.playing, c.stillPlaying);
+        EXPECT_EQ(vm.playback.playing, c.stillPlaying);
     }
 }
 
@@ -255,7 +255,7 @@ TEST(PreviewSize, PreviewAndDecodeSizes) {
         VideoMode vm;
         vm.timeline.width = c.timelineW;
         vm.timeline.height = c.timelineH;
-        vm.previewDiv = c.divisor;
+        vm.playback.previewDiv = c.divisor;
         EXPECT_EQ(vm.previewWidth(), c.previewW) << c.timelineW << " / " << c.divisor;
         EXPECT_EQ(vm.previewHeight(), c.previewH) << c.timelineH << " / " << c.divisor;
     }

@@ -29,7 +29,7 @@ protected:
         vm.setActive(true);
         vm.timeline.width = 64;
         vm.timeline.height = 48;
-        vm.previewDiv = 1;
+        vm.playback.previewDiv = 1;
         vm.gradeRenderer = [this](unsigned source, int w, int h, int64_t frame, bool toTarget, unsigned target) {
             ++gradeCalls;
             if (!toTarget) {
@@ -65,7 +65,7 @@ protected:
     bool renderUntilExact() {
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (std::chrono::steady_clock::now() < until) {
-            if (vm.renderPreview(pipeline, false) && !vm.awaitingFrames) return true;
+            if (vm.renderPreview(pipeline, false) && !vm.playback.awaitingFrames) return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
         return false;

@@ -52,9 +52,9 @@ protected:
         vm.selectedTrackId = 1;
         vm.gradeMaster = true;
         vm.playhead = 12;
-        vm.playing = true;
-        vm.playSpeed = -2;
-        vm.playFraction = 0.5;
+        vm.playback.playing = true;
+        vm.playback.playSpeed = -2;
+        vm.playback.playFraction = 0.5;
         vm.compositions[4] = Timeline();
         vm.compHistories[4] = TimelineHistory();
         vm.compPlayheads[4] = 9;
@@ -64,7 +64,7 @@ protected:
         vm.mediaInfo["/media/a.mov"] = MediaInfo();
         vm.decoders["a|P"] = DecoderEntry();
         vm.statusText = "Busy";
-        vm.previewDirty = false;
+        vm.playback.previewDirty = false;
     }
 };
 
@@ -72,18 +72,18 @@ TEST_F(VideoModeTest, ConstructionGivesTheDefaults) {
     EXPECT_FALSE(vm.active);
     EXPECT_TRUE(vm.timeline.tracks.empty());
     EXPECT_EQ(vm.playhead, 0);
-    EXPECT_EQ(vm.lastRenderedPlayhead, -1);
-    EXPECT_FALSE(vm.playing);
-    EXPECT_EQ(vm.playSpeed, 1);
-    EXPECT_FALSE(vm.loopPlayback);
-    EXPECT_FALSE(vm.playInOut);
-    EXPECT_TRUE(vm.previewDirty);
-    EXPECT_EQ(vm.previewDiv, 2);
-    EXPECT_TRUE(vm.magnet);
-    EXPECT_EQ(vm.gridFrames, 0);
-    EXPECT_FLOAT_EQ(vm.snapReachPx, 10);
-    EXPECT_FLOAT_EQ(vm.zoomPxPerFrame, 4);
-    EXPECT_EQ(vm.inspectorTabRequest, -1);
+    EXPECT_EQ(vm.playback.lastRenderedPlayhead, -1);
+    EXPECT_FALSE(vm.playback.playing);
+    EXPECT_EQ(vm.playback.playSpeed, 1);
+    EXPECT_FALSE(vm.playback.loopPlayback);
+    EXPECT_FALSE(vm.playback.playInOut);
+    EXPECT_TRUE(vm.playback.previewDirty);
+    EXPECT_EQ(vm.playback.previewDiv, 2);
+    EXPECT_TRUE(vm.timelineWindow.magnet);
+    EXPECT_EQ(vm.timelineWindow.gridFrames, 0);
+    EXPECT_FLOAT_EQ(vm.timelineWindow.snapReachPx, 10);
+    EXPECT_FLOAT_EQ(vm.timelineWindow.zoomPxPerFrame, 4);
+    EXPECT_EQ(vm.inspectorState.inspectorTabRequest, -1);
     EXPECT_TRUE(vm.audioPreview);
     EXPECT_FALSE(vm.exportDialog.burnCaptions);
     EXPECT_FALSE(vm.exportDialog.writeSrtBeside);
@@ -112,11 +112,11 @@ TEST_F(VideoModeTest, HooksAreKeptInTheirOrder) {
 
 TEST_F(VideoModeTest, EnteringReadsTheSettingsOnceAndMakesTheDefaultTracks) {
     writeSettings(R"({"grid": 5})");
-    vm.previewDirty = false;
+    vm.playback.previewDirty = false;
     vm.setActive(true);
     EXPECT_TRUE(vm.active);
-    EXPECT_TRUE(vm.previewDirty);
-    EXPECT_EQ(vm.gridFrames, 5);
+    EXPECT_TRUE(vm.playback.previewDirty);
+    EXPECT_EQ(vm.timelineWindow.gridFrames, 5);
     EXPECT_EQ(trackNames(vm.timeline), (std::vector<std::string>{"A1", "V1", "V2"}));
     EXPECT_EQ(vm.timeline.tracks[0].kind, kTrackAudio);
     EXPECT_EQ(vm.timeline.width, 1920);
@@ -128,19 +128,19 @@ TEST_F(VideoModeTest, EnteringReadsTheSettingsOnceAndMakesTheDefaultTracks) {
     writeSettings(R"({"grid": 9})");
     vm.timeline.name = "Mine";
     vm.setActive(true);
-    EXPECT_EQ(vm.gridFrames, 5);
+    EXPECT_EQ(vm.timelineWindow.gridFrames, 5);
     EXPECT_EQ(vm.timeline.name, "Mine");
 
     // Leaving stops nothing else; entering again reads the settings and keeps the tracks.
-    vm.playing = true;
-    vm.previewDirty = false;
+    vm.playback.playing = true;
+    vm.playback.previewDirty = false;
     vm.setActive(false);
     EXPECT_FALSE(vm.active);
-    EXPECT_TRUE(vm.previewDirty);
-    EXPECT_TRUE(vm.playing);
+    EXPECT_TRUE(vm.playback.previewDirty);
+    EXPECT_TRUE(vm.playback.playing);
     EXPECT_EQ(vm.timeline.name, "Mine");
     vm.setActive(true);
-    EXPECT_EQ(vm.gridFrames, 9);
+    EXPECT_EQ(vm.timelineWindow.gridFrames, 9);
     EXPECT_EQ(vm.timeline.name, "Mine");
     EXPECT_EQ(vm.timeline.tracks.size(), 3u);
 }
@@ -169,7 +169,7 @@ TEST_F(VideoModeTest, ResetsClearWhatTheyOwnAndKeepTheRest) {
         fillEditor(v);
         if (!c.activeBefore) v.setActive(false);
         v.guides.gridDiv = 12;
-        v.previewDiv = 3;
+        v.playback.previewDiv = 3;
         c.reset(v);
         EXPECT_EQ(v.active, c.activeAfter);
         EXPECT_EQ(v.timeline.tracks.size(), c.tracksAfter);
@@ -179,9 +179,9 @@ TEST_F(VideoModeTest, ResetsClearWhatTheyOwnAndKeepTheRest) {
         EXPECT_TRUE(v.selection.empty());
         EXPECT_EQ(v.gradeClipId, 0);
         EXPECT_EQ(v.selectedTrackId, 0);
-        EXPECT_FALSE(v.playing);
-        EXPECT_EQ(v.playSpeed, 1);
-        EXPECT_EQ(v.playFraction, 0);
+        EXPECT_FALSE(v.playback.playing);
+        EXPECT_EQ(v.playback.playSpeed, 1);
+        EXPECT_EQ(v.playback.playFraction, 0);
         EXPECT_TRUE(v.compositions.empty());
         EXPECT_TRUE(v.compHistories.empty());
         EXPECT_TRUE(v.compPlayheads.empty());
@@ -194,7 +194,7 @@ TEST_F(VideoModeTest, ResetsClearWhatTheyOwnAndKeepTheRest) {
         EXPECT_EQ(v.decoders.empty(), std::string(c.name).rfind("new default timeline", 0) != 0);
         // Settings are never reset.
         EXPECT_EQ(v.guides.gridDiv, 12);
-        EXPECT_EQ(v.previewDiv, 3);
+        EXPECT_EQ(v.playback.previewDiv, 3);
     }
 }
 
@@ -204,7 +204,7 @@ TEST_F(VideoModeTest, NewDefaultTimelineRewindsAndClearsTheSelection) {
     EXPECT_EQ(vm.playhead, 0);
     EXPECT_EQ(vm.selectedTransition, 0);
     EXPECT_FALSE(vm.gradeMaster);
-    EXPECT_TRUE(vm.previewDirty);
+    EXPECT_TRUE(vm.playback.previewDirty);
     EXPECT_EQ(trackNames(vm.timeline), (std::vector<std::string>{"A1", "V1", "V2"}));
 }
 
@@ -244,18 +244,18 @@ TEST_F(VideoModeTest, PlaybackClockCapsStallsWrapsAndStopsAtTheEnds) {
         vm.setActive(true);
         vm.timeline.length = 100;  // frames 0 to 99
         vm.timeline.frameRate = {25, 1};
-        vm.loopPlayback = c.loop;
+        vm.playback.loopPlayback = c.loop;
         vm.playhead = c.from;
-        vm.playing = true;
-        vm.playSpeed = c.speed;
-        vm.playFraction = 0;
-        vm.lastUpdateTime = steadyNowNs() - static_cast<int64_t>(c.stallSeconds * 1e9);
+        vm.playback.playing = true;
+        vm.playback.playSpeed = c.speed;
+        vm.playback.playFraction = 0;
+        vm.playback.lastUpdateTime = steadyNowNs() - static_cast<int64_t>(c.stallSeconds * 1e9);
         vm.update();
         EXPECT_EQ(vm.playhead, c.expectedPlayhead);
-        EXPECT_EQ(vm.playing, c.stillPlaying);
+        EXPECT_EQ(vm.playback.playing, c.stillPlaying);
         if (!c.stillPlaying) {
-            EXPECT_EQ(vm.playSpeed, 1);
-            EXPECT_EQ(vm.playFraction, 0);
+            EXPECT_EQ(vm.playback.playSpeed, 1);
+            EXPECT_EQ(vm.playback.playFraction, 0);
         }
     }
 }
@@ -263,32 +263,32 @@ TEST_F(VideoModeTest, PlaybackClockCapsStallsWrapsAndStopsAtTheEnds) {
 TEST_F(VideoModeTest, ClockKeepsTheFractionAndRunsOnlyWhileActiveAndPlaying) {
     vm.setActive(true);
     vm.timeline.length = 100;
-    vm.playing = true;
-    vm.lastUpdateTime = steadyNowNs() - 2'000'000'000;
+    vm.playback.playing = true;
+    vm.playback.lastUpdateTime = steadyNowNs() - 2'000'000'000;
     vm.update();
     EXPECT_EQ(vm.playhead, 6);
-    EXPECT_NEAR(vm.playFraction, 0.25, 1e-3);
+    EXPECT_NEAR(vm.playback.playFraction, 0.25, 1e-3);
 
     // A rate with a zero denominator plays at 25 frames per second.
     vm.timeline.frameRate = {30, 0};
-    vm.playFraction = 0;
-    vm.lastUpdateTime = steadyNowNs() - 2'000'000'000;
+    vm.playback.playFraction = 0;
+    vm.playback.lastUpdateTime = steadyNowNs() - 2'000'000'000;
     vm.update();
     EXPECT_EQ(vm.playhead, 12);
 
-    vm.playing = false;
-    vm.lastUpdateTime = steadyNowNs() - 2'000'000'000;
+    vm.playback.playing = false;
+    vm.playback.lastUpdateTime = steadyNowNs() - 2'000'000'000;
     vm.update();
     EXPECT_EQ(vm.playhead, 12);
 
     // The update clock runs while the mode is off; nothing else does.
-    vm.playing = true;
+    vm.playback.playing = true;
     vm.setActive(false);
     const uint64_t count = vm.updateCount;
-    vm.lastUpdateTime = steadyNowNs() - 2'000'000'000;
+    vm.playback.lastUpdateTime = steadyNowNs() - 2'000'000'000;
     vm.update();
     EXPECT_EQ(vm.updateCount, count + 1);
-    EXPECT_GT(vm.lastUpdateTime, steadyNowNs() - 1'000'000'000);
+    EXPECT_GT(vm.playback.lastUpdateTime, steadyNowNs() - 1'000'000'000);
     EXPECT_EQ(vm.playhead, 12);
 }
 
@@ -301,15 +301,15 @@ TEST_F(VideoModeTest, UndoAndRedoStepTheTimelineWithTheirTexts) {
     EXPECT_FALSE(vm.redo());
     EXPECT_EQ(vm.statusText, "Before");
 
-    vm.previewDirty = false;
+    vm.playback.previewDirty = false;
     vm.pushUndo();
-    EXPECT_TRUE(vm.previewDirty);
+    EXPECT_TRUE(vm.playback.previewDirty);
     vm.timeline.name = "Edited";
-    vm.previewDirty = false;
+    vm.playback.previewDirty = false;
     EXPECT_TRUE(vm.undo());
     EXPECT_EQ(vm.timeline.name, "Timeline 1");
     EXPECT_EQ(vm.statusText, "Undo (timeline)");
-    EXPECT_TRUE(vm.previewDirty);
+    EXPECT_TRUE(vm.playback.previewDirty);
     EXPECT_TRUE(vm.redo());
     EXPECT_EQ(vm.timeline.name, "Edited");
     EXPECT_EQ(vm.statusText, "Redo (timeline)");

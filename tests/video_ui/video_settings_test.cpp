@@ -23,9 +23,9 @@ protected:
 // Values different from every default, so a test sees what a read changed.
 void makeEverythingDifferent(VideoMode& vm) {
     std::snprintf(vm.exportDialog.ffmpegDirText, sizeof vm.exportDialog.ffmpegDirText, "/before");
-    vm.previewDiv = 4;
-    vm.magnet = false;
-    vm.gridFrames = 3;
+    vm.playback.previewDiv = 4;
+    vm.timelineWindow.magnet = false;
+    vm.timelineWindow.gridFrames = 3;
     vm.audioPreview = false;
     vm.guides.gridDiv = 20;
     setPythonPath("/before/python");
@@ -74,9 +74,9 @@ TEST_F(VideoSettingsTest, ReadingTable) {
         makeEverythingDifferent(vm);
         vm.loadSettings();
         EXPECT_STREQ(vm.exportDialog.ffmpegDirText, c.ffmpeg);
-        EXPECT_EQ(vm.previewDiv, c.previewDiv);
-        EXPECT_EQ(vm.magnet, c.magnet);
-        EXPECT_EQ(vm.gridFrames, c.grid);
+        EXPECT_EQ(vm.playback.previewDiv, c.previewDiv);
+        EXPECT_EQ(vm.timelineWindow.magnet, c.magnet);
+        EXPECT_EQ(vm.timelineWindow.gridFrames, c.grid);
         EXPECT_EQ(vm.audioPreview, c.audio);
         EXPECT_EQ(pythonPath(), c.python);
         EXPECT_EQ(vm.guides.gridDiv, c.gridDiv);
@@ -103,9 +103,9 @@ TEST_F(VideoSettingsTest, ALongFfmpegFolderIsCutAtACharacterAndSavesAgain) {
 TEST_F(VideoSettingsTest, ABadValueCostsOnlyItsOwnKey) {
     VideoMode source;
     std::snprintf(source.exportDialog.ffmpegDirText, sizeof source.exportDialog.ffmpegDirText, "/opt/ff");
-    source.previewDiv = 1;
-    source.magnet = false;
-    source.gridFrames = 9;
+    source.playback.previewDiv = 1;
+    source.timelineWindow.magnet = false;
+    source.timelineWindow.gridFrames = 9;
     source.audioPreview = false;
     source.guides.showSafe = true;
     source.guides.custom.push_back({"Mine", 1, 2, 3, 4, false, false});
@@ -153,8 +153,8 @@ TEST_F(VideoSettingsTest, ABadValueCostsOnlyItsOwnKey) {
 TEST_F(VideoSettingsTest, SavedFileHasSortedKeysAndAOneSpaceIndentAndReadsBack) {
     VideoMode vm;
     std::snprintf(vm.exportDialog.ffmpegDirText, sizeof vm.exportDialog.ffmpegDirText, "/opt/ffmpeg");
-    vm.previewDiv = 1;
-    vm.gridFrames = 12;
+    vm.playback.previewDiv = 1;
+    vm.timelineWindow.gridFrames = 12;
     vm.guides.guideX = {100, 250.5f};
     setPythonPath("/usr/bin/python3");
     vm.saveSettings();
@@ -173,8 +173,8 @@ TEST_F(VideoSettingsTest, SavedFileHasSortedKeysAndAOneSpaceIndentAndReadsBack) 
     setPythonPath("");
     back.loadSettings();
     EXPECT_STREQ(back.exportDialog.ffmpegDirText, "/opt/ffmpeg");
-    EXPECT_EQ(back.previewDiv, 1);
-    EXPECT_EQ(back.gridFrames, 12);
+    EXPECT_EQ(back.playback.previewDiv, 1);
+    EXPECT_EQ(back.timelineWindow.gridFrames, 12);
     EXPECT_EQ(back.guides.guideX, (std::vector<float>{100, 250.5f}));
     EXPECT_EQ(pythonPath(), "/usr/bin/python3");
     // Written through a new file renamed over the old one: nothing is left beside it.

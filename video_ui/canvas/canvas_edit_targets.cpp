@@ -130,7 +130,7 @@ void editPath(VideoMode& vm, Clip& clip, const PathTarget& target, CanvasFrame& 
             beginCanvasDrag(vm, frame, kDragPathBothHandles);
             vm.canvasEdit.dragUndoPushed = true;
             vm.canvasEdit.dragIndex = static_cast<int32_t>(added.v.size()) - 1;
-            vm.previewDirty = true;
+            vm.playback.previewDirty = true;
         }
         if (vm.canvasEdit.canvasDrag != kDragNone) frame.used = true;
     }
@@ -139,7 +139,7 @@ void editPath(VideoMode& vm, Clip& clip, const PathTarget& target, CanvasFrame& 
         BezierPath fewer = path;
         fewer.v.erase(fewer.v.begin() + hoveredVertex);
         writablePath(clip, target).setValueAt(frame.f, fewer);
-        vm.previewDirty = true;
+        vm.playback.previewDirty = true;
         frame.used = true;
     }
     if (vm.canvasEdit.penMode && frame.hovered) {

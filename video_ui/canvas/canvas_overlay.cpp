@@ -326,7 +326,7 @@ bool VideoMode::canvasOverlay(ImDrawList* dl, ImVec2 pos, ImVec2 size, ImVec2 uv
         frame.M = clipCanvasTransform(*clip, static_cast<double>(frame.f));
         applyGizmoDrag(*this, *clip, frame);
     }
-    if (frame.apply) previewDirty = true;
+    if (frame.apply) playback.previewDirty = true;
     frame.M = clipCanvasTransform(*clip, static_cast<double>(frame.f));
 
     dl->PushClipRect(pos, ImVec2(pos.x + size.x, pos.y + size.y), true);

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <functional>
 
 #include "imgui.h"
 #include "photo_ui/panels/panel_widgets.h"
@@ -71,150 +72,245 @@ float emSize(const TextStyle& t, const tyv::FontFileMetrics* m) {
     return m ? tyv::sizeForHeightReference(t.size, *m, t.heightReference) : t.size;
 }
 
+// The typeface, its size and weight, and the metrics read from its file.
+void fontControls(VideoMode& vm, UndoEdits& edit, TextStyle& t, const tyv::FontFileMetrics* metrics,
+                  const std::function<void()>& chooseFontFile) {
+    controlWidth();
+    std::string chosen;
+    if (vm.typefaceCombo(t.font, chosen)) {
+        edit.chosen(true);
+        t.font = chosen;
+    }
+    if (ImGui::Button("Font file...")) chooseFontFile();
+    itemTooltip("Any .ttf / .otf / .ttc file");
+    ImGui::SameLine();
+    if (ImGui::Button("Rescan fonts")) tyv::scanSystemFonts(true);
+
+    if (edit.slider("Size", t.size, 8, kCaptionSizeMax, "%.1f px",
+                    "In pixels of a 1080-pixel-high picture; scales with the timeline resolution"))
+        t.size = std::min(t.size, kCaptionSizeMax);  // a typed value too
+    static const char* const kHeights[] = {"Em square (like CSS)", "Cap height", "x-height", "Ascender",
+                                           "Line (ascender + descender)"};
+    edit.indexCombo("Size measures", t.heightReference, kHeights, 5,
+                    "Tyvelle heightReference: which typographic height 'Size' sets.\n"
+                    "Cap height makes two typefaces look the same size.");
+    float weight = static_cast<float>(t.weight);
+    controlWidth();
+    const float weightBefore = weight;
+    bool weightChanged = ImGui::SliderFloat("Weight", &weight, 400, 900, "%.0f");
+    weightChanged |= typeNumberOnDoubleClick(weight, weightBefore);
+    itemTooltip("Above 400 the outlines are thickened (pick a bold font file for true bold)");
+    if (edit.dragged(weightChanged)) t.weight = static_cast<int32_t>(std::lround(weight / 50.0f)) * 50;
+    edit.check("Italic (slanted)", t.italic);
+    ImGui::SameLine();
+    edit.check("Kerning", t.kerning, "Use the font's kerning pairs");
+
+    if (metrics) {
+        const float em = emSize(t, metrics);
+        ImGui::TextColored(kGrey, "em %.1f px   cap %.1f   x %.1f   asc %.1f   desc %.1f", em,
+                           em * metrics->capHeight, em * metrics->xHeight, em * metrics->ascender,
+                           em * metrics->descender);
+        if (ImGui::IsItemHovered())
+            ImGui::SetTooltip(
+                "Read from the font file (Tyvelle FontFileMetrics)\ncap height  %.3f em  (%s)\n"
+                "x-height    %.3f em  (%s)\nascender    %.3f em\ndescender   %.3f em\nline metrics from: %s",
+                metrics->capHeight, metrics->capHeightSource.c_str(), metrics->xHeight,
+                metrics->xHeightSource.c_str(), metrics->lineAscent, metrics->lineDescent,
+                metrics->lineSource.c_str());
+        metricsTable(*metrics);
+    } else {
+        ImGui::TextColored(ImVec4(1, 0.5f, 0.3f, 1), "No usable font found: pick a font file");
+    }
+}
+
+void spacingControls(UndoEdits& edit, TextStyle& t, const tyv::FontFileMetrics* metrics) {
+    if (t.leading > 0)
+        edit.slider("Line height", t.leading, 8, 300, "%.1f px", "Tyvelle 'leading': an absolute line height");
+    else
+        edit.slider("Line spacing", t.lineSpacing, 0.8f, 2.5f, "%.2f x", "Line height = em size x this");
+    bool fixed = t.leading > 0;
+    if (edit.check("Fixed line height (px)", fixed)) t.leading = fixed ? emSize(t, metrics) * t.lineSpacing : 0;
+    edit.slider("Letter spacing", t.charSpace, -0.1f, 0.5f, "%.3f em", "Tyvelle charSpace: tracking, in em");
+    edit.slider("Word spacing", t.wordSpaceDesired, 50, 250, "%.0f %%",
+                "Tyvelle wordSpaceDesired: width of the space, % of the font's own");
+    edit.slider("Baseline shift", t.baselineOffset, -40, 40, "%.1f px",
+                "Moves the text inside its box (positive = down)");
+}
+
+// Alignment, case, wrapping and the line-count warning.
+void paragraphControls(VideoMode& vm, UndoEdits& edit, CaptionStyle& style) {
+    TextStyle& t = style.textStyle;
+    static const char* const kAlign[] = {"Left", "Centre", "Right", "Justified"};
+    ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(3, ImGui::GetStyle().ItemSpacing.y));
+    for (int i = 0; i < 4; ++i) {
+        if (i > 0) ImGui::SameLine();
+        const bool current = t.alignment == i;
+        if (current) ImGui::PushStyleColor(ImGuiCol_Button, kAccent);
+        if (ImGui::Button(kAlign[i]) && !current) {
+            edit.chosen(true);
+            t.alignment = i;
+        }
+        if (current) ImGui::PopStyleColor();
+    }
+    ImGui::PopStyleVar();
+    static const char* const kCase[] = {"As typed", "UPPERCASE", "lowercase", "Capitalize Words"};
+    edit.indexCombo("Case", t.textTransform, kCase, 4);
+    edit.slider("Max width", style.maxWidth, 10, 100, "%.0f %% of picture", "Lines wrap at this width");
+    edit.check("Balance lines", t.balance, "Break lines so they are of similar length (no lonely last word)");
+    ImGui::SameLine();
+    edit.check("No wrapping", t.noWrap, "Only break where the text has a line break");
+    edit.check("Optical margins", t.opticalMargin,
+               "Tyvelle opticalMargin: quotes, hyphens, commas and full stops\n"
+               "hang outside the text edge, so lines look aligned / centred");
+    ImGui::SameLine();
+    edit.check("Smart quotes", t.smartQuotes, "Typographic quotes and apostrophes");
+    if (t.alignment == 0) edit.slider("First line indent", t.firstLineIndent, 0, 120, "%.0f px");
+    controlWidth();
+    const int maxLinesBefore = t.maxLines;
+    bool linesChanged = ImGui::SliderInt("Warn above lines", &t.maxLines, 0, 6, t.maxLines == 0 ? "off" : "%d");
+    linesChanged |= typeNumberOnDoubleClick(t.maxLines, maxLinesBefore);
+    itemTooltip("The preview warns when a caption needs more lines than this");
+    if (ImGui::IsItemActivated()) vm.pushUndo();
+    if (linesChanged) vm.captionWindows.styleEdited = true;  // a warning only: the picture stays
+}
+
+// How the word being spoken stands out.
+void currentWordControls(UndoEdits& edit, TextStyle& t) {
+    edit.check("Style the word being spoken", t.wordFx,
+               "The word that is being said stands out. Word times come from speech recognition,\n"
+               "or are spread over the caption by word length.");
+    if (t.wordFx) {
+        edit.check("Colour##word", t.wordColorSet);  // the header above has the same text
+        if (t.wordColorSet) edit.colour("Word colour", t.wordColor);
+        edit.slider("Enlarge", t.wordScale, 1, 1.8f, "%.2f x", "The word grows to this size while it is spoken");
+        edit.slider("Jump", t.wordRise, 0, 40, "%.0f px", "The word hops up this far as it starts");
+        edit.slider("Animation time", t.wordAnimTime, 0, 0.6f, "%.2f s");
+        edit.check("Box behind the word", t.wordBox);
+        if (t.wordBox) {
+            edit.colour("Word box colour", t.wordBoxColor);
+            edit.slider("Word box radius", t.wordBoxRadius, 0, 40, "%.0f px");
+            edit.slider("Word box padding X", t.wordBoxPadX, 0, 40, "%.0f px");
+            edit.slider("Word box padding Y", t.wordBoxPadY, 0, 40, "%.0f px");
+        }
+        edit.check("Colour for words already spoken", t.wordPastColorSet);
+        if (t.wordPastColorSet) edit.colour("Spoken colour", t.wordPastColor);
+        edit.slider("Words still to come", t.wordFutureOpacity, 0, 1, "%.2f opacity",
+                    "0 = words appear one by one as they are spoken");
+    }
+}
+
+void boxControls(UndoEdits& edit, TextStyle& t) {
+    edit.check("Background box", t.background);
+    edit.colour("Box colour", t.backgroundColor);
+    edit.slider("Padding X", t.paddingX, 0, 80, "%.0f px");
+    edit.slider("Padding Y", t.paddingY, 0, 80, "%.0f px");
+    static const int32_t kTopLines[] = {kLineEm, kLineAscender, kLineCapHeight, kLineXHeight};
+    static const char* const kTopNames[] = {"Em box top", "Ascender", "Cap height", "x-height"};
+    edit.combo("Top edge from", t.boxTopRef, kTopLines, kTopNames, 4,
+               "The box's top edge sits 'Padding Y' above this line of the first row.\n"
+               "Cap height + Baseline gives a box that is optically even around the letters.");
+    static const int32_t kBottomLines[] = {kLineEm, kLineDescender, kLineBaseline};
+    static const char* const kBottomNames[] = {"Em box bottom", "Descender", "Baseline"};
+    edit.combo("Bottom edge from", t.boxBottomRef, kBottomLines, kBottomNames, 3);
+    edit.slider("Corner radius", t.borderRadius, 0, 60, "%.0f px");
+    edit.check("One box per line", t.boxPerLine);
+    ImGui::SameLine();
+    edit.check("Hug the text", t.boxFitText, "Off: the box is always as wide as 'Max width'");
+    edit.slider("Border width", t.borderWidth, 0, 12, "%.1f px");
+    edit.colour("Border colour", t.borderColor);
+    edit.check("Box shadow", t.shadow);
+    if (t.shadow) {
+        edit.colour("Box shadow colour", t.shadowColor);
+        edit.slider("Box shadow blur", t.shadowBlur, 0, 60, "%.0f px");
+        edit.slider("Box shadow X", t.shadowOffsetX, -40, 40, "%.0f px");
+        edit.slider("Box shadow Y", t.shadowOffsetY, -40, 40, "%.0f px");
+    }
+}
+
+void highlightControls(UndoEdits& edit, TextStyle& t) {
+    static const char* const kLines[] = {"Em box", "Ascender", "Cap height", "x-height", "Baseline", "Descender"};
+    edit.check("Highlight behind the text", t.highlight,
+               "Tyvelle highlight: a marker-pen band between two typographic lines");
+    edit.colour("Highlight colour", t.highlightColor);
+    edit.slider("Highlight opacity", t.highlightOpacity, 0, 1, "%.2f");
+    edit.indexCombo("From", t.highlightLevel, kLines, 5);
+    edit.indexCombo("To", t.highlightBottomRef, kLines, 6);
+    edit.slider("Expand top", t.highlightExpandTop, -20, 40, "%.1f px");
+    edit.slider("Expand bottom", t.highlightExpandBottom, -20, 40, "%.1f px");
+}
+
+void underlineControls(UndoEdits& edit, TextStyle& t) {
+    edit.check("Underline", t.underline);
+    edit.check("Position from the font", t.underlineFromFont,
+               "Use the underline position and thickness stored in the font file");
+    if (!t.underlineFromFont) {
+        edit.slider("Underline offset", t.underlineOffset, -10, 30, "%.1f px");
+        edit.slider("Underline width", t.underlineWidth, 0.5f, 16, "%.1f px");
+    }
+    static const char* const kLineStyles[] = {"Solid", "Dashed", "Dotted"};
+    edit.indexCombo("Underline style", t.underlineStyle, kLineStyles, 3);
+    edit.check("Own underline colour", t.underlineColorSet);
+    if (t.underlineColorSet) edit.colour("Underline colour", t.underlineColor);
+    ImGui::Separator();
+    edit.check("Strikethrough", t.strikethrough);
+    edit.check("At half the x-height", t.strikethroughAuto);
+    if (!t.strikethroughAuto)
+        edit.slider("Strike offset", t.strikethroughOffset, -10, 80, "%.1f px above baseline");
+    edit.slider("Strike width", t.strikethroughWidth, 0.5f, 16, "%.1f px");
+    edit.check("Own strike colour", t.strikethroughColorSet);
+    if (t.strikethroughColorSet) edit.colour("Strike colour", t.strikethroughColor);
+}
+
+// The anchor among nine places and the margins from the picture's edges.
+void positionControls(UndoEdits& edit, CaptionStyle& style) {
+    ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(2, 2));
+    ImGui::BeginGroup();
+    for (int anchor = 0; anchor < 9; ++anchor) {
+        if (anchor % 3 != 0) ImGui::SameLine();
+        const bool current = style.anchor == anchor;
+        if (current) ImGui::PushStyleColor(ImGuiCol_Button, kAccent);
+        char id[16];
+        std::snprintf(id, sizeof id, "##anchor%d", anchor);
+        if (ImGui::Button(id, ImVec2(26, 18)) && !current) {
+            edit.chosen(true);
+            style.anchor = anchor;
+        }
+        if (current) ImGui::PopStyleColor();
+        itemTooltip(captionAnchorName(anchor));
+    }
+    ImGui::EndGroup();
+    ImGui::PopStyleVar();
+    ImGui::SameLine();
+    ImGui::TextColored(kGrey, "%s", captionAnchorName(std::clamp(style.anchor, 0, 8)));
+    edit.slider("Side margin", style.marginX, 0, 40, "%.1f %%");
+    edit.slider("Top / bottom margin", style.marginY, 0, 40, "%.1f %%");
+}
+
 }  // namespace
 
 void VideoMode::styleControls(CaptionStyle& style) {
     UndoEdits edit{[this] { pushUndo(); },
                    [this] {
                        captionWindows.styleEdited = true;
-                       previewDirty = true;
+                       playback.previewDirty = true;
                    },
                    ImGuiSliderFlags_AlwaysClamp};
     TextStyle& t = style.textStyle;
     const tyv::FontFileMetrics* metrics = tyv::fontMetricsOf(t.font);
 
-    if (ImGui::CollapsingHeader("Font", ImGuiTreeNodeFlags_DefaultOpen)) {
-        controlWidth();
-        std::string chosen;
-        if (typefaceCombo(t.font, chosen)) {
-            edit.chosen(true);
-            t.font = chosen;
-        }
-        if (ImGui::Button("Font file...")) runBetweenFrames([this] { chooseFontFile(); });
-        itemTooltip("Any .ttf / .otf / .ttc file");
-        ImGui::SameLine();
-        if (ImGui::Button("Rescan fonts")) tyv::scanSystemFonts(true);
-
-        if (edit.slider("Size", t.size, 8, kCaptionSizeMax, "%.1f px",
-                        "In pixels of a 1080-pixel-high picture; scales with the timeline resolution"))
-            t.size = std::min(t.size, kCaptionSizeMax);  // a typed value too
-        static const char* const kHeights[] = {"Em square (like CSS)", "Cap height", "x-height", "Ascender",
-                                               "Line (ascender + descender)"};
-        edit.indexCombo("Size measures", t.heightReference, kHeights, 5,
-                        "Tyvelle heightReference: which typographic height 'Size' sets.\n"
-                        "Cap height makes two typefaces look the same size.");
-        float weight = static_cast<float>(t.weight);
-        controlWidth();
-        const float weightBefore = weight;
-        bool weightChanged = ImGui::SliderFloat("Weight", &weight, 400, 900, "%.0f");
-        weightChanged |= typeNumberOnDoubleClick(weight, weightBefore);
-        itemTooltip("Above 400 the outlines are thickened (pick a bold font file for true bold)");
-        if (edit.dragged(weightChanged)) t.weight = static_cast<int32_t>(std::lround(weight / 50.0f)) * 50;
-        edit.check("Italic (slanted)", t.italic);
-        ImGui::SameLine();
-        edit.check("Kerning", t.kerning, "Use the font's kerning pairs");
-
-        if (metrics) {
-            const float em = emSize(t, metrics);
-            ImGui::TextColored(kGrey, "em %.1f px   cap %.1f   x %.1f   asc %.1f   desc %.1f", em,
-                               em * metrics->capHeight, em * metrics->xHeight, em * metrics->ascender,
-                               em * metrics->descender);
-            if (ImGui::IsItemHovered())
-                ImGui::SetTooltip(
-                    "Read from the font file (Tyvelle FontFileMetrics)\ncap height  %.3f em  (%s)\n"
-                    "x-height    %.3f em  (%s)\nascender    %.3f em\ndescender   %.3f em\nline metrics from: %s",
-                    metrics->capHeight, metrics->capHeightSource.c_str(), metrics->xHeight,
-                    metrics->xHeightSource.c_str(), metrics->lineAscent, metrics->lineDescent,
-                    metrics->lineSource.c_str());
-            metricsTable(*metrics);
-        } else {
-            ImGui::TextColored(ImVec4(1, 0.5f, 0.3f, 1), "No usable font found: pick a font file");
-        }
-    }
-
+    if (ImGui::CollapsingHeader("Font", ImGuiTreeNodeFlags_DefaultOpen))
+        fontControls(*this, edit, t, metrics, [this] { runBetweenFrames([this] { chooseFontFile(); }); });
     if (ImGui::CollapsingHeader("Colour", ImGuiTreeNodeFlags_DefaultOpen)) {
         edit.colour("Text colour", t.color);
         edit.slider("Opacity", t.opacity, 0, 1, "%.2f");
     }
-
-    if (ImGui::CollapsingHeader("Spacing", ImGuiTreeNodeFlags_DefaultOpen)) {
-        if (t.leading > 0)
-            edit.slider("Line height", t.leading, 8, 300, "%.1f px", "Tyvelle 'leading': an absolute line height");
-        else
-            edit.slider("Line spacing", t.lineSpacing, 0.8f, 2.5f, "%.2f x", "Line height = em size x this");
-        bool fixed = t.leading > 0;
-        if (edit.check("Fixed line height (px)", fixed)) t.leading = fixed ? emSize(t, metrics) * t.lineSpacing : 0;
-        edit.slider("Letter spacing", t.charSpace, -0.1f, 0.5f, "%.3f em", "Tyvelle charSpace: tracking, in em");
-        edit.slider("Word spacing", t.wordSpaceDesired, 50, 250, "%.0f %%",
-                    "Tyvelle wordSpaceDesired: width of the space, % of the font's own");
-        edit.slider("Baseline shift", t.baselineOffset, -40, 40, "%.1f px",
-                    "Moves the text inside its box (positive = down)");
-    }
-
-    if (ImGui::CollapsingHeader("Paragraph", ImGuiTreeNodeFlags_DefaultOpen)) {
-        static const char* const kAlign[] = {"Left", "Centre", "Right", "Justified"};
-        ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(3, ImGui::GetStyle().ItemSpacing.y));
-        for (int i = 0; i < 4; ++i) {
-            if (i > 0) ImGui::SameLine();
-            const bool current = t.alignment == i;
-            if (current) ImGui::PushStyleColor(ImGuiCol_Button, kAccent);
-            if (ImGui::Button(kAlign[i]) && !current) {
-                edit.chosen(true);
-                t.alignment = i;
-            }
-            if (current) ImGui::PopStyleColor();
-        }
-        ImGui::PopStyleVar();
-        static const char* const kCase[] = {"As typed", "UPPERCASE", "lowercase", "Capitalize Words"};
-        edit.indexCombo("Case", t.textTransform, kCase, 4);
-        edit.slider("Max width", style.maxWidth, 10, 100, "%.0f %% of picture", "Lines wrap at this width");
-        edit.check("Balance lines", t.balance, "Break lines so they are of similar length (no lonely last word)");
-        ImGui::SameLine();
-        edit.check("No wrapping", t.noWrap, "Only break where the text has a line break");
-        edit.check("Optical margins", t.opticalMargin,
-                   "Tyvelle opticalMargin: quotes, hyphens, commas and full stops\n"
-                   "hang outside the text edge, so lines look aligned / centred");
-        ImGui::SameLine();
-        edit.check("Smart quotes", t.smartQuotes, "Typographic quotes and apostrophes");
-        if (t.alignment == 0) edit.slider("First line indent", t.firstLineIndent, 0, 120, "%.0f px");
-        controlWidth();
-        const int maxLinesBefore = t.maxLines;
-        bool linesChanged = ImGui::SliderInt("Warn above lines", &t.maxLines, 0, 6, t.maxLines == 0 ? "off" : "%d");
-        linesChanged |= typeNumberOnDoubleClick(t.maxLines, maxLinesBefore);
-        itemTooltip("The preview warns when a caption needs more lines than this");
-        if (ImGui::IsItemActivated()) pushUndo();
-        if (linesChanged) captionWindows.styleEdited = true;  // a warning only: the picture stays
-    }
-
-    if (ImGui::CollapsingHeader("Current word (karaoke)", ImGuiTreeNodeFlags_DefaultOpen)) {
-        edit.check("Style the word being spoken", t.wordFx,
-                   "The word that is being said stands out. Word times come from speech recognition,\n"
-                   "or are spread over the caption by word length.");
-        if (t.wordFx) {
-            edit.check("Colour##word", t.wordColorSet);  // the header above has the same text
-            if (t.wordColorSet) edit.colour("Word colour", t.wordColor);
-            edit.slider("Enlarge", t.wordScale, 1, 1.8f, "%.2f x", "The word grows to this size while it is spoken");
-            edit.slider("Jump", t.wordRise, 0, 40, "%.0f px", "The word hops up this far as it starts");
-            edit.slider("Animation time", t.wordAnimTime, 0, 0.6f, "%.2f s");
-            edit.check("Box behind the word", t.wordBox);
-            if (t.wordBox) {
-                edit.colour("Word box colour", t.wordBoxColor);
-                edit.slider("Word box radius", t.wordBoxRadius, 0, 40, "%.0f px");
-                edit.slider("Word box padding X", t.wordBoxPadX, 0, 40, "%.0f px");
-                edit.slider("Word box padding Y", t.wordBoxPadY, 0, 40, "%.0f px");
-            }
-            edit.check("Colour for words already spoken", t.wordPastColorSet);
-            if (t.wordPastColorSet) edit.colour("Spoken colour", t.wordPastColor);
-            edit.slider("Words still to come", t.wordFutureOpacity, 0, 1, "%.2f opacity",
-                        "0 = words appear one by one as they are spoken");
-        }
-    }
-
+    if (ImGui::CollapsingHeader("Spacing", ImGuiTreeNodeFlags_DefaultOpen)) spacingControls(edit, t, metrics);
+    if (ImGui::CollapsingHeader("Paragraph", ImGuiTreeNodeFlags_DefaultOpen)) paragraphControls(*this, edit, style);
+    if (ImGui::CollapsingHeader("Current word (karaoke)", ImGuiTreeNodeFlags_DefaultOpen)) currentWordControls(edit, t);
     if (ImGui::CollapsingHeader("Outline")) {
         edit.slider("Outline width", t.strokeWidth, 0, 20, "%.1f px");
         edit.colour("Outline colour", t.strokeColor);
     }
-
     if (ImGui::CollapsingHeader("Text shadow")) {
         edit.check("Text shadow##on", t.textShadow);  // the header has the same text
         edit.colour("Shadow colour", t.textShadowColor);
@@ -222,93 +318,11 @@ void VideoMode::styleControls(CaptionStyle& style) {
         edit.slider("Offset X", t.textShadowOffsetX, -30, 30, "%.1f px");
         edit.slider("Offset Y", t.textShadowOffsetY, -30, 30, "%.1f px");
     }
-
-    if (ImGui::CollapsingHeader("Box", ImGuiTreeNodeFlags_DefaultOpen)) {
-        edit.check("Background box", t.background);
-        edit.colour("Box colour", t.backgroundColor);
-        edit.slider("Padding X", t.paddingX, 0, 80, "%.0f px");
-        edit.slider("Padding Y", t.paddingY, 0, 80, "%.0f px");
-        static const int32_t kTopLines[] = {kLineEm, kLineAscender, kLineCapHeight, kLineXHeight};
-        static const char* const kTopNames[] = {"Em box top", "Ascender", "Cap height", "x-height"};
-        edit.combo("Top edge from", t.boxTopRef, kTopLines, kTopNames, 4,
-                   "The box's top edge sits 'Padding Y' above this line of the first row.\n"
-                   "Cap height + Baseline gives a box that is optically even around the letters.");
-        static const int32_t kBottomLines[] = {kLineEm, kLineDescender, kLineBaseline};
-        static const char* const kBottomNames[] = {"Em box bottom", "Descender", "Baseline"};
-        edit.combo("Bottom edge from", t.boxBottomRef, kBottomLines, kBottomNames, 3);
-        edit.slider("Corner radius", t.borderRadius, 0, 60, "%.0f px");
-        edit.check("One box per line", t.boxPerLine);
-        ImGui::SameLine();
-        edit.check("Hug the text", t.boxFitText, "Off: the box is always as wide as 'Max width'");
-        edit.slider("Border width", t.borderWidth, 0, 12, "%.1f px");
-        edit.colour("Border colour", t.borderColor);
-        edit.check("Box shadow", t.shadow);
-        if (t.shadow) {
-            edit.colour("Box shadow colour", t.shadowColor);
-            edit.slider("Box shadow blur", t.shadowBlur, 0, 60, "%.0f px");
-            edit.slider("Box shadow X", t.shadowOffsetX, -40, 40, "%.0f px");
-            edit.slider("Box shadow Y", t.shadowOffsetY, -40, 40, "%.0f px");
-        }
-    }
-
-    if (ImGui::CollapsingHeader("Highlight")) {
-        static const char* const kLines[] = {"Em box", "Ascender", "Cap height", "x-height", "Baseline", "Descender"};
-        edit.check("Highlight behind the text", t.highlight,
-                   "Tyvelle highlight: a marker-pen band between two typographic lines");
-        edit.colour("Highlight colour", t.highlightColor);
-        edit.slider("Highlight opacity", t.highlightOpacity, 0, 1, "%.2f");
-        edit.indexCombo("From", t.highlightLevel, kLines, 5);
-        edit.indexCombo("To", t.highlightBottomRef, kLines, 6);
-        edit.slider("Expand top", t.highlightExpandTop, -20, 40, "%.1f px");
-        edit.slider("Expand bottom", t.highlightExpandBottom, -20, 40, "%.1f px");
-    }
-
-    if (ImGui::CollapsingHeader("Underline / strikethrough")) {
-        edit.check("Underline", t.underline);
-        edit.check("Position from the font", t.underlineFromFont,
-                   "Use the underline position and thickness stored in the font file");
-        if (!t.underlineFromFont) {
-            edit.slider("Underline offset", t.underlineOffset, -10, 30, "%.1f px");
-            edit.slider("Underline width", t.underlineWidth, 0.5f, 16, "%.1f px");
-        }
-        static const char* const kLineStyles[] = {"Solid", "Dashed", "Dotted"};
-        edit.indexCombo("Underline style", t.underlineStyle, kLineStyles, 3);
-        edit.check("Own underline colour", t.underlineColorSet);
-        if (t.underlineColorSet) edit.colour("Underline colour", t.underlineColor);
-        ImGui::Separator();
-        edit.check("Strikethrough", t.strikethrough);
-        edit.check("At half the x-height", t.strikethroughAuto);
-        if (!t.strikethroughAuto)
-            edit.slider("Strike offset", t.strikethroughOffset, -10, 80, "%.1f px above baseline");
-        edit.slider("Strike width", t.strikethroughWidth, 0.5f, 16, "%.1f px");
-        edit.check("Own strike colour", t.strikethroughColorSet);
-        if (t.strikethroughColorSet) edit.colour("Strike colour", t.strikethroughColor);
-    }
-
-    if (ImGui::CollapsingHeader("Position in the picture", ImGuiTreeNodeFlags_DefaultOpen)) {
-        ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(2, 2));
-        ImGui::BeginGroup();
-        for (int anchor = 0; anchor < 9; ++anchor) {
-            if (anchor % 3 != 0) ImGui::SameLine();
-            const bool current = style.anchor == anchor;
-            if (current) ImGui::PushStyleColor(ImGuiCol_Button, kAccent);
-            char id[16];
-            std::snprintf(id, sizeof id, "##anchor%d", anchor);
-            if (ImGui::Button(id, ImVec2(26, 18)) && !current) {
-                edit.chosen(true);
-                style.anchor = anchor;
-            }
-            if (current) ImGui::PopStyleColor();
-            itemTooltip(captionAnchorName(anchor));
-        }
-        ImGui::EndGroup();
-        ImGui::PopStyleVar();
-        ImGui::SameLine();
-        ImGui::TextColored(kGrey, "%s", captionAnchorName(std::clamp(style.anchor, 0, 8)));
-        edit.slider("Side margin", style.marginX, 0, 40, "%.1f %%");
-        edit.slider("Top / bottom margin", style.marginY, 0, 40, "%.1f %%");
-    }
-
+    if (ImGui::CollapsingHeader("Box", ImGuiTreeNodeFlags_DefaultOpen)) boxControls(edit, t);
+    if (ImGui::CollapsingHeader("Highlight")) highlightControls(edit, t);
+    if (ImGui::CollapsingHeader("Underline / strikethrough")) underlineControls(edit, t);
+    if (ImGui::CollapsingHeader("Position in the picture", ImGuiTreeNodeFlags_DefaultOpen))
+        positionControls(edit, style);
     if (ImGui::CollapsingHeader("Fade")) {
         edit.slider("Fade in", style.fadeIn, 0, 2, "%.2f s");
         edit.slider("Fade out", style.fadeOut, 0, 2, "%.2f s");

@@ -16,6 +16,7 @@
 #include "video_ui/captions/caption_looks.h"
 #include "video_ui/captions/caption_preview.h"
 #include "video_ui/video_mode.h"
+#include "video_ui/control_kit.h"
 #include "video_ui/number_fields.h"
 
 namespace {
@@ -108,7 +109,7 @@ void VideoMode::chooseFontFile() {
     if (!editedCaptionStyle(nullptr)) return;
     pushUndo();
     editedCaptionStyle(nullptr)->textStyle.font = result.paths.front();
-    previewDirty = true;
+    playback.previewDirty = true;
 }
 
 void VideoMode::drawCaptionPreview(const CaptionStyle& style, const std::string& text) {
@@ -261,8 +262,7 @@ void VideoMode::drawCaptionStyleWindow() {
 
     if (selected && selected->ownStyle) {
         if (ImGui::RadioButton("Layer style", captionWindows.styleScope == 0)) captionWindows.styleScope = 0;
-        if (ImGui::IsItemHovered())
-            ImGui::SetTooltip("The look of every caption on the layer that has no style of its own");
+        itemTooltip("The look of every caption on the layer that has no style of its own");
         ImGui::SameLine();
         if (ImGui::RadioButton("This caption only", captionWindows.styleScope == 1)) captionWindows.styleScope = 1;
         edited = editedCaptionStyle(&label);
@@ -273,7 +273,7 @@ void VideoMode::drawCaptionStyleWindow() {
             if (track) selected->style.write() = track->style;
             selected->ownStyle = true;
             captionWindows.styleScope = 1;
-            previewDirty = true;
+            playback.previewDirty = true;
             edited = editedCaptionStyle(&label);
         }
     } else {
@@ -293,9 +293,9 @@ void VideoMode::drawCaptionStyleWindow() {
     drawCaptionPreview(*edited, sample);
 
     ImGui::Checkbox("Guides", &captionWindows.previewGuides);
-    if (ImGui::IsItemHovered())
-        ImGui::SetTooltip("red: baseline   blue: x-height   green: cap height   grey: ascender / descender   "
-                          "yellow: the text block");
+    itemTooltip(
+        "red: baseline   blue: x-height   green: cap height   grey: ascender / descender   "
+        "yellow: the text block");
     ImGui::SameLine();
     ImGui::SetNextItemWidth(90);
     ImGui::Combo("##bg", &captionWindows.previewBackground, "Picture\0Black\0White\0Checker\0");
@@ -333,7 +333,7 @@ void VideoMode::drawCaptionStyleWindow() {
         const std::string font = target->textStyle.font;
         *target = look;
         if (look.textStyle.font.empty()) target->textStyle.font = font;
-        previewDirty = true;
+        playback.previewDirty = true;
     }
     if (removeSaved >= 0) {
         captionWindows.savedLooks.erase(captionWindows.savedLooks.begin() + removeSaved);
@@ -360,8 +360,7 @@ void VideoMode::drawCaptionStyleWindow() {
 
     if (ImGui::Button("Copy as Tyvelle JSON"))
         SDL_SetClipboardText(captionStyleToJson(*editedCaptionStyle(nullptr)).dump(2).c_str());
-    if (ImGui::IsItemHovered())
-        ImGui::SetTooltip("The style with Tyvelle's property names (size, heightReference, lineSpacing, charSpace, ...)");
+    itemTooltip("The style with Tyvelle's property names (size, heightReference, lineSpacing, charSpace, ...)");
     ImGui::SameLine();
     if (ImGui::Button("Paste JSON")) {
         char* clip = SDL_GetClipboardText();
@@ -376,7 +375,7 @@ void VideoMode::drawCaptionStyleWindow() {
                 captionStyleFromJson(j, read);
                 pushUndo();
                 *editedCaptionStyle(nullptr) = read;
-                previewDirty = true;
+                playback.previewDirty = true;
             } catch (const nlohmann::json::exception&) {
                 statusText = "The clipboard does not hold a style (JSON)";
             }
@@ -389,7 +388,7 @@ void VideoMode::drawCaptionStyleWindow() {
             const CaptionStyle style = *editedCaptionStyle(nullptr);
             for (Track& track : timeline.tracks)
                 if (track.kind == kTrackCaptions) track.style = style;
-            previewDirty = true;
+            playback.previewDirty = true;
         }
     }
     ImGui::EndChild();

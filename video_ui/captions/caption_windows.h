@@ -1,7 +1,8 @@
 // What the caption windows hold between frames: whether "Caption style" is
 // open and which style it edits, its preview (zoom, guides, background, text,
 // the rendered picture with its texture and the key it was drawn for), the
-// name field and list of the user's looks, and the typeface filter.
+// name field and list of the user's looks, the typeface filter, and whether
+// the font folders were registered.
 #pragma once
 
 #include <cstdint>
@@ -28,4 +29,5 @@ struct CaptionWindows {
     float previewPixelScale = 1.0f;
     int64_t previewRenders = 0;  // caption renderings of the preview, for tests and benchmarks
     bool styleEdited = false;    // a style control changed the style in this frame
+    bool fontsRegistered = false;
 };

@@ -7,6 +7,7 @@
 #include "platform/file_dialog.h"
 #include "platform/text_trim.h"
 #include "video_ui/video_mode.h"
+#include "video_ui/captions/caption_names.h"
 
 namespace {
 
@@ -31,6 +32,22 @@ Clip captionClip(const std::string& text, int32_t anchor) {
 bool endsWithSrt(const std::string& path) { return path.size() >= 4 && path.compare(path.size() - 4, 4, ".srt") == 0; }
 
 }  // namespace
+
+int captionReadingCharacters(const std::string& text) {
+    int count = 0;
+    bool inTag = false;
+    for (char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (inTag) {
+            inTag = c != '>';
+        } else if (c == '<') {
+            inTag = true;
+        } else if (c != ' ' && c != '\n' && (c & 0xC0) != 0x80) {
+            ++count;
+        }
+    }
+    return count;
+}
 
 std::string captionName(const std::string& text) {
     std::string name;
@@ -82,7 +99,7 @@ int VideoMode::addCaptionAt(int64_t frame, int trackIndex, const std::string& te
     selection = {id};
     selectedTrackId = 0;
     selectedTransition = 0;
-    inspectorTabRequest = 8;
+    inspectorState.inspectorTabRequest = 8;
     return id;
 }
 
@@ -191,7 +208,7 @@ void VideoMode::importSubtitleFile(const std::string& path, int trackIndex) {
         }
         ++(id != 0 ? imported : skipped);
     }
-    previewDirty = true;
+    playback.previewDirty = true;
     selectLayer(mainId);
     statusText = "Imported " + std::to_string(imported) + " captions from " + stem;
     if (skipped > 0) statusText += " (" + std::to_string(skipped) + " overlapping cues skipped)";
@@ -202,5 +219,5 @@ void VideoMode::selectLayer(int trackId) {
     selectedTrackId = trackId;
     selection.clear();
     selectedTransition = 0;
-    inspectorTabRequest = 9;
+    inspectorState.inspectorTabRequest = 9;
 }

@@ -29,8 +29,8 @@ void registerProgramFontFolders(const std::string& executableFolder) {
 }
 
 void VideoMode::registerFontFolders() {
-    if (fontsRegistered) return;
-    fontsRegistered = true;
+    if (captionWindows.fontsRegistered) return;
+    captionWindows.fontsRegistered = true;
     std::string executableFolder;
     if (char* base = SDL_GetBasePath()) {
         executableFolder = base;

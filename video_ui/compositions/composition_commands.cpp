@@ -31,8 +31,7 @@ Clip compositionLayer(const Timeline& comp) {
     return layer;
 }
 
-}  // namespace
-
+// Removes every clip of t that shows composition id (no ripple).
 void removeCompositionLayers(int id, Timeline& t) {
     std::vector<int32_t> doomed;
     for (const Track& track : t.tracks)
@@ -40,6 +39,8 @@ void removeCompositionLayers(int id, Timeline& t) {
             if (clip.comp == id) doomed.push_back(clip.id);
     for (int32_t clipId : doomed) t.removeClip(clipId, false);
 }
+
+}  // namespace
 
 int VideoMode::newComposition(const std::string& name, int width, int height, int fpsNum, int fpsDen,
                               int64_t length) {

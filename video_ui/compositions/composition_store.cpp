@@ -56,7 +56,7 @@ bool VideoMode::pythonAwaitingPermission() const {
 void VideoMode::allowProjectPython() {
     for (auto& [id, runner] : scriptRunners)
         if (runner->pyHeldHash != 0) runner->allowPython();
-    previewDirty = true;
+    playback.previewDirty = true;
 }
 
 void VideoMode::openComposition(int id) {
@@ -89,8 +89,8 @@ void VideoMode::openComposition(int id) {
 
     syncCompositionLayers(left);
     previewCompositor.release();
-    previewDirty = true;
-    lastRenderedPlayhead = -1;
+    playback.previewDirty = true;
+    playback.lastRenderedPlayhead = -1;
     statusText = "Editing composition: " + timeline.name;
 }
 

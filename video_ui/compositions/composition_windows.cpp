@@ -10,21 +10,17 @@
 
 #include "photo_ui/panels/panel_widgets.h"
 #include "timeline/keys/timecode.h"
+#include "video_ui/inspector/timeline_settings.h"
 #include "video_ui/video_mode.h"
-
-const CompositionRate kCompositionRates[kCompositionRateCount] = {
-    {"23.976", 24000, 1001}, {"24", 24, 1}, {"25", 25, 1},    {"29.97", 30000, 1001},
-    {"30", 30, 1},           {"50", 50, 1}, {"59.94", 60000, 1001}, {"60", 60, 1},
-};
-
-const CompositionSize kCompositionSizes[kCompositionSizeCount] = {
-    {"3840 x 2160", 3840, 2160}, {"1920 x 1080", 1920, 1080},            {"1280 x 720", 1280, 720},
-    {"1080 x 1920 (vertical)", 1080, 1920}, {"1080 x 1080", 1080, 1080}, {"1080 x 1350", 1080, 1350},
-};
 
 namespace {
 
-int evenSize(int value) { return std::clamp(value & ~1, 16, 8192); }
+// The size presets of the Composition settings window; its frame rates are
+// the Timeline tab's.
+const ResolutionPreset kCompositionSizes[] = {
+    {"3840 x 2160", 3840, 2160}, {"1920 x 1080", 1920, 1080},            {"1280 x 720", 1280, 720},
+    {"1080 x 1920 (vertical)", 1080, 1920}, {"1080 x 1080", 1080, 1080}, {"1080 x 1350", 1080, 1350},
+};
 
 }  // namespace
 
@@ -165,8 +161,9 @@ void VideoMode::drawCompositionSettings() {
         compositionWindows.compSettingsSize[1] = t->height;
         compositionWindows.compSettingsSeconds = t->length > 0 ? static_cast<float>(t->length / t->fps()) : 0.0f;
         compositionWindows.compSettingsFps = 2;
-        for (int i = 0; i < kCompositionRateCount; ++i)
-            if (kCompositionRates[i].num == t->frameRate.num && kCompositionRates[i].den == t->frameRate.den)
+        const std::vector<FrameRatePreset>& rates = frameRatePresets();
+        for (int i = 0; i < static_cast<int>(rates.size()); ++i)
+            if (rates[static_cast<size_t>(i)].num == t->frameRate.num && rates[static_cast<size_t>(i)].den == t->frameRate.den)
                 compositionWindows.compSettingsFps = i;
         for (int i = 0; i < 4; ++i)
             compositionWindows.compSettingsBackground[i] = t->background[static_cast<size_t>(i)];
@@ -181,7 +178,7 @@ void VideoMode::drawCompositionSettings() {
         ImGui::PushItemWidth(-120);
         ImGui::InputText("Name", compositionWindows.compSettingsName, sizeof compositionWindows.compSettingsName);
         if (ImGui::BeginCombo("Preset", "choose...")) {
-            for (const CompositionSize& size : kCompositionSizes)
+            for (const ResolutionPreset& size : kCompositionSizes)
                 if (ImGui::Selectable(size.label)) {
                     compositionWindows.compSettingsSize[0] = size.width;
                     compositionWindows.compSettingsSize[1] = size.height;
@@ -189,9 +186,10 @@ void VideoMode::drawCompositionSettings() {
             ImGui::EndCombo();
         }
         ImGui::InputInt2("Size (px)", compositionWindows.compSettingsSize);
-        if (ImGui::BeginCombo("Frame rate", kCompositionRates[compositionWindows.compSettingsFps].label)) {
-            for (int i = 0; i < kCompositionRateCount; ++i)
-                if (ImGui::Selectable(kCompositionRates[i].label, i == compositionWindows.compSettingsFps))
+        const std::vector<FrameRatePreset>& rates = frameRatePresets();
+        if (ImGui::BeginCombo("Frame rate", rates[static_cast<size_t>(compositionWindows.compSettingsFps)].label)) {
+            for (int i = 0; i < static_cast<int>(rates.size()); ++i)
+                if (ImGui::Selectable(rates[static_cast<size_t>(i)].label, i == compositionWindows.compSettingsFps))
                     compositionWindows.compSettingsFps = i;
             ImGui::EndCombo();
         }
@@ -223,9 +221,9 @@ void VideoMode::applyCompositionSettings(Timeline& t) {
     const bool isOpen = &t == &timeline;
     if (isOpen) pushUndo();
     t.name = compositionWindows.compSettingsName;
-    t.width = evenSize(compositionWindows.compSettingsSize[0]);
-    t.height = evenSize(compositionWindows.compSettingsSize[1]);
-    const CompositionRate& rate = kCompositionRates[compositionWindows.compSettingsFps];
+    t.width = customSizeSide(compositionWindows.compSettingsSize[0]);
+    t.height = customSizeSide(compositionWindows.compSettingsSize[1]);
+    const FrameRatePreset& rate = frameRatePresets()[static_cast<size_t>(compositionWindows.compSettingsFps)];
     if (std::fabs(static_cast<double>(rate.num) / rate.den - t.fps()) > 0.000001) {
         if (isOpen) rescaleFps(rate.num, rate.den);
         else t.frameRate = {rate.num, rate.den};
@@ -235,5 +233,5 @@ void VideoMode::applyCompositionSettings(Timeline& t) {
                    : std::max<int64_t>(1, std::lround(t.fps() * compositionWindows.compSettingsSeconds));
     for (int i = 0; i < 4; ++i) t.background[static_cast<size_t>(i)] = compositionWindows.compSettingsBackground[i];
     syncCompositionLayers(compositionWindows.compSettingsId);
-    previewDirty = true;
+    playback.previewDirty = true;
 }

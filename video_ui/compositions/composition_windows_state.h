@@ -13,7 +13,7 @@ struct CompositionWindows {
     int32_t compSettingsId = 0;  // composition the settings window edits
     char compSettingsName[128] = {};
     int32_t compSettingsSize[2] = {1920, 1080};
-    int32_t compSettingsFps = 2;     // index into kCompositionRates
+    int32_t compSettingsFps = 2;     // index into frameRatePresets()
     float compSettingsSeconds = 10;  // 0 or less: up to the last clip
     float compSettingsBackground[4] = {0, 0, 0, 0};
     // The composition whose values the settings fields hold; -1 once the

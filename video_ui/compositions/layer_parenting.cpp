@@ -11,6 +11,7 @@
 #include "timeline/clip_properties.h"
 #include "timeline/clip_transform.h"
 #include "video_ui/video_mode.h"
+#include "video_ui/control_kit.h"
 
 namespace {
 
@@ -69,10 +70,9 @@ void VideoMode::drawParentPicker(Clip& clip) {
         }
         ImGui::EndCombo();
     }
-    if (ImGui::IsItemHovered())
-        ImGui::SetTooltip(
-            "The layer follows the parent's position, scale and rotation (it stays where it is when linked).\n"
-            "Null layers (+ Graphics > Null) are invisible parents.");
+    itemTooltip(
+        "The layer follows the parent's position, scale and rotation (it stays where it is when linked).\n"
+        "Null layers (+ Graphics > Null) are invisible parents.");
     if (picked >= 0) {
         history.push(timeline);
         Clip* edited = timeline.findClip(clipId);
@@ -85,7 +85,7 @@ void VideoMode::drawParentPicker(Clip& clip) {
             history.dropLast();
             statusText = "That would make a loop of parents";
         }
-        previewDirty = true;
+        playback.previewDirty = true;
     }
 
     Clip* edited = timeline.findClip(clipId);
@@ -96,14 +96,13 @@ void VideoMode::drawParentPicker(Clip& clip) {
     const bool changed = ImGui::InputText("Classes", classes, sizeof classes);
     if (ImGui::IsItemActivated()) {
         history.push(timeline);
-        previewDirty = true;
+        playback.previewDirty = true;
     }
     if (changed) {
         edited->classes = classes;
-        previewDirty = true;
+        playback.previewDirty = true;
     }
-    if (ImGui::IsItemHovered())
-        ImGui::SetTooltip("Names for CSS selectors (.name) and scripts (layers('.name')), separated by spaces");
+    itemTooltip("Names for CSS selectors (.name) and scripts (layers('.name')), separated by spaces");
     ImGui::TextDisabled("CSS: %s#%s   script: layer('%s')", clipTypeName(*edited), cssIdOf(*edited).c_str(),
                         edited->name.c_str());
 }

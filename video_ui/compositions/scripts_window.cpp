@@ -13,6 +13,7 @@
 #include "timeline/clip_properties.h"
 #include "video_ui/compositions/python_lookup.h"
 #include "video_ui/video_mode.h"
+#include "video_ui/compositions/scripts_tab.h"
 
 namespace {
 
@@ -53,7 +54,7 @@ void pythonStateLine(ScriptRunner& runner, VideoMode& vm) {
     if (shown) ImGui::SameLine();
     if (ImGui::SmallButton("Run again")) {
         runner.pyStartedHash = 0;
-        vm.previewDirty = true;
+        vm.playback.previewDirty = true;
     }
 }
 
@@ -73,7 +74,7 @@ void drawScriptTab(VideoMode& vm, const char* key, std::string& text, bool& on) 
     if (ImGui::Checkbox("On", &switched)) {
         vm.history.push(vm.timeline);
         on = switched;
-        vm.previewDirty = true;
+        vm.playback.previewDirty = true;
     }
 
     ImGui::SameLine();
@@ -83,7 +84,7 @@ void drawScriptTab(VideoMode& vm, const char* key, std::string& text, bool& on) 
             if (ImGui::Selectable(example->name.c_str())) {
                 vm.history.push(vm.timeline);
                 appendScriptExample(text, *example);
-                vm.previewDirty = true;
+                vm.playback.previewDirty = true;
             }
         }
         ImGui::EndCombo();
@@ -93,7 +94,7 @@ void drawScriptTab(VideoMode& vm, const char* key, std::string& text, bool& on) 
     if (ImGui::SmallButton("Clear")) {
         vm.history.push(vm.timeline);
         text.clear();
-        vm.previewDirty = true;
+        vm.playback.previewDirty = true;
     }
 
     if (text.capacity() < kScriptTextRoom) text.reserve(kScriptTextRoom);
@@ -101,7 +102,7 @@ void drawScriptTab(VideoMode& vm, const char* key, std::string& text, bool& on) 
     if (ImGui::InputTextMultiline("##code", text.data(), text.capacity() + 1, size,
                                   ImGuiInputTextFlags_AllowTabInput | ImGuiInputTextFlags_CallbackResize,
                                   scriptTextResize, &text))
-        vm.previewDirty = true;
+        vm.playback.previewDirty = true;
     // One undo step takes back a whole editing of the script: the snapshot
     // is taken when the editor gets the focus.
     if (ImGui::IsItemActivated()) vm.history.push(vm.timeline);

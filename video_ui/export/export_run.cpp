@@ -391,5 +391,5 @@ void VideoMode::finishExport(bool cancel) {
         it = decoders.erase(it);
     }
     exportCompositor.release();
-    previewDirty = true;
+    playback.previewDirty = true;
 }

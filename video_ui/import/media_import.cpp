@@ -205,18 +205,19 @@ void VideoMode::consumeImports() {
         if (!cancelled && (imported > 0 || users == 0)) {
             importQueue.firstFramesPending = true;
             importQueue.importFinishedAt = interfaceClockSeconds();
-            awaitingFrames = true;
+            playback.awaitingFrames = true;
         }
         lock.lock();
     }
     const bool queueEmpty = importQueue.importJobs.empty();
     lock.unlock();
 
-    if (importQueue.firstFramesPending && ((!previewMissing && !awaitingFrames) ||
+    if (importQueue.firstFramesPending && ((!playback.previewMissing && !playback.awaitingFrames) ||
                                interfaceClockSeconds() - importQueue.importFinishedAt > kFirstFramesWaitSeconds))
         importQueue.firstFramesPending = false;
 
-    if (queueEmpty && !importQueue.firstFramesPending && !awaitingFrames && !importQueue.pendingAudio.empty()) {
+    if (queueEmpty && !importQueue.firstFramesPending && !playback.awaitingFrames &&
+        !importQueue.pendingAudio.empty()) {
         const PendingAudio next = importQueue.pendingAudio.front();
         importQueue.pendingAudio.erase(importQueue.pendingAudio.begin());
         if (!audio.findSource(next.path)) audio.loadSource(next.path, next.duration);
@@ -229,7 +230,7 @@ void VideoMode::addImportedMedia(const ImportJob& job) {
     MediaInfo& known = mediaInfo[job.path];
     if (!known.ok) known = info;
     if (job.probeOnly) {
-        previewDirty = true;
+        playback.previewDirty = true;
         return;
     }
     // The counters below are shared with enqueueImport's run reset.
@@ -314,7 +315,7 @@ void VideoMode::addImportedMedia(const ImportJob& job) {
     }
     selection = {clipId};
     selectedTrackId = 0;
-    previewDirty = true;
+    playback.previewDirty = true;
 }
 
 void VideoMode::cancelImports() {

@@ -9,6 +9,8 @@
 #include "timeline/keys/timecode.h"
 #include "timeline/keys/word_weights.h"
 #include "video_ui/video_mode.h"
+#include "video_ui/captions/caption_names.h"
+#include "video_ui/control_kit.h"
 #include "video_ui/number_fields.h"
 
 namespace {
@@ -16,25 +18,7 @@ namespace {
 constexpr ImVec4 kGrey{0.6f, 0.6f, 0.6f, 1.0f};
 constexpr size_t kNameBytes = 60;
 
-void paneWidth() { ImGui::SetNextItemWidth(std::max(60.0f, ImGui::GetContentRegionAvail().x - 90.0f)); }
-
 }  // namespace
-
-int captionReadingCharacters(const std::string& text) {
-    int count = 0;
-    bool inTag = false;
-    for (char ch : text) {
-        const auto c = static_cast<unsigned char>(ch);
-        if (inTag) {
-            inTag = c != '>';
-        } else if (c == '<') {
-            inTag = true;
-        } else if (c != ' ' && c != '\n' && (c & 0xC0) != 0x80) {
-            ++count;
-        }
-    }
-    return count;
-}
 
 void VideoMode::inspectorCaption(Clip& clip) {
     const double fps = timeline.frameRate.den == 0 ? 25.0 : timeline.fps();
@@ -60,7 +44,7 @@ void VideoMode::inspectorCaption(Clip& clip) {
     if (edited) {
         clip.text = inspectorState.captionTextBuffer;
         clip.name = utf8Prefix(captionName(clip.text), kNameBytes);
-        previewDirty = true;
+        playback.previewDirty = true;
     }
 
     ImGui::TextColored(kGrey, "%s  ->  %s   (%.2f s)", formatTimecode(clip.start, fps).c_str(),
@@ -111,7 +95,7 @@ void VideoMode::inspectorCaption(Clip& clip) {
         if (ImGui::SmallButton("Spread evenly")) {
             pushUndo();
             clip.words.clear();
-            previewDirty = true;
+            playback.previewDirty = true;
         }
     }
 
@@ -119,20 +103,19 @@ void VideoMode::inspectorCaption(Clip& clip) {
     if (ImGui::Button("Open the style editor", ImVec2(-1, 0))) captionWindows.captionStyleOpen = true;
     bool own = clip.ownStyle;
     const bool ownChanged = ImGui::Checkbox("This caption has its own style", &own);
-    if (ImGui::IsItemHovered())
-        ImGui::SetTooltip("Off: it follows the style of its caption layer.\nOn: the style editor changes only this caption.");
+    itemTooltip("Off: it follows the style of its caption layer.\nOn: the style editor changes only this caption.");
     if (ownChanged) {
         pushUndo();
         if (own && trackIndex >= 0) clip.style.write() = timeline.tracks[static_cast<size_t>(trackIndex)].style;
         clip.ownStyle = own;
         captionWindows.styleScope = own ? 1 : 0;
-        previewDirty = true;
+        playback.previewDirty = true;
     }
 
     static const char* const kAnchors[] = {"Top left",    "Top centre",  "Top right",
                                            "Middle left", "Centre",      "Middle right",
                                            "Bottom left", "Bottom centre", "Bottom right"};
-    paneWidth();
+    paneWidth(60);
     const char* preview = clip.anchor < 0 ? "From the style" : kAnchors[std::min(clip.anchor, 8)];
     if (ImGui::BeginCombo("Position", preview)) {
         for (int anchor = -1; anchor < 9; ++anchor) {
@@ -140,7 +123,7 @@ void VideoMode::inspectorCaption(Clip& clip) {
             if (ImGui::Selectable(name, clip.anchor == anchor) && clip.anchor != anchor) {
                 pushUndo();
                 clip.anchor = anchor;
-                previewDirty = true;
+                playback.previewDirty = true;
             }
         }
         ImGui::EndCombo();
@@ -155,14 +138,14 @@ void VideoMode::inspectorCaption(Clip& clip) {
     for (int side = 0; side < 2; ++side) {
         int64_t& fade = side == 0 ? clip.fadeIn : clip.fadeOut;
         int value = static_cast<int>(std::clamp<int64_t>(fade, 0, maxFade));
-        paneWidth();
+        paneWidth(60);
         const int before = value;
         bool changed = ImGui::SliderInt(side == 0 ? "Fade in" : "Fade out", &value, 0, maxFade, "%d frames");
         changed |= typeNumberOnDoubleClick(value, before);
         if (ImGui::IsItemActivated()) pushUndo();
         if (changed) {
             fade = std::clamp<int64_t>(value, 0, clip.length);
-            previewDirty = true;
+            playback.previewDirty = true;
         }
     }
     ImGui::TextColored(kGrey, "0 = the fade times of the style");

@@ -7,6 +7,7 @@
 #include "imgui.h"
 #include "video_ui/motion/motion_controls.h"
 #include "video_ui/video_mode.h"
+#include "video_ui/control_kit.h"
 #include "video_ui/number_fields.h"
 
 bool VideoMode::clipParamSlider(Clip& clip, int param, const char* label, float min, float max, const char* format,
@@ -22,12 +23,11 @@ bool VideoMode::clipParamSlider(Clip& clip, int param, const char* label, float 
     if (ImGui::InvisibleButton("##key", ImVec2(14, lineHeight))) {
         pushUndo();
         track.toggleKey(f);
-        previewDirty = true;
+        playback.previewDirty = true;
     }
-    if (ImGui::IsItemHovered())
-        ImGui::SetTooltip("%s", hasKey     ? "Remove keyframe here"
-                                : !animated ? "Animate: add a keyframe at the playhead\n(right-click: options)"
-                                            : "Add keyframe here");
+    itemTooltip(hasKey      ? "Remove keyframe here"
+                : !animated ? "Animate: add a keyframe at the playhead\n(right-click: options)"
+                            : "Add keyframe here");
     if (ImGui::IsItemClicked(ImGuiMouseButton_Right)) ImGui::OpenPopup("##keyctx");
     if (ImGui::BeginPopup("##keyctx")) {
         if (const Keyframe* key = track.findKey(f)) {
@@ -38,7 +38,7 @@ bool VideoMode::clipParamSlider(Clip& clip, int param, const char* label, float 
                 Keyframe* live = clip.params[static_cast<size_t>(param)].findKey(f);
                 live->ease = ease;
                 live->bezier = Bezier{bezier[0], bezier[1], bezier[2], bezier[3]};
-                previewDirty = true;
+                playback.previewDirty = true;
             }
             ImGui::Separator();
         }
@@ -47,7 +47,7 @@ bool VideoMode::clipParamSlider(Clip& clip, int param, const char* label, float 
             KeyTrack& live = clip.params[static_cast<size_t>(param)];
             live.v = live.valueAt(f);
             live.keys.clear();
-            previewDirty = true;
+            playback.previewDirty = true;
         }
         ImGui::EndPopup();
     }
@@ -61,14 +61,14 @@ bool VideoMode::clipParamSlider(Clip& clip, int param, const char* label, float 
 
     ImGui::SameLine(0, 4);
     float shown = track.valueAt(f) * scale;
-    ImGui::SetNextItemWidth(std::max(40.0f, ImGui::GetContentRegionAvail().x - 90));
+    paneWidth(40);
     const float before = shown;
     bool changed = ImGui::SliderFloat(label, &shown, min, max, format);
     changed |= typeNumberOnDoubleClick(shown, before);
     if (ImGui::IsItemActivated()) pushUndo();
     if (changed) {
         clip.params[static_cast<size_t>(param)].setValueAt(f, shown / scale);
-        previewDirty = true;
+        playback.previewDirty = true;
     }
     ImGui::PopID();
     return changed;

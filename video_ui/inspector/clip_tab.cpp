@@ -8,16 +8,15 @@
 #include <imgui.h>
 
 #include "timeline/keys/timecode.h"
-#include "video_ui/number_fields.h"
 #include "video_ui/video_mode.h"
+#include "video_ui/control_kit.h"
+#include "video_ui/number_fields.h"
 
 namespace {
 
 constexpr ImVec4 kGrey{0.6f, 0.6f, 0.6f, 1.0f};
 constexpr ImVec4 kNameColour{0.4f, 0.8f, 1.0f, 1.0f};
 constexpr int kTransformTab = 5;  // of the Motion graphics window
-
-void paneWidth() { ImGui::SetNextItemWidth(std::max(40.0f, ImGui::GetContentRegionAvail().x - 90.0f)); }
 
 double rateOf(const FrameRate& rate) { return rate.den == 0 ? 25.0 : static_cast<double>(rate.num) / rate.den; }
 
@@ -31,14 +30,14 @@ void VideoMode::inspectorClip(Clip& clip) {
     auto fade = [&](const char* label, int64_t Clip::*field) {
         int value = static_cast<int>(std::clamp<int64_t>(clip.*field, 0, INT_MAX));
         const int top = static_cast<int>(std::clamp<int64_t>(clip.length, 0, INT_MAX));
-        paneWidth();
+        paneWidth(40);
         const int before = value;
         bool changed = ImGui::DragInt(label, &value, 0.5f, 0, top, "%d frames", ImGuiSliderFlags_AlwaysClamp);
         changed |= typeNumberOnDoubleClick(value, before);
         if (ImGui::IsItemActivated()) pushUndo();
         if (changed) {
             clip.*field = std::clamp<int64_t>(value, 0, clip.length);
-            previewDirty = true;
+            playback.previewDirty = true;
         }
     };
     auto mute = [&](const char* label) {
@@ -49,13 +48,13 @@ void VideoMode::inspectorClip(Clip& clip) {
         }
     };
     auto choice = [&](const char* label, int32_t& field, const char* (*name)(int32_t), int count) {
-        paneWidth();
+        paneWidth(40);
         if (!ImGui::BeginCombo(label, name(field))) return;
         for (int i = 0; i < count; ++i)
             if (ImGui::Selectable(name(i), field == i)) {
                 pushUndo();
                 field = i;
-                previewDirty = true;
+                playback.previewDirty = true;
             }
         ImGui::EndCombo();
     };
@@ -138,6 +137,6 @@ void VideoMode::inspectorClip(Clip& clip) {
     fade("Fade out", &Clip::fadeOut);
     if (ImGui::Button("Transform, animation... (G)", ImVec2(-1, 0))) {
         showGfxEditor = true;
-        gfxTabRequest = kTransformTab;
+        motionWindow.gfxTabRequest = kTransformTab;
     }
 }

@@ -46,7 +46,7 @@ void VideoMode::inspectorEffects(Clip* clip) {
             before->graded = wasGraded;
         }
         clip->graded = true;
-        previewDirty = true;
+        playback.previewDirty = true;
     }
     ImGui::TextColored(kGrey, "Ctrl+Shift+C / Ctrl+Shift+V copy / paste effects;");
     ImGui::TextColored(kGrey, "select several clips to paste into all of them.");

@@ -1,7 +1,8 @@
-// What the inspector's tabs hold between frames: whether the Key & Track tab
-// drew, the Speed tab's dragged ramp point and slider value, the Timeline
-// tab's custom size, the Effects tab's grade before this frame's edit, the
-// caption and layer text fields, and the Layout tab's reference and gap.
+// What the inspector's tabs hold between frames: the tab asked to open next,
+// whether the Key & Track tab drew, the Speed tab's dragged ramp point and
+// slider value, the Timeline tab's custom size, the Effects tab's grade before
+// this frame's edit, the caption and layer text fields, and the Layout tab's
+// reference and gap.
 #pragma once
 
 #include <string>
@@ -10,6 +11,7 @@
 #include "timeline/fx_stash_json.h"
 
 struct InspectorState {
+    int inspectorTabRequest = -1;
     bool keyTrackTabShown = false;  // set by the Key & Track tab when it draws; cleared every frame
     int rampDragIndex = -1;         // ramp point dragged in the Speed tab, -1 none
     // The Speed slider keeps its own value while it is edited; the clip

@@ -19,7 +19,7 @@ bool fullWidthButton(const char* label) { return ImGui::Button(label, ImVec2(-1,
 void VideoMode::drawInspector() {
     inspectorState.keyTrackTabShown = false;
     const InspectorSelection s = analyseInspectorSelection(timeline, selection, selectedTransition, selectedTrackId);
-    const int request = inspectorTabRequest;
+    const int request = inspectorState.inspectorTabRequest;
 
     if (ImGui::BeginTabBar("##insp")) {
         for (const InspectorTabEntry& tab : inspectorTabs(s)) {
@@ -49,7 +49,7 @@ void VideoMode::drawInspector() {
     }
     // Honoured once; a request one of the tabs made during this frame waits
     // for the next.
-    if (inspectorTabRequest == request) inspectorTabRequest = -1;
+    if (inspectorState.inspectorTabRequest == request) inspectorState.inspectorTabRequest = -1;
 }
 
 void VideoMode::inspectorGraphics(Clip& clip) {
@@ -59,11 +59,11 @@ void VideoMode::inspectorGraphics(Clip& clip) {
                                   : "Shape layer: shapes with fill, stroke and modifiers.");
     if (fullWidthButton("Open the motion graphics editor (G)")) {
         showGfxEditor = true;
-        gfxTabRequest = text ? 0 : 4;
+        motionWindow.gfxTabRequest = text ? 0 : 4;
     }
     if (fullWidthButton("Animation presets")) {
         showGfxEditor = true;
-        gfxTabRequest = 7;
+        motionWindow.gfxTabRequest = 7;
     }
     ImGui::TextColored(kGrey, "In the viewer: drag to move, the round handle rotates,\nthe square ones resize the box / scale.");
 }

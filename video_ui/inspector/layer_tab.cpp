@@ -8,6 +8,8 @@
 #include "platform/text_trim.h"
 #include "timeline/keys/timecode.h"
 #include "video_ui/video_mode.h"
+#include "video_ui/captions/caption_names.h"
+#include "video_ui/control_kit.h"
 #include "video_ui/number_fields.h"
 
 namespace {
@@ -15,8 +17,6 @@ namespace {
 constexpr ImVec4 kGrey{0.6f, 0.6f, 0.6f, 1.0f};
 constexpr int kCaptionTab = 8;
 constexpr size_t kRowBytes = 199;
-
-void paneWidth() { ImGui::SetNextItemWidth(std::max(60.0f, ImGui::GetContentRegionAvail().x - 90.0f)); }
 
 const char* kindName(const Timeline& timeline, const Track& track) {
     if (track.kind == kTrackVideo && timeline.hasAdjustmentClip(track)) return "Adjustment";
@@ -31,7 +31,7 @@ void VideoMode::inspectorLayer(Track& track) {
     const int trackId = track.id;
     // The name field edits a buffer that grows with the text.
     inspectorState.layerNameBuffer = track.name;
-    paneWidth();
+    paneWidth(60);
     const bool renamed =
         ImGui::InputText("Name", inspectorState.layerNameBuffer.data(), inspectorState.layerNameBuffer.capacity() + 1,
                          ImGuiInputTextFlags_CallbackResize, stringResizeCallback, &inspectorState.layerNameBuffer);
@@ -42,31 +42,31 @@ void VideoMode::inspectorLayer(Track& track) {
 
     if (track.kind != kTrackAudio) {
         float opacity = track.opacity * 100.0f;
-        paneWidth();
+        paneWidth(60);
         const float before = opacity;
         bool changed = ImGui::SliderFloat("Opacity", &opacity, 0, 100, "%.0f %%");
         changed |= typeNumberOnDoubleClick(opacity, before);
         if (ImGui::IsItemActivated()) pushUndo();
         if (changed) {
             track.opacity = opacity / 100.0f;
-            previewDirty = true;
+            playback.previewDirty = true;
         }
         bool visible = track.visible;
         if (ImGui::Checkbox("Visible", &visible)) {
             pushUndo();
             track.visible = visible;
-            previewDirty = true;
+            playback.previewDirty = true;
         }
     } else {
         float volume = track.gain * 100.0f;
-        paneWidth();
+        paneWidth(60);
         const float before = volume;
         bool changed = ImGui::SliderFloat("Volume", &volume, 0, 200, "%.0f %%");
         changed |= typeNumberOnDoubleClick(volume, before);
         if (ImGui::IsItemActivated()) pushUndo();
         if (changed) {
             track.gain = volume / 100.0f;
-            previewDirty = true;
+            playback.previewDirty = true;
         }
         bool mute = track.mute;
         if (ImGui::Checkbox("Mute", &mute)) {
@@ -158,7 +158,7 @@ void VideoMode::inspectorLayer(Track& track) {
                 const int64_t start = clip->start;
                 selection = {picked};
                 selectedTrackId = 0;
-                inspectorTabRequest = kCaptionTab;
+                inspectorState.inspectorTabRequest = kCaptionTab;
                 stopPlayback();
                 seek(start, false);
                 return;

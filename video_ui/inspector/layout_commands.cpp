@@ -12,7 +12,7 @@ CanvasRect VideoMode::alignReference(const std::vector<Clip*>& layers) const {
 }
 
 void VideoMode::moveLayerBy(Clip& clip, float dx, float dy) {
-    if (::moveLayerBy(timeline, clip, playhead, dx, dy)) previewDirty = true;
+    if (::moveLayerBy(timeline, clip, playhead, dx, dy)) playback.previewDirty = true;
 }
 
 void VideoMode::alignLayers(int mode) {
@@ -25,7 +25,7 @@ void VideoMode::alignLayers(int mode) {
     if (R.empty()) return;
     pushUndo();
     if (::alignLayersTo(timeline, guides, playhead, L, R, mode, inspectorState.alignTo == kAlignKeyObject) > 0)
-        previewDirty = true;
+        playback.previewDirty = true;
 }
 
 void VideoMode::distributeLayers(int mode) {

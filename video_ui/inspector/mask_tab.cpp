@@ -6,6 +6,7 @@
 #include <imgui.h>
 
 #include "video_ui/video_mode.h"
+#include "video_ui/control_kit.h"
 
 namespace {
 
@@ -19,18 +20,18 @@ void VideoMode::inspectorMask(Clip& clip) {
     const bool hasMasks = !clip.masks.empty();
     if (ImGui::Button(hasMasks ? "Edit masks..." : "Masks, gradient masks, track matte...", ImVec2(-1, 0))) {
         showGfxEditor = true;
-        gfxTabRequest = kMasksTab;
+        motionWindow.gfxTabRequest = kMasksTab;
     }
     if (hasMasks) ImGui::TextColored(kGrey, "%d mask(s) on this clip", static_cast<int>(clip.masks.size()));
 
     ImGui::SeparatorText("Quick shape mask");
-    ImGui::SetNextItemWidth(std::max(40.0f, ImGui::GetContentRegionAvail().x - 90.0f));
+    paneWidth(40);
     if (ImGui::BeginCombo("Shape", maskShapeName(clip.maskShape))) {
         for (int shape = 0; shape < 4; ++shape)
             if (ImGui::Selectable(maskShapeName(shape), clip.maskShape == shape)) {
                 pushUndo();
                 clip.maskShape = shape;
-                previewDirty = true;
+                playback.previewDirty = true;
             }
         ImGui::EndCombo();
     }
@@ -43,23 +44,23 @@ void VideoMode::inspectorMask(Clip& clip) {
     if (ImGui::RadioButton("Cut out", clip.maskMode == 0)) {
         pushUndo();
         clip.maskMode = 0;
-        previewDirty = true;
+        playback.previewDirty = true;
     }
-    if (ImGui::IsItemHovered()) ImGui::SetTooltip("Clip is visible only inside the mask; tracks below show through elsewhere");
+    itemTooltip("Clip is visible only inside the mask; tracks below show through elsewhere");
     ImGui::SameLine();
     if (ImGui::RadioButton("Limit grade", clip.maskMode == 1)) {
         pushUndo();
         clip.maskMode = 1;
-        previewDirty = true;
+        playback.previewDirty = true;
         if (!clip.graded) statusText = "Grade the clip (Clip tab) to see the effect";
     }
-    if (ImGui::IsItemHovered()) ImGui::SetTooltip("The clip's own grade applies only inside the mask");
+    itemTooltip("The clip's own grade applies only inside the mask");
     ImGui::SameLine();
     bool invert = clip.maskInvert;
     if (ImGui::Checkbox("Invert", &invert)) {
         pushUndo();
         clip.maskInvert = !clip.maskInvert;
-        previewDirty = true;
+        playback.previewDirty = true;
     }
 
     clipParamSlider(clip, kParamMaskX, "Centre X", 0, 100, "%.1f %%", 100);

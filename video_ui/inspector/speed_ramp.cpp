@@ -75,5 +75,5 @@ std::vector<RampPoint> rampPresetPoints(double span, double offset, const RampPr
 void applyRampPreset(VideoMode& vm, Clip& clip, double span, const RampPreset& preset) {
     vm.pushUndo();  // copies the timeline; the clip stays where it is
     clip.rampPts = rampPresetPoints(span, clip.rampOffset, preset);
-    vm.previewDirty = true;
+    vm.playback.previewDirty = true;
 }

@@ -10,6 +10,7 @@
 
 #include "video_ui/inspector/speed_ramp.h"
 #include "video_ui/video_mode.h"
+#include "video_ui/control_kit.h"
 #include "video_ui/number_fields.h"
 
 namespace {
@@ -41,18 +42,18 @@ void VideoMode::inspectorSpeed(Clip& clip) {
             // go; that step is taken back, and the field opens on the speed
             // from before it.
             history.undo(timeline);
-            previewDirty = true;
+            playback.previewDirty = true;
             return;
         }
         const bool editing = ImGui::IsItemActive();
         const bool applied = ImGui::IsItemDeactivatedAfterEdit();
-        if (ImGui::IsItemHovered()) ImGui::SetTooltip("Changes the clip length (the same media plays faster / slower)");
+        itemTooltip("Changes the clip length (the same media plays faster / slower)");
         inspectorState.speedEditClip = editing ? id : 0;
         if (applied) {
             pushUndo();
             if (!timeline.setClipSpeed(id, inspectorState.speedEditValue))
                 statusText = "Clip shortened to fit before the next clip";
-            previewDirty = true;
+            playback.previewDirty = true;
             return;  // the clip may have moved in memory: nothing more of it this frame
         }
         for (const float preset : {0.25f, 0.5f, 1.0f, 2.0f, 4.0f}) {
@@ -62,7 +63,7 @@ void VideoMode::inspectorSpeed(Clip& clip) {
             if (ImGui::Button(label)) {
                 pushUndo();
                 timeline.setClipSpeed(id, preset);
-                previewDirty = true;
+                playback.previewDirty = true;
                 return;
             }
         }
@@ -71,19 +72,18 @@ void VideoMode::inspectorSpeed(Clip& clip) {
         if (ImGui::Checkbox("Reverse", &reverse)) {
             pushUndo();
             clip.reverse = !clip.reverse;
-            previewDirty = true;
+            playback.previewDirty = true;
         }
-        if (ImGui::IsItemHovered())
-            ImGui::SetTooltip("Plays the clip backwards (playback is slower: frames are decoded in chunks)");
+        itemTooltip("Plays the clip backwards (playback is slower: frames are decoded in chunks)");
         if (ImGui::Button("Turn into speed ramp", ImVec2(-1, 0))) {
             pushUndo();
             clip.reverse = false;
             clip.ramp = true;
             clip.rampOffset = 0;
             clip.rampPts = {{0.0, clip.speed, kEaseInOut}, {span, clip.speed, kEaseInOut}};
-            previewDirty = true;
+            playback.previewDirty = true;
         }
-        if (ImGui::IsItemHovered()) ImGui::SetTooltip("Time remapping: speed changes over the clip (keeps the clip length)");
+        itemTooltip("Time remapping: speed changes over the clip (keeps the clip length)");
         return;
     }
 
@@ -134,7 +134,7 @@ void VideoMode::inspectorSpeed(Clip& clip) {
         if (hover < 0) {
             const RampPoint point{g.rampTimeAt(mouse.x), std::max(0.0f, g.speedAt(mouse.y)), kEaseInOut};
             inspectorState.rampDragIndex = insertRampPoint(clip.rampPts, point);
-            previewDirty = true;
+            playback.previewDirty = true;
         } else {
             inspectorState.rampDragIndex = hover;
         }
@@ -143,14 +143,14 @@ void VideoMode::inspectorSpeed(Clip& clip) {
         pushUndo();
         clip.rampPts.erase(clip.rampPts.begin() + hover);
         inspectorState.rampDragIndex = -1;
-        previewDirty = true;
+        playback.previewDirty = true;
     }
     if (inspectorState.rampDragIndex >= 0 && inspectorState.rampDragIndex < static_cast<int>(clip.rampPts.size())) {
         if (!ImGui::IsMouseDown(ImGuiMouseButton_Left)) {
             inspectorState.rampDragIndex = -1;
         } else {
             dragRampPoint(clip.rampPts, inspectorState.rampDragIndex, g.rampTimeAt(mouse.x), g.speedAt(mouse.y));
-            previewDirty = true;
+            playback.previewDirty = true;
             const RampPoint& p = clip.rampPts[static_cast<size_t>(inspectorState.rampDragIndex)];
             ImGui::SetTooltip("%.2f s : %.2fx", p.t - clip.rampOffset, static_cast<double>(p.speed));
         }
@@ -175,6 +175,6 @@ void VideoMode::inspectorSpeed(Clip& clip) {
         clip.rampPts.clear();
         clip.rampOffset = 0;
         inspectorState.rampDragIndex = -1;
-        previewDirty = true;
+        playback.previewDirty = true;
     }
 }

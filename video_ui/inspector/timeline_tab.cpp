@@ -11,6 +11,7 @@
 #include "timeline/keys/timecode.h"
 #include "video_ui/inspector/timeline_settings.h"
 #include "video_ui/video_mode.h"
+#include "video_ui/control_kit.h"
 #include "video_ui/number_fields.h"
 
 namespace {
@@ -19,8 +20,6 @@ constexpr ImVec4 kGrey{0.6f, 0.6f, 0.6f, 1.0f};
 // Names are edited in fields of this many bytes; a longer name is cut at a
 // character boundary, so a name never holds half a character.
 constexpr size_t kNameBytes = 127;
-
-void paneWidth() { ImGui::SetNextItemWidth(std::max(40.0f, ImGui::GetContentRegionAvail().x - 90.0f)); }
 
 // A name field over a copy of at most kNameBytes bytes of the text; an edit
 // writes the field back. True when it did.
@@ -41,12 +40,12 @@ std::function<void()> closeTimelineTask(VideoMode& vm) {
 }  // namespace
 
 void VideoMode::inspectorTimeline() {
-    paneWidth();
+    paneWidth(40);
     nameField("Name", timeline.name);
 
     char closed[64];
     std::snprintf(closed, sizeof closed, "%d x %d", timeline.width, timeline.height);
-    paneWidth();
+    paneWidth(40);
     if (ImGui::BeginCombo("Resolution", closed)) {
         for (const ResolutionPreset& preset : resolutionPresets())
             if (ImGui::Selectable(preset.label, preset.width == timeline.width && preset.height == timeline.height)) {
@@ -63,7 +62,7 @@ void VideoMode::inspectorTimeline() {
         inspectorState.customSize[0] = timeline.width;
         inspectorState.customSize[1] = timeline.height;
     }
-    paneWidth();
+    paneWidth(40);
     ImGui::InputInt2("Custom", inspectorState.customSize);
     if (ImGui::IsItemDeactivatedAfterEdit()) {
         pushUndo();
@@ -73,7 +72,7 @@ void VideoMode::inspectorTimeline() {
 
     const FrameRate rate = timeline.frameRate;
     std::snprintf(closed, sizeof closed, "%.3f", frameRateValue(rate.num, rate.den));
-    paneWidth();
+    paneWidth(40);
     if (ImGui::BeginCombo("Frame rate", closed)) {
         for (const FrameRatePreset& preset : frameRatePresets())
             if (ImGui::Selectable(preset.label, preset.num == rate.num && preset.den == rate.den)) {
@@ -82,19 +81,18 @@ void VideoMode::inspectorTimeline() {
             }
         ImGui::EndCombo();
     }
-    if (ImGui::IsItemHovered()) ImGui::SetTooltip("Changing the frame rate keeps clip durations in seconds");
+    itemTooltip("Changing the frame rate keeps clip durations in seconds");
 
     ImGui::SeparatorText("Snapping (magnet)");
-    ImGui::Checkbox("Magnet on", &magnet);
-    paneWidth();
-    const float snapBefore = snapReachPx;
-    ImGui::SliderFloat("Snap distance", &snapReachPx, 2, 30, "%.0f px");
-    typeNumberOnDoubleClick(snapReachPx, snapBefore);
-    paneWidth();
-    ImGui::InputInt("Grid (frames)", &gridFrames, 1, 100);
-    if (ImGui::IsItemHovered())
-        ImGui::SetTooltip("0 = off. Otherwise moves / trims snap to multiples of this many frames when no edge is near");
-    gridFrames = clampGridFrames(gridFrames);
+    ImGui::Checkbox("Magnet on", &timelineWindow.magnet);
+    paneWidth(40);
+    const float snapBefore = timelineWindow.snapReachPx;
+    ImGui::SliderFloat("Snap distance", &timelineWindow.snapReachPx, 2, 30, "%.0f px");
+    typeNumberOnDoubleClick(timelineWindow.snapReachPx, snapBefore);
+    paneWidth(40);
+    ImGui::InputInt("Grid (frames)", &timelineWindow.gridFrames, 1, 100);
+    itemTooltip("0 = off. Otherwise moves / trims snap to multiples of this many frames when no edge is near");
+    timelineWindow.gridFrames = clampGridFrames(timelineWindow.gridFrames);
 
     ImGui::SeparatorText("Markers");
     const double fps = timeline.fps();

@@ -10,14 +10,13 @@
 
 #include "timeline/keys/easing.h"
 #include "video_ui/video_mode.h"
+#include "video_ui/control_kit.h"
 #include "video_ui/number_fields.h"
 
 namespace {
 
 constexpr ImVec4 kGrey{0.6f, 0.6f, 0.6f, 1.0f};
 constexpr int kTransitionEasings = 4;  // Linear, Ease in, Ease out, Ease in-out
-
-void paneWidth() { ImGui::SetNextItemWidth(std::max(40.0f, ImGui::GetContentRegionAvail().x - 90.0f)); }
 
 bool usesDirection(int32_t type) {
     return type == kTransitionWipe || type == kTransitionPush || type == kTransitionSlide;
@@ -39,13 +38,13 @@ void VideoMode::inspectorTransition(Transition& t) {
     const bool hasB = b != nullptr;
     const double fps = timeline.fps() > 0 ? timeline.fps() : 25.0;
 
-    paneWidth();
+    paneWidth(40);
     if (ImGui::BeginCombo("Type", transitionTypeName(t.type))) {
         for (int kind = 0; kind < kTransitionKindCount; ++kind)
             if (ImGui::Selectable(transitionTypeName(kind), t.type == kind)) {
                 pushUndo();
                 t.type = kind;
-                previewDirty = true;
+                playback.previewDirty = true;
             }
         ImGui::EndCombo();
     }
@@ -53,51 +52,51 @@ void VideoMode::inspectorTransition(Transition& t) {
     const int top = static_cast<int>(std::clamp<int64_t>(shorter, 2, INT_MAX));
     int duration = static_cast<int>(std::clamp<int64_t>(t.duration, 0, INT_MAX));
     ImGui::BeginDisabled(overlap);
-    paneWidth();
+    paneWidth(40);
     const int durationBefore = duration;
     bool durationChanged = ImGui::DragInt("Duration", &duration, 0.5f, 2, top, "%d frames");
     durationChanged |= typeNumberOnDoubleClick(duration, durationBefore);
     if (ImGui::IsItemActivated()) pushUndo();
     if (durationChanged) {
         t.duration = std::clamp(duration, 2, top);
-        previewDirty = true;
+        playback.previewDirty = true;
     }
     ImGui::EndDisabled();
     ImGui::SameLine();
     ImGui::TextColored(kGrey, "%.2fs", static_cast<double>(t.duration) / fps);
     if (overlap) ImGui::TextColored(kGrey, "Runs while the two clips overlap: move or trim them to change it");
 
-    paneWidth();
+    paneWidth(40);
     if (ImGui::BeginCombo("Easing", easeKindName(t.ease))) {
         for (int e = 0; e < kTransitionEasings; ++e)
             if (ImGui::Selectable(easeKindName(static_cast<EaseKind>(e)), t.ease == e)) {
                 pushUndo();
                 t.ease = static_cast<EaseKind>(e);
-                previewDirty = true;
+                playback.previewDirty = true;
             }
         ImGui::EndCombo();
     }
 
     if (t.type == kTransitionDip) {
         float colour[3] = {t.color[0], t.color[1], t.color[2]};
-        paneWidth();
+        paneWidth(40);
         const bool changed = ImGui::ColorEdit3("Colour", colour);
         if (ImGui::IsItemActivated()) pushUndo();
         if (changed) {
             t.color = {colour[0], colour[1], colour[2]};
-            previewDirty = true;
+            playback.previewDirty = true;
         }
     }
     if (usesDirection(t.type)) {
         float angle = t.angle;
-        paneWidth();
+        paneWidth(40);
         const float before = angle;
         bool changed = ImGui::SliderFloat("Direction", &angle, -180.0f, 180.0f, "%.0f deg");
         changed |= typeNumberOnDoubleClick(angle, before);
         if (ImGui::IsItemActivated()) pushUndo();
         if (changed) {
             t.angle = angle;
-            previewDirty = true;
+            playback.previewDirty = true;
         }
         const struct {
             const char* label;
@@ -107,25 +106,25 @@ void VideoMode::inspectorTransition(Transition& t) {
             if (i > 0) ImGui::SameLine();
             if (ImGui::SmallButton(directions[i].label)) {
                 t.angle = directions[i].angle;
-                previewDirty = true;
+                playback.previewDirty = true;
             }
         }
     }
     if (t.type == kTransitionWipe || t.type == kTransitionIris) {
         float softness = t.softness;
-        paneWidth();
+        paneWidth(40);
         const float before = softness;
         bool changed = ImGui::SliderFloat("Softness", &softness, 0.0f, 0.5f, "%.2f");
         changed |= typeNumberOnDoubleClick(softness, before);
         if (ImGui::IsItemActivated()) pushUndo();
         if (changed) {
             t.softness = softness;
-            previewDirty = true;
+            playback.previewDirty = true;
         }
     }
     if (t.type == kTransitionIris || t.type == kTransitionZoom) {
         float centre[2] = {t.cx, t.cy};
-        paneWidth();
+        paneWidth(40);
         const float before[2] = {centre[0], centre[1]};
         bool changed = ImGui::SliderFloat2("Centre", centre, 0.0f, 1.0f, "%.2f");
         changed |= typeNumberOnDoubleClick(centre, before);
@@ -133,9 +132,9 @@ void VideoMode::inspectorTransition(Transition& t) {
         if (changed) {
             t.cx = centre[0];
             t.cy = centre[1];
-            previewDirty = true;
+            playback.previewDirty = true;
         }
-        if (t.type == kTransitionIris && ImGui::Checkbox("Closing iris", &t.reverse)) previewDirty = true;
+        if (t.type == kTransitionIris && ImGui::Checkbox("Closing iris", &t.reverse)) playback.previewDirty = true;
     }
 
     ImGui::Spacing();
@@ -143,7 +142,7 @@ void VideoMode::inspectorTransition(Transition& t) {
         int64_t from = bStart, to = bStart;
         timeline.transitionSpan(t, from, to);
         playhead = std::max<int64_t>(0, from - 10);
-        playInOut = false;
+        playback.playInOut = false;
         setPlaySpeed(1);
     }
     if (ImGui::Button("Delete transition", ImVec2(-1, 0))) {

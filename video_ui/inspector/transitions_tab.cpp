@@ -10,6 +10,7 @@
 
 #include "video_ui/inspector/inspector_tabs.h"
 #include "video_ui/video_mode.h"
+#include "video_ui/control_kit.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ void VideoMode::transitionLibrary() {
 
     const int64_t shownLength = defaultTransitionFrames >= 1 ? defaultTransitionFrames : std::llround(timeline.fps());
     int length = static_cast<int>(std::clamp<int64_t>(shownLength, 0, INT_MAX));
-    ImGui::SetNextItemWidth(std::max(40.0f, ImGui::GetContentRegionAvail().x - 90.0f));
+    paneWidth(40);
     if (ImGui::DragInt("Length", &length, 0.5f, 2, 600, "%d frames")) defaultTransitionFrames = length;
 
     // The buttons add at an edge of a picture clip that can take a transition.
@@ -81,7 +82,7 @@ void VideoMode::transitionLibrary() {
         if (ImGui::Selectable(label, selectedTransition == t.id)) {
             selectedTransition = t.id;
             selection.clear();
-            inspectorTabRequest = kTabTransition;
+            inspectorState.inspectorTabRequest = kTabTransition;
             if (const Clip* b = timeline.findClip(t.b)) seek(b->start, false);
         }
     }

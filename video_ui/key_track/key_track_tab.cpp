@@ -245,5 +245,5 @@ void VideoMode::drawKeyTrackTab(Clip& clip) {
             changed = true;
         }
     }
-    if (changed) previewDirty = true;
+    if (changed) playback.previewDirty = true;
 }

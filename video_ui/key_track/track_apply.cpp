@@ -277,7 +277,7 @@ int VideoMode::applyTrack(Clip& clip, int target, int followerClipId) {
     } else {
         return 0;
     }
-    previewDirty = true;
+    playback.previewDirty = true;
     char text[64];
     std::snprintf(text, sizeof text, "Applied: %d keyframes", count);
     trackerUi.tracker.status = text;

@@ -74,7 +74,7 @@ bool VideoMode::trackOverlay(ImDrawList* dl, Clip& clip, const Mat2D& pictureToC
                 const int j = std::clamp(trackerUi.trackHandleDrag - 10, 0, 3);
                 clip.pin[static_cast<size_t>(j * 2)].setValueAt(f, mouseX + trackerUi.trackGrab[0] - base[j].x);
                 clip.pin[static_cast<size_t>(j * 2 + 1)].setValueAt(f, mouseY + trackerUi.trackGrab[1] - base[j].y);
-                previewDirty = true;
+                playback.previewDirty = true;
             }
             return true;
         }
@@ -150,7 +150,7 @@ bool VideoMode::trackOverlay(ImDrawList* dl, Clip& clip, const Mat2D& pictureToC
                 float& y = sample ? sample->y[i] : clip.tracker.py[i];
                 x = mu + trackerUi.trackGrab[0];
                 y = mv + trackerUi.trackGrab[1];
-                previewDirty = true;
+                playback.previewDirty = true;
             }
         }
         return used;
@@ -172,7 +172,7 @@ bool VideoMode::trackOverlay(ImDrawList* dl, Clip& clip, const Mat2D& pictureToC
             tracking::averagePickedColour(pixels, w, h, mu, mv, rgb)) {
             pushUndo();
             tracking::applyPickedKeyColour(clip.key, rgb);
-            previewDirty = true;
+            playback.previewDirty = true;
         }
         trackerUi.pickingKeyColour = false;
         used = true;

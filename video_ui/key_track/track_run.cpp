@@ -136,5 +136,5 @@ void VideoMode::trackStep() {
         ++trackerUi.tracker.trackedFrames;
         playhead = clip->start + f;
     }
-    previewDirty = true;
+    playback.previewDirty = true;
 }

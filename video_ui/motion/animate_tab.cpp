@@ -23,7 +23,7 @@ constexpr int kGroupOrder[20] = {0, 1, 2, 3, 4, 18, 5, 6, 7, 8, 9, 10, 11, 12, 1
 void VideoMode::gfxAnimateTab(Clip& clip) {
     Graphics& g = clip.gfx.write();
     GfxText& text = g.text;
-    UndoEdits edit{[&] { pushUndoKeepingGraphics(clip); }, [this] { previewDirty = true; }};
+    UndoEdits edit{[&] { pushUndoKeepingGraphics(clip); }, [this] { playback.previewDirty = true; }};
 
     ImGui::TextWrapped(
         "An animator changes properties of the characters its selectors pick. Keyframe a selector's Start / End / "
@@ -43,7 +43,7 @@ void VideoMode::gfxAnimateTab(Clip& clip) {
         ImGui::EndPopup();
     }
     ImGui::SameLine();
-    if (ImGui::Button("Presets...")) gfxTabRequest = 7;
+    if (ImGui::Button("Presets...")) motionWindow.gfxTabRequest = 7;
 
     ImGui::SeparatorText("More options");
     static const char* const kGroupings[4] = {"Character", "Word", "Line", "All"};
@@ -210,7 +210,7 @@ void VideoMode::gfxAnimateTab(Clip& clip) {
                 edit.check("Lock dimensions", s.lockDims);
                 ImGui::SameLine();
                 ImGui::SetNextItemWidth(90);
-                if (ImGui::InputInt("Seed##w", &s.seed, 1, 100)) previewDirty = true;
+                if (ImGui::InputInt("Seed##w", &s.seed, 1, 100)) playback.previewDirty = true;
             } else {
                 const bool index = s.units == 1;
                 keyedSlider(clip, s.start, "Start", index ? -100 : 0, index ? 1000 : 100, index ? "%.1f" : "%.1f %%", 1,
@@ -229,7 +229,7 @@ void VideoMode::gfxAnimateTab(Clip& clip) {
                 edit.check("Randomize order", s.randomize);
                 if (s.randomize) {
                     ImGui::SetNextItemWidth(90);
-                    if (ImGui::InputInt("Seed", &s.seed, 1, 100)) previewDirty = true;
+                    if (ImGui::InputInt("Seed", &s.seed, 1, 100)) playback.previewDirty = true;
                 }
             }
             ImGui::TreePop();

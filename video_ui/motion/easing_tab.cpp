@@ -63,13 +63,13 @@ void VideoMode::gfxEasingTab(Clip& clip) {
         pushUndo();
         const int64_t frame = std::clamp<int64_t>(playhead - clip.start, 0, std::max<int64_t>(clip.length - 1, 0));
         const int n = easeKeysAtFrame(clip, frame, motionWindow.curveEase, motionWindow.curveBezier);
-        previewDirty = true;
+        playback.previewDirty = true;
         statusText = std::to_string(n) + " keyframe(s) changed";
     }
     if (ImGui::Button("Apply to every keyframe of this clip")) {
         pushUndo();
         const int n = easeAllKeys(clip, motionWindow.curveEase, motionWindow.curveBezier);
-        previewDirty = true;
+        playback.previewDirty = true;
         statusText = std::to_string(n) + " keyframe(s) changed";
     }
 

@@ -131,7 +131,7 @@ void VideoMode::drawGfxEditor() {
     if (clip->comp != 0 && ImGui::Button("Open this composition", ImVec2(-FLT_MIN, 0))) openCompRequest = clip->comp;
 
     drawParentPicker(*clip);
-    const int request = gfxTabRequest;
+    const int request = motionWindow.gfxTabRequest;
     if (ImGui::BeginTabBar("##gfxtabs", ImGuiTabBarFlags_FittingPolicyScroll)) {
         for (int i = 0; i < 9; ++i) {
             if (!kGfxTabs[i].shown(*clip)) continue;
@@ -145,6 +145,6 @@ void VideoMode::drawGfxEditor() {
         ImGui::EndTabBar();
     }
     // Honoured once; a request a tab body made in this frame waits for the next.
-    if (gfxTabRequest == request) gfxTabRequest = -1;
+    if (motionWindow.gfxTabRequest == request) motionWindow.gfxTabRequest = -1;
     ImGui::End();
 }

@@ -7,6 +7,7 @@
 #include "graphics/factories.h"
 #include "imgui.h"
 #include "video_ui/video_mode.h"
+#include "video_ui/control_kit.h"
 
 namespace {
 
@@ -87,7 +88,7 @@ void VideoMode::addGraphicsLayer(int kind) {
     showGfxEditor = kind != kNullKind;
     canvasEdit.selectedShape = 0;
     canvasEdit.selectedMask = -1;
-    gfxTabRequest = tab;
+    motionWindow.gfxTabRequest = tab;
     statusText = isTextKind(kind)     ? "Text layer added: type in the motion graphics editor, drag it in the viewer"
                  : kind == kNullKind ? "Null layer added: pick it as Parent of other layers (Motion graphics > Layer)"
                                      : "Shape layer added";
@@ -95,7 +96,7 @@ void VideoMode::addGraphicsLayer(int kind) {
 
 void VideoMode::drawGraphicsMenu() {
     if (ImGui::Button("+ Graphics")) ImGui::OpenPopup("##gfxmenu");
-    if (ImGui::IsItemHovered()) ImGui::SetTooltip("Text and shape layers (motion graphics), masks, animation presets");
+    itemTooltip("Text and shape layers (motion graphics), masks, animation presets");
     if (!ImGui::BeginPopup("##gfxmenu")) return;
     struct Entry {
         const char* label;
@@ -122,7 +123,7 @@ void VideoMode::drawGraphicsMenu() {
     for (const Opener& o : kOpeners)
         if (ImGui::MenuItem(o.label, o.shortcut)) {
             showGfxEditor = true;
-            gfxTabRequest = o.tab;
+            motionWindow.gfxTabRequest = o.tab;
         }
     ImGui::EndPopup();
 }

@@ -19,7 +19,7 @@ constexpr ImVec4 kGrey{0.6f, 0.6f, 0.6f, 1.0f};
 void VideoMode::gfxHighlightsTab(Clip& clip) {
     Graphics& g = clip.gfx.write();
     GfxText& text = g.text;
-    UndoEdits edit{[&] { pushUndoKeepingGraphics(clip); }, [this] { previewDirty = true; }};
+    UndoEdits edit{[&] { pushUndoKeepingGraphics(clip); }, [this] { playback.previewDirty = true; }};
 
     ImGui::TextWrapped(
         "Tyvelle highlights (a band between two typographic lines) that draw themselves: keyframe Progress, and "
@@ -36,7 +36,7 @@ void VideoMode::gfxHighlightsTab(Clip& clip) {
         edit.changed();
     }
     ImGui::SameLine();
-    if (ImGui::Button("Presets...")) gfxTabRequest = 7;
+    if (ImGui::Button("Presets...")) motionWindow.gfxTabRequest = 7;
 
     if (text.highlights.empty()) ImGui::TextColored(kGrey, "No animated highlights yet.");
     for (size_t i = 0; i < text.highlights.size(); ++i) {

@@ -84,14 +84,13 @@ bool VideoMode::keyButton(Clip& clip, KeyTrack* tracks[], int count, PathTrack* 
         for (int i = 0; i < count; ++i)
             if (!keyHere || tracks[i]->hasKeyAt(f)) tracks[i]->toggleKey(f);
         if (path && (!keyHere || path->hasKeyAt(f))) path->toggleKey(f);
-        previewDirty = true;
+        playback.previewDirty = true;
         changed = true;
     }
-    if (ImGui::IsItemHovered())
-        ImGui::SetTooltip("%s", keyHere    ? "Remove the keyframe here\n(right-click: easing, curve, navigation)"
-                                : animated ? "Add a keyframe here\n(right-click: easing, curve, navigation)"
-                                           : "Animate: add a keyframe at the playhead (stopwatch)\n"
-                                             "Then change the value at other times");
+    itemTooltip(keyHere    ? "Remove the keyframe here\n(right-click: easing, curve, navigation)"
+                : animated ? "Add a keyframe here\n(right-click: easing, curve, navigation)"
+                           : "Animate: add a keyframe at the playhead (stopwatch)\n"
+                             "Then change the value at other times");
     if (ImGui::IsItemClicked(ImGuiMouseButton_Right)) ImGui::OpenPopup("##kctx");
 
     bool openCurve = false;
@@ -118,7 +117,7 @@ bool VideoMode::keyButton(Clip& clip, KeyTrack* tracks[], int count, PathTrack* 
             if (drawEasingPresetMenu(ease, bezier)) {
                 snapshot();
                 easeKeysHere(f, ease, bezier);
-                previewDirty = true;
+                playback.previewDirty = true;
                 changed = true;
             }
             if (ImGui::MenuItem("Edit the curve...")) {
@@ -154,7 +153,7 @@ bool VideoMode::keyButton(Clip& clip, KeyTrack* tracks[], int count, PathTrack* 
                 path->value = path->valueAt(static_cast<double>(f));
                 path->keys.clear();
             }
-            previewDirty = true;
+            playback.previewDirty = true;
             changed = true;
         }
         ImGui::EndPopup();
@@ -172,7 +171,7 @@ bool VideoMode::keyButton(Clip& clip, KeyTrack* tracks[], int count, PathTrack* 
         if (ImGui::Button("Apply", ImVec2(80, 0))) {
             snapshot();
             easeKeysHere(keyFrameOf(clip, playhead), motionWindow.curveEase, motionWindow.curveBezier);
-            previewDirty = true;
+            playback.previewDirty = true;
             changed = true;
             ImGui::CloseCurrentPopup();
         }
@@ -221,7 +220,7 @@ bool VideoMode::keyedSlider(Clip& clip, KeyTrack& track, const char* label, floa
     }
     if (edited) {
         track.setValueAt(f, shown / scale);
-        previewDirty = true;
+        playback.previewDirty = true;
     }
     ImGui::PopID();
     return edited;
@@ -245,7 +244,7 @@ bool VideoMode::keyedColor(Clip& clip, RgbaTracks& rgba, const char* label, bool
     }
     if (edited) {
         for (int i = 0; i < count; ++i) tracks[i]->setValueAt(f, colour[i]);
-        previewDirty = true;
+        playback.previewDirty = true;
     }
     ImGui::PopID();
     return edited;
@@ -270,7 +269,7 @@ bool VideoMode::keyedPair(Clip& clip, KeyTrack& a, KeyTrack& b, const char* labe
     if (edited) {
         a.setValueAt(f, shown[0] / scale);
         b.setValueAt(f, shown[1] / scale);
-        previewDirty = true;
+        playback.previewDirty = true;
     }
     ImGui::PopID();
     return edited;

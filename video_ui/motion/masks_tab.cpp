@@ -105,10 +105,9 @@ void VideoMode::gfxMasksTab(Clip& clip) {
             pushUndo();
             clip.matte = matte;
         }
-        if (ImGui::IsItemHovered())
-            ImGui::SetTooltip(
-                "The clip on the video layer directly above becomes the matte:\nthis clip shows only where that one is "
-                "opaque (alpha) or bright (luma).\nThe matte clip itself is hidden.");
+        itemTooltip(
+            "The clip on the video layer directly above becomes the matte:\nthis clip shows only where that one is "
+            "opaque (alpha) or bright (luma).\nThe matte clip itself is hidden.");
     }
 
     if (clip.masks.empty()) {

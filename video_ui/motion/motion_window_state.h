@@ -1,7 +1,7 @@
-// What the Motion graphics window holds between frames: the open animator and
-// highlight, the text field's buffer with the clip it belongs to, the message
-// under the header, the shared easing curve with its editor, the Presets
-// tab's fields and the edited clip's key frames.
+// What the Motion graphics window holds between frames: the tab asked to open
+// next, the open animator and highlight, the text field's buffer with the
+// clip it belongs to, the message under the header, the shared easing curve
+// with its editor, the Presets tab's fields and the edited clip's key frames.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +12,7 @@
 #include "timeline/keys/easing.h"
 
 struct MotionWindow {
+    int gfxTabRequest = -1;  // -1 none, 6 Masks, 7 Presets, 8 Easing
     bool scaleLinked = true;  // the Transform tab's two scale numbers move together
     // The animator and highlight whose headers open the first time they are
     // shown (the newest), -1 none.

@@ -10,7 +10,7 @@ void VideoMode::paintEditor(Clip& clip, GfxPaint& paint, const char* idScope) {
     if (ImGui::Combo("Type", &type, types, 3)) {
         pushUndoKeepingGraphics(clip);
         paint.type = type;
-        previewDirty = true;
+        playback.previewDirty = true;
     }
     const bool gradient = paint.type != 0;
     const bool radial = paint.type == 2;

@@ -45,7 +45,7 @@ void VideoMode::applyPresetToClip(Clip& clip, const AnimPreset& preset) {
     motionWindow.gfxMessage =
         applyAnimPreset(clip, preset, seconds, motionWindow.presetReplace, fps, timeline.width, timeline.height);
     if (motionWindow.gfxMessage.empty()) statusText = "Applied preset: " + preset.name;
-    previewDirty = true;
+    playback.previewDirty = true;
     const int64_t frames = std::llround(static_cast<double>(seconds) * fps);
     const int64_t begin = preset.anchor == kPresetOut ? std::max<int64_t>(clip.length - frames, 0) : 0;
     const int64_t clipStart = clip.start;
@@ -103,9 +103,8 @@ void VideoMode::gfxPresetsTab(Clip& clip) {
     ImGui::SliderFloat("Duration", &motionWindow.presetDuration, 0.0f, 10.0f,
                        motionWindow.presetDuration <= 0 ? "the preset's own" : "%.2f s");
     typeNumberOnDoubleClick(motionWindow.presetDuration, durationBefore);
-    if (ImGui::IsItemHovered())
-        ImGui::SetTooltip(
-            "How long an In / Out preset takes (0 = the preset's own length; Whole-clip presets use the clip length)");
+    itemTooltip(
+        "How long an In / Out preset takes (0 = the preset's own length; Whole-clip presets use the clip length)");
     ImGui::Checkbox("Replace the text animators / highlights already there", &motionWindow.presetReplace);
     ImGui::SetNextItemWidth(-FLT_MIN);
     ImGui::InputTextWithHint("##pf", "filter presets", motionWindow.presetFilter, sizeof(motionWindow.presetFilter));

@@ -131,7 +131,7 @@ void VideoMode::shapeItemEditor(Clip& clip, GfxShape& shape) {
             if (ImGui::Combo("Type##ps", &kind, kinds, 2)) {
                 pushUndoKeepingGraphics(clip);
                 shape.type = kind == 1 ? kShapeStar : kShapePolygon;
-                previewDirty = true;
+                playback.previewDirty = true;
             }
             const bool star = shape.type == kShapeStar;
             keyedSlider(clip, shape.points, "Points", 3, 60, "%.0f", 1, 0.05f);
@@ -152,7 +152,7 @@ void VideoMode::shapeItemEditor(Clip& clip, GfxShape& shape) {
                 pushUndoKeepingGraphics(clip);
                 shape.path.value.closed = closed;
                 for (PathKey& key : shape.path.keys) key.path.closed = closed;
-                previewDirty = true;
+                playback.previewDirty = true;
             }
             ImGui::SameLine();
             ImGui::Checkbox("Pen: click in the viewer adds points", &canvasEdit.penMode);
@@ -168,7 +168,7 @@ void VideoMode::shapeItemEditor(Clip& clip, GfxShape& shape) {
     graphicsCheckbox(clip, "Fill##on", shape.fill.on);
     ImGui::SameLine();
     graphicsCheckbox(clip, "Even-odd rule", shape.evenOdd);
-    if (ImGui::IsItemHovered()) ImGui::SetTooltip("Overlapping parts become holes");
+    itemTooltip("Overlapping parts become holes");
     if (shape.fill.on) paintEditor(clip, shape.fill, "fill");
 
     ImGui::SeparatorText("Stroke");
@@ -183,12 +183,12 @@ void VideoMode::shapeItemEditor(Clip& clip, GfxShape& shape) {
         if (ImGui::Combo("Line cap", &cap, caps, 3)) {
             pushUndoKeepingGraphics(clip);
             stroke.cap = cap;
-            previewDirty = true;
+            playback.previewDirty = true;
         }
         if (ImGui::Combo("Line join", &join, joins, 3)) {
             pushUndoKeepingGraphics(clip);
             stroke.join = join;
-            previewDirty = true;
+            playback.previewDirty = true;
         }
         if (stroke.join == 0) {
             float miter = stroke.miter;
@@ -198,7 +198,7 @@ void VideoMode::shapeItemEditor(Clip& clip, GfxShape& shape) {
             if (ImGui::IsItemActivated()) pushUndoKeepingGraphics(clip);
             if (edited) {
                 stroke.miter = miter;
-                previewDirty = true;
+                playback.previewDirty = true;
             }
         }
         graphicsCheckbox(clip, "Dashes", stroke.dashed);
@@ -211,7 +211,7 @@ void VideoMode::shapeItemEditor(Clip& clip, GfxShape& shape) {
 
     ImGui::SeparatorText("Modifiers");
     graphicsCheckbox(clip, "Trim paths", shape.trim);
-    if (ImGui::IsItemHovered()) ImGui::SetTooltip("Draw only part of the outline: keyframe End to draw it on");
+    itemTooltip("Draw only part of the outline: keyframe End to draw it on");
     if (shape.trim) {
         keyedSlider(clip, shape.trimStart, "Start", 0, 100, "%.1f %%", 1, 0);
         keyedSlider(clip, shape.trimEnd, "End", 0, 100, "%.1f %%", 1, 0);
@@ -224,7 +224,7 @@ void VideoMode::shapeItemEditor(Clip& clip, GfxShape& shape) {
         keyedSlider(clip, shape.wigSize, "Size", 0, 500, "%.1f px", 1, 0.2f);
         keyedSlider(clip, shape.wigDetail, "Detail", 1, 40, "%.1f", 1, 0.05f);
         keyedSlider(clip, shape.wigSpeed, "Wiggles / second", 0, 30, "%.2f", 1, 0.02f);
-        if (seedField("Seed##wig", shape.wigSeed)) previewDirty = true;
+        if (seedField("Seed##wig", shape.wigSeed)) playback.previewDirty = true;
     }
     graphicsCheckbox(clip, "Zig zag", shape.zigzag);
     if (shape.zigzag) {

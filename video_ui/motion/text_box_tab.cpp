@@ -33,14 +33,14 @@ void VideoMode::moveLayerOrigin(Clip& clip, int32_t anchor) {
         shiftPositionAt(g, originShift(g.text.boxAnchor, anchor, x1 - x0, y1 - y0, firstBaseline), f, fps);
     }
     g.text.boxAnchor = anchor;
-    previewDirty = true;
+    playback.previewDirty = true;
 }
 
 void VideoMode::gfxTextBoxTab(Clip& clip) {
     Graphics& g = clip.gfx.write();
     GfxText& text = g.text;
     TextStyle& s = text.style;
-    UndoEdits edit{[&] { pushUndoKeepingGraphics(clip); }, [this] { previewDirty = true; }};
+    UndoEdits edit{[&] { pushUndoKeepingGraphics(clip); }, [this] { playback.previewDirty = true; }};
 
     separatorText("Text box");
     static const char* const kModes[4] = {"Point text", "Paragraph", "Fixed box", "Fit to box"};

@@ -30,14 +30,14 @@ void VideoMode::chooseGfxFontFile() {
     if (!clip || clip->gfx->kind != kGraphicsText) return;
     pushUndo();
     clip->gfx.write().text.style.font = result.paths.front();
-    previewDirty = true;
+    playback.previewDirty = true;
 }
 
 void VideoMode::gfxTextTab(Clip& clip) {
     Graphics& g = clip.gfx.write();
     GfxText& text = g.text;
     TextStyle& s = text.style;
-    UndoEdits edit{[&] { pushUndoKeepingGraphics(clip); }, [this] { previewDirty = true; }};
+    UndoEdits edit{[&] { pushUndoKeepingGraphics(clip); }, [this] { playback.previewDirty = true; }};
 
     // Typing is never overwritten: the clip's text comes in for another clip
     // or, while the field is idle, when it differs (after an undo).

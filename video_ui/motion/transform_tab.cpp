@@ -17,7 +17,7 @@ bool VideoMode::graphicsCheckbox(Clip& clip, const char* label, bool& value) {
     if (!ImGui::Checkbox(label, &shown)) return false;
     pushUndoKeepingGraphics(clip);
     value = shown;
-    previewDirty = true;
+    playback.previewDirty = true;
     return true;
 }
 
@@ -37,7 +37,7 @@ void VideoMode::linkedScaleRow(Clip& clip, GfxTransform& xf) {
         linkScale(old[0], old[1], shown[0], shown[1], motionWindow.scaleLinked);
         xf.scaleX.setValueAt(f, shown[0] / 100.0f);
         xf.scaleY.setValueAt(f, shown[1] / 100.0f);
-        previewDirty = true;
+        playback.previewDirty = true;
     }
     ImGui::SameLine();
     ImGui::Checkbox("Link", &motionWindow.scaleLinked);
@@ -68,7 +68,7 @@ void VideoMode::gfxTransformTab(Clip& clip) {
         pushUndoKeepingGraphics(clip);
         anchorToContent(g, f, fps);
     }
-    if (ImGui::IsItemHovered()) ImGui::SetTooltip("Rotation and scale then work around the middle of the text / shapes");
+    itemTooltip("Rotation and scale then work around the middle of the text / shapes");
 
     ImGui::SeparatorText("Wiggle (like the wiggle expression)");
     graphicsCheckbox(clip, "Wiggle the transform", fx.wiggle);
@@ -78,13 +78,12 @@ void VideoMode::gfxTransformTab(Clip& clip) {
         keyedSlider(clip, fx.wigRot, "Rotation amount", 0, 180, "%.1f deg", 1, 0.1f);
         keyedSlider(clip, fx.wigScale, "Scale amount", 0, 100, "%.1f %%", 1, 0.1f);
         ImGui::SetNextItemWidth(120);
-        if (ImGui::InputInt("Seed##xw", &fx.wigSeed, 1, 100)) previewDirty = true;
+        if (ImGui::InputInt("Seed##xw", &fx.wigSeed, 1, 100)) playback.previewDirty = true;
     }
 
     ImGui::SeparatorText("Motion blur");
     graphicsCheckbox(clip, "Motion blur", fx.motionBlur);
-    if (ImGui::IsItemHovered())
-        ImGui::SetTooltip("Moving parts are smeared over the shutter time (renders several times: slower)");
+    itemTooltip("Moving parts are smeared over the shutter time (renders several times: slower)");
     if (fx.motionBlur) {
         float angle = fx.shutterAngle, phase = fx.shutterPhase;
         int samples = fx.samples;
@@ -103,7 +102,7 @@ void VideoMode::gfxTransformTab(Clip& clip) {
             fx.shutterAngle = angle;
             fx.shutterPhase = phase;
             fx.samples = samples;
-            previewDirty = true;
+            playback.previewDirty = true;
         }
     }
 

@@ -30,8 +30,8 @@ int decodeDimension(int sourceSize, double scale) {
     return std::max(16, static_cast<int>(size - size % 2));
 }
 
-int VideoMode::previewWidth() const { return previewDimension(timeline.width, previewDiv); }
-int VideoMode::previewHeight() const { return previewDimension(timeline.height, previewDiv); }
+int VideoMode::previewWidth() const { return previewDimension(timeline.width, playback.previewDiv); }
+int VideoMode::previewHeight() const { return previewDimension(timeline.height, playback.previewDiv); }
 
 namespace {
 
@@ -138,7 +138,7 @@ FrameDecoder* VideoMode::decoderForFrame(const Clip& clip, int width, int height
 }
 
 void VideoMode::prerollDecoders() {
-    if (playSpeed < 0) return;
+    if (playback.playSpeed < 0) return;
     const double rate = timeline.fps();
     const int64_t lookAhead = std::lround(rate * 1.5);
     const double scale = std::min(1.0, static_cast<double>(previewWidth()) / std::max(1, timeline.width));
@@ -191,7 +191,8 @@ void VideoMode::prerollDecoders() {
 
 bool VideoMode::renderPreview(Pipeline& pipeline, bool force) {
     if (!active || exportRun.exporting || !gradeRenderer) return false;
-    if (!force && !previewDirty && !awaitingFrames && playhead == lastRenderedPlayhead) return false;
+    if (!force && !playback.previewDirty && !playback.awaitingFrames && playhead == playback.lastRenderedPlayhead)
+        return false;
     const int width = previewWidth();
     const int height = previewHeight();
     const double scale = static_cast<double>(width) / std::max(1, timeline.width);
@@ -232,19 +233,19 @@ bool VideoMode::renderPreview(Pipeline& pipeline, bool force) {
     const unsigned framebuffer =
         previewCompositor.renderFrame(shown, playhead, width, height, provider, pipeline, gradePreparer, &exact);
     if (framebuffer == 0) return false;
-    previewMissing = missing;
+    playback.previewMissing = missing;
     if (missing) {
         // The previous picture stays on screen until every source has a frame.
-        awaitingFrames = true;
+        playback.awaitingFrames = true;
         return false;
     }
     // Captions always lie on the graded picture of the preview.
     const unsigned graded = gradeRenderer(framebuffer, width, height, playhead, false, 0);
     drawCaptions(previewCompositor, shown, playhead, width, height, graded);
-    lastRenderedPlayhead = playhead;
-    ++previewPictures;
-    if (!betterComing) lastSettledPlayhead = playhead;
-    previewDirty = false;
-    awaitingFrames = !exact;
+    playback.lastRenderedPlayhead = playhead;
+    ++playback.previewPictures;
+    if (!betterComing) playback.lastSettledPlayhead = playhead;
+    playback.previewDirty = false;
+    playback.awaitingFrames = !exact;
     return true;
 }

@@ -173,7 +173,7 @@ std::vector<NestedAudioItem> VideoMode::compositionAudio(const Timeline& of) {
 }
 
 void VideoMode::updatePreviewSound() {
-    if (!active || !audioPreview || !playing || playSpeed != 1 || exportRun.exporting) {
+    if (!active || !audioPreview || !playback.playing || playback.playSpeed != 1 || exportRun.exporting) {
         if (audio.playing) audio.pause();
         return;
     }
@@ -195,7 +195,7 @@ void VideoMode::updatePreviewSound() {
         statusText = schedule.tooLong.back() + ": too long for preview sound (it is still in the export)";
     audio.setSchedule(std::move(schedule.entries));
 
-    const double t = (static_cast<double>(playhead) + playFraction) / fps;
+    const double t = (static_cast<double>(playhead) + playback.playFraction) / fps;
     if (!audio.playing) {
         audio.play(t);
         // A device that cannot open is not tried again every frame.

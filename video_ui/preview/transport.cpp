@@ -17,18 +17,18 @@ int64_t snapRadius(float reachPx, float zoomPxPerFrame) {
 }  // namespace
 
 void VideoMode::stopPlayback() {
-    playing = false;
-    playSpeed = 1;
-    playFraction = 0;
+    playback.playing = false;
+    playback.playSpeed = 1;
+    playback.playFraction = 0;
 }
 
 int64_t VideoMode::playStart() const {
-    return playInOut ? std::max<int64_t>(0, timeline.in) : 0;
+    return playback.playInOut ? std::max<int64_t>(0, timeline.in) : 0;
 }
 
 int64_t VideoMode::playEnd() const {
     const int64_t d = std::max<int64_t>(1, timeline.duration());
-    if (playInOut && timeline.out > 0 && timeline.out < d) return timeline.out;
+    if (playback.playInOut && timeline.out > 0 && timeline.out < d) return timeline.out;
     return d;
 }
 
@@ -38,18 +38,20 @@ void VideoMode::setPlaySpeed(int speed) {
         return;
     }
     // Play from the start again when the playhead already stands at the end.
-    if (!playing && speed > 0 && playhead >= playEnd() - 1) playhead = playInOut && timeline.in >= 0 ? timeline.in : 0;
-    playing = true;
-    playSpeed = speed;
-    playFraction = 0;
-    lastUpdateTime =
+    if (!playback.playing && speed > 0 && playhead >= playEnd() - 1)
+        playhead = playback.playInOut && timeline.in >= 0 ? timeline.in : 0;
+    playback.playing = true;
+    playback.playSpeed = speed;
+    playback.playFraction = 0;
+    playback.lastUpdateTime =
         std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
             .count();
 }
 
 void VideoMode::seek(int64_t frame, bool snap) {
-    if (snap && magnet)
-        frame = timeline.snapFrame(frame, snapRadius(snapReachPx, zoomPxPerFrame), gridFrames, playhead, 0);
+    if (snap && timelineWindow.magnet)
+        frame = timeline.snapFrame(frame, snapRadius(timelineWindow.snapReachPx, timelineWindow.zoomPxPerFrame),
+                                   timelineWindow.gridFrames, playhead, 0);
     const int64_t d = timeline.duration();
     const int64_t upper = d >= 1 ? d : 0;
     // The playhead may stand on the duration itself, one past the last frame.
@@ -57,10 +59,10 @@ void VideoMode::seek(int64_t frame, bool snap) {
 }
 
 int64_t VideoMode::snapTimelineFrame(int64_t frame, int excludeClipId, bool* snapped) {
-    if (!magnet) {
+    if (!timelineWindow.magnet) {
         if (snapped) *snapped = false;
         return frame;
     }
-    return timeline.snapFrame(frame, snapRadius(snapReachPx, zoomPxPerFrame), gridFrames, playhead, excludeClipId,
-                              snapped);
+    return timeline.snapFrame(frame, snapRadius(timelineWindow.snapReachPx, timelineWindow.zoomPxPerFrame),
+                              timelineWindow.gridFrames, playhead, excludeClipId, snapped);
 }

@@ -137,7 +137,7 @@ void VideoMode::takeSpeechResults() {
             ++count;
         }
     }
-    previewDirty = true;
+    playback.previewDirty = true;
     selectLayer(timeline.tracks[static_cast<size_t>(layer)].id);
 
     speech.speechMessage = "Added " + std::to_string(count) + " captions";

@@ -14,6 +14,7 @@
 #include "platform/text_trim.h"
 #include "video_ui/speech/speech_settings.h"
 #include "video_ui/video_mode.h"
+#include "video_ui/control_kit.h"
 #include "video_ui/number_fields.h"
 
 namespace {
@@ -152,8 +153,7 @@ void VideoMode::drawTranscribe() {
     ImGui::SeparatorText("Options");
     ImGui::SetNextItemWidth(120);
     ImGui::InputText("Language", speech.speechLanguage, sizeof speech.speechLanguage);
-    if (ImGui::IsItemHovered())
-        ImGui::SetTooltip("\"auto\" detects it; or a code such as en, de, fr, es, it, sr, hr, ja");
+    itemTooltip("\"auto\" detects it; or a code such as en, de, fr, es, it, sr, hr, ja");
     ImGui::SameLine();
     ImGui::Checkbox("Translate to English", &speech.speechOptions.translate);
     ImGui::SetNextItemWidth(120);
@@ -165,7 +165,7 @@ void VideoMode::drawTranscribe() {
     const int maxLinesBefore = speech.speechOptions.maxLines;
     ImGui::SliderInt("Lines", &speech.speechOptions.maxLines, 1, 3, "%d", ImGuiSliderFlags_AlwaysClamp);
     typeNumberOnDoubleClick(speech.speechOptions.maxLines, maxLinesBefore);
-    if (ImGui::IsItemHovered()) ImGui::SetTooltip("Short captions (e.g. 16 characters, 1 line) suit the word-by-word styles");
+    itemTooltip("Short captions (e.g. 16 characters, 1 line) suit the word-by-word styles");
     ImGui::Checkbox("Highlight the word being spoken on the new layer", &speech.speechWordStyle);
 
     const size_t listened = speechSourceClips(timeline, selection).size();

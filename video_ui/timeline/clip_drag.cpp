@@ -49,14 +49,14 @@ void VideoMode::lanePress(const TrackGeometry& g, const LaneInput& in) {
         selectedTransition = hitTransition->id;
         selection.clear();
         selectedTrackId = 0;
-        inspectorTabRequest = kTabTransition;
+        inspectorState.inspectorTabRequest = kTabTransition;
         return;
     }
     if (!clip) {
         if (!in.ctrl && !in.shift) selection.clear();
         selectedTransition = 0;
         stopPlayback();
-        seek(mf, magnet);
+        seek(mf, timelineWindow.magnet);
         timelineWindow.dragMode = 1;
         return;
     }
@@ -106,7 +106,7 @@ void VideoMode::lanePress(const TrackGeometry& g, const LaneInput& in) {
         timelineWindow.dragMode = 2;
 
     if (in.doubleClick) {
-        inspectorTabRequest = clip->caption ? kTabCaption : kTabEffects;
+        inspectorState.inspectorTabRequest = clip->caption ? kTabCaption : kTabEffects;
         if (clip->comp != 0) openCompRequest = clip->comp;
     }
 }
@@ -121,7 +121,7 @@ void VideoMode::updateClipDrag(const TrackGeometry& g, const LaneInput& in) {
         if (!in.down) {
             timelineWindow.dragMode = 0;
         } else {
-            const int64_t f = magnet ? snapTimelineFrame(mf, 0, nullptr) : mf;
+            const int64_t f = timelineWindow.magnet ? snapTimelineFrame(mf, 0, nullptr) : mf;
             seek(std::max<int64_t>(f, 0), false);
         }
         timelineWindow.snapMark = -1;
@@ -141,7 +141,7 @@ void VideoMode::updateClipDrag(const TrackGeometry& g, const LaneInput& in) {
             history.push(timelineWindow.dragSnapshot);
             timelineWindow.dragMoved = true;
         }
-        previewDirty = true;
+        playback.previewDirty = true;
     };
     const auto end = [&] {
         timelineWindow.dragMode = 0;
@@ -206,7 +206,7 @@ void VideoMode::updateClipDrag(const TrackGeometry& g, const LaneInput& in) {
             if (timelineWindow.dragMoved) {
                 timeline = timelineWindow.dragSnapshot;
                 history.dropLast();
-                previewDirty = true;
+                playback.previewDirty = true;
             }
             timelineWindow.dragMoved = true;
             timelineWindow.dragMode = 7;

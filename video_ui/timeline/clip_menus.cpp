@@ -102,7 +102,7 @@ void VideoMode::clipAreaMenu() {
                 statusText = "Clips must touch or overlap to add a transition";
             } else {
                 selectedTransition = id;
-                inspectorTabRequest = kTabTransition;
+                inspectorState.inspectorTabRequest = kTabTransition;
             }
         }
         ImGui::EndMenu();
@@ -193,7 +193,7 @@ void VideoMode::clipMenuBody() {
         case kClipMenuEditCaption:
             if (ImGui::MenuItem(entry.label)) {
                 selection = {id};
-                inspectorTabRequest = kTabCaption;
+                inspectorState.inspectorTabRequest = kTabCaption;
             }
             break;
         case kClipMenuCaptionStyle:
@@ -206,7 +206,7 @@ void VideoMode::clipMenuBody() {
             if (ImGui::MenuItem(entry.label)) {
                 selection = {id};
                 gradeMaster = false;
-                inspectorTabRequest = kTabEffects;
+                inspectorState.inspectorTabRequest = kTabEffects;
             }
             break;
         case kClipMenuTransitionAtStart:
@@ -278,5 +278,5 @@ void VideoMode::speedSubmenu(int clipId) {
         Clip* target = timeline.findClip(clipId);
         target->reverse = !target->reverse;
     }
-    if (ImGui::MenuItem("Speed ramp...")) inspectorTabRequest = kTabSpeed;
+    if (ImGui::MenuItem("Speed ramp...")) inspectorState.inspectorTabRequest = kTabSpeed;
 }

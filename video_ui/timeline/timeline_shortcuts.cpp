@@ -58,14 +58,16 @@ void VideoMode::timelineShortcuts() {
     }
 
     if (pressed(ImGuiKey_Space)) {
-        if (playing)
+        if (playback.playing)
             stopPlayback();
         else
             setPlaySpeed(1);
     }
     if (pressed(ImGuiKey_K)) stopPlayback();
-    if (pressed(ImGuiKey_L)) setPlaySpeed(playing && playSpeed >= 1 ? std::min(2 * playSpeed, 8) : 1);
-    if (pressed(ImGuiKey_J)) setPlaySpeed(playing && playSpeed <= -1 ? std::max(2 * playSpeed, -8) : -1);
+    if (pressed(ImGuiKey_L))
+        setPlaySpeed(playback.playing && playback.playSpeed >= 1 ? std::min(2 * playback.playSpeed, 8) : 1);
+    if (pressed(ImGuiKey_J))
+        setPlaySpeed(playback.playing && playback.playSpeed <= -1 ? std::max(2 * playback.playSpeed, -8) : -1);
     const int64_t step = shift ? 10 : 1;
     if (pressed(ImGuiKey_LeftArrow, true)) {
         stopPlayback();
@@ -96,13 +98,14 @@ void VideoMode::timelineShortcuts() {
     if (pressed(ImGuiKey_B)) timelineWindow.tool = 1;
     if (pressed(ImGuiKey_V)) timelineWindow.tool = 0;
     if (pressed(ImGuiKey_S)) {
-        magnet = !magnet;
+        timelineWindow.magnet = !timelineWindow.magnet;
         saveSettings();
     }
     if (pressed(ImGuiKey_G)) showGfxEditor = !showGfxEditor;
     if (pressed(ImGuiKey_M)) appendMarker(timeline, playhead);
     if (pressed(ImGuiKey_Delete) || pressed(ImGuiKey_Backspace)) deleteSelection(shift);
-    if (pressed(ImGuiKey_Equal) || pressed(ImGuiKey_KeypadAdd)) zoomPxPerFrame = std::min(40.0f, zoomPxPerFrame * 1.5f);
+    if (pressed(ImGuiKey_Equal) || pressed(ImGuiKey_KeypadAdd))
+        timelineWindow.zoomPxPerFrame = std::min(40.0f, timelineWindow.zoomPxPerFrame * 1.5f);
     if (pressed(ImGuiKey_Minus) || pressed(ImGuiKey_KeypadSubtract))
-        zoomPxPerFrame = std::max(0.02f, zoomPxPerFrame / 1.5f);
+        timelineWindow.zoomPxPerFrame = std::max(0.02f, timelineWindow.zoomPxPerFrame / 1.5f);
 }

@@ -1,8 +1,9 @@
 // What the timeline window holds between frames, kept for the run, shared by
 // every composition shown and never written to a file: the right press's
-// findings, the track area's scroll and tool, the clip and header drags, the
-// clip clipboard, the rename field, the link drag with its rope and flash,
-// what the last frame laid out, and the tool bar's timecode field.
+// findings, the track area's scroll, tool, zoom and snapping, the clip and
+// header drags, the clip clipboard, the rename field, the link drag with its
+// rope and flash, what the last frame laid out, and the tool bar's timecode
+// field.
 #pragma once
 
 #include <cstdint>
@@ -26,6 +27,11 @@ struct TimelineWindow {
     float scrollY = 0;          // vertical scroll of the rows, pixels
     int64_t lastPlayhead = -1;  // playhead seen at the previous frame
     int tool = 0;               // 0 Select, 1 Blade
+    // The zoom and the snapping of the track area.
+    bool magnet = true;
+    int gridFrames = 0;  // snapping grid in frames, used from 2 up
+    float snapReachPx = 10;
+    float zoomPxPerFrame = 4;
     // Drag state of the track area, read by its drawing.
     int dragMode = 0;  // 0 none, 1 scrub, 2 move, 3 trim start, 4 trim end, 7 reorder
     int dragClip = 0;

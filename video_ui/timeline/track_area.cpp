@@ -36,7 +36,7 @@ ImU32 withAlpha(uint32_t packed, int alpha) { return (packed & 0x00FFFFFFu) | (s
 void VideoMode::drawTracks(ImVec2 pos, ImVec2 size) {
     // 1. The geometry of this frame.
     const TrackGeometry g = trackGeometry(pos.x, pos.y, size.x, size.y, static_cast<int>(timeline.tracks.size()),
-                                          zoomPxPerFrame, timelineWindow.scroll, timelineWindow.scrollY);
+                                          timelineWindow.zoomPxPerFrame, timelineWindow.scroll, timelineWindow.scrollY);
     timelineWindow.scrollY = g.scrollY;
     timelineWindow.trackView = g;
     timelineWindow.waveformPeakQueries = 0;

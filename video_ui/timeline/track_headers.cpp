@@ -11,6 +11,7 @@
 #include <imgui.h>
 
 #include "video_ui/video_mode.h"
+#include "video_ui/control_kit.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ bool toggle(const char* label, bool on, const char* tooltip) {
     if (on) ImGui::PushStyleColor(ImGuiCol_Button, kToggleOn);
     const bool clicked = ImGui::Button(label);
     if (on) ImGui::PopStyleColor();
-    if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", tooltip);
+    itemTooltip(tooltip);
     return clicked;
 }
 
@@ -152,11 +153,11 @@ bool VideoMode::drawTrackHeader(int trackIndex, ImVec2 origin, float headerRight
     // The press that starts a drag or an edit records the step, so the whole
     // drag is undone at once.
     if (ImGui::IsItemActivated()) history.push(timeline);
-    if (ImGui::IsItemHovered()) ImGui::SetTooltip(audio ? "Layer volume %%" : "Track opacity %%");
+    itemTooltip(audio ? "Layer volume %" : "Track opacity %");
     if (changed) {
         const float stored = std::clamp(value, 0.0f, top) / 100.0f;
         (audio ? layer().gain : layer().opacity) = stored;
-        previewDirty = true;
+        playback.previewDirty = true;
     }
     ImGui::PopStyleVar(2);
 
@@ -258,7 +259,7 @@ void VideoMode::trackContextMenu(bool open) {
 void VideoMode::addTrackButton(const TrackGeometry& g) {
     ImGui::SetCursorScreenPos(ImVec2(g.x0 + 4, g.y0 + 2));
     if (ImGui::SmallButton("+ Track")) ImGui::OpenPopup("##addtrack");
-    if (ImGui::IsItemHovered()) ImGui::SetTooltip("Add a layer: video, audio or captions");
+    itemTooltip("Add a layer: video, audio or captions");
     if (!ImGui::BeginPopup("##addtrack")) return;
     const auto add = [&](int kind) {
         pushUndo();

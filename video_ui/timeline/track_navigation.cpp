@@ -28,23 +28,25 @@ bool inside(ImVec2 p, float x0, float y0, float x1, float y1) { return p.x >= x0
 void VideoMode::edgeScrollAndFollow(const TrackGeometry& g) {
     const ImVec2 mouse = ImGui::GetIO().MousePos;
     if (timelineWindow.dragMode != 0 || timelineWindow.linkDragTrack != 0 || ImGui::GetDragDropPayload() != nullptr) {
-        timelineWindow.scroll = edgeScrollX(current(g, timelineWindow.scroll, timelineWindow.scrollY, zoomPxPerFrame),
-                                            mouse.x, timelineWindow.linkDragTrack != 0);
+        timelineWindow.scroll =
+            edgeScrollX(current(g, timelineWindow.scroll, timelineWindow.scrollY, timelineWindow.zoomPxPerFrame),
+                        mouse.x, timelineWindow.linkDragTrack != 0);
         if (g.vScroll && (timelineWindow.dragMode == 2 || timelineWindow.dragMode == 7 ||
                           timelineWindow.linkDragTrack != 0 || timelineWindow.trackDrag != 0))
-            timelineWindow.scrollY =
-                edgeScrollY(current(g, timelineWindow.scroll, timelineWindow.scrollY, zoomPxPerFrame), mouse.y);
+            timelineWindow.scrollY = edgeScrollY(
+                current(g, timelineWindow.scroll, timelineWindow.scrollY, timelineWindow.zoomPxPerFrame), mouse.y);
     }
-    if (playhead != timelineWindow.lastPlayhead && timelineWindow.dragMode == 0 && !playing)
-        timelineWindow.scroll =
-            followStopped(current(g, timelineWindow.scroll, timelineWindow.scrollY, zoomPxPerFrame), playhead);
+    if (playhead != timelineWindow.lastPlayhead && timelineWindow.dragMode == 0 && !playback.playing)
+        timelineWindow.scroll = followStopped(
+            current(g, timelineWindow.scroll, timelineWindow.scrollY, timelineWindow.zoomPxPerFrame), playhead);
     timelineWindow.lastPlayhead = playhead;
 }
 
 void VideoMode::clipHover(const TrackGeometry& g) {
     if (timelineWindow.lanesHovered && timelineWindow.tool == 0 && timelineWindow.dragMode == 0 &&
         timelineWindow.linkDragTrack == 0 && timelineWindow.trackDrag == 0) {
-        const TrackGeometry now = current(g, timelineWindow.scroll, timelineWindow.scrollY, zoomPxPerFrame);
+        const TrackGeometry now =
+            current(g, timelineWindow.scroll, timelineWindow.scrollY, timelineWindow.zoomPxPerFrame);
         const ImGuiIO& io = ImGui::GetIO();
         const ImVec2 mouse = io.MousePos;
         if (const Clip* clip = clipAt(timeline, now.trackAt(mouse.y), now.frameAt(mouse.x))) {
@@ -81,8 +83,9 @@ void VideoMode::applyWheel(const TrackGeometry& g) {
         if (io.KeyShift) {
             timelineWindow.scroll -= wheel * 80;
         } else {
-            const ZoomScroll z = wheelZoom(zoomPxPerFrame, timelineWindow.scroll, mouse.x, g.headerRight, wheel);
-            zoomPxPerFrame = z.zoom;
+            const ZoomScroll z =
+                wheelZoom(timelineWindow.zoomPxPerFrame, timelineWindow.scroll, mouse.x, g.headerRight, wheel);
+            timelineWindow.zoomPxPerFrame = z.zoom;
             timelineWindow.scroll = z.scroll;
         }
     }
@@ -93,7 +96,7 @@ void VideoMode::drawScrollBars(const TrackGeometry& g) {
     const ImGuiIO& io = ImGui::GetIO();
     const float laneW = std::max(g.laneW, 1.0f);
 
-    const float cw = contentWidth(timeline.frameRate, timelineLength(timeline), zoomPxPerFrame, g.laneW);
+    const float cw = contentWidth(timeline.frameRate, timelineLength(timeline), timelineWindow.zoomPxPerFrame, g.laneW);
     const float barTop = g.y0 + g.h - kHScrollBarHeight;
     dl->AddRectFilled(ImVec2(g.headerRight, barTop), ImVec2(g.lanesRight, g.y0 + g.h), 0xFF1E1E1E);
     const Thumb hThumb = scrollThumb(g.headerRight, g.laneW, cw, timelineWindow.scroll, 30);
@@ -118,7 +121,7 @@ void VideoMode::drawScrollBars(const TrackGeometry& g) {
         timelineWindow.scrollY = std::clamp(timelineWindow.scrollY, 0.0f, g.totalH - g.avail);
     }
 
-    if (playing)
-        timelineWindow.scroll =
-            followPlaying(current(g, timelineWindow.scroll, timelineWindow.scrollY, zoomPxPerFrame), playhead);
+    if (playback.playing)
+        timelineWindow.scroll = followPlaying(
+            current(g, timelineWindow.scroll, timelineWindow.scrollY, timelineWindow.zoomPxPerFrame), playhead);
 }
