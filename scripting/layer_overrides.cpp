@@ -116,10 +116,6 @@ void readOverrides(const nlohmann::json& values, int32_t mode, LayerOverrides& i
         if (value.is_number()) into.props.push_back({key, mode, value.get<float>()});
 }
 
-}  // namespace
-
-namespace {
-
 // The text's characters as the parser takes them, one at a time, looking at
 // the clock at every 64 KiB boundary of the text's address: a single long
 // token (a number, a key, a run of spaces) is stopped at the deadline too.

@@ -25,6 +25,9 @@ bool hasCaptions(const Timeline& timeline) {
     return false;
 }
 
+// An ASCII control byte: below the space, or DEL.
+bool isControlByte(unsigned char byte) { return byte < 0x20 || byte == 0x7F; }
+
 }  // namespace
 
 bool encoderMissing(const std::vector<std::string>& encoders, const std::string& name) {
@@ -106,7 +109,7 @@ std::string ffmpegCommandText(const std::vector<std::string>& args) {
         if (quoted) text += '"';
         for (const char c : arg) {
             const unsigned char byte = static_cast<unsigned char>(c);
-            if (byte < 0x20 || byte == 0x7F) {
+            if (isControlByte(byte)) {
                 char escaped[8];
                 std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
                 text += escaped;
@@ -123,7 +126,7 @@ std::string ffmpegCommandText(const std::vector<std::string>& args) {
 bool holdsControlCharacter(const std::string& text) {
     for (size_t i = 0; i < text.size(); ++i) {
         const unsigned char byte = static_cast<unsigned char>(text[i]);
-        if (byte < 0x20 || byte == 0x7F) return true;
+        if (isControlByte(byte)) return true;
         // U+0080 .. U+009F are 0xC2 0x80 .. 0xC2 0x9F in UTF-8.
         if (byte == 0xC2 && i + 1 < text.size()) {
             const unsigned char next = static_cast<unsigned char>(text[i + 1]);
