@@ -407,6 +407,11 @@ private:
     void buildVideoMenu();
     // Video > "New video timeline", run between frames once nothing unsaved is in the way.
     void startNewVideoTimeline();
+    // Video > "Close timeline" and the Timeline tab's button, run the same way:
+    // the project's video side closes, the photo side shows the project's picture or none.
+    void closeVideoTimeline();
+    // What the two run around change, which replaces or empties the timeline.
+    void replaceProjectTimeline(const std::function<void()>& change);
     // The grading column's video branches, after the photo hooks.
     void installVideoPanelHooks();
     // The selected clip's picture at w x h, nearest neighbour.
@@ -441,13 +446,11 @@ private:
     // Shows the export's dialog again after a quit question took its place.
     void backFromQuitting();
     bool saveBeforeLeaving();
-    // The timeline holds work (clips or compositions) that differs from the last save.
-    bool timelineUnsaved() const;
     // Posts replace at once when `unsaved` is false; otherwise asks first,
     // with the answers of "New Project", in a dialog titled title.
     void replaceAfterAsking(bool unsaved, std::string title, std::string question, std::function<void()> replace);
     // replaceAfterAsking for what replaces or empties the timeline: asks when
-    // the timeline holds unsaved work.
+    // the project holds unsaved work of any kind.
     void replaceTimelineAfterAsking(std::string title, std::string question, std::function<void()> replace);
     void drawTimelineReplaceModal();
     void handleEvent(const union SDL_Event& event);

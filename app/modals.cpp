@@ -363,13 +363,10 @@ void App::drawMetadataModal() {
     ImGui::EndPopup();
 }
 
-bool App::timelineUnsaved() const {
-    const std::string signature = videoContentSignature();
-    return !signature.empty() && signature != savedContentSignature;
-}
-
+// A new or closed timeline leaves the project's grade and picture without
+// the file they were saved in, so unsaved work of any kind is asked about.
 void App::replaceTimelineAfterAsking(std::string title, std::string question, std::function<void()> replace) {
-    replaceAfterAsking(timelineUnsaved(), std::move(title), std::move(question), std::move(replace));
+    replaceAfterAsking(hasUnsavedChanges(), std::move(title), std::move(question), std::move(replace));
 }
 
 void App::replaceAfterAsking(bool unsaved, std::string title, std::string question, std::function<void()> replace) {

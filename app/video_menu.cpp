@@ -14,9 +14,11 @@ void App::installVideoHooks() {
         [this](const GradeState& clipGrade, int slot) { useFilmLookForRender(clipGrade, slot); },
         [this](std::function<void()> task) { post(std::move(task)); });
     videoFrameRate = [this] { return videoMode.timeline.fps(); };
-    videoMode.closeTimelineGuard = [this](std::function<void()> close) {
+    // The Timeline tab's button closes the timeline as the Video menu does,
+    // with the App's side of it, in place of the editor's own close.
+    videoMode.closeTimelineGuard = [this](const std::function<void()>&) {
         replaceTimelineAfterAsking("Close Timeline", "Save the current project before closing the timeline?",
-                                   std::move(close));
+                                   [this] { closeVideoTimeline(); });
     };
     // The grade-wide mask is left out of video grades (see renderGradeForVideo).
     videoMode.masterGradeNeutral = [this] {
@@ -27,14 +29,32 @@ void App::installVideoHooks() {
     };
 }
 
-// The project file holds the timeline this one replaces: once a timeline with
-// work gave way, the next plain save asks for a file name, as after "New
-// Project", so the earlier file keeps its timeline unless the user chooses it.
-void App::startNewVideoTimeline() {
-    if (!videoContentSignature().empty()) projectPath.clear();
-    videoMode.newDefaultTimeline();
-    videoMode.setActive(true);
+// The project file holds the timeline that gives way: once a timeline with
+// work, or work the user chose not to save, gave way, the next plain save asks
+// for a file name, as after "New Project", so the earlier file keeps its
+// project unless the user chooses it. Nothing of what went counts as unsaved.
+void App::replaceProjectTimeline(const std::function<void()>& change) {
+    if (hasUnsavedChanges() || !videoContentSignature().empty()) projectPath.clear();
+    change();
+    modified = false;
+    savedContentSignature = videoContentSignature();
     needsRedraw = true;
+}
+
+void App::startNewVideoTimeline() {
+    replaceProjectTimeline([this] {
+        videoMode.newDefaultTimeline();
+        videoMode.setActive(true);
+    });
+}
+
+// The editor's last frame is no picture of the photo side's: the photo side
+// takes its own picture back, or shows none.
+void App::closeVideoTimeline() {
+    replaceProjectTimeline([this] {
+        videoMode.closeTimeline();
+        takeBackPipelineSource();
+    });
 }
 
 void App::buildVideoMenu() {
@@ -56,10 +76,8 @@ void App::buildVideoMenu() {
         needsRedraw = true;
     }
     if (ImGui::MenuItem("Close timeline", nullptr, false, videoMode.active))
-        replaceTimelineAfterAsking("Close Timeline", "Save the current project before closing the timeline?", [this] {
-            videoMode.closeTimeline();
-            needsRedraw = true;
-        });
+        replaceTimelineAfterAsking("Close Timeline", "Save the current project before closing the timeline?",
+                                   [this] { closeVideoTimeline(); });
     ImGui::Separator();
     if (ImGui::MenuItem("FFmpeg location...")) {
         videoMode.loadSettings();

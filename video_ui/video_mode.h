@@ -626,8 +626,9 @@ public:
     GradeRenderer gradeRenderer;
     GradePreparer gradePreparer;
     DialogRunner dialogRunner;
-    // Given the close, runs it once unsaved work was saved or given up (the
-    // App asks first); absent, the timeline tab hands it to the dialog runner.
+    // Given the close, closes the timeline once unsaved work was saved or
+    // given up (the App asks first, and closes its side of the project with
+    // it); absent, the timeline tab hands the close to the dialog runner.
     DialogRunner closeTimelineGuard;
     // True while the master grade changes no pixel (nothing in it active): the
     // export then takes the composited frame as it is, without a grade pass.

@@ -81,8 +81,11 @@ protected:
         std::string error;
         ASSERT_TRUE(writeProjectFile(other.string(), otherProject, &error)) << error;
         app.addRecentFile(other.string());
-        // A timeline with unsaved work.
+        // A timeline with unsaved work. The picture opened by itself is
+        // unsaved too, so the new timeline asks first.
         ASSERT_TRUE(driver.chooseMenuEntry("Video", "New video timeline")) << driver.listItems();
+        ASSERT_TRUE(driver.click("New Video Timeline", "Don't Save")) << driver.listItems();
+        driver.step(3);
         ASSERT_TRUE(vm.active);
         vm.addGraphicsLayer(2);
         vm.showGfxEditor = false;

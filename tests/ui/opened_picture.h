@@ -16,6 +16,7 @@
 #include "tests/support/gl_context.h"
 #include "tests/support/temp_folder.h"
 #include "imgui_internal.h"
+#include "tests/ui/controls_column.h"
 #include "tests/ui/ui_driver.h"
 
 namespace ui_test {
@@ -85,15 +86,7 @@ struct OpenedPicture {
 
     // An item of the Controls window by label, or by the id the label gives
     // for items that report no label (combo boxes).
-    const ui_log::Item* item(const char* label) {
-        if (const ui_log::Item* found = ui.find("Controls", label)) return found;
-        ImGuiWindow* window = ImGui::FindWindowByName("Controls");
-        if (!window) return nullptr;
-        const ImGuiID id = ImHashStr(label, 0, window->ID);
-        for (const ui_log::Item& logged : ui_log::lastFrameItems())
-            if (logged.id == id && logged.window == "Controls") return &logged;
-        return nullptr;
-    }
+    const ui_log::Item* item(const char* label) { return controlsItem(ui, label); }
     bool clickItem(const char* label) {
         const ui_log::Item* found = item(label);
         if (!found) return false;
@@ -104,17 +97,7 @@ struct OpenedPicture {
     }
 
     // Scrolls the Controls window until the item is fully inside it.
-    const ui_log::Item* reveal(const char* label) {
-        for (int i = 0; i < 40; ++i) {
-            const ui_log::Item* item = this->item(label);
-            const float bottom = app().workTop + app().workHeight;
-            if (item && item->y0 >= app().workTop + 10 && item->y1 <= bottom - 4) return item;
-            ui.moveTo(ImVec2(150, 400));
-            ui.wheel(item && item->y0 < app().workTop + 10 ? 1.0f : -1.0f);
-            ui.step();
-        }
-        return item(label);
-    }
+    const ui_log::Item* reveal(const char* label) { return revealControl(ui, app(), label); }
     bool openPanel(const char* header) {
         if (!reveal(header)) return false;
         return ui.click("Controls", header);

@@ -24,6 +24,7 @@
 #include "stb_image_write.h"
 #include "tests/support/gl_context.h"
 #include "tests/support/temp_folder.h"
+#include "tests/ui/controls_column.h"
 #include "tests/ui/fake_dialog.h"
 #include "tests/ui/ui_driver.h"
 #include "video_ui/video_mode.h"
@@ -124,8 +125,14 @@ struct Session {
         ASSERT_EQ(app.imagePath, path.string());
     }
     // A timeline with a shape layer, whose pictures the preview has drawn.
-    void editorWithAShape() {
+    // After unsaved work (a picture opened by itself) the new timeline asks
+    // first, and is answered "Don't Save".
+    void editorWithAShape(bool afterUnsavedWork = false) {
         ASSERT_TRUE(driver.chooseMenuEntry("Video", "New video timeline"));
+        if (afterUnsavedWork) {
+            ASSERT_TRUE(driver.click("New Video Timeline", "Don't Save")) << driver.listItems();
+            driver.step(3);
+        }
         ASSERT_TRUE(vm.active);
         vm.addGraphicsLayer(2);
         driver.step(6);
@@ -163,7 +170,7 @@ TEST(TimelineKeeping, APictureBesideATimelineIsThePhotoSidesPictureAndBothAreSav
             s.driver.step(6);  // the editor grades its frames meanwhile
         } else {
             s.importPicture(picture);
-            s.editorWithAShape();
+            s.editorWithAShape(true);
             s.app.saveProject(project.string());
         }
         ASSERT_EQ(clipCount(s.vm.timeline), 1u);
@@ -237,6 +244,8 @@ TEST(TimelineKeeping, ASaveWithNothingInTheEditorWritesNoTimeline) {
             ASSERT_FALSE(s.vm.active);
             ASSERT_TRUE(s.vm.timeline.isEmpty());
             s.importPicture(picture);
+            // The closed timeline was the file's: Ctrl+S asks, and the user chooses that file.
+            s.dialogTool.answer(project.string());
             s.driver.pressKey(ImGuiKey_S, ImGuiMod_Ctrl);
         }
         s.driver.step(2);
@@ -402,6 +411,14 @@ struct ReplaceSession : Session {
         }
         return false;
     }
+    // The master grade changed with the Controls column's temperature slider, not saved.
+    float editMasterGrade() {
+        EXPECT_TRUE(ui_test::dragControl(driver, app, "WHITE BALANCE", "##temp", 40)) << driver.listItems();
+        driver.step(3);
+        EXPECT_NE(app.grade.temp, 0.0f);
+        EXPECT_TRUE(app.modified);
+        return app.grade.temp;
+    }
     bool replaced(Entry entry) const {
         switch (entry) {
             case Entry::kNewTimeline: return vm.active && clipCount(vm.timeline) == 0 && vm.timeline.tracks.size() == 3;
@@ -450,6 +467,122 @@ TEST(TimelineKeeping, ASavedTimelineIsReplacedWithoutAQuestion) {
         ASSERT_TRUE(s.choose(c.entry)) << s.driver.listItems();
         EXPECT_EQ(s.driver.find(c.dialog, "Don't Save"), nullptr);
         EXPECT_TRUE(s.replaced(c.entry));
+    }
+}
+
+// ---- Closing a saved timeline, and what comes after it ----
+
+// A saved project's timeline closed: nothing counts as unsaved because of
+// the close, the next plain save asks for a file, and the photo side shows no
+// picture of the editor's, so the project's file keeps its own timeline.
+TEST(TimelineKeeping, ClosingASavedTimelineClosesTheProjectsVideoSide) {
+    enum class Then { kNewTimelineAndCtrlS, kRecentProject, kOpenDialog, kCtrlE };
+    const struct {
+        Then then;
+        const char* name;
+    } kThen[] = {
+        {Then::kNewTimelineAndCtrlS, "New video timeline, a layer, Ctrl+S"},
+        {Then::kRecentProject, "File > Recent Files > other.oxproj"},
+        {Then::kOpenDialog, "File > Open Project..."},
+        {Then::kCtrlE, "Ctrl+E on the photo side"},
+    };
+    for (const Entry close : {Entry::kCloseMenu, Entry::kCloseButton}) {
+        for (const auto& then : kThen) {
+            SCOPED_TRACE(std::string(close == Entry::kCloseMenu ? "Video > Close timeline" : "Close timeline (back to stills)") +
+                         ", then " + then.name);
+            ReplaceSession s;
+            s.prepare(false);
+            s.driver.step(3);  // the editor has drawn its frames
+            const std::string savedBytes = test_support::readTextFile(s.saved);
+            ASSERT_TRUE(s.choose(close)) << s.driver.listItems();
+            EXPECT_EQ(s.driver.find("Close Timeline", "Don't Save"), nullptr);
+            ASSERT_TRUE(s.replaced(close));
+            EXPECT_FALSE(s.app.hasUnsavedChanges());
+            s.driver.step(3);
+
+            switch (then.then) {
+                case Then::kNewTimelineAndCtrlS: {
+                    ASSERT_TRUE(s.driver.chooseMenuEntry("Video", "New video timeline"));
+                    EXPECT_EQ(s.driver.find("New Video Timeline", "Don't Save"), nullptr);
+                    ASSERT_TRUE(s.vm.active);
+                    s.vm.addGraphicsLayer(2);
+                    s.driver.step(3);
+                    s.dialogTool.answer("");
+                    s.driver.pressKey(ImGuiKey_S, ImGuiMod_Ctrl);
+                    s.driver.step(3);
+                    EXPECT_NE(s.dialogTool.log().find("--save"), std::string::npos) << s.dialogTool.log();
+                    EXPECT_NE(s.app.statusText, "Project saved");
+                    break;
+                }
+                case Then::kRecentProject:
+                    ASSERT_TRUE(s.choose(Entry::kRecentProject)) << s.driver.listItems();
+                    EXPECT_EQ(s.driver.find("Open Project", "Don't Save"), nullptr);
+                    EXPECT_TRUE(s.replaced(Entry::kRecentProject));
+                    break;
+                case Then::kOpenDialog:
+                    s.dialogTool.answer(s.other.string());
+                    ASSERT_TRUE(s.driver.chooseMenuEntry("File", "Open Project..."));
+                    s.driver.step(3);
+                    EXPECT_EQ(s.driver.find("Open Project", "Don't Save"), nullptr);
+                    EXPECT_TRUE(s.replaced(Entry::kRecentProject));
+                    break;
+                case Then::kCtrlE:
+                    // No picture was opened: the editor's last frame is none.
+                    EXPECT_FALSE(s.app.pictureLoaded());
+                    EXPECT_EQ(s.app.pipeline.sourceWidth, 0);
+                    s.driver.pressKey(ImGuiKey_E, ImGuiMod_Ctrl);
+                    s.driver.step(3);
+                    EXPECT_EQ(s.driver.find("Export Image", "Export"), nullptr);
+                    EXPECT_FALSE(s.app.exportDialogRequested);
+                    break;
+            }
+            EXPECT_EQ(test_support::readTextFile(s.saved), savedBytes);
+        }
+    }
+}
+
+// An unsaved change of the master grade is asked about by what replaces or
+// closes the timeline, with the answers of "New Project"; once answered, the
+// timeline that follows holds nothing unsaved.
+TEST(TimelineKeeping, ANewOrClosedTimelineAsksAboutAnUnsavedGrade) {
+    const EntryCase* entries[] = {&kEntries[0], &kEntries[1], &kEntries[2]};
+    for (const EntryCase* c : entries) {
+        for (const Answer answer : {Answer::kCancel, Answer::kDiscard, Answer::kSave}) {
+            const char* answerName = answer == Answer::kCancel ? "Cancel" : answer == Answer::kDiscard ? "Don't Save" : "Save";
+            SCOPED_TRACE(std::string(c->name) + ", " + answerName);
+            ReplaceSession s;
+            s.prepare(false);
+            const std::string savedBytes = test_support::readTextFile(s.saved);
+            const float edited = s.editMasterGrade();
+            ASSERT_TRUE(s.choose(c->entry)) << s.driver.listItems();
+            ASSERT_NE(s.driver.find(c->dialog, "Don't Save"), nullptr) << s.driver.listItems();
+            EXPECT_FALSE(s.replaced(c->entry));  // nothing happens before the answer
+            ASSERT_TRUE(s.driver.click(c->dialog, answerName));
+            s.driver.step(3);
+            EXPECT_EQ(s.driver.find(c->dialog, "Don't Save"), nullptr);
+            if (answer == Answer::kCancel) {
+                EXPECT_FALSE(s.replaced(c->entry));
+                EXPECT_EQ(clipCount(s.vm.timeline), 1u);
+                EXPECT_EQ(s.app.grade.temp, edited);
+                EXPECT_TRUE(s.app.modified);
+                EXPECT_EQ(s.app.projectPath, s.saved.string());
+                EXPECT_EQ(test_support::readTextFile(s.saved), savedBytes);
+                continue;
+            }
+            EXPECT_TRUE(s.replaced(c->entry));
+            ProjectFile onDisk;
+            std::string error;
+            ASSERT_TRUE(readProjectFile(s.saved.string(), onDisk, &error)) << error;
+            if (answer == Answer::kDiscard) EXPECT_EQ(test_support::readTextFile(s.saved), savedBytes);
+            else EXPECT_EQ(onDisk.grade.temp, edited);
+            EXPECT_EQ(clipsInProject(s.saved), 1u);
+            // Left at once, the timeline that follows asks nothing.
+            EXPECT_FALSE(s.app.hasUnsavedChanges());
+            s.driver.pressKey(ImGuiKey_N, ImGuiMod_Ctrl);
+            s.driver.step(3);
+            EXPECT_NE(s.driver.find("New Project", "New Project##confirm"), nullptr) << s.driver.listItems();
+            EXPECT_EQ(s.driver.find("New Project", "Don't Save"), nullptr);
+        }
     }
 }
 
