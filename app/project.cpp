@@ -55,12 +55,22 @@ void App::loadProject(const std::string& path) {
     syncPipeline();
     clearUndo(grade);
 
+    // The picture shown so far is not the project's: it goes, and the
+    // project's picture path stays the project's, whichever side the project
+    // opens on and even when that picture cannot be opened, so a save never
+    // puts another picture in its place.
+    forgetPicture();
+    imagePath = project.imagePath;
+
     // A project whose video part loads opens in the video editor, not its picture.
     std::string timelineStatus;
     if (!project.timeline.empty()) {
         std::string timelineError;
         if (videoMode.loadProject(project.timeline, timelineError)) {
-            savedContentSignature = videoMode.contentSignature();
+            // The same measure as every later comparison: a timeline without
+            // clips is nothing unsaved.
+            savedContentSignature = videoContentSignature();
+            if (window) SDL_SetWindowTitle(window, ("Korvane - " + fileStem(path)).c_str());
             statusText = "Project loaded (video timeline)";
             needsRedraw = true;
             return;
@@ -71,11 +81,6 @@ void App::loadProject(const std::string& path) {
     }
     savedContentSignature = videoContentSignature();
 
-    // The picture shown so far is not the project's: it goes, and the
-    // project's picture path stays the project's even when that picture
-    // cannot be opened, so a save never puts another picture in its place.
-    forgetPicture();
-    imagePath = project.imagePath;
     std::string pictureStatus;
     if (window) SDL_SetWindowTitle(window, ("Korvane - " + fileStem(imagePath.empty() ? path : imagePath)).c_str());
     if (!project.imagePath.empty())

@@ -11,11 +11,16 @@
 
 #include "grade/project_file.h"
 #include "stb_image_write.h"
+#include "tests/ui/controls_column.h"
 #include "tests/ui/fake_dialog.h"
 #include "tests/ui/opened_picture.h"
+#include "timeline/timeline.h"
+#include "timeline/timeline_json.h"
 
+using ui_test::AppSession;
 using ui_test::FakeDialogTool;
 using ui_test::OpenedPicture;
+using ui_test::UiDriver;
 
 namespace {
 
@@ -214,6 +219,66 @@ TEST(ProjectOpening, AProjectWhosePictureIsMissingKeepsItsOwnPicturePath) {
             EXPECT_EQ(app.pipeline.sourceWidth, 64);
             EXPECT_FALSE(app.modified);
         }
+    }
+}
+
+// A project that holds a picture path beside its timeline opens in the video
+// editor, without its picture; a save writes the picture path it holds, in a
+// fresh App as after another picture, which the project does not take over.
+TEST(ProjectOpening, AProjectWithATimelineKeepsItsOwnPicturePath) {
+    for (const bool pictureBefore : {false, true}) {
+        SCOPED_TRACE(pictureBefore ? "after another picture" : "in a fresh App");
+        FakeDialogTool dialogTool;
+        AppSession session;
+        App& app = session.app;
+        UiDriver ui{app};
+        test_support::TempFolder folder;
+        app.idleWait = [](int) { SDL_Delay(1); };
+        ui.step(2);
+        const uint8_t patch[3] = {90, 140, 200};
+        const std::vector<uint8_t> px = ui_test::testPicture(64, 40, patch);
+        const std::string picture = folder.file("harbour.png").string(), before = folder.file("street.png").string();
+        ASSERT_TRUE(stbi_write_png(picture.c_str(), 64, 40, 4, px.data(), 64 * 4));
+        ASSERT_TRUE(stbi_write_png(before.c_str(), 64, 40, 4, px.data(), 64 * 4));
+        if (pictureBefore) {
+            dropOnWindow(app, before);
+            for (int i = 0; i < 400 && (app.loader.busy || !app.pictureLoaded()); ++i) ui.step();
+            ASSERT_EQ(app.imagePath, before);
+        }
+        const fs::path project = folder.file("harbour.oxproj");
+        ProjectFile written;
+        written.imagePath = picture;
+        Timeline timeline;
+        timeline.addTrack("V1", kTrackVideo);
+        written.timeline = timelineToJson(timeline).dump();
+        writeProject(project, written);
+
+        dialogTool.answer(project.string());
+        ASSERT_TRUE(ui.chooseMenuEntry("File", "Open Project..."));
+        ui.step(3);
+        if (pictureBefore) {
+            // The picture opened by itself is unsaved work.
+            ASSERT_TRUE(ui.click("Open Project", "Don't Save")) << ui.listItems();
+            ui.step(3);
+        }
+        ASSERT_EQ(app.statusText, "Project loaded (video timeline)");
+        ASSERT_TRUE(app.videoMode.active);
+        EXPECT_EQ(app.imagePath, picture);
+        EXPECT_EQ(std::string(SDL_GetWindowTitle(app.window)).find("street"), std::string::npos)
+            << SDL_GetWindowTitle(app.window);
+
+        // The master grade edited, then Ctrl+S.
+        ASSERT_TRUE(ui_test::dragControl(ui, app, "WHITE BALANCE", "##temp", 40)) << ui.listItems();
+        ui.step(3);
+        ASSERT_TRUE(app.modified);
+        ui.pressKey(ImGuiKey_S, ImGuiMod_Ctrl);
+        ui.step(2);
+        EXPECT_EQ(app.statusText, "Project saved");
+        const ProjectFile reread = readBack(project);
+        EXPECT_EQ(reread.imagePath, picture);
+        EXPECT_EQ(reread.grade.temp, app.grade.temp);
+        EXPECT_NE(reread.grade.temp, 0.0f);
+        EXPECT_FALSE(reread.timeline.empty());
     }
 }
 
