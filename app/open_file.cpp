@@ -82,12 +82,14 @@ void App::openRaw(const std::string& path) {
 
 std::string App::openProjectPicture(const std::string& path) {
     if (!unopenablePictureReason(path).empty()) return "Picture not found: " + path;
-    loadingProjectPicture = true;
     startLoading(path, "");
+    loadingProjectPicture = true;
     return {};
 }
 
 void App::startLoading(const std::string& path, const std::string& workingCopy) {
+    // A load started now replaces the project's picture load, if one runs.
+    loadingProjectPicture = false;
     loader.start(path, workingCopy);
     statusText = "Loading " + fileStem(path) + "...";
 }
@@ -154,6 +156,9 @@ bool App::pollImageLoader() {
     sourceIsPreview = false;
     sourceCaptured = false;
     globalMaskKey.clear();
+    // Another picture in place of the project's: the project file keeps its
+    // own picture, and the next plain save asks for a file name.
+    if (!projectPicture && !imagePath.empty() && openedPath != imagePath) projectPath.clear();
     imagePath = openedPath;
     photoDepth = std::move(depth);
     depthKey = "?";

@@ -103,8 +103,9 @@ void VideoMode::resetTimelineState() {
     active = false;
 }
 
+// A new project starts where the program does, with the editor closed, so a
+// picture opened next is the photo side's and the project's.
 void VideoMode::newProject() {
-    const bool wasActive = active;
     if (exportRun.exporting) finishExport(true);
     resetTimelineState();
     mediaInfo.clear();
@@ -119,7 +120,6 @@ void VideoMode::newProject() {
     timelineWindow.clipboardTransitions.clear();
     timelineWindow.clipboardStart = 0;
     timelineWindow.clipboardComp = 0;
-    if (wasActive) enterMode();
 }
 
 void VideoMode::closeTimeline() {

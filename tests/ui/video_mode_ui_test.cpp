@@ -100,15 +100,19 @@ TEST_F(VideoModeUi, UpdateRunsWhileTheModeIsActive) {
     EXPECT_EQ(app.videoMode.updateCount, off);
 }
 
-TEST_F(VideoModeUi, NewProjectKeepsAnActiveEditorActiveWithEmptyTracks) {
+// A new project starts on the photo side, as the program does; the editor
+// opens again on a default timeline.
+TEST_F(VideoModeUi, NewProjectClosesTheEditorAndItsTimeline) {
     ASSERT_TRUE(chooseVideo("New video timeline"));
     app.videoMode.timeline.tracks[1].clips.push_back(Clip());
     app.videoMode.statusText = "Busy";
     app.newProject();
+    EXPECT_FALSE(app.videoMode.active);
+    EXPECT_TRUE(app.videoMode.timeline.tracks.empty());
+    EXPECT_TRUE(app.videoMode.statusText.empty());
+    ASSERT_TRUE(chooseVideo("Show timeline"));
     EXPECT_TRUE(app.videoMode.active);
     EXPECT_EQ(trackNames(app.videoMode.timeline), (std::vector<std::string>{"A1", "V1", "V2"}));
-    EXPECT_TRUE(app.videoMode.timeline.tracks[1].clips.empty());
-    EXPECT_TRUE(app.videoMode.statusText.empty());
 }
 
 TEST_F(VideoModeUi, ClosingTheProgramInTheVideoModeLeavesNoThreadRunning) {

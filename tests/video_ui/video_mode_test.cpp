@@ -155,7 +155,7 @@ TEST_F(VideoModeTest, ResetsClearWhatTheyOwnAndKeepTheRest) {
         bool clearsMediaAndStatus;
     };
     const Case cases[] = {
-        {"new project, active", true, [](VideoMode& v) { v.newProject(); }, true, 3, true},
+        {"new project, active", true, [](VideoMode& v) { v.newProject(); }, false, 0, true},
         {"new project, inactive", false, [](VideoMode& v) { v.newProject(); }, false, 0, true},
         {"close timeline, active", true, [](VideoMode& v) { v.closeTimeline(); }, false, 0, false},
         {"close timeline, inactive", false, [](VideoMode& v) { v.closeTimeline(); }, false, 0, false},
