@@ -410,7 +410,8 @@ private:
     // Video > "Close timeline" and the Timeline tab's button, run the same way:
     // the project's video side closes, the photo side shows the project's picture or none.
     void closeVideoTimeline();
-    // What the two run around change, which replaces or empties the timeline.
+    // What both do around change, which replaces or empties the timeline:
+    // the project's file is let go of when it held what gives way.
     void replaceProjectTimeline(const std::function<void()>& change);
     // The grading column's video branches, after the photo hooks.
     void installVideoPanelHooks();

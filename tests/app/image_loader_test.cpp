@@ -75,11 +75,19 @@ TEST(OpenFile, PicturesLoadOnTheLoaderThread) {
 
     // The picture of a project being opened is not an unsaved change.
     app.modified = false;
-    app.loadingProjectPicture = true;
-    app.openFile(pngFile(folder, "project.png"));
+    EXPECT_EQ(app.openProjectPicture(pngFile(folder, "project.png")), "");
+    EXPECT_TRUE(app.loadingProjectPicture);
     pollUntilIdle(app);
     EXPECT_FALSE(app.modified);
     EXPECT_FALSE(app.loadingProjectPicture);
+
+    // A picture opened while the project's loads takes its place, and is no project's.
+    EXPECT_EQ(app.openProjectPicture(pngFile(folder, "project.png")), "");
+    app.openFile(pngFile(folder, "other.png"));
+    EXPECT_FALSE(app.loadingProjectPicture);
+    pollUntilIdle(app);
+    EXPECT_EQ(app.imagePath, folder.file("other.png").string());
+    EXPECT_TRUE(app.modified);
 }
 
 TEST(OpenFile, DispatchByExtension) {
