@@ -426,6 +426,10 @@ private:
     // the Pipeline just before that grade renders.
     void useFilmLookForRender(const GradeState& grade, int slot = -1);
     bool renderPhoto();
+    // The photo grade into `target`, with the mask overlay the masks panel
+    // shows, and the scopes' read-back of `readFramebuffer` started; when
+    // that is `target`, they read it as rendered without the overlay.
+    void renderPhotoGrade(unsigned target, int width, int height, unsigned readFramebuffer);
     void buildMaskOverlay();
     static uint64_t drawDataHash(const ImDrawData* data);
     void buildUI();

@@ -190,20 +190,14 @@ bool App::renderStackComposite() {
 
     pipeline.uploadCurves(grade);
     glViewport(0, 0, W, H);
-    glBindFramebuffer(GL_FRAMEBUFFER, gradedFbo);
     useFilmLookForRender(grade);
     pipeline.timeSeconds = 0;
     pipeline.framesPerSecond = 25;
     pipeline.depthTexture = 0;
-    pipeline.soloMask = lastSoloMask = soloMaskIndex();
-    pipeline.render(grade, W, H, photoTime);
-    pipeline.soloMask = -1;
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-
     unsigned readFbo = gradedFbo;
     if (stack.selected >= 0 && stack.selected < static_cast<int>(stack.targets.size()) &&
         stack.targets[static_cast<size_t>(stack.selected)].gradedFbo)
         readFbo = stack.targets[static_cast<size_t>(stack.selected)].gradedFbo;
-    pipeline.startReadback(readFbo, W, H, std::min(W, readbackMaxWidth), std::min(H, readbackMaxHeight));
+    renderPhotoGrade(gradedFbo, W, H, readFbo);
     return true;
 }

@@ -172,18 +172,34 @@ bool App::renderPhoto() {
     pipeline.timeSeconds = 0.0;
     pipeline.framesPerSecond = 25.0;
     pipeline.depthTexture = depthTex;
-    lastSoloMask = soloMaskIndex();
-    pipeline.soloMask = lastSoloMask;
-    pipeline.render(grade, size.width, size.height, photoTime);
-    pipeline.soloMask = -1;
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-
-    pipeline.startReadback(target, size.width, size.height, std::min(size.width, readbackMaxWidth),
-                           std::min(size.height, readbackMaxHeight));
+    renderPhotoGrade(target, size.width, size.height, target);
     proxyUsed = toProxy;
     maskOverlayDirty = true;
     needsRedraw = false;
     return true;
+}
+
+void App::renderPhotoGrade(unsigned target, int width, int height, unsigned readFramebuffer) {
+    lastSoloMask = soloMaskIndex();
+    const auto readBack = [&] {
+        pipeline.startReadback(readFramebuffer, width, height, std::min(width, readbackMaxWidth),
+                               std::min(height, readbackMaxHeight));
+    };
+    // The scopes are of the graded picture: while the overlay of a mask is
+    // drawn into the render, they read a render without it, made first.
+    const bool overlayRead = lastSoloMask >= 0 && readFramebuffer == target;
+    if (overlayRead) {
+        glBindFramebuffer(GL_FRAMEBUFFER, target);
+        pipeline.soloMask = -1;
+        pipeline.render(grade, width, height, photoTime);
+        readBack();
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, target);
+    pipeline.soloMask = lastSoloMask;
+    pipeline.render(grade, width, height, photoTime);
+    pipeline.soloMask = -1;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (!overlayRead) readBack();
 }
 
 void App::buildMaskOverlay() {
@@ -222,9 +238,13 @@ unsigned App::renderGradeForVideo(unsigned frameFbo, int width, int height, int6
         beforeViewDue = false;
         sourceCaptured = true;
     }
+    // A frame that carries an editing aid (the overlay of the mask being
+    // edited) is for the viewer only: the preview grades the same frame
+    // without it just before, for the scopes.
+    const bool forScopes = !toTarget && videoMode.previewCompositor.maskViewIndex < 0;
     if (neutralPreview) {
         copyTarget(frameFbo, gradedFbo, width, height);
-        readBackPreviewForScopes(gradedFbo, width, height);
+        if (forScopes) readBackPreviewForScopes(gradedFbo, width, height);
         return gradedFbo;
     }
     pipeline.uploadCurves(copy);
@@ -238,7 +258,7 @@ unsigned App::renderGradeForVideo(unsigned frameFbo, int width, int height, int6
     useFilmLookForRender(copy);
     pipeline.render(copy, width, height, static_cast<float>(frame));
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    if (!toTarget) readBackPreviewForScopes(gradedFbo, width, height);
+    if (forScopes) readBackPreviewForScopes(gradedFbo, width, height);
     return fbo;
 }
 

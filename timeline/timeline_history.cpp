@@ -13,18 +13,25 @@ Timeline recycledCopy(Timeline&& discarded, const Timeline& timeline) {
 } // namespace
 
 void TimelineHistory::push(const Timeline& timeline) {
+    // What the push before let go is no longer wanted: its storage takes the
+    // new snapshot.
+    LetGo spare = std::move(letGo);
+    letGo = LetGo{};
     if (undoStates.size() >= kMaxUndo) {
-        Timeline oldest = std::move(undoStates.front());
+        letGo.oldest = std::move(undoStates.front());
         undoStates.erase(undoStates.begin());
-        undoStates.push_back(recycledCopy(std::move(oldest), timeline));
-    } else if (!redoStates.empty()) {
-        undoStates.push_back(recycledCopy(std::move(redoStates.back()), timeline));
-        redoStates.pop_back();
+    }
+    letGo.redo = std::move(redoStates);
+    redoStates.clear();
+    if (spare.oldest) {
+        undoStates.push_back(recycledCopy(std::move(*spare.oldest), timeline));
+    } else if (!spare.redo.empty()) {
+        undoStates.push_back(recycledCopy(std::move(spare.redo.back()), timeline));
     } else {
         undoStates.push_back(timeline);
     }
     while (undoStates.size() > kMaxUndo) undoStates.erase(undoStates.begin());
-    redoStates.clear();
+    lastPush = ++changes;
 }
 
 bool TimelineHistory::undo(Timeline& current) {
@@ -32,6 +39,7 @@ bool TimelineHistory::undo(Timeline& current) {
     redoStates.push_back(current);
     current = std::move(undoStates.back());
     undoStates.pop_back();
+    ++changes;
     return true;
 }
 
@@ -40,9 +48,22 @@ bool TimelineHistory::redo(Timeline& current) {
     undoStates.push_back(current);
     current = std::move(redoStates.back());
     redoStates.pop_back();
+    ++changes;
     return true;
 }
 
 void TimelineHistory::dropLast() {
-    if (!undoStates.empty()) undoStates.pop_back();
+    if (undoStates.empty()) return;
+    undoStates.pop_back();
+    ++changes;
+}
+
+bool TimelineHistory::takeBackPushSince(uint64_t since) {
+    if (changes != since + 1 || lastPush != changes || undoStates.empty()) return false;
+    undoStates.pop_back();
+    if (letGo.oldest) undoStates.insert(undoStates.begin(), std::move(*letGo.oldest));
+    redoStates = std::move(letGo.redo);
+    letGo = LetGo{};
+    ++changes;
+    return true;
 }

@@ -22,6 +22,11 @@ NumberEdit& numberEdit() {
 
 }  // namespace
 
+NumberEditHooks& numberEditHooks() {
+    static NumberEditHooks hooks;
+    return hooks;
+}
+
 bool typeNumberOnDoubleClick(void* value, const void* before, size_t size) {
     ImGuiContext& g = *GImGui;
     const ImGuiID id = g.LastItemData.ID;
@@ -50,6 +55,7 @@ bool typeNumberOnDoubleClick(void* value, const void* before, size_t size) {
             edit.id = id;
             edit.typing = false;
             std::memcpy(edit.before, before, size);
+            if (numberEditHooks().editBegins) numberEditHooks().editBegins();
         }
     }
     if (edit.id != id) return restored;
@@ -57,8 +63,12 @@ bool typeNumberOnDoubleClick(void* value, const void* before, size_t size) {
         edit.typing = true;
     } else if (edit.typing) {
         // The field closed: Escape leaves the value from before the edit,
-        // exactly, not its text rounded to the field's format.
-        if (ImGui::IsKeyPressed(ImGuiKey_Escape, false)) giveBack();
+        // exactly, not its text rounded to the field's format, and no undo
+        // step of its own.
+        if (ImGui::IsKeyPressed(ImGuiKey_Escape, false)) {
+            giveBack();
+            if (numberEditHooks().entryGivenUp) numberEditHooks().entryGivenUp();
+        }
         edit.typing = false;
         edit.id = 0;
     }

@@ -4,6 +4,8 @@
 
 #include "photo_ui/effects/effect_groups.h"
 #include "render/gl_objects.h"
+#include "timeline/timeline_json.h"
+#include "video_ui/number_fields.h"
 
 #include <algorithm>
 #include <chrono>
@@ -26,10 +28,17 @@ VideoMode::VideoMode() {
     const auto neutral = [](const GradeState& grade) { return !gradeHasEffects(grade); };
     previewCompositor.gradeIsNeutral = neutral;
     exportCompositor.gradeIsNeutral = neutral;
+    NumberEditHooks& numberEdits = numberEditHooks();
+    numberEdits.owner = this;
+    numberEdits.editBegins = [this] { numberEntryMark = NumberEntryMark{history.revision(), false}; };
+    numberEdits.entryGivenUp = [this] { numberEntryMark.givenUp = true; };
 }
 
 // Probe workers must never outlive the record they write into.
-VideoMode::~VideoMode() { cancelImports(); }
+VideoMode::~VideoMode() {
+    if (numberEditHooks().owner == this) numberEditHooks() = NumberEditHooks{};
+    cancelImports();
+}
 
 void VideoMode::setHooks(GradeRenderer renderer, GradePreparer preparer, DialogRunner runner) {
     gradeRenderer = std::move(renderer);
@@ -143,6 +152,7 @@ void VideoMode::update() {
     trackStep();
     if ((SDL_GetMouseState(nullptr, nullptr) & SDL_BUTTON_LMASK) == 0) gradeEdit.gradeDragUndo = false;
 
+    takeBackGivenUpNumberEntry();
     ++updateCount;
     const int64_t now = steadyNowNs();
     const int64_t previous = playback.lastUpdateTime;
@@ -205,6 +215,16 @@ void VideoMode::update() {
 void VideoMode::pushUndo() {
     history.push(timeline);
     playback.previewDirty = true;
+}
+
+void VideoMode::takeBackGivenUpNumberEntry() {
+    if (!numberEntryMark.givenUp) return;
+    numberEntryMark.givenUp = false;
+    // Only the press's own snapshot came since, and the entry changed
+    // nothing: a trace it left (a key it added) keeps its undo step.
+    if (history.revision() != numberEntryMark.revision + 1 || history.undoStates.empty()) return;
+    if (timelineToJson(timeline) != timelineToJson(history.undoStates.back())) return;
+    history.takeBackPushSince(numberEntryMark.revision);
 }
 
 bool VideoMode::undo() {

@@ -142,6 +142,11 @@ public:
     void pushUndo();
     bool undo();
     bool redo();
+    // A number entry given up with Escape leaves the undo history as it was
+    // before its press: the snapshot the press took goes again once the
+    // timeline is back to it (run by update, after the field wrote its value
+    // back).
+    void takeBackGivenUpNumberEntry();
 
     // "video_settings.json" in the preference folder.
     void loadSettings();
@@ -604,6 +609,12 @@ public:
     bool active = false;
     Timeline timeline;
     TimelineHistory history;
+    // The history's revision when a number field's edit began, and whether
+    // its number entry was given up with Escape since (video_ui/number_fields.h).
+    struct NumberEntryMark {
+        uint64_t revision = 0;
+        bool givenUp = false;
+    } numberEntryMark;
     int64_t playhead = 0;
     // The transport and the preview's own state (preview/playback_state.h).
     PlaybackState playback;

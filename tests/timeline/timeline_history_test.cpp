@@ -34,6 +34,48 @@ TEST(TimelineHistory, DropLastTakesBackTheNewestSnapshotOnly) {
     EXPECT_EQ(current.name, "a");
 }
 
+TEST(TimelineHistory, TakingBackAPushPutsBackWhatItLetGo) {
+    TimelineHistory h;
+    Timeline current = named("c");
+    h.push(named("a"));
+    h.push(named("b"));
+    ASSERT_TRUE(h.undo(current));  // "c" waits to be redone
+    const uint64_t before = h.revision();
+    h.push(named("b'"));
+    ASSERT_TRUE(h.redoStates.empty());
+    ASSERT_TRUE(h.takeBackPushSince(before));
+    ASSERT_EQ(h.undoStates.size(), 1u);
+    EXPECT_EQ(h.undoStates.back().name, "a");
+    ASSERT_EQ(h.redoStates.size(), 1u);
+    EXPECT_EQ(h.redoStates.back().name, "c");
+    EXPECT_FALSE(h.takeBackPushSince(before)) << "taken back once";
+
+    // Only when that push was the one change since.
+    const uint64_t mark = h.revision();
+    h.push(named("x"));
+    h.push(named("y"));
+    EXPECT_FALSE(h.takeBackPushSince(mark));
+    const uint64_t beforeUndo = h.revision();
+    ASSERT_TRUE(h.undo(current));
+    EXPECT_FALSE(h.takeBackPushSince(beforeUndo));
+    EXPECT_EQ(h.undoStates.size(), 2u);
+
+    // A full list gets its oldest state back.
+    TimelineHistory full;
+    for (int i = 1; i <= 100; ++i) full.push(named(std::to_string(i)));
+    const uint64_t fullMark = full.revision();
+    full.push(named("101"));
+    EXPECT_EQ(full.undoStates.front().name, "2");
+    ASSERT_TRUE(full.takeBackPushSince(fullMark));
+    ASSERT_EQ(full.undoStates.size(), 100u);
+    EXPECT_EQ(full.undoStates.front().name, "1");
+    EXPECT_EQ(full.undoStates.back().name, "100");
+    // Later pushes still keep the newest hundred.
+    for (int i = 101; i <= 103; ++i) full.push(named(std::to_string(i)));
+    EXPECT_EQ(full.undoStates.front().name, "4");
+    EXPECT_EQ(full.undoStates.back().name, "103");
+}
+
 TEST(TimelineHistory, KeepsTheNewestHundred) {
     TimelineHistory h;
     for (int i = 1; i <= 101; ++i) h.push(named(std::to_string(i)));

@@ -2,14 +2,18 @@
 // new masks, the sky search, the mask rows with their menu, renaming, eyes
 // and drag and drop, the part rows and the add popup, the thumbnails and the
 // picture sample, the overlay keys, modes and the mask shown alone in the
-// preview, and a mask handle dragged in the preview with the panel open.
+// preview, the scopes without that overlay, and a mask handle dragged in the
+// preview with the panel open.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
+#include <glad/gl.h>
 
+#include <chrono>
 #include <cmath>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "photo_ui/panels/adj_presets.h"
@@ -557,4 +561,83 @@ TEST(MasksPanel, AMaskHandleDragsInThePreviewWithThePanelOpen) {
     EXPECT_EQ(t.app.undoHistory.size(), undoBefore + 1);
     // The panel's rows follow the handle.
     EXPECT_TRUE(t.text.shows("0.25"));
+}
+
+namespace {
+
+// The panel's texture, rows top first as uploaded.
+std::vector<uint8_t> panelPixels(const ScopePanel& p) {
+    std::vector<uint8_t> out(static_cast<size_t>(p.texWidth) * p.texHeight * 4);
+    glBindTexture(GL_TEXTURE_2D, p.texture);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, out.data());
+    glBindTexture(GL_TEXTURE_2D, 0);
+    return out;
+}
+
+}  // namespace
+
+// The scopes are of the graded picture: the overlay of the selected mask,
+// drawn into the photo's render (the default right after a mask is made),
+// leaves the picture the scopes read, and the images of the docked strip and
+// of a floating scope, as they are with the overlay off. A radial and a
+// whole-picture mask, in the colour overlay and in a mode that replaces the
+// picture.
+TEST(MasksPanel, TheMaskOverlayStaysOutOfTheScopes) {
+    MasksFixture t;
+    ASSERT_TRUE(t.pic.session.started);
+    App& app = t.app;
+    app.addFloatingScope(kScopeHistogram);
+    ASSERT_EQ(app.scopePanels.size(), 2u);
+    app.scopePanels[0].kind = kScopeLumaWaveform;
+    app.scopePanels[0].dirty = true;
+    t.pic.ui.moveTo(ImVec2(700, 880));
+    // The scopes' picture and both panels' images of a new render.
+    struct ScopeData {
+        std::vector<uint8_t> picture, docked, floating, preview;
+    };
+    const auto render = [&] {
+        ScopeData d;
+        const auto before = app.scopePicture;
+        app.needsRedraw = true;
+        for (int i = 0; i < 2000 && (app.scopePicture == before || app.pipeline.readFence); ++i) t.pic.ui.step();
+        EXPECT_NE(app.scopePicture, before) << "no new scope picture";
+        if (app.scopePicture == before) return d;
+        t.pic.ui.step();
+        for (int i = 0; i < 2000 && app.scopesAwaitingImages(); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            t.pic.ui.step();
+        }
+        d.picture = *app.scopePicture;
+        d.docked = panelPixels(app.scopePanels[0]);
+        d.floating = panelPixels(app.scopePanels[1]);
+        d.preview = t.pic.graded();
+        return d;
+    };
+    const struct {
+        const char* name;
+        int kind;
+        int overlayMode;
+    } cases[] = {{"radial, colour overlay", kMaskRadial, 0},
+                 {"whole picture, colour overlay", kMaskWhole, 0},
+                 {"radial, image on black", kMaskRadial, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Mask mask = testMask("M", c.kind);
+        mask.adj.exposure = 0.7f;
+        t.local.masks = {mask};
+        t.local.selectedMask = 0;
+        t.tools.overlayMode = c.overlayMode;
+        t.tools.overlayOn = false;
+        const ScopeData plain = render();
+        ASSERT_EQ(app.soloMaskIndex(), -1);
+        t.tools.overlayOn = true;
+        const ScopeData shown = render();
+        ASSERT_EQ(app.soloMaskIndex(), 0);
+        ASSERT_FALSE(plain.picture.empty());
+        EXPECT_NE(shown.preview, plain.preview) << "the preview shows the overlay";
+        EXPECT_TRUE(shown.picture == plain.picture) << "the scopes' picture";
+        EXPECT_TRUE(shown.docked == plain.docked) << "the docked waveform";
+        EXPECT_TRUE(shown.floating == plain.floating) << "the floating histogram";
+    }
 }

@@ -7,6 +7,9 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
+#include <string>
+#include <vector>
 
 #include "platform/pref_file_path.h"
 #include "tests/support/temp_folder.h"
@@ -413,6 +416,42 @@ TEST_F(MotionTabs, EasingPresetMenuApplyButtonsAndUserCurves) {
     ASSERT_LT(minX, maxX);
     EXPECT_NEAR(maxX - minX, 34, 2);
     EXPECT_NEAR(yAtMin - yAtMax, 12, 3) << "within the anti-aliased line's fringe";
+}
+
+
+// The easing menu's labels, in order: the 18 entries at its top level and
+// the rest under "Penner functions", each under its own name alone.
+TEST_F(MotionTabs, EasingPresetMenuShowsEveryPresetByItsName) {
+    const char* const topLevel[] = {"Linear", "Hold", "Easy ease", "Easy ease in", "Easy ease out", "CSS ease",
+                                    "CSS ease-in", "CSS ease-out", "CSS ease-in-out", "Snappy", "Gentle",
+                                    "Fast out, slow in", "Strong ease out", "Anticipate", "Overshoot",
+                                    "Anticipate + overshoot", "Ease in", "Ease out"};
+    const char* const penner[] = {"Ease in-out",    "Sine in",      "Sine out",      "Sine in-out",
+                                  "Cubic in",       "Cubic out",    "Cubic in-out",  "Quart in",
+                                  "Quart out",      "Quart in-out", "Quint in",      "Quint out",
+                                  "Quint in-out",   "Expo in",      "Expo out",      "Expo in-out",
+                                  "Circ in",        "Circ out",     "Circ in-out",   "Back in",
+                                  "Back out",       "Back in-out",  "Elastic in",    "Elastic out",
+                                  "Elastic in-out", "Bounce in",    "Bounce out",    "Bounce in-out"};
+    // The labels of the last frame's items in windows whose name starts with
+    // prefix, the windows' and the submenus' own entries left out.
+    const auto labelsIn = [](std::string_view prefix) {
+        std::vector<std::string> out;
+        for (const ui_log::Item& it : ui_log::lastFrameItems())
+            if (it.window.rfind(prefix, 0) == 0 && it.label != it.window && it.label != "Penner functions" &&
+                it.label != "My easing presets")
+                out.push_back(it.label);
+        return out;
+    };
+    layer(0, 8);
+    ASSERT_EQ(selectedTab(), 8);
+    ASSERT_TRUE(pressInTab("Pick a preset..."));
+    ASSERT_TRUE(popupShows("Penner functions"));
+    EXPECT_EQ(labelsIn("##Popup"), std::vector<std::string>(std::begin(topLevel), std::end(topLevel)));
+    ASSERT_TRUE(choose("Penner functions"));
+    driver.step(2);
+    EXPECT_EQ(labelsIn("##Menu"), std::vector<std::string>(std::begin(penner), std::end(penner)));
+    closePopups();
 }
 
 }  // namespace

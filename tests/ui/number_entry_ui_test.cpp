@@ -205,9 +205,10 @@ TEST_F(NumberEntryUi, DoubleClickAndCtrlClickTakeTypedNumbers) {
 
 // A double click pressed right of the grab, where the first press alone
 // moves a slider: the number field opens with the value from before that
-// press, Escape leaves that value exactly, Enter sets the typed number, and
-// each double click takes at most one undo step, which undoes to the earlier
-// value. A slider and a drag field of each window that has them.
+// press, Escape leaves that value exactly (the earlier values sit between the
+// steps of their fields' formats) and no undo step, Enter sets the typed
+// number with one undo step, which undoes to the earlier value. A slider and
+// a drag field of each window that has them.
 TEST_F(NumberEntryUi, ADoubleClickTypesOverTheValueFromBeforeItsFirstPress) {
     struct Case {
         const char* name;
@@ -235,11 +236,11 @@ TEST_F(NumberEntryUi, ADoubleClickTypesOverTheValueFromBeforeItsFirstPress) {
     };
     const Case cases[] = {
         {"Motion graphics: Size (slider)", gfxTab(0), "Size", 0, kEditorId, [&]() -> double& { return size; }, 1, "42",
-         96, 42, true},
+         96.00390625, 42, true},
         {"Motion graphics: Position X (drag field)", gfxTab(5), "", 1, kEditorId, [&]() -> double& { return posX; }, 1,
-         "321", 12.5, 321, true},
+         "321", 12.50390625, 321, true},
         {"inspector: Opacity (slider)", inspector, "Opacity", 0, "##inspector", [&]() -> double& { return opacity; },
-         100, "25", 0.5, 0.25, true},
+         100, "25", 0.50390625, 0.25, true},
         {"inspector: Fade in (drag field)", inspector, "Fade in", 0, "##inspector", [&]() -> double& { return fade; },
          1, "9", 4, 9, true},
         {"tool bar: zoom (slider)", [this] { vm.showGfxEditor = false; }, "##zoom", 0, "##timeline",
@@ -254,7 +255,8 @@ TEST_F(NumberEntryUi, ADoubleClickTypesOverTheValueFromBeforeItsFirstPress) {
              if (!vm.timeline.findClip(captionId)) captionId = vm.addCaptionAt(vm.playhead, -1, "New caption");
              vm.captionWindows.captionStyleOpen = true;
          },
-         "Zoom", 0, "Caption style", [&]() -> double& { return preview; }, 1, "2.5", 1, 2.5, false},
+         "Zoom", 0, "Caption style", [&]() -> double& { return preview; }, 1, "2.5", 1.00390625, 2.5,
+         false},
     };
     // The program's values and the stand-ins the cases name them by.
     const auto read = [&] {
@@ -330,8 +332,9 @@ TEST_F(NumberEntryUi, ADoubleClickTypesOverTheValueFromBeforeItsFirstPress) {
             } else {
                 EXPECT_EQ(c.value(), c.earlier) << "Escape kept another value";
             }
+            driver.step(2);  // the undo memory takes a given-up entry's step back after the frame
             const size_t steps = vm.history.undoStates.size() - undoBefore;
-            EXPECT_LE(steps, c.undoable ? 1u : 0u);
+            EXPECT_EQ(steps, enter && c.undoable ? 1u : 0u);
             if (enter && c.undoable) {
                 EXPECT_EQ(steps, 1u);
                 ASSERT_TRUE(vm.undo());
@@ -340,6 +343,92 @@ TEST_F(NumberEntryUi, ADoubleClickTypesOverTheValueFromBeforeItsFirstPress) {
                 EXPECT_EQ(c.value(), c.earlier) << "undo went back to another value";
             }
         }
+    }
+}
+
+// A number kept with Enter, then one given up with Escape: Escape leaves the
+// value and the undo history as they were before its double click, so the
+// first Ctrl+Z brings back the value from before the first entry; given up
+// after that undo, an entry keeps the redo waiting, and Ctrl+Y still brings
+// the kept number back. The earlier value sits between the steps of the
+// field's format. On a slider and on a drag field.
+TEST_F(NumberEntryUi, AnEntryGivenUpWithEscapeLeavesTheHistoryAsItWas) {
+    struct Case {
+        const char* name;
+        int gfxTab;
+        const char* label;  // empty: the field of key-button row `keyRow`
+        int keyRow;
+        std::function<float&()> value;
+    } cases[] = {
+        {"Size (slider)", 0, "Size", 0, [this]() -> float& { return clip().gfx.write().text.style.size; }},
+        {"Position X (drag field)", 5, "", 1, [this]() -> float& { return clip().gfx.write().xf.posX.v; }},
+    };
+    const auto key = [&](unsigned long sym, unsigned state = 0) {
+        x.sendKey(true, sym, state);
+        x.sendKey(false, sym, state);
+    };
+    // Ctrl and the key with the pointer over the timeline window, whose
+    // undo they then ask for.
+    const auto ctrlKey = [&](unsigned long sym) {
+        const ui_log::Item* timeline = item("##zoom", "##timeline");
+        ASSERT_NE(timeline, nullptr) << driver.listItems();
+        movePointer(centreOf(*timeline));
+        settle();
+        x.sendKey(true, XK_Control_L);
+        key(sym, ui_test::XConnection::kControlMask);
+        x.sendKey(false, XK_Control_L, ui_test::XConnection::kControlMask);
+        settle();
+        driver.step(2);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        vm.showGfxEditor = true;
+        vm.motionWindow.gfxTabRequest = c.gfxTab;
+        const float earlier = 96.00390625f;
+        c.value() = earlier;
+        settle();
+        // Opens the field with a double click (tried again when the presses
+        // came too far apart) and types the text.
+        const auto enterNumber = [&](const char* text, bool keep) {
+            bool taken = false;
+            for (int attempt = 0; attempt < 5 && !taken; ++attempt) {
+                if (ImGui::GetIO().WantTextInput) key(XK_Escape);
+                settle();
+                const ui_log::Item* field = *c.label ? item(c.label) : keyRowField(c.keyRow, kEditorId);
+                ASSERT_NE(field, nullptr) << driver.listItems();
+                const ImVec2 at(field->x0 + (field->x1 - field->x0) * 0.85f, (field->y0 + field->y1) * 0.5f);
+                taken = openNumberField(at, true);
+            }
+            ASSERT_TRUE(taken) << "no double click was seen in five tries";
+            ASSERT_TRUE(ImGui::GetIO().WantTextInput) << "no number field opened";
+            if (keep) {
+                replaceWith(text);
+            } else {
+                x.typeText(text);
+                key(XK_Escape);
+            }
+            settle();
+            driver.step(2);
+            ASSERT_FALSE(ImGui::GetIO().WantTextInput);
+        };
+        const size_t undoBefore = vm.history.undoStates.size();
+        enterNumber("120", true);
+        ASSERT_EQ(c.value(), 120.0f);
+        ASSERT_EQ(vm.history.undoStates.size(), undoBefore + 1);
+        enterNumber("30", false);
+        EXPECT_EQ(c.value(), 120.0f);
+        EXPECT_EQ(vm.history.undoStates.size(), undoBefore + 1) << "Escape left an undo step";
+        EXPECT_TRUE(vm.history.redoStates.empty());
+        ctrlKey(XK_z);
+        EXPECT_EQ(c.value(), earlier) << "the first undo";
+        ASSERT_EQ(vm.history.redoStates.size(), 1u);
+
+        enterNumber("55", false);
+        EXPECT_EQ(c.value(), earlier);
+        EXPECT_EQ(vm.history.undoStates.size(), undoBefore);
+        EXPECT_EQ(vm.history.redoStates.size(), 1u) << "the redo waiting before the entry";
+        ctrlKey(XK_y);
+        EXPECT_EQ(c.value(), 120.0f) << "the redo";
     }
 }
 

@@ -3,8 +3,9 @@
 // the frame graded (or the frame itself for a neutral grade) with the
 // captions over it, the Pipeline's source the frame top row first for every
 // panel that reads it, and the scopes the graded frame without its captions,
-// byte for byte; with the scopes hidden the picture is read back for them
-// once they are shown again.
+// byte for byte, also while the viewer shows the overlay of the mask being
+// edited; with the scopes hidden the picture is read back for them once they
+// are shown again.
 #include <gtest/gtest.h>
 
 #include <glad/gl.h>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "app/photo_render_math.h"
+#include "photo_ui/preview/canvas_tool_state.h"
 #include "render/draw_captions.h"
 #include "tests/support/gl_context.h"
 #include "tests/support/temp_folder.h"
@@ -157,4 +159,70 @@ TEST_F(VideoPreviewPictures, EveryViewHoldsTheExactFrame) {
 
         if (captionTrack) captionTrack->clips.clear();
     }
+}
+
+// The scopes are of the graded picture: the overlay of the mask being edited
+// on the canvas, drawn into the preview's frame by the clip's grade, leaves
+// the picture the scopes read, and the docked scope's image, as they are with
+// the overlay off; the viewer still shows it. With a neutral timeline grade
+// and with one that changes every pixel.
+TEST_F(VideoPreviewPictures, TheMaskBeingEditedStaysOutOfTheScopes) {
+    int clipId = 0;
+    for (const Track& track : vm.timeline.tracks)
+        for (const Clip& clip : track.clips)
+            if (!clip.audio && !clip.caption) clipId = clip.id;
+    ASSERT_NE(clipId, 0);
+    vm.selection = {clipId};
+    Mask mask;
+    mask.name = "Radial 1";
+    MaskPart part;
+    part.type = kMaskRadial;
+    part.rx = 0.3f;
+    part.ry = 0.3f;
+    mask.comps.push_back(part);
+    mask.adj.exposure = 0.7f;
+    Clip& clip = *vm.timeline.findClip(clipId);
+    clip.graded = true;
+    clip.grade.write().effects.local.masks = {mask};
+    clip.grade.write().effects.local.selectedMask = 0;
+    CanvasToolState& tools = canvasToolState();
+    ASSERT_TRUE(tools.handlesEnabled);
+    app.showDockedScopes = true;
+    app.dockedScopesCollapsed = false;
+    struct Seen {
+        std::vector<uint8_t> scopes, docked, viewer;
+    };
+    const auto render = [&] {
+        Seen seen;
+        EXPECT_TRUE(stepUntil([&] { return app.pipeline.readFence == nullptr; }));
+        const auto before = app.scopePicture;
+        EXPECT_TRUE(renderAgain());
+        EXPECT_TRUE(stepUntil([&] { return app.pipeline.readFence == nullptr && app.scopePicture != before; }));
+        EXPECT_TRUE(stepUntil([&] { return !app.scopesAwaitingImages(); }));
+        if (!app.scopePicture) return seen;
+        seen.scopes = *app.scopePicture;
+        const ScopePanel& panel = app.scopePanels.front();
+        seen.docked.resize(static_cast<size_t>(panel.texWidth) * panel.texHeight * 4);
+        glBindTexture(GL_TEXTURE_2D, panel.texture);
+        glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, seen.docked.data());
+        glBindTexture(GL_TEXTURE_2D, 0);
+        seen.viewer = test_support::readFramebufferRGBA8(app.gradedFbo, width(), height());
+        return seen;
+    };
+    for (const bool timelineGraded : {false, true}) {
+        SCOPED_TRACE(timelineGraded ? "graded timeline" : "neutral timeline");
+        app.grade.black = timelineGraded ? 40.0f : 0.0f;
+        tools.overlayOn = false;
+        const Seen plain = render();
+        EXPECT_EQ(vm.previewCompositor.maskViewIndex, -1);
+        tools.overlayOn = true;
+        const Seen shown = render();
+        EXPECT_EQ(vm.previewCompositor.maskViewIndex, 0);
+        ASSERT_FALSE(plain.scopes.empty());
+        EXPECT_NE(shown.viewer, plain.viewer) << "the viewer shows the overlay";
+        EXPECT_TRUE(shown.scopes == plain.scopes) << "the scopes' picture";
+        EXPECT_TRUE(shown.docked == plain.docked) << "the docked scope";
+    }
+    tools.overlayOn = true;
 }

@@ -44,7 +44,7 @@ const std::vector<EasePreset>& builtinEasePresets() {
         std::vector<EasePreset> l;
         addKindEasePreset(l, 0);
         addKindEasePreset(l, 4);
-        addBezierEasePreset(l, "Easy ease (After Effects)", 0.333f, 0.0f, 0.667f, 1.0f);
+        addBezierEasePreset(l, "Easy ease", 0.333f, 0.0f, 0.667f, 1.0f);
         addBezierEasePreset(l, "Easy ease in", 0.333f, 0.0f, 1.0f, 1.0f);
         addBezierEasePreset(l, "Easy ease out", 0.0f, 0.0f, 0.667f, 1.0f);
         addBezierEasePreset(l, "CSS ease", 0.25f, 0.1f, 0.25f, 1.0f);
@@ -53,7 +53,7 @@ const std::vector<EasePreset>& builtinEasePresets() {
         addBezierEasePreset(l, "CSS ease-in-out", 0.42f, 0.0f, 0.58f, 1.0f);
         addBezierEasePreset(l, "Snappy", 0.2f, 0.9f, 0.1f, 1.0f);
         addBezierEasePreset(l, "Gentle", 0.45f, 0.05f, 0.55f, 0.95f);
-        addBezierEasePreset(l, "Fast out, slow in (Material)", 0.4f, 0.0f, 0.2f, 1.0f);
+        addBezierEasePreset(l, "Fast out, slow in", 0.4f, 0.0f, 0.2f, 1.0f);
         addBezierEasePreset(l, "Strong ease out", 0.16f, 1.0f, 0.3f, 1.0f);
         addBezierEasePreset(l, "Anticipate", 0.36f, -0.4f, 0.6f, 1.0f);
         addBezierEasePreset(l, "Overshoot", 0.34f, 1.56f, 0.64f, 1.0f);

@@ -230,6 +230,19 @@ bool VideoMode::renderPreview(Pipeline& pipeline, bool force) {
     const Timeline* scripted = evaluatedComposition(currentComp, playhead);
     const Timeline& shown = scripted ? *scripted : timeline;
     ++decoderPass;
+    // The scopes are of the graded picture without the editing aid the
+    // viewer's frame carries (the overlay of the mask being edited): the
+    // frame without it goes through the grade first, for them (the grade
+    // renderer reads back only frames without an aid), and the frame with it
+    // after, for the viewer.
+    const int aid = previewCompositor.maskViewIndex;
+    if (aid >= 0) {
+        previewCompositor.maskViewIndex = -1;
+        const unsigned plain =
+            previewCompositor.renderFrame(shown, playhead, width, height, provider, pipeline, gradePreparer, nullptr);
+        previewCompositor.maskViewIndex = aid;
+        if (plain != 0 && !missing) gradeRenderer(plain, width, height, playhead, false, 0);
+    }
     const unsigned framebuffer =
         previewCompositor.renderFrame(shown, playhead, width, height, provider, pipeline, gradePreparer, &exact);
     if (framebuffer == 0) return false;

@@ -3,6 +3,7 @@
 // it, so the tests pass each in a process of its own and all in one.
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 
 #include <csignal>
 
@@ -41,7 +42,32 @@ TEST_F(EasePresets, BuiltInList) {
     ASSERT_EQ(list.size(), 46u);
     EXPECT_EQ(list[0].name, "Linear");
     EXPECT_EQ(list[1].ease, 4);
-    EXPECT_EQ(list[2].name, "Easy ease (After Effects)");
+    // The named curves, each under its name alone.
+    const struct {
+        const char* name;
+        Bezier bezier;
+    } curves[] = {{"Easy ease", {0.333f, 0.0f, 0.667f, 1.0f}},
+                  {"Easy ease in", {0.333f, 0.0f, 1.0f, 1.0f}},
+                  {"Easy ease out", {0.0f, 0.0f, 0.667f, 1.0f}},
+                  {"CSS ease", {0.25f, 0.1f, 0.25f, 1.0f}},
+                  {"CSS ease-in", {0.42f, 0.0f, 1.0f, 1.0f}},
+                  {"CSS ease-out", {0.0f, 0.0f, 0.58f, 1.0f}},
+                  {"CSS ease-in-out", {0.42f, 0.0f, 0.58f, 1.0f}},
+                  {"Snappy", {0.2f, 0.9f, 0.1f, 1.0f}},
+                  {"Gentle", {0.45f, 0.05f, 0.55f, 0.95f}},
+                  {"Fast out, slow in", {0.4f, 0.0f, 0.2f, 1.0f}},
+                  {"Strong ease out", {0.16f, 1.0f, 0.3f, 1.0f}},
+                  {"Anticipate", {0.36f, -0.4f, 0.6f, 1.0f}},
+                  {"Overshoot", {0.34f, 1.56f, 0.64f, 1.0f}},
+                  {"Anticipate + overshoot", {0.68f, -0.55f, 0.27f, 1.55f}}};
+    for (size_t i = 0; i < std::size(curves); ++i) {
+        EXPECT_EQ(list[2 + i].name, curves[i].name);
+        EXPECT_EQ(list[2 + i].ease, kEaseCustom) << curves[i].name;
+        EXPECT_EQ(list[2 + i].bezier, curves[i].bezier) << curves[i].name;
+    }
+    EXPECT_EQ(list[1].name, "Hold");
+    EXPECT_EQ(list[16].name, "Ease in");
+    EXPECT_EQ(list[17].name, "Ease out");
     EXPECT_EQ(list[15].name, "Anticipate + overshoot");
     EXPECT_EQ(list[15].bezier, (Bezier{0.68f, -0.55f, 0.27f, 1.55f}));
     EXPECT_EQ(list[18].name, "Ease in-out");
