@@ -1,8 +1,8 @@
 // The export run on a real GL context with the real ffmpeg, each output read
 // back with ffprobe: formats and fitted sizes, sound only, the forced
 // extension, the range, the metadata, the SubRip file beside the output, every
-// failure text, cancelling, what every end frees, and the sound of nested
-// compositions.
+// failure text, cancelling, what every end frees, the sound of nested
+// compositions, and the frames of a project reopened.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -888,8 +888,6 @@ TEST_F(VideoExportRun, APieceOfTheSameFileFarAwayNeverMakesTheOtherRestart) {
 // non-ASCII text, burnt in; a text layer with a box, a border and a box shadow.
 // Their styles hold the default colours, which the file keeps at 8 bits.
 TEST_F(VideoExportRun, AReopenedProjectExportsTheFramesItExportedBeforeTheSave) {
-    vm.timeline.width = 320;
-    vm.timeline.height = 180;
     vm.exportDialog.exportSettings.format = 18;  // FFV1: every pixel survives the file
     vm.exportDialog.burnCaptions = true;
     const auto exportFrames = [&](const std::string& name) {
@@ -942,6 +940,7 @@ TEST_F(VideoExportRun, AReopenedProjectExportsTheFramesItExportedBeforeTheSave) 
         if (HasFatalFailure()) return;
         const auto before = exportFrames("before.mkv");
         ASSERT_EQ(static_cast<int64_t>(before.size()), vm.timeline.duration());
+        ASSERT_GT(*std::max_element(before[20].begin(), before[20].end()), 150) << "nothing was drawn";
 
         ProjectFile project;
         project.timeline = vm.projectJson();
