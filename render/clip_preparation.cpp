@@ -11,6 +11,7 @@
 #include "graphics/graphics_json.h"
 #include "pipeline/gl_texture.h"
 #include "pipeline/pipeline.h"
+#include "render/style/text_style.h"
 #include "render/text_layer/text_layer.h"
 #include "render/vector/clip_mask_raster.h"
 #include "render/vector/graphics_renderer.h"
@@ -212,7 +213,15 @@ void VideoCompositor::prepareGraphics(const Clip& clip, ClipGPU& entry, int64_t 
     // Kept between frames, as the renderer keeps its working buffers: a fresh
     // frame-sized picture would be faulted in anew for every animated frame.
     thread_local RgbaImage image;
-    renderGraphics(g, clip.masks, static_cast<double>(lf), currentTimeline ? currentTimeline->fps() : 25.0,
+    // Text is drawn from its style as the project file keeps it, which the key
+    // above stands for too, so a reopened project draws the same layer.
+    Graphics saved;
+    if (g.kind == kGraphicsText) {
+        saved = g;
+        saved.text.style = textStyleAsSaved(g.text.style);
+    }
+    const Graphics& drawn = g.kind == kGraphicsText ? saved : g;
+    renderGraphics(drawn, clip.masks, static_cast<double>(lf), currentTimeline ? currentTimeline->fps() : 25.0,
                    targetWidth, targetHeight,
                    static_cast<float>(targetWidth) / static_cast<float>(std::max(1, refWidth)), image, parentAt,
                    textLayerHooks());

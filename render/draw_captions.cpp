@@ -68,7 +68,9 @@ void drawCaptions(VideoCompositor& compositor, const Timeline& timeline, int64_t
             if (entry.texture == 0 || entry.key != key) {
                 const tyv::CaptionWordState state{word, progress};
                 const float wrap = static_cast<float>(width) * std::clamp(style.maxWidth, 5.0f, 100.0f) / 100.0f;
-                const tyv::CaptionImage image = tyv::renderCaption(style.textStyle, clip.text, wrap, t, &state);
+                // Drawn as the project file keeps the style, which the key stands for.
+                const tyv::CaptionImage image =
+                    tyv::renderCaption(textStyleAsSaved(style.textStyle), clip.text, wrap, t, &state);
                 ++gRendered;
                 entry.key = key;
                 if (!image.ok) {

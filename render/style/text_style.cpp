@@ -249,6 +249,12 @@ uint64_t textStyleHash(const TextStyle& style) {
     return h;
 }
 
+TextStyle textStyleAsSaved(const TextStyle& style) {
+    TextStyle saved = style;
+    textStyleFromJson(textStyleToJson(style), saved);
+    return saved;
+}
+
 Rgba parseColour(const std::string& text, const Rgba& fallback) {
     std::string s;
     for (char c : text)

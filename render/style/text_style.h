@@ -120,6 +120,11 @@ void textStyleFromJson(const nlohmann::json& j, TextStyle& style);
 nlohmann::json textStyleToJson(const TextStyle& style);
 // Key of the style for render caches; stays in memory.
 uint64_t textStyleHash(const TextStyle& style);
+// The style as its JSON form gives it back: colours at 8 bits a channel, and
+// the values the form does not hold as a reader sees them. Text is drawn from
+// this, so what a project file keeps is all a picture depends on, and a
+// project reopened draws what it drew before it was saved.
+TextStyle textStyleAsSaved(const TextStyle& style);
 
 // "#rgb", "#rgba", "#rrggbb", "#rrggbbaa" or "rgb(...)"/"rgba(...)"; fallback otherwise.
 Rgba parseColour(const std::string& text, const Rgba& fallback);

@@ -1,8 +1,8 @@
 // The export run on a real GL context with the real ffmpeg, each output read
 // back with ffprobe: formats and fitted sizes, sound only, the forced
 // extension, the range, the metadata, the SubRip file beside the output, every
-// failure text, cancelling, what every end frees, and the sound of nested
-// compositions.
+// failure text, cancelling, what every end frees, the sound of nested
+// compositions, and the frames of a project reopened.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -10,6 +10,7 @@
 #include <fstream>
 #include <functional>
 
+#include "grade/project_file.h"
 #include "media/export_command.h"
 #include "media/media_probe.h"
 #include "tests/media/media_fixtures.h"
@@ -878,5 +879,88 @@ TEST_F(VideoExportRun, APieceOfTheSameFileFarAwayNeverMakesTheOtherRestart) {
         const FramePtr picture = decoder.getFrame(frame, 20000);
         ASSERT_TRUE(picture) << frame;
         EXPECT_NEAR(picture->pixels[(180 * 640 + 320) * 4], red, 3) << "frame " << frame;
+    }
+}
+
+// Exported, saved in a project file, reopened and exported again: every
+// frame the same bytes. The cases: subtitles imported with an overlapping cue
+// (which goes to the overflow layer, its box over the other's) and a cue of
+// non-ASCII text, burnt in; a text layer with a box, a border and a box shadow.
+// Their styles hold the default colours, which the file keeps at 8 bits.
+TEST_F(VideoExportRun, AReopenedProjectExportsTheFramesItExportedBeforeTheSave) {
+    vm.exportDialog.exportSettings.format = 18;  // FFV1: every pixel survives the file
+    vm.exportDialog.burnCaptions = true;
+    const auto exportFrames = [&](const std::string& name) {
+        std::vector<std::vector<uint8_t>> frames;
+        vm.exportDialog.exportPath = out(name);
+        runToEnd();
+        EXPECT_FALSE(vm.exportRun.exportFailed) << vm.exportRun.exportResult;
+        const MediaInfo info = probeMedia(vm.exportDialog.exportSettings.path);
+        EXPECT_TRUE(info.ok) << info.error;
+        FrameDecoder decoder(info, 320, 180, 64 << 20, false);
+        for (int64_t n = 0; n < vm.timeline.duration(); ++n) {
+            FramePtr frame = decoder.getFrame(n, 20000);
+            if (!frame) break;
+            frames.push_back(frame->pixels);
+        }
+        return frames;
+    };
+    const std::function<void()> cases[] = {
+        [&] {
+            const std::string srt = out("talk.srt");
+            std::ofstream(srt, std::ios::binary)
+                << "1\n00:00:00,000 --> 00:00:01,200\nGood evening, everyone\n\n"
+                   "2\n00:00:00,600 --> 00:00:02,000\n\xC3\x87""a va, d\xC3\xA9j\xC3\xA0 vu \xE2\x80\x94 na\xC3\xAFve "
+                   "\xC3\x85ngstr\xC3\xB6m\n";
+            vm.importSubtitleFile(srt, -1);
+            ASSERT_NE(vm.statusText.find("Imported 2 captions"), std::string::npos) << vm.statusText;
+            ASSERT_EQ(vm.timeline.tracks.back().clips.size(), 1u) << "no overflow layer";
+            for (Track& layer : vm.timeline.tracks)
+                layer.style.textStyle.font = std::string(OXTALINE_FONTS_DIR) + "/IBMPlexSans-Regular.ttf";
+        },
+        [&] {
+            vm.addGraphicsLayer(0);
+            Clip* text = vm.timeline.findClip(vm.selection.at(0));
+            ASSERT_NE(text, nullptr);
+            text->length = 50;
+            TextStyle& style = text->gfx.write().text.style;
+            style.font = std::string(OXTALINE_FONTS_DIR) + "/IBMPlexSans-Regular.ttf";
+            style.background = true;
+            style.paddingX = style.paddingY = 6.0f;
+            style.borderWidth = 2.0f;
+            style.shadow = true;
+        },
+    };
+    for (size_t c = 0; c < std::size(cases); ++c) {
+        SCOPED_TRACE(c == 0 ? "captions from subtitles" : "a text layer with a box");
+        vm.newProject();
+        vm.timeline.width = 320;
+        vm.timeline.height = 180;
+        cases[c]();
+        if (HasFatalFailure()) return;
+        const auto before = exportFrames("before.mkv");
+        ASSERT_EQ(static_cast<int64_t>(before.size()), vm.timeline.duration());
+        ASSERT_GT(*std::max_element(before[20].begin(), before[20].end()), 150) << "nothing was drawn";
+
+        ProjectFile project;
+        project.timeline = vm.projectJson();
+        const std::string projectPath = out("reopened.oxproj");
+        std::string error;
+        ASSERT_TRUE(writeProjectFile(projectPath, project, &error)) << error;
+        ProjectFile reopened;
+        ASSERT_TRUE(readProjectFile(projectPath, reopened, &error)) << error;
+        ASSERT_TRUE(vm.loadProject(reopened.timeline, error)) << error;
+
+        const auto after = exportFrames("after.mkv");
+        ASSERT_EQ(after.size(), before.size());
+        for (size_t n = 0; n < before.size(); ++n) {
+            int values = 0, most = 0;
+            for (size_t i = 0; i < before[n].size(); ++i) {
+                const int d = std::abs(int(before[n][i]) - int(after[n][i]));
+                values += d != 0;
+                most = std::max(most, d);
+            }
+            EXPECT_EQ(values, 0) << "frame " << n << ": differs by up to " << most;
+        }
     }
 }
