@@ -35,8 +35,12 @@
 //   still text layer of the default "Your text" over frames 50-174 (added and
 //   selected as a user adds it, so marked graded with nothing active),
 //   exported with the default settings, against melt rendering the same
-//   composite with the same codec settings (`melt_s`, `melt_cpu_s`; targets
-//   `vs_melt` at most 1.2 and `cpu_vs_melt` at most 2), beside the design's
+//   composite with the same codec settings, its encoder on every core, tried
+//   with several filter sets for the grade (each one's time and the mean
+//   difference of its pictures from ours printed), the fastest of those that
+//   give our picture as well as the closest compared (`melt_s`, `melt_cpu_s`;
+//   targets `vs_melt` at most 1.2 and `cpu_vs_melt` at most 2; skipped when
+//   melt is not installed), beside the design's
 //   limits measured in the same run: the plain clip exported by the App
 //   (`plain_s`, `plain_cpu_s`) and the two-pipe floor (`floor_s`,
 //   `floor_cpu_s`), and the composite with its second copy read from a file
@@ -63,6 +67,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <dirent.h>
@@ -78,6 +83,7 @@
 #include <vector>
 
 #include "app/app.h"
+#include "bench/child_run.h"
 #include "bench/cpu_clocks.h"
 #include "media/component_check.h"
 #include "media/export_command.h"
@@ -634,6 +640,9 @@ void readEveryCopyFromTheClip(VideoMode& vm, const std::string& copy) {
             if (clip.path == copy) clip.path = paceClip();
 }
 
+// The composite's graded copy: its gamma, white balance temperature and black level.
+constexpr float kCopyGamma = 1.3f, kCopyTemp = 25.0f, kCopyBlack = 12.0f;
+
 // The composite on the opened clip: the clip cut to frames 0-149, a second
 // copy of it on a track above at 125-249, graded, a cross dissolve over the
 // 25 frames they share, and the default text layer added at frame 50 (its
@@ -656,9 +665,9 @@ bool buildComposite(PaceApp& pace) {
     b.length = 125;
     b.graded = true;
     GradeState& grade = b.grade.write();
-    grade.gamma = 1.3f;
-    grade.temp = 25.0f;
-    grade.black = 12.0f;
+    grade.gamma = kCopyGamma;
+    grade.temp = kCopyTemp;
+    grade.black = kCopyBlack;
     const int aId = a->id;
     int trackB = -1;
     for (size_t i = static_cast<size_t>(trackA) + 1; i < t.tracks.size() && trackB < 0; ++i)
@@ -681,8 +690,9 @@ std::string argumentAfter(const std::vector<std::string>& args, const char* flag
     return at == args.end() || at + 1 == args.end() ? std::string() : *(at + 1);
 }
 
-// The composite as melt's XML, on the same file.
-std::string writeMeltComposite() {
+// The composite as melt's XML, on the same file, the graded copy carrying
+// `copyFilters` (melt <filter> elements).
+std::string writeMeltComposite(const std::string& copyFilters) {
     const std::string path = tempFilePath("bench_composite.mlt");
     std::ofstream out(path);
     out << R"(<?xml version="1.0" encoding="utf-8"?>
@@ -690,10 +700,7 @@ std::string writeMeltComposite() {
   <profile width="1920" height="1080" frame_rate_num="25" frame_rate_den="1" progressive="1" sample_aspect_num="1" sample_aspect_den="1" display_aspect_num="16" display_aspect_den="9" colorspace="709"/>
   <producer id="a"><property name="resource">)" << paceClip() << R"(</property></producer>
   <producer id="b"><property name="resource">)" << paceClip() << R"(</property>
-    <filter><property name="mlt_service">gamma</property><property name="gamma">1.3</property></filter>
-    <filter><property name="mlt_service">avfilter.colortemperature</property><property name="av.temperature">5000</property></filter>
-    <filter><property name="mlt_service">avfilter.colorlevels</property><property name="av.rimin">0.05</property><property name="av.gimin">0.05</property><property name="av.bimin">0.05</property></filter>
-  </producer>
+)" << copyFilters << R"(  </producer>
   <playlist id="pa"><entry producer="a" in="0" out="149"/></playlist>
   <playlist id="pb"><blank length="125"/><entry producer="b" in="0" out="124"/></playlist>
   <tractor id="main" in="0" out="249">
@@ -706,14 +713,116 @@ std::string writeMeltComposite() {
     return path;
 }
 
+// One melt <filter> element.
+std::string meltFilter(const std::string& service, const std::vector<std::pair<std::string, std::string>>& properties) {
+    std::string text = "    <filter><property name=\"mlt_service\">" + service + "</property>";
+    for (const auto& [name, value] : properties) text += "<property name=\"" + name + "\">" + value + "</property>";
+    return text + "</filter>\n";
+}
+
+std::string number(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.6f", value);
+    return text;
+}
+
+// The graded copy's grade on one display-encoded channel value (0..1), as
+// the grade pass makes it: the white balance's gain (a gain of g^2.2 in
+// linear light is g on the display value), the black level on the 0..255
+// scale, then the gamma.
+double copyGradeOf(double value, double gain) {
+    const double levelled = std::clamp((value * gain * 255.0 - kCopyBlack) / (255.0 - kCopyBlack), 0.0, 1.0);
+    return std::pow(levelled, 1.0 / kCopyGamma);
+}
+
+// A way of giving melt the graded copy's grade: a name and its filters.
+struct MeltFilterSet {
+    std::string name;
+    std::string filters;
+};
+
+// The filter sets melt is tried with; the benchmark keeps the cheapest that
+// gives our picture as well as the best of them.
+std::vector<MeltFilterSet> meltFilterSets() {
+    const double red = 1.0 + kCopyTemp / 100.0, blue = 1.0 - kCopyTemp / 100.0;
+    // avfilter.eq on limited-range luma (16..235 as 0..255): contrast and
+    // brightness that stretch the luma as the black level stretches each channel.
+    const double contrast = 255.0 / (255.0 - kCopyBlack), shift = kCopyBlack / (255.0 - kCopyBlack);
+    const double brightness = (16.0 - 16.0 * contrast - 219.0 * shift) / 255.0 + contrast / 2.0 - 0.5;
+    const std::string eq = meltFilter("avfilter.eq", {{"av.gamma", number(kCopyGamma)},
+                                                      {"av.contrast", number(contrast)},
+                                                      {"av.brightness", number(brightness)}});
+    const std::string colourTemperature = meltFilter("avfilter.colortemperature", {{"av.temperature", "5000"}});
+    // One expression a channel for lutrgb and one table a channel for melt's own rgblut.
+    const auto expression = [&](double gain) {
+        return "255*pow(clip((" + number(gain) + "*val-" + number(kCopyBlack) + ")/" + number(255.0 - kCopyBlack) +
+               ",0,1)," + number(1.0 / kCopyGamma) + ")";
+    };
+    const auto table = [&](double gain) {
+        std::string text;
+        for (int i = 0; i < 256; ++i)
+            text += (i ? ";" : "") + std::to_string(static_cast<int>(std::lround(255.0 * copyGradeOf(i / 255.0, gain))));
+        return text;
+    };
+    return {
+        {"three_filters",
+         meltFilter("gamma", {{"gamma", number(kCopyGamma)}}) + colourTemperature +
+             meltFilter("avfilter.colorlevels", {{"av.rimin", "0.05"}, {"av.gimin", "0.05"}, {"av.bimin", "0.05"}})},
+        {"eq_colortemperature", colourTemperature + eq},
+        {"eq_channelmixer", meltFilter("avfilter.colorchannelmixer", {{"av.rr", number(red)}, {"av.bb", number(blue)}}) + eq},
+        {"lutrgb", meltFilter("avfilter.lutrgb", {{"av.r", expression(red)}, {"av.g", expression(1.0)}, {"av.b", expression(blue)}})},
+        {"rgblut", meltFilter("rgblut", {{"R_table", table(red)}, {"G_table", table(1.0)}, {"B_table", table(blue)}})},
+    };
+}
+
+// The mean absolute difference of two 1920 x 1080 videos' pictures as 8-bit
+// RGB (0..255, every channel of every pixel), over all their frames and over
+// frames [from, to) alone; -1 where no frame was compared. Both files are
+// BT.709 limited range and are read the same way.
+struct PictureDifference {
+    double all = -1, span = -1;
+};
+
+PictureDifference meanDifference(const std::string& a, const std::string& b, int from, int to) {
+    const auto reader = [](const std::string& path) {
+        return std::vector<std::string>{"ffmpeg", "-v", "error", "-i", path, "-an", "-vf",
+                                        "scale=in_color_matrix=bt709:in_range=tv,format=rgb24", "-f", "rawvideo", "pipe:1"};
+    };
+    Process first, second;
+    std::string error;
+    PictureDifference difference;
+    if (!first.start(reader(a), false, true, "", error) || !second.start(reader(b), false, true, "", error)) return difference;
+    const size_t size = 1920u * 1080u * 3u;
+    std::vector<uint8_t> x(size), y(size);
+    double all = 0, span = 0;
+    int64_t frames = 0, spanFrames = 0;
+    while (first.read(x.data(), size) == size && second.read(y.data(), size) == size) {
+        uint64_t sum = 0;
+        for (size_t i = 0; i < size; ++i) sum += static_cast<uint64_t>(std::abs(int(x[i]) - int(y[i])));
+        const double mean = static_cast<double>(sum) / static_cast<double>(size);
+        all += mean;
+        if (frames >= from && frames < to) {
+            span += mean;
+            ++spanFrames;
+        }
+        ++frames;
+    }
+    first.kill();
+    second.kill();
+    if (frames > 0) difference.all = all / static_cast<double>(frames);
+    if (spanFrames > 0) difference.span = span / static_cast<double>(spanFrames);
+    return difference;
+}
+
 struct AppExportRun {
+    std::string path;  // the file written, when it was kept
     double seconds = 0, cpu = 0, rasteriser = 0, appThreads = 0, ffmpeg = 0;
     uint64_t restarts = 0;  // ffmpeg restarts at a seek in the run's decoders
     CacheFigures most;      // the most export decoders at once and what their caches may hold
     bool ok = false;
 };
 
-AppExportRun exportThroughApp(PaceApp& pace, const std::string& path) {
+AppExportRun exportThroughApp(PaceApp& pace, const std::string& path, bool keepFile = false) {
     VideoMode& vm = pace.vm;
     AppExportRun run;
     vm.exportDialog.exportPath = path;
@@ -736,7 +845,10 @@ AppExportRun exportThroughApp(PaceApp& pace, const std::string& path) {
     run.rasteriser = threads.rasteriser - threads0.rasteriser;
     run.appThreads = threads.others - threads0.others;
     run.ok = !vm.exportRun.exportFailed;
-    std::remove(vm.exportDialog.exportSettings.path.c_str());
+    if (keepFile && run.ok)
+        run.path = vm.exportDialog.exportSettings.path;
+    else
+        std::remove(vm.exportDialog.exportSettings.path.c_str());
     return run;
 }
 
@@ -757,16 +869,19 @@ void compositorCounters(benchmark::State& state, const CompositorCounters& now, 
 }
 
 void AppCompositeExport1080p250Frames(benchmark::State& state) {
+    if (!onPath("melt")) return state.SkipWithError("melt is not installed (apt-get install melt on the benchmark machine)");
     PaceApp pace;
     if (!pace.ok) return state.SkipWithError("no App session or the clip did not open");
     VideoMode& vm = pace.vm;
     for (auto _ : state) {
+        double load[3] = {0, 0, 0};
+        if (getloadavg(load, 3) > 0) state.counters["load_1min_at_start"] = load[0];
         // The design's limit: the plain clip, exported the same way.
         const AppExportRun plain = exportThroughApp(pace, tempFilePath("bench_composite_plain.mp4"));
         if (!plain.ok) return state.SkipWithError("the plain export failed");
         if (!buildComposite(pace)) return state.SkipWithError("the composite could not be built");
         const CompositorCounters before = vm.exportCompositor.counters;
-        const AppExportRun composite = exportThroughApp(pace, tempFilePath("bench_composite_export.mp4"));
+        const AppExportRun composite = exportThroughApp(pace, tempFilePath("bench_composite_export.mp4"), true);
         if (!composite.ok) return state.SkipWithError(vm.exportRun.exportResult.c_str());
         compositorCounters(state, vm.exportCompositor.counters, before, 1.0, "");
 
@@ -788,20 +903,55 @@ void AppCompositeExport1080p250Frames(benchmark::State& state) {
             state.counters["cpu_vs_separate_files"] = composite.cpu / separate.cpu;
         }
 
-        // melt with the export's codec settings.
+        // melt with the export's codec settings, its encoder on every core as
+        // ours is, once with each filter set: the cheapest of those whose
+        // picture of the graded copy alone (frames 175-249) is within half a
+        // level of the closest to ours is the one compared.
         std::vector<std::string> args;
         ExportSettings settings = vm.exportDialog.exportSettings;
         settings.path = tempFilePath("bench_composite_melt.mp4");
         buildFfmpegArgs(args, vm.timeline, settings, "ffmpeg");
-        std::vector<std::string> melt = {"melt", "-quiet", writeMeltComposite(), "-consumer", "avformat:" + settings.path,
-                                         "real_time=-1", "vcodec=libx264"};
+        std::vector<std::string> codec = {"real_time=-1", "threads=0", "vcodec=libx264"};
         for (const auto& [flag, property] : {std::pair{"-preset", "preset"}, {"-crf", "crf"}, {"-pix_fmt", "pix_fmt"},
                                              {"-c:a", "acodec"}, {"-b:a", "ab"}, {"-ar", "ar"}, {"-movflags", "movflags"}}) {
             const std::string value = argumentAfter(args, flag);
-            if (!value.empty()) melt.push_back(std::string(property) + "=" + value);
+            if (!value.empty()) codec.push_back(std::string(property) + "=" + value);
         }
-        const Pipeline2 meltRun = runChildren(melt, {});
-        if (!meltRun.ok) return state.SkipWithError("melt failed (is it installed?)");
+        struct MeltTry {
+            Pipeline2 run;
+            PictureDifference difference;
+        };
+        const std::vector<MeltFilterSet> sets = meltFilterSets();
+        std::vector<MeltTry> tries;
+        double closest = 1e9;
+        for (const MeltFilterSet& set : sets) {
+            std::vector<std::string> melt = {"melt", "-quiet", writeMeltComposite(set.filters), "-consumer",
+                                             "avformat:" + settings.path};
+            melt.insert(melt.end(), codec.begin(), codec.end());
+            MeltTry attempt{runChildren(melt, {}), {}};
+            if (attempt.run.ok) attempt.difference = meanDifference(composite.path, settings.path, 175, 250);
+            std::remove(settings.path.c_str());
+            if (attempt.run.ok && attempt.difference.span >= 0) {
+                closest = std::min(closest, attempt.difference.span);
+                state.counters["melt_" + set.name + "_s"] = attempt.run.seconds;
+                state.counters["melt_" + set.name + "_cpu_s"] = attempt.run.cpu;
+                state.counters["melt_" + set.name + "_diff"] = attempt.difference.all;
+                state.counters["melt_" + set.name + "_graded_diff"] = attempt.difference.span;
+            }
+            tries.push_back(attempt);
+        }
+        std::remove(composite.path.c_str());
+        constexpr double kSamePicture = 0.5;  // of 255: less than the encoder's own rounding moves a picture
+        size_t chosen = sets.size();
+        for (size_t i = 0; i < sets.size(); ++i)
+            if (tries[i].run.ok && tries[i].difference.span >= 0 && tries[i].difference.span <= closest + kSamePicture &&
+                (chosen == sets.size() || tries[i].run.seconds < tries[chosen].run.seconds))
+                chosen = i;
+        if (chosen == sets.size()) return state.SkipWithError("melt failed with every filter set");
+        const Pipeline2& meltRun = tries[chosen].run;
+        state.SetLabel("melt with " + sets[chosen].name);
+        state.counters["melt_filter_set"] = static_cast<double>(chosen);
+        state.counters["melt_graded_diff"] = tries[chosen].difference.span;
 
         // The floor: the clip decoded to RGBA into a pipe that the export's command encodes.
         settings.path = tempFilePath("bench_composite_floor.mp4");
@@ -831,10 +981,8 @@ void AppCompositeExport1080p250Frames(benchmark::State& state) {
         state.counters["floor_s"] = floor.ok ? floor.seconds : 0;
         state.counters["floor_cpu_s"] = floor.ok ? floor.cpu : 0;
         state.counters["frames"] = static_cast<double>(vm.exportRun.exportFramesWritten);
-        double load[3] = {0, 0, 0};
         if (getloadavg(load, 3) > 0) state.counters["load_1min"] = load[0];
         std::remove(settings.path.c_str());
-        std::remove(tempFilePath("bench_composite_melt.mp4").c_str());
     }
 }
 BENCHMARK(AppCompositeExport1080p250Frames)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);

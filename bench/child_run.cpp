@@ -1,6 +1,8 @@
 #include "bench/child_run.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <vector>
 
@@ -119,4 +121,17 @@ int runQuietly(const std::vector<std::string>& args) {
 std::string besideThisProgram(const char* name) {
     std::error_code error;
     return (std::filesystem::read_symlink("/proc/self/exe", error).parent_path() / name).string();
+}
+
+bool onPath(const std::string& name) {
+    const char* path = std::getenv("PATH");
+    std::string folders = path ? path : "";
+    size_t start = 0;
+    while (start <= folders.size()) {
+        const size_t end = std::min(folders.find(':', start), folders.size());
+        const std::string candidate = folders.substr(start, end - start) + "/" + name;
+        if (end > start && access(candidate.c_str(), X_OK) == 0) return true;
+        start = end + 1;
+    }
+    return false;
 }

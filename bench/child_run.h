@@ -25,5 +25,8 @@ ChildRun runMeasuredThroughPipe(const std::vector<std::string>& args);
 // exit code, -1 when it could not start or did not exit.
 int runQuietly(const std::vector<std::string>& args);
 
+// Whether a program of that name is an executable file in a folder of PATH.
+bool onPath(const std::string& name);
+
 // A program that lies beside the benchmark runner.
 std::string besideThisProgram(const char* name);

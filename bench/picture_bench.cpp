@@ -131,20 +131,6 @@ BENCHMARK(RawToJpegRoad)->Unit(benchmark::kMillisecond)->Iterations(4)->UseManua
 
 namespace {
 
-// Whether a program of that name is an executable file in a folder of PATH.
-bool onPath(const std::string& name) {
-    const char* path = std::getenv("PATH");
-    std::string folders = path ? path : "";
-    size_t start = 0;
-    while (start <= folders.size()) {
-        const size_t end = std::min(folders.find(':', start), folders.size());
-        const std::string candidate = folders.substr(start, end - start) + "/" + name;
-        if (end > start && access(candidate.c_str(), X_OK) == 0) return true;
-        start = end + 1;
-    }
-    return false;
-}
-
 // A fresh folder under /tmp, removed with everything in it at the end.
 struct ScratchFolder {
     std::filesystem::path path;
