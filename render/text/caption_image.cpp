@@ -253,7 +253,7 @@ bool CaptionPlane::grow(float r) {
 }
 
 void CaptionPlane::addGlyph(int o, const Font* font, int32_t glyph, float scale, float x, float baseline,
-                            float skew, float bold) {
+                            float skew, float bold, CaptionPlane* alsoInto) {
     if (!ok() || !font || !font->loaded || glyph == 0 || o < 1) return;
     stbtt_vertex* vertices = nullptr;
     const int count = stbtt_GetGlyphShape(&font->info, glyph, &vertices);
@@ -338,13 +338,16 @@ void CaptionPlane::addGlyph(int o, const Font* font, int32_t glyph, float scale,
     const int ox = static_cast<int>(left), oy = static_cast<int>(top);
     const int r0 = std::max(0, originY - oy), r1 = std::min(bh, originY + height - oy);
     const int c0 = std::max(0, originX - ox), c1 = std::min(bw, originX + width - ox);
-    for (int r = r0; r < r1; ++r)
-        for (int c = c0; c < c1; ++c) {
-            const uint8_t b = coverage[static_cast<size_t>(r) * bw + c];
-            if (!b) continue;
-            float& v = at(ox + c - originX, oy + r - originY);
-            v = std::min(1.0f, v + b / 255.0f);
-        }
+    for (CaptionPlane* into : {this, alsoInto}) {
+        if (!into || !into->ok()) continue;
+        for (int r = r0; r < r1; ++r)
+            for (int c = c0; c < c1; ++c) {
+                const uint8_t b = coverage[static_cast<size_t>(r) * bw + c];
+                if (!b) continue;
+                float& v = into->at(ox + c - originX, oy + r - originY);
+                v = std::min(1.0f, v + b / 255.0f);
+            }
+    }
 }
 
 void addDecorationLine(CaptionPlane& plane, int o, float x0, float x1, float y, float thickness, int32_t style,
@@ -523,9 +526,15 @@ CaptionImage renderCaption(const TextStyle& style, const std::string& text, floa
             } else if (onSpokenLine) {
                 x += (right - left) * (pop - 1.0f) * (x < c ? -0.5f : 0.5f);
             }
-            if (CaptionPlane* target = cls == 0 ? &planes[0] : plane(cls))
-                target->addGlyph(1, choice.font, choice.glyph, glyphScale, x, baseline, skew, bold);
-            if (stroke && !(cls == 3 && style.wordFutureOpacity < 0.5f))
+            const bool stroked = stroke && !(cls == 3 && style.wordFutureOpacity < 0.5f);
+            CaptionPlane* target = cls == 0 ? &planes[0] : plane(cls);
+            // Without oversampling the outline plane takes the very same
+            // rasterised glyph: it is made once for both.
+            const bool shared = stroked && k == 1 && target;
+            if (target)
+                target->addGlyph(1, choice.font, choice.glyph, glyphScale, x, baseline, skew, bold,
+                                 shared ? &strokePlane : nullptr);
+            if (stroked && !shared)
                 strokePlane.addGlyph(k, choice.font, choice.glyph, glyphScale, x, baseline, skew, bold);
         }
     }

@@ -80,9 +80,11 @@ public:
     // Dilation by r with an anti-aliased edge (exact distance); false when memory failed.
     bool grow(float r);
     // The glyph rasterised at pen (x, baseline), oversampled o times, with a
-    // slant in font units and synthetic bold in pixels; added and clamped to 1.
+    // slant in font units and synthetic bold in pixels; added and clamped to 1,
+    // and the same coverage into `alsoInto` (a plane over the same part of a
+    // whole plane of the same size) when given.
     void addGlyph(int oversample, const Font* font, int32_t glyph, float scale, float x, float baseline,
-                  float skew, float bold);
+                  float skew, float bold, CaptionPlane* alsoInto = nullptr);
 };
 
 // Caps every caption plane allocation at this many bytes (for tests); 0 lifts it.
