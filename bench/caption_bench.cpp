@@ -2,11 +2,14 @@
 // justification at 100, 1,000 and 10,000 characters against a plain sum of the
 // same text's glyph advances from stb_truetype (counter "ratio"), renderCaption
 // of a two-line 1080p caption with outline and text shadow and of one spoken
-// word's twelve steps ("ms_per_bitmap"), and drawCaptions of a cached caption
-// at 1920 x 1080 against a plain copy pass of the same size ("copyPasses").
+// word's twelve steps ("ms_per_bitmap"), drawCaptions of a cached caption
+// at 1920 x 1080 against a plain copy pass of the same size ("copyPasses"),
+// and one frame of the largest caption the controls allow at 1080 and 2160
+// lines, with its peak memory, beside the whole bitmap it is cut from.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -200,5 +203,96 @@ void BM_DrawCaptionsCached(benchmark::State& state) {
     test_support::deleteTarget(target);
 }
 BENCHMARK(BM_DrawCaptionsCached)->Unit(benchmark::kMillisecond);
+
+// The resident memory in KiB under a field of /proc/self/status.
+double statusKiB(const char* field) {
+    std::ifstream status("/proc/self/status");
+    std::string name;
+    double value = 0;
+    while (status >> name) {
+        if (name == field) {
+            status >> value;
+            return value;
+        }
+        status.ignore(4096, '\n');
+    }
+    return 0;
+}
+
+// The peak resident memory above what was resident before, in MiB, of one
+// run of work (the peak is reset first).
+template <typename Work>
+double peakMiBOf(Work work) {
+    { std::ofstream("/proc/self/clear_refs") << "5"; }
+    const double before = statusKiB("VmRSS:");
+    work();
+    return (statusKiB("VmHWM:") - before) / 1024.0;
+}
+
+// A caption of the largest size (200) at the caption tab's largest Size
+// (400 %) with an outline, a text shadow and a box shadow, drawn anew each
+// iteration over a frame of `lines` lines: counters `frame_ms` and
+// `frame_peak_MiB` for drawCaptions, `whole_ms` and `whole_peak_MiB` for
+// renderCaption of the whole bitmap the frame shows a part of, and its size.
+void BM_CaptionAtTheSizeSlidersEnd(benchmark::State& state) {
+    const int lines = static_cast<int>(state.range(0));
+    const int width = lines * 16 / 9, height = lines;
+    test_support::GlContext gl;
+    VideoCompositor compositor;
+    if (!gl.ok() || !compositor.ensurePrograms()) {
+        state.SkipWithError("no GL context");
+        return;
+    }
+    test_support::Target target = test_support::makeTarget(width, height);
+    Timeline timeline;
+    Track track;
+    track.kind = kTrackCaptions;
+    TextStyle& look = track.style.textStyle;
+    look.font = kDejaVu;
+    look.size = kCaptionSizeMax;
+    look.strokeWidth = 4;
+    look.textShadow = true;
+    look.shadow = true;
+    Clip clip;
+    clip.id = 1;
+    clip.caption = true;
+    clip.length = 100;
+    clip.text = "New caption";  // what the "+ Caption" button makes
+    clip.params[kParamScale] = KeyTrack(kCaptionScaleMax);
+    track.clips.push_back(clip);
+    timeline.tracks.push_back(track);
+    const float scale = kCaptionScaleMax * static_cast<float>(std::min(width, height)) / 1080.0f;
+    const float wrap = static_cast<float>(width) * track.style.maxWidth / 100.0f;
+
+    double frameSeconds = 0, wholeSeconds = 0, framePeak = 0, wholePeak = 0;
+    int64_t n = 0;
+    tyv::CaptionImage whole;
+    for (auto _ : state) {
+        // A new text each time: the cache never holds it.
+        timeline.tracks[0].clips[0].text = clip.text + (n % 2 ? "." : "!");
+        auto start = std::chrono::steady_clock::now();
+        framePeak = std::max(framePeak, peakMiBOf([&] {
+            drawCaptions(compositor, timeline, 0, width, height, target.framebuffer);
+            glFinish();
+        }));
+        frameSeconds += secondsSince(start);
+        start = std::chrono::steady_clock::now();
+        wholePeak = std::max(wholePeak, peakMiBOf([&] {
+            whole = tyv::renderCaption(look, timeline.tracks[0].clips[0].text, wrap, scale, nullptr);
+        }));
+        wholeSeconds += secondsSince(start);
+        ++n;
+    }
+    const CaptionTexture& entry = compositor.captionTextures[1];
+    state.counters["frame_ms"] = 1000 * frameSeconds / static_cast<double>(n);
+    state.counters["frame_peak_MiB"] = framePeak;
+    state.counters["texture_px"] = static_cast<double>(entry.width) * entry.height;
+    state.counters["whole_ms"] = 1000 * wholeSeconds / static_cast<double>(n);
+    state.counters["whole_peak_MiB"] = wholePeak;
+    state.counters["whole_px"] = static_cast<double>(whole.wholeWidth) * whole.wholeHeight;
+    compositor.release();
+    test_support::deleteTarget(target);
+}
+BENCHMARK(BM_CaptionAtTheSizeSlidersEnd)->Arg(1080)->Arg(2160)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <tuple>
+#include <utility>
 
 #include <glad/gl.h>
 
@@ -33,14 +35,22 @@ uint64_t captionKey(const CaptionStyle& style, const std::string& text, int widt
 }
 
 void upload(CaptionTexture& entry, const tyv::CaptionImage& image) {
-    uploadTexture(entry.texture, GL_RGBA8, GL_RGBA, image.width, image.height, image.pixels.data());
+    if (image.width > 0 && image.height > 0)
+        uploadTexture(entry.texture, GL_RGBA8, GL_RGBA, image.width, image.height, image.pixels.data());
     entry.width = image.width;
     entry.height = image.height;
     entry.boxX = image.boxX;
     entry.boxY = image.boxY;
     entry.boxWidth = image.boxWidth;
     entry.boxHeight = image.boxHeight;
+    entry.partX = image.partX;
+    entry.partY = image.partY;
+    entry.partial = image.width < image.wholeWidth || image.height < image.wholeHeight;
 }
+
+// A frame position as a whole number of pixels, far ones (and one that is not
+// a number) held where they still miss every frame.
+int framePixel(float v) { return v == v ? static_cast<int>(std::clamp(v, -1e8f, 1e8f)) : 100000000; }
 
 }  // namespace
 
@@ -59,24 +69,55 @@ void drawCaptions(VideoCompositor& compositor, const Timeline& timeline, int64_t
             if (!clip.caption || frame < clip.start || frame >= clip.start + clip.length || clip.text.empty()) continue;
             const CaptionStyle& style = clip.ownStyle ? *clip.style : track.style;
             const int64_t lf = frame - clip.start;
-            const float t = std::max(clip.params[kParamScale].valueAt(lf), 0.05f) * k;
+            // A scale past the caption tab's "Size" slider draws at its end.
+            const float t = std::clamp(clip.params[kParamScale].valueAt(lf), 0.05f, kCaptionScaleMax) * k;
             const auto [word, progress] = clip.captionWordAt(style, (static_cast<double>(lf) + 0.5) / fps,
                                                             static_cast<double>(clip.length) / fps);
             const uint64_t key = captionKey(style, clip.text, width, height, word, progress, t);
+            const int anchor = std::clamp(clip.anchor >= 0 ? clip.anchor : style.anchor, 0, 8);
+            const int column = anchor % 3, row = anchor / 3;
+            const float w = static_cast<float>(width), h = static_cast<float>(height);
+            // The whole bitmap's corner on the frame, for its text box at (boxX, boxY).
+            auto corner = [&](float boxWidth, float boxHeight, float boxX, float boxY) {
+                float x = column == 0 ? w * style.marginX / 100.0f
+                        : column == 1 ? (w - boxWidth) * 0.5f
+                                      : w - w * style.marginX / 100.0f - boxWidth;
+                float y = row == 0 ? h * style.marginY / 100.0f
+                        : row == 1 ? (h - boxHeight) * 0.5f
+                                   : h - h * style.marginY / 100.0f - boxHeight;
+                x += clip.params[kParamPosX].valueAt(lf) * w;
+                y += clip.params[kParamPosY].valueAt(lf) * h;
+                return std::pair<float, float>{std::round(x - boxX), std::round(y - boxY)};
+            };
+
             CaptionTexture& entry = compositor.captionTextures[clip.id];
             entry.lastUsed = compositor.frameCounter;
-            if (entry.texture == 0 || entry.key != key) {
+            bool stale = entry.key != key || (entry.texture == 0 && !entry.partial);
+            if (!stale && entry.partial)
+                stale = corner(entry.boxWidth, entry.boxHeight, entry.boxX, entry.boxY) !=
+                        std::pair<float, float>{entry.madeLeft, entry.madeTop};
+            if (stale) {
                 const tyv::CaptionWordState state{word, progress};
                 const float wrap = static_cast<float>(width) * std::clamp(style.maxWidth, 5.0f, 100.0f) / 100.0f;
-                // Drawn as the project file keeps the style, which the key stands for.
+                // Drawn as the project file keeps the style, which the key stands for; only
+                // what the frame shows of the bitmap is made.
+                auto onFrame = [&](const tyv::CaptionBitmapSize& size, float boxWidth, float boxHeight) {
+                    const float m = static_cast<float>(size.margin);
+                    const auto [left, top] = corner(boxWidth, boxHeight, m, m);
+                    const int x0 = framePixel(left), y0 = framePixel(top);
+                    return tyv::CaptionRect{-x0, -y0, width - x0, height - y0};
+                };
                 const tyv::CaptionImage image =
-                    tyv::renderCaption(textStyleAsSaved(style.textStyle), clip.text, wrap, t, &state);
+                    tyv::renderCaption(textStyleAsSaved(style.textStyle), clip.text, wrap, t, &state, onFrame);
                 ++gRendered;
                 entry.key = key;
                 if (!image.ok) {
                     entry.width = entry.height = 0;
+                    entry.partial = false;
                 } else {
                     upload(entry, image);
+                    std::tie(entry.madeLeft, entry.madeTop) =
+                        corner(entry.boxWidth, entry.boxHeight, entry.boxX, entry.boxY);
                 }
             }
             if (entry.width == 0 || entry.height == 0) continue;
@@ -91,18 +132,6 @@ void drawCaptions(VideoCompositor& compositor, const Timeline& timeline, int64_t
                                                     static_cast<double>(fadeOut)));
             alpha = std::clamp(alpha, 0.0f, 1.0f);
             if (alpha <= 0.0f) continue;
-
-            const int anchor = std::clamp(clip.anchor >= 0 ? clip.anchor : style.anchor, 0, 8);
-            const int column = anchor % 3, row = anchor / 3;
-            const float w = static_cast<float>(width), h = static_cast<float>(height);
-            float x = column == 0 ? w * style.marginX / 100.0f
-                    : column == 1 ? (w - entry.boxWidth) * 0.5f
-                                  : w - w * style.marginX / 100.0f - entry.boxWidth;
-            float y = row == 0 ? h * style.marginY / 100.0f
-                    : row == 1 ? (h - entry.boxHeight) * 0.5f
-                               : h - h * style.marginY / 100.0f - entry.boxHeight;
-            x += clip.params[kParamPosX].valueAt(lf) * w;
-            y += clip.params[kParamPosY].valueAt(lf) * h;
 
             if (!drawing) {
                 drawing = true;
@@ -120,7 +149,9 @@ void drawCaptions(VideoCompositor& compositor, const Timeline& timeline, int64_t
             }
             glActiveTexture(GL_TEXTURE0);
             glBindTexture(GL_TEXTURE_2D, entry.texture);
-            const float left = std::round(x - entry.boxX), top = std::round(y - entry.boxY);
+            const auto [wholeLeft, wholeTop] = corner(entry.boxWidth, entry.boxHeight, entry.boxX, entry.boxY);
+            const float left = wholeLeft + static_cast<float>(entry.partX);
+            const float top = wholeTop + static_cast<float>(entry.partY);
             glUniform4f(rectAt, left, top, static_cast<float>(entry.width), static_cast<float>(entry.height));
             // Only the bitmap's rectangle is shaded; the program discards the rest anyway.
             const float x0 = std::clamp(left, 0.0f, w), x1 = std::clamp(left + static_cast<float>(entry.width), 0.0f, w);

@@ -96,6 +96,12 @@ struct CaptionTexture {
     uint64_t key = 0;
     float boxX = 0, boxY = 0, boxWidth = 0, boxHeight = 0;
     uint64_t lastUsed = 0;
+    // A caption larger than the frame holds only the part the frame showed
+    // (partial): where that part lies in its whole bitmap, and where the whole
+    // bitmap's corner was on the frame; a move of the corner renders it anew.
+    int partX = 0, partY = 0;
+    bool partial = false;
+    float madeLeft = 0, madeTop = 0;
 };
 
 // The fragment sources of the five programs, in build order. The compositor

@@ -37,9 +37,25 @@ nlohmann::json captionStyleToJson(const CaptionStyle& s) {
     return j;
 }
 
+void holdCaptionStyle(CaptionStyle& s) {
+    TextStyle& t = s.textStyle;
+    const float leading = t.leading;
+    for (const CaptionTextNumber& n : kCaptionTextNumbers) t.*n.member = n.range.hold(t.*n.member);
+    if (!(leading > 0)) t.leading = 0;  // no fixed line height: the line spacing applies
+    constexpr CaptionRange channel{0, 1};
+    for (Rgba* c : {&t.color, &t.backgroundColor, &t.borderColor, &t.shadowColor, &t.highlightColor,
+                    &t.underlineColor, &t.strikethroughColor, &t.strokeColor, &t.textShadowColor, &t.wordColor,
+                    &t.wordBoxColor, &t.wordPastColor})
+        for (float* v : {&c->r, &c->g, &c->b, &c->a}) *v = channel.hold(*v);
+    s.marginX = kCaptionMarginRange.hold(s.marginX);
+    s.marginY = kCaptionMarginRange.hold(s.marginY);
+    s.maxWidth = kCaptionMaxWidthRange.hold(s.maxWidth);
+    s.fadeIn = kCaptionFadeRange.hold(s.fadeIn);
+    s.fadeOut = kCaptionFadeRange.hold(s.fadeOut);
+}
+
 void captionStyleFromJson(const nlohmann::json& j, CaptionStyle& s) {
     textStyleFromJson(j, s.textStyle);
-    s.textStyle.size = std::min(s.textStyle.size, kCaptionSizeMax);
     auto read = [&](const char* key, auto& field) {
         auto it = j.find(key);
         if (it != j.end()) field = it->template get<std::remove_reference_t<decltype(field)>>();
@@ -52,4 +68,5 @@ void captionStyleFromJson(const nlohmann::json& j, CaptionStyle& s) {
     read("maxWidth", s.maxWidth);
     read("fadeIn", s.fadeIn);
     read("fadeOut", s.fadeOut);
+    holdCaptionStyle(s);
 }

@@ -8,12 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "render/style/text_style.h"
-
-// The largest caption text size, in pixels of a 1080-pixel-high picture: the
-// end of the style window's size slider. Every reader holds a caption's size
-// to it, and so does the window for a typed value; a caption of this size
-// draws well within a frame.
-constexpr float kCaptionSizeMax = 200.0f;
+#include "timeline/caption_style_ranges.h"
 
 struct CaptionStyle {
     std::string name = "Default";
@@ -34,7 +29,9 @@ const char* captionAnchorName(int32_t anchor);
 
 // One flat object: every TextStyle key beside the seven caption keys.
 nlohmann::json captionStyleToJson(const CaptionStyle& style);
-// Reads into style in place; absent keys keep the field, a text size above
-// kCaptionSizeMax is read as that. Wrong types raise the JSON library's type
-// error, which the document readers catch.
+// Reads into style in place; absent keys keep the field, and every number
+// read is held to its range (caption_style_ranges.h). Wrong types raise the
+// JSON library's type error, which the document readers catch.
 void captionStyleFromJson(const nlohmann::json& j, CaptionStyle& style);
+// Every number and colour channel of the style held to its range, in place.
+void holdCaptionStyle(CaptionStyle& style);

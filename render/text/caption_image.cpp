@@ -69,9 +69,15 @@ void compositeOver(RgbaImage& image, const CaptionPlane& plane, const Rgba& colo
     }
 }
 
+// An empty plane over the same part of the same whole plane.
+CaptionPlane blankLike(const CaptionPlane& p) {
+    return CaptionPlane(p.wholeWidth, p.wholeHeight,
+                        {p.originX, p.originY, p.originX + p.width, p.originY + p.height});
+}
+
 // The plane moved by whole pixels; what leaves the plane is lost.
 CaptionPlane shifted(const CaptionPlane& source, int dx, int dy) {
-    CaptionPlane out(source.width, source.height);
+    CaptionPlane out = blankLike(source);
     if (!out.ok() || !source.ok()) return out;
     for (int y = 0; y < source.height; ++y) {
         const int ty = y + dy;
@@ -86,6 +92,44 @@ CaptionPlane shifted(const CaptionPlane& source, int dx, int dy) {
 
 int roundToInt(float v) { return static_cast<int>(std::lround(std::clamp(v, -1e9f, 1e9f))); }
 
+// How far the three box passes of a blur of sigma carry a value: the sum of
+// their radii.
+int blurReach(float sigma) {
+    if (!(sigma >= 0.3f)) return 0;
+    int32_t sizes[3];
+    boxBlurSizes(sigma, sizes);
+    int64_t reach = 0;
+    for (int32_t size : sizes) reach += std::max<int32_t>((size - 1) / 2, 0);
+    return static_cast<int>(std::min<int64_t>(reach, 1 << 20));
+}
+
+int shiftReach(float dx, float dy) {
+    return static_cast<int>(std::min<int64_t>(
+        std::max(std::llabs(static_cast<long long>(roundToInt(dx))), std::llabs(static_cast<long long>(roundToInt(dy)))),
+        1 << 20));
+}
+
+// How far outside a part the pixels lie that reach into it: through the
+// outline's growth, and the shifts and blurs of the two shadows.
+int partReach(const TextStyle& s, float scale) {
+    const bool stroke = s.strokeWidth > 0.01f;
+    const int grow = stroke ? static_cast<int>(std::min(std::ceil(scale * s.strokeWidth), 1e6f)) + 2 : 0;
+    int reach = grow;
+    if (s.textShadow)
+        reach = std::max(reach, blurReach(scale * s.textShadowBlur * 0.5f) +
+                                    shiftReach(scale * s.textShadowOffsetX, scale * s.textShadowOffsetY) + grow);
+    if (s.shadow)
+        reach = std::max(reach, blurReach(scale * s.shadowBlur * 0.5f) +
+                                    shiftReach(scale * s.shadowOffsetX, scale * s.shadowOffsetY));
+    return reach + 1;
+}
+
+CaptionRect grownWithin(const CaptionRect& r, int by, int width, int height) {
+    const auto clampTo = [](int64_t v, int hi) { return static_cast<int>(std::clamp<int64_t>(v, 0, hi)); };
+    return {clampTo(int64_t{r.x0} - by, width), clampTo(int64_t{r.y0} - by, height), clampTo(int64_t{r.x1} + by, width),
+            clampTo(int64_t{r.y1} + by, height)};
+}
+
 float backOut(float p) {
     const float q = p - 1.0f;
     return 1.0f + 2.70158f * q * q * q + 1.70158f * q * q;
@@ -95,26 +139,38 @@ float backOut(float p) {
 
 void setCaptionAllocationLimit(size_t bytes) { gAllocationLimit.store(bytes); }
 
-CaptionPlane::CaptionPlane(int w, int h) {
-    if (w <= 0 || h <= 0) return;
+CaptionPlane::CaptionPlane(int w, int h) : CaptionPlane(w, h, CaptionRect{0, 0, w, h}) {}
+
+CaptionPlane::CaptionPlane(int ww, int wh, CaptionRect part) {
+    part.x0 = std::max(part.x0, 0);
+    part.y0 = std::max(part.y0, 0);
+    part.x1 = std::min(part.x1, ww);
+    part.y1 = std::min(part.y1, wh);
+    if (part.empty()) return;
+    const int w = part.x1 - part.x0, h = part.y1 - part.y0;
     if (!allocateZeros(values, static_cast<size_t>(w) * static_cast<size_t>(h))) return;
     width = w;
     height = h;
+    originX = part.x0;
+    originY = part.y0;
+    wholeWidth = ww;
+    wholeHeight = wh;
 }
 
 void CaptionPlane::addRect(float x0, float y0, float x1, float y1, float a) {
     if (!ok() || !(x0 < x1) || !(y0 < y1)) return;
-    const int j0 = std::max(0, static_cast<int>(std::floor(std::max(x0, -1.0f))));
-    const int j1 = std::min(width, static_cast<int>(std::ceil(std::min(x1, static_cast<float>(width)))));
-    const int i0 = std::max(0, static_cast<int>(std::floor(std::max(y0, -1.0f))));
-    const int i1 = std::min(height, static_cast<int>(std::ceil(std::min(y1, static_cast<float>(height)))));
+    const int right = originX + width, bottom = originY + height;
+    const int j0 = std::max(originX, static_cast<int>(std::floor(std::max(x0, originX - 1.0f))));
+    const int j1 = std::min(right, static_cast<int>(std::ceil(std::min(x1, static_cast<float>(right)))));
+    const int i0 = std::max(originY, static_cast<int>(std::floor(std::max(y0, originY - 1.0f))));
+    const int i1 = std::min(bottom, static_cast<int>(std::ceil(std::min(y1, static_cast<float>(bottom)))));
     for (int i = i0; i < i1; ++i) {
         const float cy = std::min(static_cast<float>(i + 1), y1) - std::max(static_cast<float>(i), y0);
         if (cy <= 0) continue;
         for (int j = j0; j < j1; ++j) {
             const float cx = std::min(static_cast<float>(j + 1), x1) - std::max(static_cast<float>(j), x0);
             if (cx <= 0) continue;
-            float& v = at(j, i);
+            float& v = at(j - originX, i - originY);
             v = std::min(1.0f, v + cx * cy * a);
         }
     }
@@ -130,24 +186,65 @@ void CaptionPlane::addRoundedBox(float x, float y, float w, float h, float radiu
     const float hw = w / 2, hh = h / 2;
     const float r = std::min({std::max(radius - inset, 0.0f), hw, hh});
     const float cx = x + hw, cy = y + hh;
-    const int j0 = std::max(0, static_cast<int>(std::floor(x)) - 1);
-    const int j1 = std::min(width, static_cast<int>(std::ceil(x + w)) + 1);
-    const int i0 = std::max(0, static_cast<int>(std::floor(y)) - 1);
-    const int i1 = std::min(height, static_cast<int>(std::ceil(y + h)) + 1);
+    const int j0 = std::max(originX, static_cast<int>(std::floor(x)) - 1);
+    const int j1 = std::min(originX + width, static_cast<int>(std::ceil(x + w)) + 1);
+    const int i0 = std::max(originY, static_cast<int>(std::floor(y)) - 1);
+    const int i1 = std::min(originY + height, static_cast<int>(std::ceil(y + h)) + 1);
     for (int i = i0; i < i1; ++i) {
         const float dy = std::fabs(static_cast<float>(i) + 0.5f - cy) - (hh - r);
         for (int j = j0; j < j1; ++j) {
             const float dx = std::fabs(static_cast<float>(j) + 0.5f - cx) - (hw - r);
             const float sd = std::hypot(std::max(dx, 0.0f), std::max(dy, 0.0f)) + std::min(std::max(dx, dy), 0.0f) - r;
-            float& v = at(j, i);
+            float& v = at(j - originX, i - originY);
             v = std::max(v, std::clamp(0.5f - sd, 0.0f, 1.0f));
         }
     }
 }
 
+// The box passes of the vector renderer's blur (the same box sizes, zeros
+// outside, the divisor the box's width), with the running sums in double: a
+// float sum drifts with the length of the row it ran along, so a part would
+// get other values than the whole plane where it starts inside it.
 bool CaptionPlane::blur(float sigma) {
     if (!ok() || !(sigma >= 0.3f)) return true;
-    return filterAsAlphaPlane(*this, [&](AlphaPlane& p) { return boxBlurPlane(p, sigma); });
+    int32_t sizes[3];
+    boxBlurSizes(sigma, sizes);
+    std::vector<float> input;
+    std::vector<double> sums;
+    if (!allocateZeros(input, values.size()) || !allocateZeros(sums, static_cast<size_t>(width))) return false;
+    const size_t w = static_cast<size_t>(width);
+    for (const int32_t size : sizes) {
+        const int r = (size - 1) / 2;
+        if (r < 1) continue;
+        const double norm = 1.0 / static_cast<double>(2 * static_cast<int64_t>(r) + 1);
+        for (int y = 0; y < height; ++y) {
+            float* row = &values[static_cast<size_t>(y) * w];
+            const float* in = &input[static_cast<size_t>(y) * w];
+            std::copy(row, row + w, &input[static_cast<size_t>(y) * w]);
+            double sum = 0;
+            for (int i = 0; i < std::min(r, width); ++i) sum += in[i];
+            for (int i = 0; i < width; ++i) {
+                if (i + r < width) sum += in[i + r];
+                if (i - r - 1 >= 0) sum -= in[i - r - 1];
+                row[i] = std::max(0.0f, static_cast<float>(sum * norm));
+            }
+        }
+        std::copy(values.begin(), values.end(), input.begin());
+        std::fill(sums.begin(), sums.end(), 0.0);
+        for (int y = 0; y < std::min(r, height); ++y)
+            for (size_t x = 0; x < w; ++x) sums[x] += input[static_cast<size_t>(y) * w + x];
+        for (int y = 0; y < height; ++y) {
+            const float* enter = y + r < height ? &input[static_cast<size_t>(y + r) * w] : nullptr;
+            const float* leave = y - r - 1 >= 0 ? &input[static_cast<size_t>(y - r - 1) * w] : nullptr;
+            float* out = &values[static_cast<size_t>(y) * w];
+            for (size_t x = 0; x < w; ++x) {
+                if (enter) sums[x] += enter[x];
+                if (leave) sums[x] -= leave[x];
+                out[x] = std::max(0.0f, static_cast<float>(sums[x] * norm));
+            }
+        }
+    }
+    return true;
 }
 
 bool CaptionPlane::grow(float r) {
@@ -156,7 +253,7 @@ bool CaptionPlane::grow(float r) {
 }
 
 void CaptionPlane::addGlyph(int o, const Font* font, int32_t glyph, float scale, float x, float baseline,
-                            float skew, float bold) {
+                            float skew, float bold, CaptionPlane* alsoInto) {
     if (!ok() || !font || !font->loaded || glyph == 0 || o < 1) return;
     stbtt_vertex* vertices = nullptr;
     const int count = stbtt_GetGlyphShape(&font->info, glyph, &vertices);
@@ -196,13 +293,18 @@ void CaptionPlane::addGlyph(int o, const Font* font, int32_t glyph, float scale,
     const float penX = std::floor(x), penY = std::floor(baseline);
     const float fx = x - penX, fy = baseline - penY;
     const float pad = std::ceil(bold) + 1.0f;
-    // The bitmap covers the outline plus the emboldening, clipped to the plane,
-    // so its size never exceeds the plane's whatever the glyph claims.
+    // The bitmap covers the outline plus the emboldening, clipped to the whole
+    // plane, so its size never exceeds the whole plane's whatever the glyph
+    // claims. The rasteriser's sums run from the bitmap's edges, so a part
+    // gets the whole plane's bytes only from the same bitmap: a glyph that
+    // reaches into the part is rasterised whole, one that misses it not at all.
     const float left = std::max(penX + std::floor(minX * scale + fx) - pad, 0.0f);
     const float top = std::max(penY + std::floor(-maxY * scale + fy) - pad, 0.0f);
-    const float right = std::min(penX + std::ceil(maxX * scale + fx) + pad, static_cast<float>(width));
-    const float bottom = std::min(penY + std::ceil(-minY * scale + fy) + pad, static_cast<float>(height));
-    if (!(left < right) || !(top < bottom) || !std::isfinite(left) || !std::isfinite(top)) {
+    const float right = std::min(penX + std::ceil(maxX * scale + fx) + pad, static_cast<float>(wholeWidth));
+    const float bottom = std::min(penY + std::ceil(-minY * scale + fy) + pad, static_cast<float>(wholeHeight));
+    if (!(left < right) || !(top < bottom) || !std::isfinite(left) || !std::isfinite(top) ||
+        !(right > static_cast<float>(originX) && left < static_cast<float>(originX + width) &&
+          bottom > static_cast<float>(originY) && top < static_cast<float>(originY + height))) {
         stbtt_FreeShape(&font->info, vertices);
         return;
     }
@@ -234,13 +336,18 @@ void CaptionPlane::addGlyph(int o, const Font* font, int32_t glyph, float scale,
     }
     stbtt_FreeShape(&font->info, vertices);
     const int ox = static_cast<int>(left), oy = static_cast<int>(top);
-    for (int r = 0; r < bh; ++r)
-        for (int c = 0; c < bw; ++c) {
-            const uint8_t b = coverage[static_cast<size_t>(r) * bw + c];
-            if (!b) continue;
-            float& v = at(ox + c, oy + r);
-            v = std::min(1.0f, v + b / 255.0f);
-        }
+    const int r0 = std::max(0, originY - oy), r1 = std::min(bh, originY + height - oy);
+    const int c0 = std::max(0, originX - ox), c1 = std::min(bw, originX + width - ox);
+    for (CaptionPlane* into : {this, alsoInto}) {
+        if (!into || !into->ok()) continue;
+        for (int r = r0; r < r1; ++r)
+            for (int c = c0; c < c1; ++c) {
+                const uint8_t b = coverage[static_cast<size_t>(r) * bw + c];
+                if (!b) continue;
+                float& v = into->at(ox + c - originX, oy + r - originY);
+                v = std::min(1.0f, v + b / 255.0f);
+            }
+    }
 }
 
 void addDecorationLine(CaptionPlane& plane, int o, float x0, float x1, float y, float thickness, int32_t style,
@@ -295,7 +402,7 @@ CaptionBitmapSize captionBitmapSize(const TextStyle& s, float scale, float em, f
 }
 
 CaptionImage renderCaption(const TextStyle& style, const std::string& text, float wrapWidth, float scale,
-                           const CaptionWordState* wordState) {
+                           const CaptionWordState* wordState, const CaptionPartChooser& choosePart) {
     CaptionImage image;
     LayoutContext context;
     if (!makeLayoutContext(style, scale, context)) return image;
@@ -319,6 +426,36 @@ CaptionImage renderCaption(const TextStyle& style, const std::string& text, floa
     const float m = static_cast<float>(size.margin);
     placeLines(context, block, m + padX, m + padY + topExtent + scale * style.baselineOffset, lineHeight);
     const float tracking = em * style.charSpace;
+
+    // The part to make, and the region drawn for it: the part with the
+    // pixels around it that reach into it. Every plane covers the region.
+    CaptionRect part{0, 0, W, H};
+    if (choosePart) part = grownWithin(choosePart(size, boxWidth, boxHeight), 0, W, H);
+    auto describe = [&](CaptionImage& into) {
+        into.partX = part.x0;
+        into.partY = part.y0;
+        into.wholeWidth = W;
+        into.wholeHeight = H;
+        into.boxX = into.boxY = m;
+        into.boxWidth = boxWidth;
+        into.boxHeight = boxHeight;
+        into.em = em;
+        into.lineHeight = lineHeight;
+        into.capHeight = em * metrics.capHeight;
+        into.xHeight = em * metrics.xHeight;
+        into.ascender = em * metrics.ascender;
+        into.descender = em * metrics.descender;
+        for (const WrappedLine& line : block.lines) into.lines.push_back({line.x, line.width, line.baseline});
+        into.ok = true;
+    };
+    if (part.empty()) {
+        part = {};
+        describe(image);
+        return image;
+    }
+    const CaptionRect region = grownWithin(part, partReach(style, scale), W, H);
+    const int RW = region.x1 - region.x0, RH = region.y1 - region.y0;
+    auto regionPlane = [&] { return CaptionPlane(W, H, region); };
 
     // The spoken word: its extent on the first line that holds it.
     bool spoken = false;
@@ -346,19 +483,19 @@ CaptionImage renderCaption(const TextStyle& style, const std::string& text, floa
 
     // Glyph planes: ordinary, spoken, spoken before, still to come.
     CaptionPlane planes[4];
-    planes[0] = CaptionPlane(W, H);
+    planes[0] = regionPlane();
     if (!planes[0].ok()) return image;
     const bool pastPlane = style.wordPastColorSet;
     const bool futurePlane = style.wordFutureOpacity < 0.999f;
     auto plane = [&](int cls) -> CaptionPlane* {
-        if (!planes[cls].ok()) planes[cls] = CaptionPlane(W, H);
+        if (!planes[cls].ok()) planes[cls] = regionPlane();
         return planes[cls].ok() ? &planes[cls] : nullptr;
     };
     const bool stroke = style.strokeWidth > 0.01f;
     const int k = stroke ? captionStrokeOversample(em, W, H) : 1;
     CaptionPlane strokePlane;
     if (stroke) {
-        strokePlane = CaptionPlane(k * W, k * H);
+        strokePlane = CaptionPlane(k * W, k * H, {k * region.x0, k * region.y0, k * region.x1, k * region.y1});
         if (!strokePlane.ok()) return image;
     }
 
@@ -389,17 +526,23 @@ CaptionImage renderCaption(const TextStyle& style, const std::string& text, floa
             } else if (onSpokenLine) {
                 x += (right - left) * (pop - 1.0f) * (x < c ? -0.5f : 0.5f);
             }
-            if (CaptionPlane* target = cls == 0 ? &planes[0] : plane(cls))
-                target->addGlyph(1, choice.font, choice.glyph, glyphScale, x, baseline, skew, bold);
-            if (stroke && !(cls == 3 && style.wordFutureOpacity < 0.5f))
+            const bool stroked = stroke && !(cls == 3 && style.wordFutureOpacity < 0.5f);
+            CaptionPlane* target = cls == 0 ? &planes[0] : plane(cls);
+            // Without oversampling the outline plane takes the very same
+            // rasterised glyph: it is made once for both.
+            const bool shared = stroked && k == 1 && target;
+            if (target)
+                target->addGlyph(1, choice.font, choice.glyph, glyphScale, x, baseline, skew, bold,
+                                 shared ? &strokePlane : nullptr);
+            if (stroked && !shared)
                 strokePlane.addGlyph(k, choice.font, choice.glyph, glyphScale, x, baseline, skew, bold);
         }
     }
 
     // Underline, markup underline runs and strikethrough.
     CaptionPlane underlinePlane, strikePlane;
-    if (style.underline && style.underlineColorSet) underlinePlane = CaptionPlane(W, H);
-    if (style.strikethrough && style.strikethroughColorSet) strikePlane = CaptionPlane(W, H);
+    if (style.underline && style.underlineColorSet) underlinePlane = regionPlane();
+    if (style.strikethrough && style.strikethroughColorSet) strikePlane = regionPlane();
     const float dashUnit = std::max(style.underlineWidth, 1.0f) * scale;
     auto decorate = [&](CaptionPlane& own, bool ownColour, float x0, float x1, float y, float thickness, int32_t dash) {
         if (ownColour) {
@@ -438,9 +581,9 @@ CaptionImage renderCaption(const TextStyle& style, const std::string& text, floa
     }
 
     RgbaImage out;
-    out.width = W;
-    out.height = H;
-    if (!allocateZeros(out.pixels, static_cast<size_t>(W) * static_cast<size_t>(H) * 4)) return image;
+    out.width = RW;
+    out.height = RH;
+    if (!allocateZeros(out.pixels, static_cast<size_t>(RW) * static_cast<size_t>(RH) * 4)) return image;
 
     // Boxes: one for the whole text, or one per line with characters.
     const bool boxes = style.background || style.borderWidth > 0 || style.shadow;
@@ -459,7 +602,7 @@ CaptionImage renderCaption(const TextStyle& style, const std::string& text, floa
         }
     };
     if (boxes) {
-        CaptionPlane box(W, H);
+        CaptionPlane box = regionPlane();
         if (!box.ok()) return image;
         drawBoxes(box, 0);
         if (style.shadow) {
@@ -469,7 +612,7 @@ CaptionImage renderCaption(const TextStyle& style, const std::string& text, floa
         }
         if (style.background) compositeOver(out, box, style.backgroundColor, style.backgroundColor.a);
         if (style.borderWidth > 0) {
-            CaptionPlane inner(W, H);
+            CaptionPlane inner = regionPlane();
             if (!inner.ok()) return image;
             drawBoxes(inner, scale * style.borderWidth);
             for (size_t i = 0; i < box.values.size(); ++i) inner.values[i] = std::max(box.values[i] - inner.values[i], 0.0f);
@@ -477,7 +620,7 @@ CaptionImage renderCaption(const TextStyle& style, const std::string& text, floa
         }
     }
     if (style.highlight) {
-        CaptionPlane band(W, H);
+        CaptionPlane band = regionPlane();
         if (!band.ok()) return image;
         for (const WrappedLine& line : block.lines) {
             if (line.chars.empty()) continue;
@@ -492,7 +635,7 @@ CaptionImage renderCaption(const TextStyle& style, const std::string& text, floa
         compositeOver(out, band, style.highlightColor, style.highlightColor.a * style.highlightOpacity);
     }
     if (style.wordBox && spoken) {
-        CaptionPlane wordBox(W, H);
+        CaptionPlane wordBox = regionPlane();
         if (!wordBox.ok()) return image;
         const float half = (right - left) / 2 * pop + scale * style.wordBoxPadX;
         const float top = spokenBaseline + rise - pop * em * metrics.capHeight - scale * style.wordBoxPadY;
@@ -506,11 +649,11 @@ CaptionImage renderCaption(const TextStyle& style, const std::string& text, floa
         if (k == 1) {
             strokeCoverage = std::move(strokePlane);
         } else {
-            strokeCoverage = CaptionPlane(W, H);
+            strokeCoverage = regionPlane();
             if (!strokeCoverage.ok()) return image;
             const float norm = 1.0f / static_cast<float>(k * k);
-            for (int y = 0; y < H; ++y)
-                for (int x = 0; x < W; ++x) {
+            for (int y = 0; y < RH; ++y)
+                for (int x = 0; x < RW; ++x) {
                     float sum = 0;
                     for (int dy = 0; dy < k; ++dy)
                         for (int dx = 0; dx < k; ++dx) sum += strokePlane.at(x * k + dx, y * k + dy);
@@ -523,7 +666,7 @@ CaptionImage renderCaption(const TextStyle& style, const std::string& text, floa
         if (stroke) {
             shape = shifted(strokeCoverage, 0, 0);
         } else {
-            shape = CaptionPlane(W, H);
+            shape = regionPlane();
             if (shape.ok())
                 for (size_t i = 0; i < shape.values.size(); ++i) {
                     float v = planes[0].values[i];
@@ -547,23 +690,20 @@ CaptionImage renderCaption(const TextStyle& style, const std::string& text, floa
     compositeOver(out, underlinePlane, style.underlineColor, style.underlineColor.a);
     compositeOver(out, strikePlane, style.strikethroughColor, style.strikethroughColor.a);
 
-    if (!allocateZeros(image.pixels, out.pixels.size())) return CaptionImage{};
+    // The part out of the region.
+    const int PW = part.x1 - part.x0, PH = part.y1 - part.y0;
+    if (!allocateZeros(image.pixels, static_cast<size_t>(PW) * static_cast<size_t>(PH) * 4)) return CaptionImage{};
     const float opacity = std::clamp(style.opacity, 0.0f, 1.0f);
-    for (size_t i = 0; i < out.pixels.size(); ++i)
-        image.pixels[i] = static_cast<uint8_t>(std::lround(std::clamp(opacity * out.pixels[i], 0.0f, 1.0f) * 255.0f));
-    image.width = W;
-    image.height = H;
-    image.boxX = image.boxY = m;
-    image.boxWidth = boxWidth;
-    image.boxHeight = boxHeight;
-    image.em = em;
-    image.lineHeight = lineHeight;
-    image.capHeight = em * metrics.capHeight;
-    image.xHeight = em * metrics.xHeight;
-    image.ascender = em * metrics.ascender;
-    image.descender = em * metrics.descender;
-    for (const WrappedLine& line : block.lines) image.lines.push_back({line.x, line.width, line.baseline});
-    image.ok = true;
+    for (int y = 0; y < PH; ++y) {
+        const float* from = &out.pixels[(static_cast<size_t>(part.y0 - region.y0 + y) * static_cast<size_t>(RW) +
+                                         static_cast<size_t>(part.x0 - region.x0)) * 4];
+        uint8_t* to = &image.pixels[static_cast<size_t>(y) * static_cast<size_t>(PW) * 4];
+        for (size_t i = 0; i < static_cast<size_t>(PW) * 4; ++i)
+            to[i] = static_cast<uint8_t>(std::lround(std::clamp(opacity * from[i], 0.0f, 1.0f) * 255.0f));
+    }
+    image.width = PW;
+    image.height = PH;
+    describe(image);
     return image;
 }
 

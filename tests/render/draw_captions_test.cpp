@@ -217,3 +217,55 @@ TEST_F(DrawCaptions, TheCacheRendersOnlyWhenTheKeyChanges) {
     EXPECT_EQ(compositor.captionTextures[1].width, 0);
     compositor.release();
 }
+
+// A caption larger than the frame: its texture holds only what the frame
+// shows, and the frame gets the pixels the whole bitmap would give it; moved,
+// it is made again for its new place. A scale past the caption tab's "Size"
+// slider draws at the slider's end.
+TEST_F(DrawCaptions, ACaptionLargerThanTheFrameHoldsOnlyWhatTheFrameShows) {
+    VideoCompositor compositor;
+    Timeline timeline;
+    CaptionStyle style = testStyle();
+    style.textStyle.size = kCaptionSizeMax;
+    style.textStyle.strokeWidth = 6;
+    style.textStyle.textShadow = true;
+    style.textStyle.textShadowBlur = 10;
+    style.textStyle.shadow = true;
+    style.textStyle.shadowBlur = 30;
+    style.textStyle.shadowColor = {0, 0, 0, 1};
+    Track track = captionTrack(style);
+    Clip clip = captionClip(1, 0, 100, "Wide caption");
+    clip.params[kParamScale] = KeyTrack(kCaptionScaleMax);
+    clip.params[kParamPosX].setKey(0, -0.3f, kEaseLinear);
+    clip.params[kParamPosX].setKey(99, 0.3f, kEaseLinear);
+    track.clips.push_back(clip);
+    timeline.tracks = {track};
+    const float k = 180.0f / 1080.0f;
+
+    for (const int64_t frame : {10, 60}) {
+        const float offsetX = clip.params[kParamPosX].valueAt(frame);
+        const Placed whole = place(style, "Wide caption", kCaptionScaleMax * k, 7, 1, offsetX);
+        ASSERT_TRUE(whole.image.ok);
+        ASSERT_GT(whole.image.width, 2 * kW);
+        ASSERT_GT(whole.image.height, kH);
+        const uint64_t before = captionBitmapsRendered();
+        const std::vector<uint8_t> got = drawn(compositor, timeline, frame);
+        EXPECT_EQ(captionBitmapsRendered() - before, 1u) << "frame " << frame;
+        const CaptionTexture& entry = compositor.captionTextures[1];
+        EXPECT_LE(entry.width, kW);
+        EXPECT_LE(entry.height, kH);
+        EXPECT_TRUE(entry.partial);
+        EXPECT_TRUE(test_support::imagesMatch(got, expectedFrame({whole}), kW, kH, 4, 2)) << "frame " << frame;
+        // Still, it is not made again.
+        const uint64_t still = captionBitmapsRendered();
+        drawn(compositor, timeline, frame);
+        EXPECT_EQ(captionBitmapsRendered(), still);
+    }
+
+    // Ten times the slider's end draws as its end.
+    timeline.tracks[0].clips[0].params[kParamPosX] = KeyTrack(0.0f);
+    const std::vector<uint8_t> atEnd = drawn(compositor, timeline, 30);
+    timeline.tracks[0].clips[0].params[kParamScale] = KeyTrack(10 * kCaptionScaleMax);
+    EXPECT_TRUE(test_support::imagesMatch(drawn(compositor, timeline, 30), atEnd, kW, kH, 4, 0));
+    compositor.release();
+}

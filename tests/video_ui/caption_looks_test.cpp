@@ -135,6 +135,102 @@ TEST(CaptionStylesFile, ALookSizeBeyondTheWindowsRangeIsReadAsItsEndAndDrawsAtIt
     }
 }
 
+// The three looks of the fifth reproducer set: a box shadow blur, a text
+// shadow blur and an outline width of 20000, each read as the end of its
+// control, and each look read from a file, a project's caption layer or a
+// project's caption clip draws as the look at that end does, at the style
+// window's preview scales, a 1080-line frame and a 2160-line export. A plane
+// cap no in-range look comes near keeps a fault from taking the machine.
+struct HostileLook {
+    const char* file;
+    float TextStyle::*member;
+    float end;
+};
+const HostileLook kHostileLooks[] = {
+    {"look-shadow-blur-20000-61-bytes.json", &TextStyle::shadowBlur, 60},
+    {"look-text-shadow-blur-20000-69-bytes.json", &TextStyle::textShadowBlur, 40},
+    {"look-outline-width-20000-51-bytes.json", &TextStyle::strokeWidth, 20},
+};
+
+std::filesystem::path hostileLooksFolder() {
+    return std::filesystem::path(OXTALINE_HOSTILE_INPUTS_5) / "caption_looks";
+}
+
+// The look drawn at every scale, against the same look built in range.
+void expectDrawnAsInRange(const CaptionStyle& read, const HostileLook& h, const std::string& where) {
+    CaptionStyle drawn = read;
+    drawn.textStyle.font = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    CaptionStyle inRange = drawn;
+    inRange.textStyle.*h.member = h.end;
+    tyv::setCaptionAllocationLimit(size_t{64} << 20);
+    for (const float scale : {0.25f, 0.5f, 1.0f, 2.0f}) {
+        const tyv::CaptionImage image = tyv::renderCaption(drawn.textStyle, "Caption", 1536, scale, nullptr);
+        const tyv::CaptionImage reference = tyv::renderCaption(inRange.textStyle, "Caption", 1536, scale, nullptr);
+        ASSERT_TRUE(reference.ok) << where << " at " << scale;
+        ASSERT_TRUE(image.ok) << where << " at " << scale;
+        EXPECT_EQ(image.width, reference.width) << where << " at " << scale;
+        EXPECT_EQ(image.height, reference.height) << where << " at " << scale;
+        EXPECT_TRUE(image.pixels == reference.pixels) << where << " at " << scale;
+    }
+    tyv::setCaptionAllocationLimit(0);
+}
+
+TEST(CaptionStylesFile, LooksWithShadowsAndOutlinesBeyondTheWindowsRangeReadAtItsEndAndDrawAsIt) {
+    const std::filesystem::path folder = hostileLooksFolder();
+    if (!std::filesystem::is_directory(folder)) GTEST_SKIP() << "no reproducers at " << folder;
+    for (const HostileLook& h : kHostileLooks) {
+        const std::vector<CaptionStyle> looks = readCaptionLooks((folder / h.file).string());
+        ASSERT_EQ(looks.size(), 1u) << h.file;
+        EXPECT_FLOAT_EQ(looks[0].textStyle.*h.member, h.end) << h.file;
+        EXPECT_FLOAT_EQ(looks[0].textStyle.size, 40) << h.file;
+        expectDrawnAsInRange(looks[0], h, h.file);
+    }
+}
+
+TEST(CaptionStylesFile, AProjectsCaptionLayerAndClipStylesAreHeldAsTheLooksAre) {
+    const std::filesystem::path folder = hostileLooksFolder();
+    if (!std::filesystem::is_directory(folder)) GTEST_SKIP() << "no reproducers at " << folder;
+    test_support::ScopedDataHome home;
+    for (const HostileLook& h : kHostileLooks) {
+        const nlohmann::json look = nlohmann::json::parse(readText(folder / h.file)).at(0);
+        VideoMode made;
+        made.setActive(true);
+        const int clipId = made.addCaptionAt(0, -1, "Caption");
+        ASSERT_GT(clipId, 0);
+        nlohmann::json project = nlohmann::json::parse(made.projectJson());
+        for (nlohmann::json& track : project["tracks"]) {
+            if (track["kind"].get<int>() != kTrackCaptions) continue;
+            track["style"] = look;
+            ASSERT_EQ(track["clips"].size(), 1u);
+            track["clips"][0]["style"] = look;
+        }
+        VideoMode opened;
+        std::string error;
+        ASSERT_TRUE(opened.loadProject(project.dump(), error)) << error;
+        const Track& layer = opened.timeline.tracks[static_cast<size_t>(opened.timeline.trackOfKind(kTrackCaptions))];
+        ASSERT_EQ(layer.clips.size(), 1u);
+        const Clip& clip = layer.clips[0];
+        ASSERT_TRUE(clip.ownStyle);
+        EXPECT_FLOAT_EQ(layer.style.textStyle.*h.member, h.end) << h.file;
+        EXPECT_FLOAT_EQ(clip.style->textStyle.*h.member, h.end) << h.file;
+        expectDrawnAsInRange(layer.style, h, std::string("layer of ") + h.file);
+        expectDrawnAsInRange(*clip.style, h, std::string("clip of ") + h.file);
+    }
+}
+
+// No look of the program changes in a round trip through the reader: the
+// ranges are those its own looks are made in.
+TEST(CaptionLooks, EveryLookReadsBackAsItIs) {
+    for (const CaptionStyle& look : captionLooks()) {
+        CaptionStyle back;
+        captionStyleFromJson(captionStyleToJson(look), back);
+        EXPECT_EQ(captionStyleToJson(back), captionStyleToJson(look)) << look.name;
+    }
+    CaptionStyle defaults;
+    captionStyleFromJson(captionStyleToJson(CaptionStyle()), defaults);
+    EXPECT_EQ(captionStyleToJson(defaults), captionStyleToJson(CaptionStyle()));
+}
+
 TEST(CaptionStylesFile, WrittenFormReadsBackAndAFailedWriteKeepsTheOldFile) {
     test_support::ScopedDataHome home;
     VideoMode vm;

@@ -25,6 +25,12 @@ namespace {
 constexpr ImVec4 kAccent{15 / 255.0f, 98 / 255.0f, 254 / 255.0f, 1.0f};
 constexpr ImVec4 kGrey{0.6f, 0.6f, 0.6f, 1.0f};
 
+// A slider over the range its number is read with (caption_style_ranges.h).
+bool rangeSlider(UndoEdits& edit, const char* label, float& v, CaptionRange range, const char* format,
+                 const char* tooltip = nullptr) {
+    return edit.slider(label, v, range.min, range.max, format, tooltip);
+}
+
 // One row of a two-column table: the label, then the formatted value.
 void labelValueRow(const char* label, const char* format, ...) {
     char value[256];
@@ -86,7 +92,7 @@ void fontControls(VideoMode& vm, UndoEdits& edit, TextStyle& t, const tyv::FontF
     ImGui::SameLine();
     if (ImGui::Button("Rescan fonts")) tyv::scanSystemFonts(true);
 
-    if (edit.slider("Size", t.size, 8, kCaptionSizeMax, "%.1f px",
+    if (rangeSlider(edit, "Size", t.size, captionRange(&TextStyle::size), "%.1f px",
                     "In pixels of a 1080-pixel-high picture; scales with the timeline resolution"))
         t.size = std::min(t.size, kCaptionSizeMax);  // a typed value too
     static const char* const kHeights[] = {"Em square (like CSS)", "Cap height", "x-height", "Ascender",
@@ -125,15 +131,18 @@ void fontControls(VideoMode& vm, UndoEdits& edit, TextStyle& t, const tyv::FontF
 
 void spacingControls(UndoEdits& edit, TextStyle& t, const tyv::FontFileMetrics* metrics) {
     if (t.leading > 0)
-        edit.slider("Line height", t.leading, 8, 300, "%.1f px", "Tyvelle 'leading': an absolute line height");
+        rangeSlider(edit, "Line height", t.leading, captionRange(&TextStyle::leading),
+                    "%.1f px", "Tyvelle 'leading': an absolute line height");
     else
-        edit.slider("Line spacing", t.lineSpacing, 0.8f, 2.5f, "%.2f x", "Line height = em size x this");
+        rangeSlider(edit, "Line spacing", t.lineSpacing, captionRange(&TextStyle::lineSpacing),
+                    "%.2f x", "Line height = em size x this");
     bool fixed = t.leading > 0;
     if (edit.check("Fixed line height (px)", fixed)) t.leading = fixed ? emSize(t, metrics) * t.lineSpacing : 0;
-    edit.slider("Letter spacing", t.charSpace, -0.1f, 0.5f, "%.3f em", "Tyvelle charSpace: tracking, in em");
-    edit.slider("Word spacing", t.wordSpaceDesired, 50, 250, "%.0f %%",
+    rangeSlider(edit, "Letter spacing", t.charSpace, captionRange(&TextStyle::charSpace),
+                "%.3f em", "Tyvelle charSpace: tracking, in em");
+    rangeSlider(edit, "Word spacing", t.wordSpaceDesired, captionRange(&TextStyle::wordSpaceDesired), "%.0f %%",
                 "Tyvelle wordSpaceDesired: width of the space, % of the font's own");
-    edit.slider("Baseline shift", t.baselineOffset, -40, 40, "%.1f px",
+    rangeSlider(edit, "Baseline shift", t.baselineOffset, captionRange(&TextStyle::baselineOffset), "%.1f px",
                 "Moves the text inside its box (positive = down)");
 }
 
@@ -155,7 +164,8 @@ void paragraphControls(VideoMode& vm, UndoEdits& edit, CaptionStyle& style) {
     ImGui::PopStyleVar();
     static const char* const kCase[] = {"As typed", "UPPERCASE", "lowercase", "Capitalize Words"};
     edit.indexCombo("Case", t.textTransform, kCase, 4);
-    edit.slider("Max width", style.maxWidth, 10, 100, "%.0f %% of picture", "Lines wrap at this width");
+    rangeSlider(edit, "Max width", style.maxWidth, kCaptionMaxWidthRange,
+                "%.0f %% of picture", "Lines wrap at this width");
     edit.check("Balance lines", t.balance, "Break lines so they are of similar length (no lonely last word)");
     ImGui::SameLine();
     edit.check("No wrapping", t.noWrap, "Only break where the text has a line break");
@@ -164,7 +174,9 @@ void paragraphControls(VideoMode& vm, UndoEdits& edit, CaptionStyle& style) {
                "hang outside the text edge, so lines look aligned / centred");
     ImGui::SameLine();
     edit.check("Smart quotes", t.smartQuotes, "Typographic quotes and apostrophes");
-    if (t.alignment == 0) edit.slider("First line indent", t.firstLineIndent, 0, 120, "%.0f px");
+    if (t.alignment == 0)
+        rangeSlider(edit, "First line indent", t.firstLineIndent, captionRange(&TextStyle::firstLineIndent),
+                    "%.0f px");
     controlWidth();
     const int maxLinesBefore = t.maxLines;
     bool linesChanged = ImGui::SliderInt("Warn above lines", &t.maxLines, 0, 6, t.maxLines == 0 ? "off" : "%d");
@@ -182,19 +194,22 @@ void currentWordControls(UndoEdits& edit, TextStyle& t) {
     if (t.wordFx) {
         edit.check("Colour##word", t.wordColorSet);  // the header above has the same text
         if (t.wordColorSet) edit.colour("Word colour", t.wordColor);
-        edit.slider("Enlarge", t.wordScale, 1, 1.8f, "%.2f x", "The word grows to this size while it is spoken");
-        edit.slider("Jump", t.wordRise, 0, 40, "%.0f px", "The word hops up this far as it starts");
-        edit.slider("Animation time", t.wordAnimTime, 0, 0.6f, "%.2f s");
+        rangeSlider(edit, "Enlarge", t.wordScale, captionRange(&TextStyle::wordScale),
+                    "%.2f x", "The word grows to this size while it is spoken");
+        rangeSlider(edit, "Jump", t.wordRise, captionRange(&TextStyle::wordRise),
+                    "%.0f px", "The word hops up this far as it starts");
+        rangeSlider(edit, "Animation time", t.wordAnimTime, captionRange(&TextStyle::wordAnimTime), "%.2f s");
         edit.check("Box behind the word", t.wordBox);
         if (t.wordBox) {
             edit.colour("Word box colour", t.wordBoxColor);
-            edit.slider("Word box radius", t.wordBoxRadius, 0, 40, "%.0f px");
-            edit.slider("Word box padding X", t.wordBoxPadX, 0, 40, "%.0f px");
-            edit.slider("Word box padding Y", t.wordBoxPadY, 0, 40, "%.0f px");
+            rangeSlider(edit, "Word box radius", t.wordBoxRadius, captionRange(&TextStyle::wordBoxRadius), "%.0f px");
+            rangeSlider(edit, "Word box padding X", t.wordBoxPadX, captionRange(&TextStyle::wordBoxPadX), "%.0f px");
+            rangeSlider(edit, "Word box padding Y", t.wordBoxPadY, captionRange(&TextStyle::wordBoxPadY), "%.0f px");
         }
         edit.check("Colour for words already spoken", t.wordPastColorSet);
         if (t.wordPastColorSet) edit.colour("Spoken colour", t.wordPastColor);
-        edit.slider("Words still to come", t.wordFutureOpacity, 0, 1, "%.2f opacity",
+        rangeSlider(edit, "Words still to come", t.wordFutureOpacity, captionRange(&TextStyle::wordFutureOpacity),
+                    "%.2f opacity",
                     "0 = words appear one by one as they are spoken");
     }
 }
@@ -202,8 +217,8 @@ void currentWordControls(UndoEdits& edit, TextStyle& t) {
 void boxControls(UndoEdits& edit, TextStyle& t) {
     edit.check("Background box", t.background);
     edit.colour("Box colour", t.backgroundColor);
-    edit.slider("Padding X", t.paddingX, 0, 80, "%.0f px");
-    edit.slider("Padding Y", t.paddingY, 0, 80, "%.0f px");
+    rangeSlider(edit, "Padding X", t.paddingX, captionRange(&TextStyle::paddingX), "%.0f px");
+    rangeSlider(edit, "Padding Y", t.paddingY, captionRange(&TextStyle::paddingY), "%.0f px");
     static const int32_t kTopLines[] = {kLineEm, kLineAscender, kLineCapHeight, kLineXHeight};
     static const char* const kTopNames[] = {"Em box top", "Ascender", "Cap height", "x-height"};
     edit.combo("Top edge from", t.boxTopRef, kTopLines, kTopNames, 4,
@@ -212,18 +227,18 @@ void boxControls(UndoEdits& edit, TextStyle& t) {
     static const int32_t kBottomLines[] = {kLineEm, kLineDescender, kLineBaseline};
     static const char* const kBottomNames[] = {"Em box bottom", "Descender", "Baseline"};
     edit.combo("Bottom edge from", t.boxBottomRef, kBottomLines, kBottomNames, 3);
-    edit.slider("Corner radius", t.borderRadius, 0, 60, "%.0f px");
+    rangeSlider(edit, "Corner radius", t.borderRadius, captionRange(&TextStyle::borderRadius), "%.0f px");
     edit.check("One box per line", t.boxPerLine);
     ImGui::SameLine();
     edit.check("Hug the text", t.boxFitText, "Off: the box is always as wide as 'Max width'");
-    edit.slider("Border width", t.borderWidth, 0, 12, "%.1f px");
+    rangeSlider(edit, "Border width", t.borderWidth, captionRange(&TextStyle::borderWidth), "%.1f px");
     edit.colour("Border colour", t.borderColor);
     edit.check("Box shadow", t.shadow);
     if (t.shadow) {
         edit.colour("Box shadow colour", t.shadowColor);
-        edit.slider("Box shadow blur", t.shadowBlur, 0, 60, "%.0f px");
-        edit.slider("Box shadow X", t.shadowOffsetX, -40, 40, "%.0f px");
-        edit.slider("Box shadow Y", t.shadowOffsetY, -40, 40, "%.0f px");
+        rangeSlider(edit, "Box shadow blur", t.shadowBlur, captionRange(&TextStyle::shadowBlur), "%.0f px");
+        rangeSlider(edit, "Box shadow X", t.shadowOffsetX, captionRange(&TextStyle::shadowOffsetX), "%.0f px");
+        rangeSlider(edit, "Box shadow Y", t.shadowOffsetY, captionRange(&TextStyle::shadowOffsetY), "%.0f px");
     }
 }
 
@@ -232,11 +247,12 @@ void highlightControls(UndoEdits& edit, TextStyle& t) {
     edit.check("Highlight behind the text", t.highlight,
                "Tyvelle highlight: a marker-pen band between two typographic lines");
     edit.colour("Highlight colour", t.highlightColor);
-    edit.slider("Highlight opacity", t.highlightOpacity, 0, 1, "%.2f");
+    rangeSlider(edit, "Highlight opacity", t.highlightOpacity, captionRange(&TextStyle::highlightOpacity), "%.2f");
     edit.indexCombo("From", t.highlightLevel, kLines, 5);
     edit.indexCombo("To", t.highlightBottomRef, kLines, 6);
-    edit.slider("Expand top", t.highlightExpandTop, -20, 40, "%.1f px");
-    edit.slider("Expand bottom", t.highlightExpandBottom, -20, 40, "%.1f px");
+    rangeSlider(edit, "Expand top", t.highlightExpandTop, captionRange(&TextStyle::highlightExpandTop), "%.1f px");
+    rangeSlider(edit, "Expand bottom", t.highlightExpandBottom, captionRange(&TextStyle::highlightExpandBottom),
+                "%.1f px");
 }
 
 void underlineControls(UndoEdits& edit, TextStyle& t) {
@@ -244,8 +260,8 @@ void underlineControls(UndoEdits& edit, TextStyle& t) {
     edit.check("Position from the font", t.underlineFromFont,
                "Use the underline position and thickness stored in the font file");
     if (!t.underlineFromFont) {
-        edit.slider("Underline offset", t.underlineOffset, -10, 30, "%.1f px");
-        edit.slider("Underline width", t.underlineWidth, 0.5f, 16, "%.1f px");
+        rangeSlider(edit, "Underline offset", t.underlineOffset, captionRange(&TextStyle::underlineOffset), "%.1f px");
+        rangeSlider(edit, "Underline width", t.underlineWidth, captionRange(&TextStyle::underlineWidth), "%.1f px");
     }
     static const char* const kLineStyles[] = {"Solid", "Dashed", "Dotted"};
     edit.indexCombo("Underline style", t.underlineStyle, kLineStyles, 3);
@@ -255,8 +271,9 @@ void underlineControls(UndoEdits& edit, TextStyle& t) {
     edit.check("Strikethrough", t.strikethrough);
     edit.check("At half the x-height", t.strikethroughAuto);
     if (!t.strikethroughAuto)
-        edit.slider("Strike offset", t.strikethroughOffset, -10, 80, "%.1f px above baseline");
-    edit.slider("Strike width", t.strikethroughWidth, 0.5f, 16, "%.1f px");
+        rangeSlider(edit, "Strike offset", t.strikethroughOffset, captionRange(&TextStyle::strikethroughOffset),
+                    "%.1f px above baseline");
+    rangeSlider(edit, "Strike width", t.strikethroughWidth, captionRange(&TextStyle::strikethroughWidth), "%.1f px");
     edit.check("Own strike colour", t.strikethroughColorSet);
     if (t.strikethroughColorSet) edit.colour("Strike colour", t.strikethroughColor);
 }
@@ -282,8 +299,8 @@ void positionControls(UndoEdits& edit, CaptionStyle& style) {
     ImGui::PopStyleVar();
     ImGui::SameLine();
     ImGui::TextColored(kGrey, "%s", captionAnchorName(std::clamp(style.anchor, 0, 8)));
-    edit.slider("Side margin", style.marginX, 0, 40, "%.1f %%");
-    edit.slider("Top / bottom margin", style.marginY, 0, 40, "%.1f %%");
+    rangeSlider(edit, "Side margin", style.marginX, kCaptionMarginRange, "%.1f %%");
+    rangeSlider(edit, "Top / bottom margin", style.marginY, kCaptionMarginRange, "%.1f %%");
 }
 
 }  // namespace
@@ -302,21 +319,21 @@ void VideoMode::styleControls(CaptionStyle& style) {
         fontControls(*this, edit, t, metrics, [this] { runBetweenFrames([this] { chooseFontFile(); }); });
     if (ImGui::CollapsingHeader("Colour", ImGuiTreeNodeFlags_DefaultOpen)) {
         edit.colour("Text colour", t.color);
-        edit.slider("Opacity", t.opacity, 0, 1, "%.2f");
+        rangeSlider(edit, "Opacity", t.opacity, captionRange(&TextStyle::opacity), "%.2f");
     }
     if (ImGui::CollapsingHeader("Spacing", ImGuiTreeNodeFlags_DefaultOpen)) spacingControls(edit, t, metrics);
     if (ImGui::CollapsingHeader("Paragraph", ImGuiTreeNodeFlags_DefaultOpen)) paragraphControls(*this, edit, style);
     if (ImGui::CollapsingHeader("Current word (karaoke)", ImGuiTreeNodeFlags_DefaultOpen)) currentWordControls(edit, t);
     if (ImGui::CollapsingHeader("Outline")) {
-        edit.slider("Outline width", t.strokeWidth, 0, 20, "%.1f px");
+        rangeSlider(edit, "Outline width", t.strokeWidth, captionRange(&TextStyle::strokeWidth), "%.1f px");
         edit.colour("Outline colour", t.strokeColor);
     }
     if (ImGui::CollapsingHeader("Text shadow")) {
         edit.check("Text shadow##on", t.textShadow);  // the header has the same text
         edit.colour("Shadow colour", t.textShadowColor);
-        edit.slider("Blur", t.textShadowBlur, 0, 40, "%.1f px");
-        edit.slider("Offset X", t.textShadowOffsetX, -30, 30, "%.1f px");
-        edit.slider("Offset Y", t.textShadowOffsetY, -30, 30, "%.1f px");
+        rangeSlider(edit, "Blur", t.textShadowBlur, captionRange(&TextStyle::textShadowBlur), "%.1f px");
+        rangeSlider(edit, "Offset X", t.textShadowOffsetX, captionRange(&TextStyle::textShadowOffsetX), "%.1f px");
+        rangeSlider(edit, "Offset Y", t.textShadowOffsetY, captionRange(&TextStyle::textShadowOffsetY), "%.1f px");
     }
     if (ImGui::CollapsingHeader("Box", ImGuiTreeNodeFlags_DefaultOpen)) boxControls(edit, t);
     if (ImGui::CollapsingHeader("Highlight")) highlightControls(edit, t);
@@ -324,7 +341,7 @@ void VideoMode::styleControls(CaptionStyle& style) {
     if (ImGui::CollapsingHeader("Position in the picture", ImGuiTreeNodeFlags_DefaultOpen))
         positionControls(edit, style);
     if (ImGui::CollapsingHeader("Fade")) {
-        edit.slider("Fade in", style.fadeIn, 0, 2, "%.2f s");
-        edit.slider("Fade out", style.fadeOut, 0, 2, "%.2f s");
+        rangeSlider(edit, "Fade in", style.fadeIn, kCaptionFadeRange, "%.2f s");
+        rangeSlider(edit, "Fade out", style.fadeOut, kCaptionFadeRange, "%.2f s");
     }
 }

@@ -131,7 +131,7 @@ void VideoMode::inspectorCaption(Clip& clip) {
 
     clipParamSlider(clip, kParamPosX, "Offset X", -100, 100, "%.1f %%", 100);
     clipParamSlider(clip, kParamPosY, "Offset Y", -100, 100, "%.1f %%", 100);
-    clipParamSlider(clip, kParamScale, "Size", 10, 400, "%.0f %%", 100);
+    clipParamSlider(clip, kParamScale, "Size", 10, kCaptionScaleMax * 100, "%.0f %%", 100);
     clipParamSlider(clip, kParamOpacity, "Opacity", 0, 100, "%.0f %%", 100);
 
     const int maxFade = static_cast<int>(std::min<int64_t>(clip.length, 1 << 30));

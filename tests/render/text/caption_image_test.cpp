@@ -408,3 +408,119 @@ TEST(CaptionImage, EmptyTextFailedMemoryAndDamagedFonts) {
         EXPECT_TRUE(layoutText(damaged, "Ab", 400, 1.0f).ok);
     }
 }
+
+// A part of the bitmap, picked once its size is known, holds exactly the
+// whole bitmap's pixels there, whatever the part cuts through: the outline,
+// both shadows (blurred and moved), the box, the spoken word's pop and box.
+// Memory follows the part and the reach of the effects, not the bitmap.
+TEST(CaptionImage, APartHoldsTheWholeBitmapsPixelsThere) {
+    TextStyle plain = captionStyle();
+    TextStyle rich = captionStyle();
+    rich.size = 30;  // an outline plane oversampled 2 times
+    rich.strokeWidth = 3;
+    rich.strokeColor = {1, 0, 0, 1};
+    rich.textShadow = true;
+    rich.textShadowBlur = 6;
+    rich.textShadowOffsetX = -4;
+    rich.textShadowOffsetY = 3;
+    rich.textShadowColor = {0, 1, 0, 0.8f};
+    rich.background = true;
+    rich.backgroundColor = {0, 0, 1, 0.5f};
+    rich.paddingX = 12;
+    rich.paddingY = 6;
+    rich.borderRadius = 9;
+    rich.borderWidth = 2;
+    rich.shadow = true;
+    rich.shadowBlur = 14;
+    rich.shadowOffsetY = 7;
+    rich.shadowColor = {0, 0, 0, 0.9f};
+    rich.wordFx = true;
+    rich.wordScale = 1.3f;
+    rich.wordBox = true;
+    rich.weight = 700;
+    rich.underline = true;
+    TextStyle big = rich;
+    big.size = 120;  // no oversampling
+    const CaptionWordState word{1, 0.5f};
+    const std::string text = "Quite a long caption\nover two lines";
+    for (const TextStyle& style : {plain, rich, big}) {
+        const CaptionImage whole = renderCaption(style, text, 900, 1.0f, &word);
+        ASSERT_TRUE(whole.ok);
+        const int W = whole.width, H = whole.height;
+        const CaptionRect parts[] = {
+            {0, 0, W, H},                          // the whole bitmap
+            {W / 3, H / 4, W / 3 + 57, H / 4 + 23},  // inside, through letters and both shadows
+            {-50, -40, W / 2, H / 2},              // past the top left corner
+            {W / 2, H / 3, W + 80, H + 60},        // past the bottom right corner
+            {W / 5, -10, W / 5 + 1, H + 10},       // one column
+        };
+        for (const CaptionRect& asked : parts) {
+            int calls = 0;
+            const CaptionImage part = renderCaption(style, text, 900, 1.0f, &word,
+                                                    [&](const CaptionBitmapSize& size, float bw, float bh) {
+                                                        ++calls;
+                                                        EXPECT_EQ(size.width, W);
+                                                        EXPECT_EQ(size.height, H);
+                                                        EXPECT_FLOAT_EQ(bw, whole.boxWidth);
+                                                        EXPECT_FLOAT_EQ(bh, whole.boxHeight);
+                                                        return asked;
+                                                    });
+            ASSERT_TRUE(part.ok);
+            EXPECT_EQ(calls, 1);
+            const int x0 = std::max(asked.x0, 0), y0 = std::max(asked.y0, 0);
+            const int x1 = std::min(asked.x1, W), y1 = std::min(asked.y1, H);
+            ASSERT_EQ(part.partX, x0);
+            ASSERT_EQ(part.partY, y0);
+            ASSERT_EQ(part.width, x1 - x0);
+            ASSERT_EQ(part.height, y1 - y0);
+            EXPECT_EQ(part.wholeWidth, W);
+            EXPECT_EQ(part.wholeHeight, H);
+            EXPECT_FLOAT_EQ(part.boxX, whole.boxX);
+            ASSERT_EQ(part.lines.size(), whole.lines.size());
+            EXPECT_FLOAT_EQ(part.lines[1].baseline, whole.lines[1].baseline);
+            int differing = 0, largest = 0;
+            for (int y = 0; y < part.height; ++y)
+                for (int x = 0; x < part.width; ++x)
+                    for (int c = 0; c < 4; ++c) {
+                        const int d = std::abs(pixelAt(part, x, y)[c] - pixelAt(whole, x + x0, y + y0)[c]);
+                        differing += d != 0;
+                        largest = std::max(largest, d);
+                    }
+            EXPECT_EQ(differing, 0) << "part " << asked.x0 << "," << asked.y0 << " " << asked.x1 << "," << asked.y1
+                                    << " of " << W << " x " << H << ", size " << style.size
+                                    << ", largest difference " << largest;
+        }
+        // A part beside the bitmap: ok, with the text box and no pixels.
+        const CaptionImage beside =
+            renderCaption(style, text, 900, 1.0f, &word,
+                          [&](const CaptionBitmapSize&, float, float) { return CaptionRect{W + 5, 0, W + 90, H}; });
+        ASSERT_TRUE(beside.ok);
+        EXPECT_EQ(beside.width * beside.height, 0);
+        EXPECT_TRUE(beside.pixels.empty());
+        EXPECT_FLOAT_EQ(beside.boxWidth, whole.boxWidth);
+    }
+
+    // A bitmap far larger than its part takes the part's memory: under a cap
+    // the whole one cannot pass, the part still draws.
+    TextStyle huge = rich;
+    huge.size = 200;
+    const float scale = 4;  // the caption tab's largest size on a 1080-line frame
+    const CaptionImage measured = renderCaption(huge, "Caption", 1536, scale, nullptr,
+                                                [](const CaptionBitmapSize&, float, float) { return CaptionRect{}; });
+    ASSERT_TRUE(measured.ok);
+    const size_t wholePlane = static_cast<size_t>(measured.wholeWidth) * measured.wholeHeight * sizeof(float);
+    // Room for the part's planes with a generous reach around it.
+    const size_t partPlane = static_cast<size_t>(1920 + 2 * 400) * (200 + 2 * 400) * sizeof(float) * 3;
+    ASSERT_GT(wholePlane, partPlane);
+    setCaptionAllocationLimit(partPlane);
+    const CaptionImage refusedWhole = renderCaption(huge, "Caption", 1536, scale, nullptr);
+    const CaptionImage band =
+        renderCaption(huge, "Caption", 1536, scale, nullptr, [](const CaptionBitmapSize& size, float, float) {
+            return CaptionRect{size.width / 2 - 960, size.height / 2 - 100, size.width / 2 + 960, size.height / 2 + 100};
+        });
+    setCaptionAllocationLimit(0);
+    EXPECT_FALSE(refusedWhole.ok);
+    ASSERT_TRUE(band.ok);
+    EXPECT_EQ(band.width, 1920);
+    EXPECT_EQ(band.height, 200);
+}
