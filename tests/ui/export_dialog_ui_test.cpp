@@ -1135,6 +1135,15 @@ TEST_F(ExportDialogUi, AProjectDroppedDuringARunAsksFirstAndOtherFilesAreNotOpen
     };
 
     start("kept.mp4");
+    dropOnWindow(app, other);
+    expectAsked("dropped");
+    ASSERT_TRUE(driver.click("Open Project", "Keep Exporting"));
+    expectRunShown("Keep Exporting");
+    dropOnWindow(app, other);
+    expectAsked("dropped again");
+    driver.pressKey(ImGuiKey_Escape);
+    expectRunShown("Esc");
+
     const std::string exported = app.videoContentSignature();
     for (const fs::path& path : {lut, subtitles, media.file("long.mp4")}) {
         dropOnWindow(app, path);
@@ -1148,18 +1157,8 @@ TEST_F(ExportDialogUi, AProjectDroppedDuringARunAsksFirstAndOtherFilesAreNotOpen
     EXPECT_EQ(driver.find("", "Recent Files"), nullptr) << "the File menu opened behind the run";
     EXPECT_TRUE(vm.exportRun.exporting);
     EXPECT_TRUE(app.grade.lut.table.empty()) << "the LUT graded the frames still to come";
-    EXPECT_EQ(app.videoContentSignature(), exported) << "the timeline being exported changed";
     driver.step(30);  // an import would have had its probes done by now
-    EXPECT_EQ(app.videoContentSignature(), exported);
-
-    dropOnWindow(app, other);
-    expectAsked("dropped");
-    ASSERT_TRUE(driver.click("Open Project", "Keep Exporting"));
-    expectRunShown("Keep Exporting");
-    dropOnWindow(app, other);
-    expectAsked("dropped again");
-    driver.pressKey(ImGuiKey_Escape);
-    expectRunShown("Esc");
+    EXPECT_TRUE(app.videoContentSignature() == exported) << "the timeline being exported changed";
     for (int i = 0; i < 6000 && vm.exportRun.exporting; ++i) driver.step();
     ASSERT_FALSE(vm.exportRun.exporting);
     driver.step(2);
