@@ -58,6 +58,11 @@ void App::openProjectStoppingExport() {
 // (or Esc, or a save that did not happen) shows that dialog again.
 void App::drawExportOpenModal() {
     ExportOpen& pending = exportOpen;
+    if (pending.requested && !videoMode.exportRun.exporting && onlyTheExportDialogOpen()) {
+        // The run ended before the question could open: the drop is an ordinary one.
+        post([this, path = pending.path] { openFile(path); });
+        pending = ExportOpen();
+    }
     if (pending.requested && onlyTheExportDialogOpen()) {
         ImGui::OpenPopup(kQuestion);
         pending.requested = false;
