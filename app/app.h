@@ -57,6 +57,10 @@ public:
 
     // Opens any file by its extension (dropped files, menus, recent files).
     void openFile(const std::string& path);
+    // A file dropped on the window: opened by openFile, except while a video
+    // export runs: then a project asks first whether to stop the export, and
+    // any other file is not opened (the status line says so).
+    void openDroppedFile(const std::string& path);
     // RAW files go to openRaw, other pictures straight to the loader; false
     // (reason in the status line) when the path is missing or not a file.
     bool loadImage(const std::string& path);
@@ -367,6 +371,12 @@ public:
     bool newProjectDirty = false;  // unsaved changes, decided when "New Project" opens
     bool quitRequested = false;    // open the "Quit" dialog
     bool exportQuitRequested = false;  // open the "Quit" question about the running export
+    // A project dropped during an export, waiting for the answer whether to stop the export.
+    struct ExportOpen {
+        bool requested = false;     // open the question at the next frame
+        bool askingUnsaved = false; // stopping was chosen; the unsaved-changes question is up
+        std::string path;
+    } exportOpen;
     // A replacement of the project or the timeline waiting for the answer about unsaved work.
     struct TimelineReplace {
         bool requested = false;  // open the dialog at the next frame
@@ -444,6 +454,9 @@ private:
     void drawMetadataModal();
     void drawQuitModal();
     void drawExportQuitModal();
+    void drawExportOpenModal();
+    // Posts the stop of the running export and the load of the dropped project.
+    void openProjectStoppingExport();
     // Quits at once when nothing is unsaved, else asks whether to save first.
     void quitUnlessUnsaved();
     // Ends the main loop; a running export stops now, as its Cancel stops it.

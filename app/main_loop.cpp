@@ -199,7 +199,7 @@ void App::handleEvent(const SDL_Event& event) {
         break;
     case SDL_DROPFILE:
         if (event.drop.file) {
-            openFile(event.drop.file);
+            openDroppedFile(event.drop.file);
             SDL_free(event.drop.file);
         }
         break;

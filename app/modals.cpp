@@ -49,6 +49,7 @@ void App::drawModals() {
     drawProjectSettingsModal();
     drawMetadataModal();
     drawExportQuitModal();  // before the unsaved-changes question that may follow it in the same frame
+    drawExportOpenModal();
     drawQuitModal();
     drawTimelineReplaceModal();
     ImGui::PopStyleColor();

@@ -6,7 +6,10 @@
 #include <cctype>
 #include <cerrno>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <utility>
 
@@ -67,12 +70,62 @@ std::string folderOf(const std::string& path) {
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
+// Who makes a file in progress: this machine (its machine id and host name)
+// and this process's pid namespace (the device and inode of its entry in
+// /proc), as 16 hex digits. A process id means something only between
+// processes of one namespace on one machine; elsewhere (a container, a
+// sandbox, another machine writing into a shared folder) the same number is
+// another process or none. Without a namespace to tell, the maker claims no
+// file as its own (`known` false).
+struct Maker {
+    std::string id;
+    bool known = false;
+};
+
+std::string firstLineOf(const char* path) {
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) return {};
+    char text[128] = {};
+    const ssize_t got = ::read(fd, text, sizeof text - 1);
+    ::close(fd);
+    if (got <= 0) return {};
+    const std::string line(text, static_cast<size_t>(got));
+    return line.substr(0, line.find('\n'));
+}
+
+const Maker& thisMaker() {
+    static const Maker maker = [] {
+        std::string machine = firstLineOf("/etc/machine-id");
+        if (machine.empty()) machine = firstLineOf("/var/lib/dbus/machine-id");
+        char host[256] = {};
+        ::gethostname(host, sizeof host - 1);
+        struct stat ns {};
+        const bool known = ::stat("/proc/self/ns/pid", &ns) == 0;
+        const std::string text = machine + "\n" + host + "\n" + std::to_string(static_cast<unsigned long long>(ns.st_dev)) +
+                                 ":" + std::to_string(static_cast<unsigned long long>(ns.st_ino));
+        uint64_t hash = 0xcbf29ce484222325ull;
+        for (const unsigned char c : text) hash = (hash ^ c) * 0x100000001b3ull;
+        char id[17] = {};
+        std::snprintf(id, sizeof id, "%016llx", static_cast<unsigned long long>(hash));
+        return Maker{id, known};
+    }();
+    return maker;
+}
+
+constexpr size_t kMakerDigits = 16;
+
+// A file of another maker (or of the earlier form without one) is taken for
+// abandoned only when nothing has written to it for this long: an export in
+// progress writes as it goes, a run paused even by a machine asleep over a
+// long weekend is younger.
+constexpr int64_t kForeignUntouchedSeconds = int64_t(7) * 24 * 3600;
+
 // The name a single-file export is written under until ffmpeg succeeds: in
-// the output's folder, made only of the process id, a counter and the
-// output's extension (the format's own when the output has no plain one), so
-// ffmpeg chooses the same container and the name never leaves that folder.
-// A name already taken is skipped; a folder that cannot be looked into is
-// left to ffmpeg to report.
+// the output's folder, made only of the process id, a counter, the maker and
+// the output's extension (the format's own when the output has no plain
+// one), so ffmpeg chooses the same container and the name never leaves that
+// folder. A name already taken is skipped; a folder that cannot be looked
+// into is left to ffmpeg to report.
 std::string partialPathFor(const std::string& output, int format) {
     const std::string folder = folderOf(output);
     const std::string name = output.substr(folder.size());
@@ -84,18 +137,24 @@ std::string partialPathFor(const std::string& output, int format) {
     std::string path;
     for (int attempt = 0; attempt < 100; ++attempt) {
         path = folder + "oxtaline_" + std::to_string(static_cast<long long>(getpid())) + "_" +
-               std::to_string(partialCounter++) + "_export." + ext;
+               std::to_string(partialCounter++) + "_" + thisMaker().id + "_export." + ext;
         struct stat st {};
         if (::lstat(path.c_str(), &st) != 0) break;
     }
     return path;
 }
 
-// The process id in a name as partialPathFor makes it ("oxtaline_<pid>_<n>_export.<ext>":
-// decimal numbers, the extension letters and digits only); 0 for any other name.
-pid_t partialOwner(const std::string& name) {
+// A name as partialPathFor makes it, "oxtaline_<pid>_<n>_<maker>_export.<ext>",
+// or as earlier versions made it, without the maker: decimal numbers, 16
+// lower-case hex digits, the extension letters and digits only.
+struct PartialName {
+    pid_t owner = 0;    // 0: not such a name
+    std::string maker;  // empty for the form without one
+};
+
+PartialName parsePartialName(const std::string& name) {
     const std::string prefix = "oxtaline_", middle = "_export.";
-    if (name.rfind(prefix, 0) != 0) return 0;
+    if (name.rfind(prefix, 0) != 0) return {};
     const auto digitsAt = [&](size_t from) {
         size_t end = from;
         while (end < name.size() && std::isdigit(static_cast<unsigned char>(name[end]))) ++end;
@@ -104,14 +163,27 @@ pid_t partialOwner(const std::string& name) {
     const size_t pidEnd = digitsAt(prefix.size());
     const size_t pidDigits = pidEnd - prefix.size();
     if (pidDigits == 0 || pidDigits > 9 || name[prefix.size()] == '0' || pidEnd >= name.size() || name[pidEnd] != '_')
-        return 0;
+        return {};
     const size_t counterEnd = digitsAt(pidEnd + 1);
-    if (counterEnd == pidEnd + 1 || name.compare(counterEnd, middle.size(), middle) != 0) return 0;
-    const std::string ext = name.substr(counterEnd + middle.size());
+    if (counterEnd == pidEnd + 1) return {};
+    PartialName parsed;
+    size_t middleAt = counterEnd;
+    if (name.compare(middleAt, middle.size(), middle) != 0) {
+        const size_t makerAt = counterEnd + 1;
+        if (counterEnd >= name.size() || name[counterEnd] != '_' || name.size() < makerAt + kMakerDigits) return {};
+        parsed.maker = name.substr(makerAt, kMakerDigits);
+        if (!std::all_of(parsed.maker.begin(), parsed.maker.end(),
+                         [](unsigned char c) { return std::isdigit(c) != 0 || (c >= 'a' && c <= 'f'); }))
+            return {};
+        middleAt = makerAt + kMakerDigits;
+        if (name.compare(middleAt, middle.size(), middle) != 0) return {};
+    }
+    const std::string ext = name.substr(middleAt + middle.size());
     if (ext.empty() || ext.size() > 16 ||
         !std::all_of(ext.begin(), ext.end(), [](unsigned char c) { return std::isalnum(c) != 0; }))
-        return 0;
-    return static_cast<pid_t>(std::stol(name.substr(prefix.size(), pidEnd - prefix.size())));
+        return {};
+    parsed.owner = static_cast<pid_t>(std::stol(name.substr(prefix.size(), pidEnd - prefix.size())));
+    return parsed;
 }
 
 // A link chosen as the output keeps pointing at its file: that file is replaced.
@@ -133,17 +205,26 @@ void syncFile(const std::string& path, int flags) {
 
 }  // namespace
 
+std::string exportMakerId() { return thisMaker().id; }
+
 void removeAbandonedExports(const std::string& folder) {
+    const Maker& self = thisMaker();
+    const int64_t now = static_cast<int64_t>(::time(nullptr));
     std::error_code error;
     std::filesystem::directory_iterator entries(folder.empty() ? "." : folder, error), end;
     for (; !error && entries != end; entries.increment(error)) {
         const std::filesystem::path& path = entries->path();
-        const pid_t owner = partialOwner(path.filename().string());
-        if (owner <= 0) continue;
-        // Gone: no process of that id at all (this one runs; another user's answers EPERM and stays).
-        if (::kill(owner, 0) == 0 || errno != ESRCH) continue;
+        const PartialName name = parsePartialName(path.filename().string());
+        if (name.owner <= 0) continue;
         struct stat st {};
-        if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::unlink(path.c_str());
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        if (self.known && name.maker == self.id) {
+            // Gone: no process of that id at all (this one runs; another user's answers EPERM and stays).
+            if (::kill(name.owner, 0) == 0 || errno != ESRCH) continue;
+        } else if (now - static_cast<int64_t>(st.st_mtime) < kForeignUntouchedSeconds) {
+            continue;  // maybe still being written by a process this one cannot see
+        }
+        ::unlink(path.c_str());
     }
 }
 

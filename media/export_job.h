@@ -15,12 +15,13 @@
 struct Timeline;
 
 // A single-file export is written under a name of the program's own in the
-// output's folder ("oxtaline_<pid>_<n>_export.<ext>", the output's extension,
-// so ffmpeg picks the same container) and takes the chosen name only when
-// ffmpeg has ended with success: a cancelled or failed export leaves the file
-// that was there before as it was. Image sequences are written as they go.
-// Such a file of a program that was killed during its export goes at the
-// next export into that folder (removeAbandonedExports).
+// output's folder ("oxtaline_<pid>_<n>_<maker>_export.<ext>": the maker names
+// this machine and pid namespace, the output's extension lets ffmpeg pick the
+// same container) and takes the chosen name only when ffmpeg has ended with
+// success: a cancelled or failed export leaves the file that was there before
+// as it was. Image sequences are written as they go. Such a file of a program
+// that was killed during its export goes at a later export into that folder
+// (removeAbandonedExports).
 struct ExportJob {
     Process process;           // the ffmpeg child
     std::string logPath;       // ffmpeg's standard error
@@ -51,10 +52,18 @@ bool startExport(ExportJob& job, const Timeline& timeline, const ExportSettings&
                  const std::vector<AudioMixItem>& extraItems = {});
 
 // Removes from `folder` every regular file named exactly as an export's file
-// in progress ("oxtaline_<pid>_<n>_export.<ext>") whose process is no longer
-// running. Files of running processes (this one too) stay, as does anything
-// else: other names, folders and links.
+// in progress that is abandoned: one this machine's processes of this pid
+// namespace made (its maker is this one's) whose process is no longer
+// running, and one of another maker, or of the earlier name form without a
+// maker ("oxtaline_<pid>_<n>_export.<ext>"), that nothing has written to for
+// seven days, since its process may run where this one cannot see it.
+// Files of running processes (this one too) stay, as does anything else:
+// other names, folders and links.
 void removeAbandonedExports(const std::string& folder);
+
+// The maker part of the names this process gives its exports in progress:
+// 16 lower-case hex digits naming this machine and pid namespace.
+std::string exportMakerId();
 
 // Writes the markers inside the export range as an ffmpeg metadata file of
 // chapters. False without a marker in the range (no file is made) or when the

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <thread>
 
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -422,55 +423,174 @@ TEST(ExportJob, NoFfmpegCreatesNoTemporaryFile) {
     EXPECT_TRUE(job.chaptersPath.empty());
 }
 
-// Only a regular file named exactly as an export in progress names it, of a
-// process that no longer runs, goes; this process's own, a running one's and
-// every other name stay.
-TEST(ExportJob, AnAbandonedExportFileGoesAndNothingElse) {
-    test_support::TempFolder folder, elsewhere;
+// A process that has ended and been reaped: no process has its id now.
+std::string endedProcessId() {
     Process ended;
     std::string error;
-    ASSERT_TRUE(ended.start({"true"}, false, false, "", error)) << error;
-    const std::string gone = std::to_string(ended.process);
-    ASSERT_EQ(ended.wait(), 0);  // reaped: no process has that id now
+    EXPECT_TRUE(ended.start({"true"}, false, false, "", error)) << error;
+    const std::string id = std::to_string(ended.process);
+    EXPECT_EQ(ended.wait(), 0);
+    return id;
+}
+
+// Sets a file's modification time `days` into the past.
+void ageFile(const fs::path& path, double days) {
+    fs::last_write_time(path, fs::file_time_type::clock::now() -
+                                  std::chrono::duration_cast<fs::file_time_type::duration>(
+                                      std::chrono::duration<double>(days * 24 * 3600)));
+}
+
+// Only a regular file named exactly as an export in progress names it goes:
+// of this machine's and pid namespace's maker when its process no longer
+// runs, of another maker or of the earlier name form without one only when
+// nothing has written to it for seven days. This process's own, a running
+// one's, and every other name stay.
+TEST(ExportJob, AnAbandonedExportFileGoesAndNothingElse) {
+    test_support::TempFolder folder, elsewhere;
+    const std::string gone = endedProcessId();
     const std::string self = std::to_string(getpid());
+    const std::string mine = exportMakerId();
+    ASSERT_EQ(mine.size(), 16u);
+    ASSERT_EQ(mine.find_first_not_of("0123456789abcdef"), std::string::npos) << mine;
+    const std::string other = mine == "0123456789abcdef" ? "fedcba9876543210" : "0123456789abcdef";
     struct Case {
         std::string name;
+        double ageDays;
         bool removed;
     };
     const Case cases[] = {
-        {"oxtaline_" + gone + "_0_export.mp4", true},
-        {"oxtaline_" + gone + "_17_export.MOV", true},
-        {"oxtaline_" + gone + "_3_export.webm", true},
-        {"oxtaline_" + self + "_0_export.mp4", false},  // this process's own
-        {"oxtaline_1_0_export.mp4", false},             // a process that runs
-        {"oxtaline_" + gone + "_0_export.mp4.part", false},
-        {"oxtaline_" + gone + "_0_export.", false},
-        {"oxtaline_" + gone + "_0_export.a-b", false},
-        {"oxtaline_" + gone + "_0_export_mp4", false},
-        {"oxtaline_" + gone + "__export.mp4", false},
-        {"oxtaline_" + gone + "_x_export.mp4", false},
-        {"oxtaline__0_export.mp4", false},
-        {"oxtaline_0_0_export.mp4", false},
-        {"oxtaline_0" + gone + "_0_export.mp4", false},
-        {"oxtaline_-" + gone + "_0_export.mp4", false},
-        {"oxtaline_99999999999999999999_0_export.mp4", false},
-        {"my_oxtaline_" + gone + "_0_export.mp4", false},
-        {"oxtaline_" + gone + "_0_chapters.txt", false},
-        {"oxtaline_" + gone + "_0_export.abcdefghijklmnopq", false},  // longer than an export's extension
+        {"oxtaline_" + gone + "_0_" + mine + "_export.mp4", 0, true},
+        {"oxtaline_" + gone + "_17_" + mine + "_export.MOV", 0, true},
+        {"oxtaline_" + gone + "_3_" + mine + "_export.webm", 30, true},
+        {"oxtaline_" + self + "_0_" + mine + "_export.mp4", 30, false},  // this process's own
+        {"oxtaline_1_0_" + mine + "_export.mp4", 30, false},             // a process that runs
+        // Another maker's file: its process may run where no pid of it can be seen.
+        {"oxtaline_" + gone + "_0_" + other + "_export.mp4", 0, false},
+        {"oxtaline_" + gone + "_1_" + other + "_export.flac", 6.9, false},
+        {"oxtaline_" + self + "_2_" + other + "_export.mp4", 7.1, true},
+        {"oxtaline_1_3_" + other + "_export.mp4", 30, true},
+        // The earlier form, without a maker: the same.
+        {"oxtaline_" + gone + "_0_export.mp4", 0, false},
+        {"oxtaline_" + gone + "_1_export.mkv", 6.9, false},
+        {"oxtaline_" + gone + "_2_export.mov", 7.1, true},
+        // Not such names, however old.
+        {"oxtaline_" + gone + "_0_" + mine + "_export.mp4.part", 30, false},
+        {"oxtaline_" + gone + "_0_" + mine + "_export.", 30, false},
+        {"oxtaline_" + gone + "_0_" + mine + "_export.a-b", 30, false},
+        {"oxtaline_" + gone + "_0_" + mine + "_export_mp4", 30, false},
+        {"oxtaline_" + gone + "_0_" + mine.substr(1) + "_export.mp4", 30, false},
+        {"oxtaline_" + gone + "_0_" + mine + "0_export.mp4", 30, false},
+        {"oxtaline_" + gone + "_0_0123456789ABCDEF_export.mp4", 30, false},
+        {"oxtaline_" + gone + "_0__export.mp4", 30, false},
+        {"oxtaline_" + gone + "__export.mp4", 30, false},
+        {"oxtaline_" + gone + "_x_export.mp4", 30, false},
+        {"oxtaline__0_export.mp4", 30, false},
+        {"oxtaline_0_0_export.mp4", 30, false},
+        {"oxtaline_0" + gone + "_0_export.mp4", 30, false},
+        {"oxtaline_-" + gone + "_0_export.mp4", 30, false},
+        {"oxtaline_99999999999999999999_0_export.mp4", 30, false},
+        {"my_oxtaline_" + gone + "_0_export.mp4", 30, false},
+        {"oxtaline_" + gone + "_0_chapters.txt", 30, false},
+        {"oxtaline_" + gone + "_0_export.abcdefghijklmnopq", 30, false},  // longer than an export's extension
     };
-    for (const Case& c : cases) test_support::writeTextFile(folder.file(c.name), "x");
+    for (const Case& c : cases) {
+        test_support::writeTextFile(folder.file(c.name), "x");
+        if (c.ageDays > 0) ageFile(folder.file(c.name), c.ageDays);
+    }
     // A folder and a link under such a name stay, and so does the link's file.
-    fs::create_directory(folder.file("oxtaline_" + gone + "_1_export.mp4"));
+    fs::create_directory(folder.file("oxtaline_" + gone + "_1_" + mine + "_export.mp4"));
     const auto target = elsewhere.file("kept.mp4");
     test_support::writeTextFile(target, "kept");
-    fs::create_symlink(target, folder.file("oxtaline_" + gone + "_2_export.mp4"));
+    ageFile(target, 30);
+    fs::create_symlink(target, folder.file("oxtaline_" + gone + "_2_" + mine + "_export.mp4"));
+    fs::create_symlink(target, folder.file("oxtaline_" + gone + "_3_export.mp4"));
 
     removeAbandonedExports(folder.path().string());
     for (const Case& c : cases) EXPECT_EQ(fs::exists(folder.file(c.name)), !c.removed) << c.name;
-    EXPECT_TRUE(fs::is_directory(folder.file("oxtaline_" + gone + "_1_export.mp4")));
-    EXPECT_TRUE(fs::is_symlink(folder.file("oxtaline_" + gone + "_2_export.mp4")));
+    EXPECT_TRUE(fs::is_directory(folder.file("oxtaline_" + gone + "_1_" + mine + "_export.mp4")));
+    EXPECT_TRUE(fs::is_symlink(folder.file("oxtaline_" + gone + "_2_" + mine + "_export.mp4")));
+    EXPECT_TRUE(fs::is_symlink(folder.file("oxtaline_" + gone + "_3_export.mp4")));
     EXPECT_EQ(test_support::readTextFile(target), "kept");
     removeAbandonedExports(folder.file("no such folder").string());  // nothing to look into, nothing happens
+}
+
+// The maker named by a copy of this test program started in a pid namespace
+// of its own (and a user namespace, which lets an ordinary user make one);
+// empty when the system allows no such namespace here.
+std::string makerInAnotherPidNamespace() {
+    int pipeFds[2];
+    if (::pipe(pipeFds) != 0) return {};
+    // Everything the children use is made before the fork: only calls that
+    // are safe in the child of a program with threads run after it.
+    const std::string self = fs::read_symlink("/proc/self/exe").string();
+    const std::string filter = "--gtest_filter=ExportJob.HelperPrintsItsExportMaker";
+    std::vector<std::string> environment = {"OXTALINE_PRINT_EXPORT_MAKER=1"};
+    for (char** entry = environ; *entry; ++entry) environment.emplace_back(*entry);
+    std::vector<char*> envp;
+    for (std::string& entry : environment) envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(pipeFds[0]);
+        ::dup2(pipeFds[1], STDOUT_FILENO);
+        if (::unshare(CLONE_NEWUSER | CLONE_NEWPID) != 0) ::_exit(3);
+        const pid_t inner = ::fork();  // the first process of the new namespace
+        if (inner == 0) {
+            ::execle(self.c_str(), self.c_str(), filter.c_str(), static_cast<char*>(nullptr), envp.data());
+            ::_exit(4);
+        }
+        int status = 0;
+        if (inner < 0 || ::waitpid(inner, &status, 0) != inner) ::_exit(5);
+        ::_exit(WIFEXITED(status) ? WEXITSTATUS(status) : 6);
+    }
+    ::close(pipeFds[1]);
+    std::string out;
+    char block[512];
+    for (ssize_t got; (got = ::read(pipeFds[0], block, sizeof block)) != 0;) {
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) break;
+        out.append(block, static_cast<size_t>(got));
+    }
+    ::close(pipeFds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return {};
+    const size_t at = out.find("maker ");
+    return at == std::string::npos ? std::string() : out.substr(at + 6, 16);
+}
+
+TEST(ExportJob, HelperPrintsItsExportMaker) {
+    if (!std::getenv("OXTALINE_PRINT_EXPORT_MAKER"))
+        GTEST_SKIP() << "runs only as the child of AnotherNamespacesExportInProgressSurvivesTheNextExport";
+    std::printf("maker %s pid %d\n", exportMakerId().c_str(), static_cast<int>(getpid()));
+    std::fflush(stdout);
+}
+
+// A program in a pid namespace of its own (a sandbox, a container) writes its
+// export in progress into a folder; its pid means nothing here. An export
+// from this namespace into the same folder leaves that file alone, and still
+// removes the file this namespace's killed process left.
+TEST(ExportJob, AnotherNamespacesExportInProgressSurvivesTheNextExport) {
+    const std::string theirs = makerInAnotherPidNamespace();
+    if (theirs.empty()) GTEST_SKIP() << "no pid namespace can be made here";
+    ASSERT_NE(theirs, exportMakerId()) << "another pid namespace names itself as this one";
+
+    test_support::TempFolder out, media;
+    const std::string gone = endedProcessId();
+    const std::string inProgress = "oxtaline_" + gone + "_0_" + theirs + "_export.flac";
+    const std::string abandoned = "oxtaline_" + gone + "_1_" + exportMakerId() + "_export.mp4";
+    test_support::writeTextFile(out.file(inProgress), "their sound so far");
+    test_support::writeTextFile(out.file(abandoned), "left by a killed export");
+
+    const auto clip = makePictureClip(media.path(), 256, 144, 5);
+    const auto frames = bottomUpFrames(clip, 256, 144, 5);
+    ExportJob job;
+    std::string error;
+    ASSERT_TRUE(startExport(job, soundTimeline({}), range(0, 5, out.file("short.mp4")), error)) << error;
+    for (const auto& f : frames) ASSERT_TRUE(job.writeFrame(f.data(), f.size()));
+    ASSERT_TRUE(job.finish(error)) << error;
+    EXPECT_EQ(filesIn(out.path()), (std::vector<std::string>{inProgress, "short.mp4"}));
+    EXPECT_EQ(test_support::readTextFile(out.file(inProgress)), "their sound so far");
 }
 
 // A copy of this test program exports into a folder and is killed part-way:

@@ -24,6 +24,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/ui_item_log.h"
+#include "grade/project_file.h"
 #include "imgui.h"
 #include "imgui_internal.h"
 #include "media/export_command.h"
@@ -1072,6 +1073,129 @@ TEST_F(ExportDialogUi, QuittingDuringARunAsksFirstAndGoingBackKeepsItRunning) {
     ASSERT_TRUE(driver.click("Quit", "Stop Export and Quit"));
     expectStopped("nothing unsaved", second, "quit.mp4");
     EXPECT_EQ(driver.find("Quit", "Don't Save"), nullptr);
+}
+
+// A file dropped on the program window, as the window system delivers it.
+void dropOnWindow(App& app, const fs::path& path) {
+    SDL_Event e{};
+    e.type = SDL_DROPFILE;
+    e.drop.file = SDL_strdup(path.c_str());
+    e.drop.windowID = SDL_GetWindowID(app.window);
+    SDL_PushEvent(&e);
+}
+
+// A file dropped on the window comes past the run's dialog. A project asks
+// first, as quitting does: going back (or Esc) keeps the run going to its end
+// and its file, the project not opened; stopping with unsaved work asks about
+// it, and its Cancel still keeps the run; stopping with nothing unsaved ends
+// ffmpeg, leaves no file and opens the project. Any other file would change
+// what the run writes and is not opened; the menus and keys stay shut.
+TEST_F(ExportDialogUi, AProjectDroppedDuringARunAsksFirstAndOtherFilesAreNotOpened) {
+    addTenSecondClipAt640x360("long.mp4");
+    // A photo project: opened, it closes the editor and its timeline.
+    const fs::path other = media.file("other.oxproj");
+    ProjectFile otherProject;
+    otherProject.grade.tint = 25.0f;
+    std::string error;
+    ASSERT_TRUE(writeProjectFile(other.string(), otherProject, &error)) << error;
+    const fs::path lut = media.file("warm.cube"), subtitles = media.file("words.srt");
+    {
+        std::ofstream cube(lut);
+        cube << "LUT_3D_SIZE 2\n";
+        for (int i = 0; i < 8; ++i) cube << (i & 1) << " " << ((i >> 1) & 1) * 0.5 << " " << (i >> 2) << "\n";
+        std::ofstream srt(subtitles);
+        srt << "1\n00:00:00,000 --> 00:00:09,000\nBurned into every frame\n\n";
+    }
+    // Nothing unsaved: a dropped project would open at once.
+    app.savedContentSignature = app.videoContentSignature();
+    app.modified = false;
+    openDialog();
+    const auto start = [&](const char* name) {
+        vm.exportDialog.exportPath = media.file(name).string();
+        ASSERT_TRUE(press(kDialog, "Export##start"));
+        ASSERT_TRUE(vm.exportRun.exporting) << vm.exportRun.exportResult;
+    };
+    const auto expectAsked = [&](const char* how) {
+        driver.step(2);
+        EXPECT_TRUE(vm.exportRun.exporting) << how << ": " << vm.exportRun.exportResult;
+        EXPECT_TRUE(vm.active) << how;
+        EXPECT_TRUE(shows("Export Running")) << how << "\n" << text.text();
+        EXPECT_TRUE(shows("A video export is still running. Stop it and open \"other.oxproj\"?")) << how;
+        EXPECT_NE(driver.find("Open Project", "Stop Export and Open"), nullptr) << how << "\n" << driver.listItems();
+        EXPECT_NE(driver.find("Open Project", "Keep Exporting"), nullptr) << how;
+    };
+    const auto expectRunShown = [&](const char* how) {
+        driver.step(2);
+        ASSERT_TRUE(vm.exportRun.exporting) << how << ": " << vm.exportRun.exportResult;
+        EXPECT_EQ(driver.find("Open Project", "Keep Exporting"), nullptr) << how;
+        EXPECT_TRUE(popupShown(kDialog)) << how << ": the progress is shown again";
+        EXPECT_NE(driver.find(kDialog, "Cancel"), nullptr) << how << "\n" << driver.listItems();
+        EXPECT_TRUE(app.projectPath.empty()) << how;
+        EXPECT_EQ(app.grade.tint, 0.0f) << how;
+    };
+
+    start("kept.mp4");
+    dropOnWindow(app, other);
+    expectAsked("dropped");
+    ASSERT_TRUE(driver.click("Open Project", "Keep Exporting"));
+    expectRunShown("Keep Exporting");
+    dropOnWindow(app, other);
+    expectAsked("dropped again");
+    driver.pressKey(ImGuiKey_Escape);
+    expectRunShown("Esc");
+
+    const std::string exported = app.videoContentSignature();
+    for (const fs::path& path : {lut, subtitles, media.file("long.mp4")}) {
+        dropOnWindow(app, path);
+        driver.step(2);
+        EXPECT_EQ(app.statusText, "Not opened while exporting: " + path.filename().string());
+    }
+    driver.pressKey(ImGuiKey_N, ImGuiMod_Ctrl);
+    driver.click("##MainMenuBar", "File");
+    driver.step(2);
+    EXPECT_FALSE(app.newProjectRequested);
+    EXPECT_EQ(driver.find("", "Recent Files"), nullptr) << "the File menu opened behind the run";
+    EXPECT_TRUE(vm.exportRun.exporting);
+    EXPECT_TRUE(app.grade.lut.table.empty()) << "the LUT graded the frames still to come";
+    driver.step(30);  // an import would have had its probes done by now
+    EXPECT_TRUE(app.videoContentSignature() == exported) << "the timeline being exported changed";
+    for (int i = 0; i < 6000 && vm.exportRun.exporting; ++i) driver.step();
+    ASSERT_FALSE(vm.exportRun.exporting);
+    driver.step(2);
+    EXPECT_TRUE(shows("Done: 250 frames")) << text.text();
+    EXPECT_GT(fs::file_size(media.file("kept.mp4")), 0u);
+    EXPECT_TRUE(app.projectPath.empty());
+    ASSERT_TRUE(press(kDialog, "Export again"));
+
+    // Unsaved work: stopping asks about it first, and Cancel goes back to the run.
+    app.modified = true;
+    start("stopped.mp4");
+    dropOnWindow(app, other);
+    expectAsked("dropped, unsaved");
+    ASSERT_TRUE(driver.click("Open Project", "Stop Export and Open"));
+    driver.step(2);
+    EXPECT_TRUE(vm.exportRun.exporting) << "stopped only when the project is opened";
+    EXPECT_TRUE(shows("Save the current project before opening another one?")) << text.text();
+    EXPECT_NE(driver.find("Open Project", "Don't Save"), nullptr) << driver.listItems();
+    ASSERT_TRUE(driver.click("Open Project", "Cancel"));
+    expectRunShown("Cancel of the unsaved-changes question");
+
+    // Nothing unsaved: stopping ends the run and opens the project.
+    app.modified = false;
+    dropOnWindow(app, other);
+    expectAsked("dropped, nothing unsaved");
+    const pid_t ffmpeg = vm.exportRun.exportJob.process.process;
+    ASSERT_GT(ffmpeg, 0);
+    ASSERT_TRUE(driver.click("Open Project", "Stop Export and Open"));
+    driver.step(3);
+    EXPECT_FALSE(vm.exportRun.exporting);
+    EXPECT_EQ(vm.exportRun.exportResult, "Export cancelled");
+    EXPECT_NE(::kill(ffmpeg, 0), 0) << "ffmpeg is gone";
+    EXPECT_FALSE(fs::exists(media.file("stopped.mp4")));
+    for (const auto& entry : fs::directory_iterator(media.path()))
+        EXPECT_EQ(entry.path().filename().string().find("_export."), std::string::npos) << entry.path();
+    EXPECT_EQ(app.projectPath, other.string());
+    EXPECT_EQ(app.grade.tint, 25.0f);
 }
 
 TEST_F(ExportDialogUi, FfmpegNeededFindsATypedOrChosenFolderAndDoneStoresIt) {
