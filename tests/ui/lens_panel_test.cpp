@@ -292,8 +292,8 @@ TEST(LensPanel, NoProfileForAnUnknownLens) {
 
 // A photo that names no lens gets the first lens of its body's mount that
 // covers its focal length, and the panel says beside it that this is a guess
-// until a lens is picked from the list; a photo that names its lens gets no
-// such note.
+// until a lens is picked from the list or another picture is opened; a photo
+// that names its lens gets no such note.
 TEST(LensPanel, ALensChosenWithoutANameIsShownAsAGuess) {
     const std::string guess = "Guessed from the mount and the focal length; the picture names no lens.";
     LensPanel panel;
@@ -318,6 +318,15 @@ TEST(LensPanel, ALensChosenWithoutANameIsShownAsAGuess) {
     const size_t shown = text.find(list);
     ASSERT_NE(shown, std::string::npos) << text;
     EXPECT_EQ(text.find(guess), shown + list.size()) << text;
+
+    // The next picture keeps the grade's profile, but the guess was about the
+    // picture before.
+    panel.openBytes("h.jpg", cameraJpeg(96, 64, "Canon", "Canon EOS 5D Mark II", "", 50, 25));
+    EXPECT_TRUE(lens.profOn);
+    EXPECT_FALSE(LensPanel::shows(guess)) << ui_log::lastFrameText();
+    ASSERT_TRUE(panel.press("##AUTO FROM PHOTO##lpauto"));
+    panel.ui.step(2);
+    EXPECT_TRUE(LensPanel::shows(guess)) << ui_log::lastFrameText();
 
     // Picked from the list, the lens is the user's choice.
     ASSERT_TRUE(panel.press("##lplens"));
