@@ -169,6 +169,7 @@ bool App::pollImageLoader() {
     focalLength35 = image.focalLength35;
     aperture = image.aperture;
     subjectDistance = image.subjectDistance;
+    gradePanels.guessedLens.clear();  // a guess from the camera data of the picture before
     statusText = note + fileStem(openedPath) + "  " + std::to_string(image.width) + "x" + std::to_string(image.height);
     if (window) SDL_SetWindowTitle(window, ("Korvane - " + fileStem(openedPath)).c_str());
     if (glContext) syncPipeline();

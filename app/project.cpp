@@ -218,6 +218,7 @@ void App::forgetPicture() {
     gradePanels.curveDragPoint = -1;
     gradePanels.clipAlone = false;
     gradePanels.lensStatus.clear();
+    gradePanels.guessedLens.clear();
 }
 
 std::string App::videoContentSignature() const {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <thread>
 
@@ -51,6 +52,15 @@ struct MemImageDeleter {
 };
 using MemImage = std::unique_ptr<libraw_processed_image_t, MemImageDeleter>;
 
+// The lens the RAW names: LibRaw's plain lens text, or when that is empty the
+// lens name LibRaw read from the maker's notes (many bodies write the lens
+// only there).
+std::string rawLensText(const libraw_lensinfo_t& lens) {
+    const auto text = [](const char (&field)[128]) { return std::string(field, strnlen(field, sizeof field)); };
+    const std::string plain = text(lens.Lens);
+    return plain.empty() ? text(lens.makernotes.Lens) : plain;
+}
+
 void useRawThreads() {
     const unsigned hardware = std::thread::hardware_concurrency();
     omp_set_num_threads(std::max(1, static_cast<int>(hardware) - 1));
@@ -96,7 +106,7 @@ ImageData decodeRaw(const std::string& path, LoadProgress* progress) {
     ImageData image;
     image.cameraMake = raw->imgdata.idata.make;
     image.cameraModel = raw->imgdata.idata.model;
-    image.lensModel = raw->imgdata.lens.Lens;
+    image.lensModel = rawLensText(raw->imgdata.lens);
     image.focalLength = raw->imgdata.other.focal_len;
     image.aperture = raw->imgdata.other.aperture;
     image.focalLength35 = static_cast<float>(raw->imgdata.lens.FocalLengthIn35mmFormat);

@@ -101,12 +101,14 @@ size_t jpegDataStart(const uint8_t* bytes, size_t size) {
 
 // A JPEG's tables as its marker walk has met them: which Huffman tables
 // (DC and AC, four of each) and quantization tables a DHT or DQT segment has
-// defined so far, and the frame's components with their quantization tables.
+// defined so far, the frame's components with their quantization tables, and
+// which components a scan has written so far.
 struct JpegTables {
     bool dc[4] = {}, ac[4] = {}, quant[4] = {};
     bool frame = false, progressive = false;
     int components = 0;
     uint8_t componentId[4] = {}, componentQuant[4] = {};
+    bool componentWritten[4] = {};
 };
 
 // DHT: tables of one class/id byte, 16 code counts and their symbols. False
@@ -165,7 +167,13 @@ bool defined(const bool (&table)[4], uint8_t id) { return id < 4 && table[id]; }
 // hold it. A header cut short is damaged. A scan before any frame the library
 // takes (an arithmetic-coded or lossless file) passes: the library refuses
 // such a file before it decodes anything.
-bool jpegScanTablesDefined(const uint8_t* bytes, size_t end, size_t at, const JpegTables& tables) {
+//
+// The scan also marks the components it writes whole: every sequential scan,
+// and a progressive component's first DC pass, which clears each block before
+// it sets the DC value. A progressive refinement pass (DC or AC) adds to the
+// values already there, so it must follow its component's first DC pass; an
+// AC pass before it writes values that pass then clears.
+bool jpegScanReadsOnlyWhatIsDefined(const uint8_t* bytes, size_t end, size_t at, JpegTables& tables) {
     if (!tables.frame) return true;
     if (end - at < 3) return false;
     const size_t count = bytes[at + 2];
@@ -182,7 +190,19 @@ bool jpegScanTablesDefined(const uint8_t* bytes, size_t end, size_t at, const Jp
         if (!defined(tables.quant, tables.componentQuant[component])) return false;
         if (dcScan && firstPass && !defined(tables.dc, huffman >> 4)) return false;
         if (acScan && !defined(tables.ac, huffman & 15)) return false;
+        if (!firstPass && !tables.componentWritten[component]) return false;
+        if (dcScan && firstPass) tables.componentWritten[component] = true;
     }
+    return true;
+}
+
+// At the end of the picture every component of the frame must have been
+// written by a scan: the library hands over its component buffers as they
+// are, so a component no scan wrote is whatever its memory held.
+bool everyJpegComponentWritten(const JpegTables& tables) {
+    if (!tables.frame) return true;
+    for (int component = 0; component < tables.components; ++component)
+        if (!tables.componentWritten[component]) return false;
     return true;
 }
 
@@ -190,11 +210,13 @@ bool jpegScanTablesDefined(const uint8_t* bytes, size_t end, size_t at, const Jp
 // scan header skipped, up to the end of the picture or of the data. No
 // Huffman table may count more codes than a table holds (256): the decoding
 // library stores the code lengths before it looks at their sum, so a larger
-// count writes past its arrays. Every scan may use only tables defined before
-// it (above). A table, frame or scan header cut short by the end of the data
-// is damaged; any other segment cut short stops the walk (the library refuses
-// such a file itself). Every length is weighed against the bytes left before
-// it is used: a segment may declare more than the data holds.
+// count writes past its arrays. Every scan may use only tables and values
+// defined before it, and a picture that ends must have every component of
+// its frame written (above); data that stops before the end of the picture
+// the library refuses itself. A table, frame or scan header cut short by the
+// end of the data is damaged; any other segment cut short stops the walk.
+// Every length is weighed against the bytes left before it is used: a
+// segment may declare more than the data holds.
 bool jpegTablesFit(const uint8_t* bytes, size_t size, size_t start) {
     JpegTables tables;
     size_t at = start;
@@ -210,7 +232,7 @@ bool jpegTablesFit(const uint8_t* bytes, size_t size, size_t start) {
         if (at >= size) return true;
         const uint8_t marker = bytes[at++];
         if (marker == 0x00 || marker == 0x01 || (marker >= 0xd0 && marker <= 0xd8)) continue;  // no segment
-        if (marker == 0xd9) return true;  // end of the picture
+        if (marker == 0xd9) return everyJpegComponentWritten(tables);  // end of the picture
         if (size - at < 2) return marker != 0xda;
         const size_t length = be16(bytes + at);
         if (length < 2) return marker != 0xda;
@@ -220,7 +242,7 @@ bool jpegTablesFit(const uint8_t* bytes, size_t size, size_t start) {
         if ((marker == 0xc0 || marker == 0xc1 || marker == 0xc2) && !tables.frame &&
             !readJpegFrame(bytes, end, at, marker, tables))
             return false;
-        if (marker == 0xda && !jpegScanTablesDefined(bytes, end, at, tables)) return false;
+        if (marker == 0xda && !jpegScanReadsOnlyWhatIsDefined(bytes, end, at, tables)) return false;
         at = end;
     }
     return true;

@@ -16,8 +16,9 @@ inline constexpr uint64_t kMaxPictureBufferBytes = uint64_t(1) << 31;
 // True when the bytes may go to the decoding library; otherwise false with
 // "Picture too large" (beyond the limits above) or "Damaged <kind> file" (a
 // structure that ends early, a JPEG scan that names a table no segment
-// defined before it, or fewer bytes than the declared pixels need at the
-// format's best possible compression). Files of kinds it does not know pass,
+// defined before it or refines values no scan wrote, a JPEG picture with a
+// component no scan writes, or fewer bytes than the declared pixels need at
+// the format's best possible compression). Files of kinds it does not know pass,
 // for the library to refuse.
 bool checkPictureBytes(const uint8_t* bytes, size_t size, std::string& error);
 

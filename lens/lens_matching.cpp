@@ -84,9 +84,11 @@ float LensDatabase::cropFactorFor(const LensCameraData& camera) const {
     return 1.0f;
 }
 
+bool lensTextNamesALens(std::string_view lens) { return !lens.empty() && normalizeLensName(lens) != "unknown"; }
+
 int matchCameraLens(const LensDatabase& database, const LensCameraData& camera, std::string_view mount) {
     const float focal = camera.focal;
-    if (camera.lens.empty() || normalizeLensName(camera.lens) == "unknown") {
+    if (!lensTextNamesALens(camera.lens)) {
         if (mount.empty()) return -1;
         for (size_t i = 0; i < database.lenses.size(); ++i) {
             const LensRecord& lens = database.lenses[i];

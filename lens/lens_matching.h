@@ -10,6 +10,11 @@
 #include "grade/records/lens_correction.h"
 #include "lens/lens_database.h"
 
+// Whether a picture's lens text names a lens: false when it is empty or says
+// "unknown" (in any letter case). Without a name the lens is chosen from the
+// camera's mount and the focal length alone.
+bool lensTextNamesALens(std::string_view lens);
+
 // The best lens for the picture's lens string and focal length, or -1.
 int matchCameraLens(const LensDatabase& database, const LensCameraData& camera, std::string_view mount);
 

@@ -96,6 +96,10 @@ struct GradePanelState {
     PanelPicture picture;
     bool clipAlone = false;
     std::string lensStatus;
+    // The lens AUTO FROM PHOTO chose from the camera's mount and the focal
+    // length alone, the picture naming none; shown as a guess while the
+    // profile is that lens. A lens picked from the list is no guess.
+    std::string guessedLens;
     // Panel title of the grade being edited (file stem, layer or clip name).
     std::string title;
     // The grade being edited is not the one the history holds (a video

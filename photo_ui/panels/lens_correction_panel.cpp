@@ -254,6 +254,7 @@ bool profileSection(GradePanelState& state, LensCorrection& lens) {
         if (index >= 0 && lensProfileCoefficients(db, index, camera.focal, camera.aperture, crop, lens)) {
             lens.profCamera = body ? body->model : camera.model;
             state.lensStatus = "Profile: " + lens.profLens;
+            state.guessedLens = lensTextNamesALens(camera.lens) ? std::string() : lens.profLens;
             changed = true;
         } else {
             state.lensStatus = "No profile for \"" + (camera.lens.empty() ? camera.model : camera.lens) +
@@ -266,7 +267,12 @@ bool profileSection(GradePanelState& state, LensCorrection& lens) {
     } else if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled)) {
         ImGui::SetTooltip("The picture has no camera data (EXIF); choose the lens below");
     }
-    changed |= lensList(db, state, lens);
+    if (lensList(db, state, lens)) {
+        state.guessedLens.clear();
+        changed = true;
+    }
+    if (lens.profOn && !state.guessedLens.empty() && lens.profLens == state.guessedLens)
+        hint("Guessed from the mount and the focal length; the picture names no lens.");
 
     const int index = findLensIndex(lens, db);
     if (index >= 0) {

@@ -32,6 +32,7 @@ const fs::path kHostileShared = OXTALINE_HOSTILE_INPUTS;
 const fs::path kHostileSharedNew = OXTALINE_HOSTILE_INPUTS_NEW;
 const fs::path kHostileShared3 = OXTALINE_HOSTILE_INPUTS_3;
 const fs::path kHostileShared4 = OXTALINE_HOSTILE_INPUTS_4;
+const fs::path kHostileShared5 = OXTALINE_HOSTILE_INPUTS_5;
 
 // Readers whose hostile files another part of the program answers for.
 const std::set<std::string> kCheckedElsewhere = {"font_file"};
@@ -110,10 +111,9 @@ std::vector<fs::path> filesIn(const fs::path& folder) {
     return files;
 }
 
-// Runs every file of one reader's hostile folder through its entry; the
-// number of files run.
-size_t runHostileReader(const fs::path& folder) {
-    const std::string reader = folder.filename().string();
+// Runs every file of a folder through one reader's entry; the number of
+// files run.
+size_t runFilesThrough(const fs::path& folder, const std::string& reader) {
     const FuzzTarget* target = findFuzzTarget(reader);
     EXPECT_NE(target, nullptr) << "no fuzz entry for the hostile folder " << reader;
     if (!target) return 0;
@@ -121,6 +121,9 @@ size_t runHostileReader(const fs::path& folder) {
     for (const fs::path& file : files) expectBounded(*target, file);
     return files.size();
 }
+
+// Runs every file of one reader's hostile folder through its entry.
+size_t runHostileReader(const fs::path& folder) { return runFilesThrough(folder, folder.filename().string()); }
 
 // Runs every file of a hostile-inputs folder through the entry its
 // sub-folder names.
@@ -194,6 +197,17 @@ TEST(FuzzEntries, FourthSharedPictureInputsStayFixed) {
     if (!fs::is_directory(kHostileShared4))
         GTEST_SKIP() << "no hostile-inputs folder at " << kHostileShared4 << " (set OXTALINE_HOSTILE_INPUTS_4)";
     EXPECT_EQ(runHostileReader(kHostileShared4 / "decode_stb"), 3u);
+}
+
+// The fifth set's pictures with components no scan writes, and the sound
+// files of the same shapes, go through the picture and depth map entries.
+TEST(FuzzEntries, FifthSharedPictureInputsStayFixed) {
+    if (!fs::is_directory(kHostileShared5))
+        GTEST_SKIP() << "no hostile-inputs folder at " << kHostileShared5 << " (set OXTALINE_HOSTILE_INPUTS_5)";
+    for (const char* reader : {"decode_stb", "depth_map"}) {
+        EXPECT_EQ(runFilesThrough(kHostileShared5 / "decode_unwritten", reader), 7u) << reader;
+        EXPECT_EQ(runFilesThrough(kHostileShared5 / "controls", reader), 3u) << reader;
+    }
 }
 
 TEST(FuzzEntries, PackedInputsAreUnpacked) {

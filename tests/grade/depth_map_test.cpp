@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "grade/base64.h"
 #include "grade/exif_reader.h"
 #include "tests/grade/photo_fixture.h"
@@ -169,6 +171,32 @@ TEST(DepthFromPhoto, PhotosWithoutDepthLeaveTheMapAlone) {
     EXPECT_FALSE(readDepthFromPhoto(folder.file("missing.jpg").string(), map));
     EXPECT_EQ(map.width, 3);
     EXPECT_EQ(map.source, "before");
+}
+
+// A photo whose depth map is a JPEG frame no scan writes (its pixels would be
+// whatever the decoding library's memory held) carries no depth map; the
+// same photo with a sound depth map, and the depth map file itself, as before.
+TEST(DepthFromPhoto, ADepthMapNoScanWritesIsLeftOut) {
+    const std::filesystem::path hostile = std::filesystem::path(OXTALINE_TEST_FIXTURES) / "hostile";
+    const Bytes unwritten = test_support::readFile(hostile / "decode_stb/jpeg-progressive-frame-without-scan-no-dqt-17-bytes.jpg");
+    const Bytes carrying = pf::withSegments(primaryJpeg(), {pf::xmpSegment(gdepthXmp("RangeInverse", base64Encode(unwritten)))});
+    const Bytes sound = pf::withSegments(primaryJpeg(), {pf::xmpSegment(gdepthXmp("RangeInverse", base64Encode(depthPng())))});
+    for (const Bytes& photo : {carrying, test_support::readFile(hostile / "depth_map/photo-gdepth-map-progressive-frame-without-scan-497-bytes.jpg")}) {
+        const test_support::GuardedBytes guarded = test_support::bytesBeforeGuardPage(photo);
+        DepthMap map;
+        map.width = 3;
+        EXPECT_FALSE(readDepthFromPhotoBytes(guarded.data, guarded.size, map));
+        EXPECT_EQ(map.width, 3);
+        EXPECT_TRUE(map.pixels.empty());
+    }
+    const test_support::GuardedBytes guarded = test_support::bytesBeforeGuardPage(sound);
+    DepthMap map;
+    ASSERT_TRUE(readDepthFromPhotoBytes(guarded.data, guarded.size, map));
+    EXPECT_EQ(map.width, 16);
+    TempFolder folder;
+    DepthMap file;
+    EXPECT_FALSE(readDepthMapFile(saved(folder, "unwritten.jpg", unwritten), file));
+    EXPECT_TRUE(file.pixels.empty());
 }
 
 TEST(DepthMapFile, ColourPicturesBecomeGrey) {

@@ -101,6 +101,9 @@ TEST(PictureCheck, HostileFilesAreRefusedQuicklyWithTheirMessage) {
         {"decode_stb/jpeg-scan-with-undefined-huffman-table-59-bytes.jpg", "Damaged JPEG file"},
         {"decode_stb/jpeg-no-dht-scan-tables-3-and-1-339-bytes.jpg", "Damaged JPEG file"},
         {"decode_stb/jpeg-no-dqt-undefined-quant-table-962-bytes.jpg", "Damaged JPEG file"},
+        {"decode_stb/jpeg-progressive-frame-without-scan-no-dqt-17-bytes.jpg", "Damaged JPEG file"},
+        {"decode_stb/jpeg-baseline-scan-of-one-of-3-components-147-bytes.jpg", "Damaged JPEG file"},
+        {"decode_stb/jpeg-progressive-ac-refinement-before-dc-scan-195-bytes.jpg", "Damaged JPEG file"},
     };
     for (const Case& c : cases) {
         const auto start = std::chrono::steady_clock::now();
@@ -210,6 +213,113 @@ std::vector<ScanHeader> scansOf(const std::vector<uint8_t>& jpeg) {
     return scans;
 }
 
+// Bits written most significant first into entropy-coded data: a 0xff byte
+// is followed by a stuffed 0x00, and the last byte is filled with ones.
+struct EntropyBits {
+    std::vector<uint8_t> bytes;
+    uint32_t pending = 0;
+    int count = 0;
+    void put(uint32_t value, int bits) {
+        for (int i = bits - 1; i >= 0; --i) {
+            pending = pending << 1 | ((value >> i) & 1);
+            if (++count == 8) flush();
+        }
+    }
+    void flush() {
+        bytes.push_back(uint8_t(pending));
+        if (pending == 0xff) bytes.push_back(0);
+        pending = 0;
+        count = 0;
+    }
+    std::vector<uint8_t> finished() {
+        while (count != 0) put(1, 1);
+        return bytes;
+    }
+};
+
+void appendSegment(std::vector<uint8_t>& jpeg, uint8_t marker, const std::vector<uint8_t>& body) {
+    jpeg.insert(jpeg.end(), {0xff, marker, uint8_t((body.size() + 2) >> 8), uint8_t(body.size() + 2)});
+    jpeg.insert(jpeg.end(), body.begin(), body.end());
+}
+
+// A baseline JPEG of three full-resolution components, each written by a
+// scan of its own (non-interleaved), in the order given. Every 8x8 block holds
+// only its DC value (a level of each component that changes from block to
+// block); a quantization table of ones, a DC table of 4-bit codes for the 12
+// categories and an AC table holding only the end of block.
+std::vector<uint8_t> scanPerComponentJpeg(int width, int height, const std::vector<int>& scannedComponents) {
+    std::vector<uint8_t> jpeg = {0xff, 0xd8};
+    std::vector<uint8_t> quant = {0x00};
+    quant.insert(quant.end(), 64, 1);
+    appendSegment(jpeg, 0xdb, quant);
+    std::vector<uint8_t> frame = {8, uint8_t(height >> 8), uint8_t(height), uint8_t(width >> 8), uint8_t(width), 3};
+    for (uint8_t id = 1; id <= 3; ++id) frame.insert(frame.end(), {id, 0x11, 0});
+    appendSegment(jpeg, 0xc0, frame);
+    std::vector<uint8_t> dc = {0x00, 0, 0, 0, 12};
+    dc.insert(dc.end(), 12, 0);
+    for (uint8_t category = 0; category < 12; ++category) dc.push_back(category);
+    appendSegment(jpeg, 0xc4, dc);
+    std::vector<uint8_t> ac = {0x10, 1};
+    ac.insert(ac.end(), 16, 0);
+    appendSegment(jpeg, 0xc4, ac);
+    const int blocksX = (width + 7) / 8, blocksY = (height + 7) / 8;
+    for (int component : scannedComponents) {
+        appendSegment(jpeg, 0xda, {1, uint8_t(component + 1), 0x00, 0, 63, 0});
+        EntropyBits bits;
+        int previous = 0;
+        for (int by = 0; by < blocksY; ++by)
+            for (int bx = 0; bx < blocksX; ++bx) {
+                const int level = component == 0 ? 40 + (bx * 23 + by * 41) % 180 : 128 + ((bx + by + component) % 5 - 2) * 20;
+                const int value = (level - 128) * 8;  // the DC term is eight times the block's mean
+                const int diff = value - previous;
+                previous = value;
+                int category = 0;
+                while ((std::abs(diff) >> category) != 0) ++category;
+                bits.put(uint32_t(category), 4);
+                if (category > 0) bits.put(uint32_t(diff >= 0 ? diff : diff + (1 << category) - 1), category);
+                bits.put(0, 1);  // end of block
+            }
+        const std::vector<uint8_t> data = bits.finished();
+        jpeg.insert(jpeg.end(), data.begin(), data.end());
+    }
+    jpeg.insert(jpeg.end(), {0xff, 0xd9});
+    return jpeg;
+}
+
+// The bytes of one scan: its header and its entropy-coded data, up to the
+// next marker that is not a restart.
+std::pair<size_t, size_t> scanExtent(const std::vector<uint8_t>& jpeg, const ScanHeader& scan) {
+    size_t end = scan.at + 2 + (size_t(jpeg[scan.at + 2]) << 8 | jpeg[scan.at + 3]);
+    while (end + 1 < jpeg.size() &&
+           !(jpeg[end] == 0xff && jpeg[end + 1] != 0x00 && !(jpeg[end + 1] >= 0xd0 && jpeg[end + 1] <= 0xd7)))
+        ++end;
+    return {scan.at, end};
+}
+
+// The JPEG with the scans that `drop` picks left out.
+template <typename Pick>
+std::vector<uint8_t> withoutScans(const std::vector<uint8_t>& jpeg, Pick drop) {
+    std::vector<uint8_t> out = jpeg;
+    const std::vector<ScanHeader> scans = scansOf(jpeg);
+    for (size_t i = scans.size(); i-- > 0;) {
+        if (!drop(scans[i])) continue;
+        const auto [from, to] = scanExtent(jpeg, scans[i]);
+        out.erase(out.begin() + long(from), out.begin() + long(to));
+    }
+    return out;
+}
+
+// The JPEG with one scan moved to just before another.
+std::vector<uint8_t> withScanMovedBefore(const std::vector<uint8_t>& jpeg, const ScanHeader& moved,
+                                         const ScanHeader& before) {
+    const auto [from, to] = scanExtent(jpeg, moved);
+    std::vector<uint8_t> scan(jpeg.begin() + long(from), jpeg.begin() + long(to));
+    std::vector<uint8_t> out = jpeg;
+    out.erase(out.begin() + long(from), out.begin() + long(to));
+    out.insert(out.begin() + long(before.at), scan.begin(), scan.end());
+    return out;
+}
+
 }  // namespace
 
 // Baseline, progressive (its tables defined between the scans), restart
@@ -233,9 +343,11 @@ TEST(PictureCheck, RealJpegsDecodeAsTheLibraryDecodesThem) {
         toolJpeg(dir, "out.jpg", {"convert", png, "-sampling-factor", "2x1", out}),
         toolJpeg(dir, "out.jpg", {"ffmpeg", "-v", "error", "-y", "-i", png, "-c:v", "mjpeg", "-threads", "3", "-slices",
                                   "3", "-pix_fmt", "yuvj420p", out}),
+        scanPerComponentJpeg(45, 30, {2, 0, 1}),  // a baseline scan for each component, out of order
     };
     EXPECT_GT(scansOf(jpegs[1]).size(), 4u) << "not progressive";
-    EXPECT_FALSE(markersOf(jpegs.back(), 0xd1).empty()) << "no restart markers";
+    EXPECT_FALSE(markersOf(jpegs[5], 0xd1).empty()) << "no restart markers";
+    EXPECT_EQ(scansOf(jpegs.back()).size(), 3u);
     for (size_t i = 0; i < jpegs.size(); ++i) {
         EXPECT_EQ(checkError(jpegs[i]), "") << i;
         const ImageData image = decoded(jpegs[i]);
@@ -309,6 +421,156 @@ TEST(PictureCheck, ScansNamingTablesNoSegmentDefinedAreRefused) {
         (firstDc ? sawDc : sawAc) = true;
     }
     EXPECT_TRUE(sawDc && sawAc);
+}
+
+// A component no scan writes, or a progressive refinement of values its
+// component's first DC pass has not yet written, is refused: the library
+// would hand over its buffers as its memory held them. A component's first
+// DC pass written after its AC passes still makes the whole picture.
+TEST(PictureCheck, ComponentsNoScanWritesAreRefused) {
+    const std::vector<uint8_t> everyScan = scanPerComponentJpeg(45, 30, {0, 1, 2});
+    ASSERT_EQ(checkError(everyScan), "");
+    const ImageData whole = decoded(everyScan);
+    ASSERT_TRUE(whole.ok) << whole.error;
+    EXPECT_NE(whole.pixels[0], whole.pixels[4 * 44]) << "the blocks differ";
+    for (const std::vector<int>& scanned : std::vector<std::vector<int>>{{}, {0}, {1, 2}, {2, 0}, {1, 1, 0}}) {
+        const std::vector<uint8_t> jpeg = scanPerComponentJpeg(45, 30, scanned);
+        EXPECT_EQ(checkError(jpeg), "Damaged JPEG file") << scanned.size() << " scans";
+        EXPECT_FALSE(decoded(jpeg).ok);
+        EXPECT_FALSE(depthDecoded(jpeg));
+    }
+    // The same frame twice scanned for a component is whole.
+    EXPECT_EQ(checkError(scanPerComponentJpeg(45, 30, {0, 1, 0, 2})), "");
+
+    TempFolder dir;
+    const std::string png = dir.file("p.png").string(), out = dir.file("p.jpg").string();
+    ASSERT_EQ(test_support::runChild({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=s=40x24",
+                                      "-frames:v", "1", png})
+                  .exitCode,
+              0);
+    for (const char* colours : {"sRGB", "Gray"}) {
+        const std::vector<uint8_t> progressive =
+            toolJpeg(dir, "p.jpg", {"convert", png, "-interlace", "Plane", "-colorspace", colours, out});
+        const std::vector<ScanHeader> scans = scansOf(progressive);
+        const auto firstDc = [](const ScanHeader& s) { return s.spectralStart == 0 && s.approximationHigh == 0; };
+        const auto refinement = [](const ScanHeader& s) { return s.approximationHigh != 0; };
+        const auto firstAc = [](const ScanHeader& s) { return s.spectralStart != 0 && s.approximationHigh == 0; };
+        const auto dc = std::find_if(scans.begin(), scans.end(), firstDc);
+        const auto refine = std::find_if(scans.begin(), scans.end(), refinement);
+        const auto ac = std::find_if(scans.begin(), scans.end(), firstAc);
+        ASSERT_TRUE(dc != scans.end() && refine != scans.end() && ac != scans.end()) << colours;
+        ASSERT_TRUE(dc < ac && ac < refine) << colours;
+        ASSERT_EQ(checkError(progressive), "") << colours;
+
+        const std::vector<uint8_t> noDc = withoutScans(progressive, firstDc);
+        EXPECT_EQ(checkError(noDc), "Damaged JPEG file") << colours;
+        EXPECT_FALSE(decoded(noDc).ok) << colours;
+        // The first DC pass moved after the first refinement (the tables each
+        // scan names stay defined before it).
+        ASSERT_TRUE(refine + 1 != scans.end() && ac + 1 != scans.end()) << colours;
+        const std::vector<uint8_t> refinedFirst = withScanMovedBefore(progressive, *dc, *(refine + 1));
+        EXPECT_EQ(checkError(refinedFirst), "Damaged JPEG file") << colours;
+        EXPECT_FALSE(depthDecoded(refinedFirst)) << colours;
+        // Only the first DC passes: every component written, each block flat.
+        const std::vector<uint8_t> dcOnly = withoutScans(progressive, [&](const ScanHeader& s) { return !firstDc(s); });
+        EXPECT_EQ(checkError(dcOnly), "") << colours;
+        const ImageData flat = decoded(dcOnly);
+        ASSERT_TRUE(flat.ok) << colours << ": " << flat.error;
+        EXPECT_EQ(flat.pixels, libraryPixels(dcOnly)) << colours;
+        // An AC pass before the first DC pass: that pass clears what it wrote.
+        EXPECT_EQ(checkError(withScanMovedBefore(progressive, *dc, *(ac + 1))), "") << colours;
+    }
+}
+
+namespace {
+
+const std::filesystem::path kShared4 = OXTALINE_HOSTILE_INPUTS_4;
+const std::filesystem::path kShared5 = OXTALINE_HOSTILE_INPUTS_5;
+
+// What every road to the decoding library makes of a file: the picture
+// opened from its path and from bytes that end at an inaccessible page, the
+// 16-bit decode, the bytes as a depth map file and as a photo carrying a
+// depth map. An empty entry is a refusal.
+struct Roads {
+    std::vector<uint8_t> picture, pictureBytes, picture16, depthFile, photoDepth;
+    std::string error;
+};
+
+Roads throughEveryRoad(const std::filesystem::path& file) {
+    Roads roads;
+    const ImageData image = decodeImage(file.string(), nullptr);
+    if (image.ok) roads.picture = image.pixels;
+    roads.error = image.error;
+    const std::vector<uint8_t> bytes = readFile(file);
+    const ImageData fromBytes = decoded(bytes);
+    if (fromBytes.ok) roads.pictureBytes = fromBytes.pixels;
+    const Image16 deep = decodeImageFile16(file.string(), false);
+    if (deep.ok)
+        for (uint16_t v : deep.pixels) roads.picture16.insert(roads.picture16.end(), {uint8_t(v >> 8), uint8_t(v)});
+    const test_support::GuardedBytes guarded = bytesBeforeGuardPage(bytes);
+    DepthMap map;
+    if (decodeDepthPicture(guarded.data, guarded.size, map)) roads.depthFile = map.pixels;
+    DepthMap carried;
+    if (readDepthFromPhotoBytes(guarded.data, guarded.size, carried)) roads.photoDepth = carried.pixels;
+    return roads;
+}
+
+// The file read after a picture of another colour was read and freed, so
+// that the library's new buffers start with that picture's leftovers.
+Roads throughEveryRoadAfter(const std::filesystem::path& primer, const std::filesystem::path& file) {
+    const ImageData before = decodeImage(primer.string(), nullptr);
+    EXPECT_TRUE(before.ok) << primer << ": " << before.error;
+    return throughEveryRoad(file);
+}
+
+void expectSameOrRefused(const Roads& a, const Roads& b, const std::string& file) {
+    EXPECT_EQ(a.picture, b.picture) << file;
+    EXPECT_EQ(a.pictureBytes, b.pictureBytes) << file;
+    EXPECT_EQ(a.picture16, b.picture16) << file;
+    EXPECT_EQ(a.depthFile, b.depthFile) << file;
+    EXPECT_EQ(a.photoDepth, b.photoDepth) << file;
+}
+
+}  // namespace
+
+// The shared reproducers of frames with components no scan writes, each read
+// after a white and after a black picture: refused on every road to the
+// library, the photo carrying such a depth map opened without it; the two
+// sound files of the same shapes read the same either way.
+TEST(PictureCheck, UnwrittenComponentsReadTheSameWhateverWasReadBefore) {
+    const std::filesystem::path white = kShared4 / "decode_after_white/white-422x11.png";
+    const std::filesystem::path black = kShared5 / "controls/black-422x11.png";
+    if (!std::filesystem::exists(white) || !std::filesystem::exists(black))
+        GTEST_SKIP() << "no shared hostile inputs at " << kShared4 << " and " << kShared5;
+    size_t files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(kShared5 / "decode_unwritten")) {
+        const std::string name = entry.path().filename().string();
+        const Roads afterWhite = throughEveryRoadAfter(white, entry.path());
+        const Roads afterBlack = throughEveryRoadAfter(black, entry.path());
+        expectSameOrRefused(afterWhite, afterBlack, name);
+        EXPECT_TRUE(afterWhite.photoDepth.empty()) << name;
+        if (name.rfind("photo-", 0) == 0) {
+            EXPECT_FALSE(afterWhite.picture.empty()) << name << ": " << afterWhite.error;
+            continue;
+        }
+        EXPECT_EQ(afterWhite.error, "Damaged JPEG file") << name;
+        EXPECT_EQ(afterBlack.error, "Damaged JPEG file") << name;
+        EXPECT_TRUE(afterWhite.pictureBytes.empty() && afterWhite.picture16.empty() && afterWhite.depthFile.empty())
+            << name;
+        ++files;
+    }
+    EXPECT_EQ(files, 6u);
+    for (const char* name : {"jpeg-baseline-one-component-scanned-control-141-bytes.jpg",
+                             "jpeg-progressive-dc-scan-only-control-119-bytes.jpg"}) {
+        const std::filesystem::path control = kShared5 / "controls" / name;
+        const Roads afterWhite = throughEveryRoadAfter(white, control);
+        const Roads afterBlack = throughEveryRoadAfter(black, control);
+        expectSameOrRefused(afterWhite, afterBlack, name);
+        ASSERT_FALSE(afterWhite.picture.empty()) << name << ": " << afterWhite.error;
+        EXPECT_EQ(afterWhite.picture, libraryPixels(readFile(control))) << name;
+        EXPECT_EQ(afterWhite.pictureBytes, afterWhite.picture) << name;
+        EXPECT_FALSE(afterWhite.picture16.empty() || afterWhite.depthFile.empty()) << name;
+    }
 }
 
 // A white picture decoded first leaves its freed pixels where the next

@@ -1,6 +1,7 @@
 // The real camera RAW of the test data, opened as the program opens it: its
 // body is found in the Debian lens data although the RAW decoder gives the
-// model without the maker.
+// model without the maker, and its lens, named only in the maker's notes, is
+// the lens chosen.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -35,11 +36,13 @@ TEST(RawCamera, BodyCropFactorAndLensSearchFromTheLensData) {
     ASSERT_NE(body, nullptr);
     EXPECT_EQ(body->model, "Canon EOS 30D");
     EXPECT_FLOAT_EQ(db.cropFactorFor(camera), 1.6f);
-    // The RAW names no lens: the search goes by the body's mount and the focal length.
+    // The plain lens text of the RAW is empty; its maker's notes name the kit zoom.
+    EXPECT_EQ(image.lensModel, "EF-S 18-55mm f/3.5-5.6");
+    EXPECT_FLOAT_EQ(camera.focal, 22.0f);
+    EXPECT_TRUE(lensTextNamesALens(camera.lens));
     const int index = matchCameraLens(db, camera, body->mount);
     ASSERT_GE(index, 0);
     const LensRecord& lens = db.lenses[size_t(index)];
-    EXPECT_EQ(lens.mount, body->mount);
-    EXPECT_LE(lens.focalMin - 0.6f, camera.focal);
-    EXPECT_GE(lens.focalMax + 0.6f, camera.focal);
+    EXPECT_EQ(lens.displayName(), "Canon EF-S 18-55mm f/3.5-5.6");
+    EXPECT_FALSE(lens.distortion.empty());
 }

@@ -290,6 +290,66 @@ TEST(LensPanel, NoProfileForAnUnknownLens) {
     EXPECT_TRUE(panel.lens().profLens.empty());
 }
 
+// A photo that names no lens gets the first lens of its body's mount that
+// covers its focal length, and the panel says beside it that this is a guess
+// until a lens is picked from the list or another picture is opened; a photo
+// that names its lens gets no such note.
+TEST(LensPanel, ALensChosenWithoutANameIsShownAsAGuess) {
+    const std::string guess = "Guessed from the mount and the focal length; the picture names no lens.";
+    LensPanel panel;
+    ASSERT_TRUE(panel.session.started);
+    panel.openBytes("g.jpg", cameraJpeg(96, 64, "Canon", "Canon EOS 5D Mark II", "", 50, 25));
+    ASSERT_TRUE(panel.openPanel());
+    EXPECT_FALSE(LensPanel::shows(guess));
+    ASSERT_TRUE(panel.press("##AUTO FROM PHOTO##lpauto"));
+    LensCorrection& lens = panel.lens();
+    ASSERT_TRUE(lens.profOn);
+    const LensDatabase& db = LensDatabase::instance();
+    const CameraRecord* body = db.findCamera("Canon", "Canon EOS 5D Mark II");
+    ASSERT_NE(body, nullptr);
+    const LensRecord& chosen = db.lenses[static_cast<size_t>(lens.lensIndex)];
+    EXPECT_EQ(chosen.mount, body->mount);
+    EXPECT_EQ(panel.app().gradePanels.lensStatus, "Profile: " + lens.profLens);
+    panel.ui.step(2);
+    EXPECT_TRUE(LensPanel::shows(guess)) << ui_log::lastFrameText();
+    // The note follows the chosen lens, before the rows of its profile.
+    const std::string& text = ui_log::lastFrameText();
+    const std::string list = "{ " + lens.profLens + " }\n";  // the lens list, closed
+    const size_t shown = text.find(list);
+    ASSERT_NE(shown, std::string::npos) << text;
+    EXPECT_EQ(text.find(guess), shown + list.size()) << text;
+
+    // The next picture keeps the grade's profile, but the guess was about the
+    // picture before.
+    panel.openBytes("h.jpg", cameraJpeg(96, 64, "Canon", "Canon EOS 5D Mark II", "", 50, 25));
+    EXPECT_TRUE(lens.profOn);
+    EXPECT_FALSE(LensPanel::shows(guess)) << ui_log::lastFrameText();
+    ASSERT_TRUE(panel.press("##AUTO FROM PHOTO##lpauto"));
+    panel.ui.step(2);
+    EXPECT_TRUE(LensPanel::shows(guess)) << ui_log::lastFrameText();
+
+    // Picked from the list, the lens is the user's choice.
+    ASSERT_TRUE(panel.press("##lplens"));
+    panel.ui.step(2);
+    panel.ui.type("50mm f/1.8 stm");
+    panel.ui.step(3);
+    const ui_log::Item* pick = nullptr;
+    for (const auto& item : ui_log::lastFrameItems())
+        if (item.label.rfind("Canon EF 50mm f/1.8 STM##lp", 0) == 0) pick = &item;
+    ASSERT_NE(pick, nullptr) << panel.ui.listItems();
+    ASSERT_TRUE(panel.ui.click("", pick->label));
+    panel.ui.step(2);
+    EXPECT_EQ(lens.profLens, "Canon EF 50mm f/1.8 STM");
+    EXPECT_FALSE(LensPanel::shows(guess)) << ui_log::lastFrameText();
+
+    // A photo that names its lens: no guess, whatever was shown before.
+    panel.openBytes("n.jpg", cameraJpeg(96, 64, "Canon", "Canon EOS 5D Mark II", "EF50mm f/1.8 STM", 50, 25));
+    ASSERT_TRUE(panel.press("##AUTO FROM PHOTO##lpauto"));
+    EXPECT_EQ(panel.lens().profLens, "Canon EF 50mm f/1.8 STM");
+    panel.ui.step(2);
+    EXPECT_FALSE(LensPanel::shows(guess)) << ui_log::lastFrameText();
+}
+
 TEST(LensPanel, LensListSearchAndPicking) {
     LensPanel panel;
     ASSERT_TRUE(panel.session.started);
