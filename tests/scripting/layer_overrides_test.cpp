@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "graphics/text_length.h"
+#include "scripting/css_sheet.h"
 #include "scripting/js_engine.h"
 #include "scripting/layer_overrides.h"
 #include "scripting/python_runner.h"
@@ -123,6 +125,61 @@ TEST(LayerOverrides, TextReplacementOnTextAndCaptionClipsOnly) {
     EXPECT_EQ(clipNamed(t, "cap")->text, "new");
     EXPECT_EQ(clipNamed(t, "S")->gfx->text.text, shapeBefore.text.text);
     EXPECT_TRUE(clipNamed(t, "V")->text.empty());
+}
+
+// A text longer than a layer holds, from each road a script's text takes:
+// JavaScript's result, Python's output and CSS content, and an entry made
+// by hand. Each is cut to the bound on the text layer and on the caption,
+// with one line for the frame; a text within the bound says nothing.
+TEST(LayerOverrides, TextsLongerThanALayerHoldsAreCutWithTheFramesMessage) {
+    const std::string held(kTextLayerMostChars, 'a');
+    const std::string longer = held + "\xC3\xA9 and more";
+    Clip caption;
+    caption.caption = true;
+    caption.name = "Cap";
+    caption.length = 10;
+    Timeline t = timelineWith({textLayer("Title"), caption});
+    const int title = clipNamed(t, "Title")->id, cap = clipNamed(t, "Cap")->id;
+    const std::string results = "[" + json{{"id", title}, {"set", json::object()}, {"text", longer}}.dump() + "," +
+                                json{{"id", cap}, {"text", longer}}.dump() + "]";
+    std::vector<std::pair<const char*, LayerOverridesMap>> maps;
+    LayerOverridesMap js;
+    readScriptResults(json::parse(results), js);
+    maps.push_back({"JavaScript result", js});
+    const std::vector<LayerOverridesMap> python = readPythonOutput("[" + results + "]");
+    ASSERT_EQ(python.size(), 1u);
+    maps.push_back({"Python output", python[0]});
+    CssSheet sheet;
+    sheet.parse("text { content: \"" + longer + "\" } caption { content: \"" + longer + "\" }");
+    maps.push_back({"CSS content", sheet.evaluate(t, 0, nullptr)});
+    LayerOverridesMap byHand;
+    byHand[title].hasText = byHand[cap].hasText = true;
+    byHand[title].text = byHand[cap].text = longer;
+    maps.push_back({"an entry made by hand", byHand});
+    for (const auto& [road, m] : maps) {
+        SCOPED_TRACE(road);
+        ASSERT_EQ(m.count(title), 1u);
+        if (std::string(road) != "an entry made by hand") {
+            // The map itself holds no more than a layer does.
+            EXPECT_TRUE(m.at(title).textCut);
+            EXPECT_EQ(m.at(title).text.size(), held.size());
+        }
+        Timeline out = t;
+        std::string log;
+        applyLayerOverrides(out, 0, m, &log);
+        EXPECT_TRUE(clipNamed(out, "Title")->gfx->text.text == held);
+        EXPECT_TRUE(clipNamed(out, "Cap")->text == held);
+        EXPECT_EQ(log,
+                  "Title: text cut to its first 100,000 characters, the most a layer holds\n"
+                  "Cap: text cut to its first 100,000 characters, the most a layer holds\n");
+    }
+    LayerOverridesMap fits;
+    setOverrideText(fits[title], held);
+    EXPECT_FALSE(fits[title].textCut);
+    std::string log;
+    applyLayerOverrides(t, 0, fits, &log);
+    EXPECT_TRUE(clipNamed(t, "Title")->gfx->text.text == held);
+    EXPECT_EQ(log, "");
 }
 
 TEST(LayerOverrides, ScriptPropertyValueWithScaleAliases) {
