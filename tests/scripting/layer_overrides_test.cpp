@@ -1,6 +1,8 @@
 // Overrides applied to timeline copies, the value a script sees, and the
 // result form that JavaScript and Python share.
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <limits>
 #include <stdexcept>
 #include <string>
@@ -13,6 +15,7 @@
 #include "scripting/layer_overrides.h"
 #include "scripting/python_runner.h"
 #include "script_fixtures.h"
+#include "tests/support/temp_folder.h"
 #include "timeline/clip_properties.h"
 
 namespace {
@@ -308,6 +311,29 @@ TEST(LayerOverrides, OneLongTokenStopsAtTheDeadlineAndIsQuotedOnlyByItsStart) {
     }
     // Short messages stay the library's own.
     EXPECT_THROW(parseScriptResult("[1,", kScriptResultValues, 0), nlohmann::json::parse_error);
+}
+
+// An output file past kPythonResultBytes (long texts on every frame) is
+// refused unread, with a message; a small one is read.
+TEST(LayerOverrides, PythonOutputFilePastItsBoundIsRefusedUnread) {
+    test_support::TempFolder folder;
+    const std::string path = folder.file("out.json").string();
+    {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out << R"([[{"id": 3, "set": {"x": 4}}]])";
+    }
+    const std::vector<LayerOverridesMap> frames = readPythonOutputFile(path);
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(frames[0].count(3), 1u);
+    // The same frames followed by a hole in the file up to one byte past the
+    // bound: no disk needed to make it.
+    std::filesystem::resize_file(path, kPythonResultBytes + 1);
+    try {
+        readPythonOutputFile(path);
+        ADD_FAILURE() << "an output past the bound was read";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "the result is larger than 256 MiB");
+    }
 }
 
 TEST(LayerOverrides, PythonOutputKeepsTheFramesARunCanHave) {
