@@ -3,10 +3,18 @@
 // with three animators and a range selector against the same layer without
 // them in the same run ("ratio", target at most 1.5), a fit-to-box layer
 // ("layouts_per_frame", at most 14), and textReferenceBounds with glyph ink,
-// measured and from the cache ("first_us", "cached_us").
+// measured and from the cache ("first_us", "cached_us"); and a layer of
+// 100,000 characters at 120 px with a 6 px outline in the program's default
+// face, as point text, a paragraph and fit to a box 1800 x 1000, one 1920 x
+// 1080 frame at a time ("frame_s", and "peak_MiB": the frame's resident peak
+// above that of the empty frame drawn before it).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "render/text_layer/text_animators.h"
@@ -150,5 +158,65 @@ void BM_TextReferenceGlyphInk(benchmark::State& state) {
     state.counters["cached_us"] = 1e6 * cached / static_cast<double>(runs);
 }
 BENCHMARK(BM_TextReferenceGlyphInk)->Unit(benchmark::kMicrosecond);
+
+// The process's resident peak in KiB, and setting it back to what is
+// resident now (Linux: "5" written to clear_refs).
+long residentPeakKiB() {
+    long kib = 0;
+    if (FILE* f = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, f))
+            if (std::strncmp(line, "VmHWM:", 6) == 0) kib = std::strtol(line + 6, nullptr, 10);
+        std::fclose(f);
+    }
+    return kib;
+}
+void resetResidentPeak() {
+    if (FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
+        std::fputs("5", f);
+        std::fclose(f);
+    }
+}
+
+Graphics longTextLayer(size_t characters) {
+    Graphics g;
+    g.kind = kGraphicsText;
+    g.text.text = paragraph(characters);
+    g.text.style.font = std::string(OXTALINE_FONTS_DIR) + "/IBMPlexSans-Regular.ttf";
+    g.text.style.size = 120;
+    g.text.strokeWidth = KeyTrack(6.0f);
+    g.xf.posX = KeyTrack(960.0f);
+    g.xf.posY = KeyTrack(540.0f);
+    return g;
+}
+
+void BM_LongTextLayerFrame1080p(benchmark::State& state) {
+    Graphics empty = longTextLayer(0);
+    Graphics g = longTextLayer(static_cast<size_t>(state.range(0)));
+    g.text.boxMode = static_cast<int32_t>(state.range(1));
+    g.text.boxW = KeyTrack(1800.0f);
+    g.text.boxH = KeyTrack(1000.0f);
+    RgbaImage out;
+    double total = 0, peakMiB = 0;
+    int64_t runs = 0;
+    for (auto _ : state) {
+        // A new last character each frame: nothing of the last frame is reused.
+        g.text.text.back() = static_cast<char>('a' + runs % 26);
+        resetResidentPeak();
+        renderSeconds(empty, out);
+        const long emptyPeak = residentPeakKiB();
+        resetResidentPeak();
+        total += renderSeconds(g, out);
+        peakMiB = std::max(peakMiB, static_cast<double>(residentPeakKiB() - emptyPeak) / 1024.0);
+        ++runs;
+        benchmark::DoNotOptimize(out.pixels.data());
+    }
+    state.counters["frame_s"] = total / static_cast<double>(runs);
+    state.counters["peak_MiB"] = peakMiB;
+}
+BENCHMARK(BM_LongTextLayerFrame1080p)
+    ->ArgsProduct({{100000}, {kBoxPoint, kBoxParagraph, kBoxFit}})
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

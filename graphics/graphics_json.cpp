@@ -6,6 +6,7 @@
 #include "graphics/clip_masks.h"
 #include "graphics/content_hash.h"
 #include "graphics/json_read.h"
+#include "graphics/text_length.h"
 #include "render/style/text_style.h"
 
 using nlohmann::json;
@@ -68,6 +69,7 @@ TextSelector selectorFromJson(const json& s) {
 
 void textFromJson(const json& t, GfxText& text) {
     text.text = t.value("text", text.text);
+    holdToTextLayerLength(text.text);
     if (auto st = t.find("style"); st != t.end()) textStyleFromJson(*st, text.style);
     text.boxMode = clampedInt(t, "boxMode", text.boxMode, 0, 3);
     text.vAlign = clampedInt(t, "vAlign", text.vAlign, 0, 3);

@@ -167,8 +167,7 @@ void runAnimation(const CssAnimation& a, const CssKeyframes& list, double progre
     const double reached = progress + 1e-6;
     for (size_t k = 0; k < list.size(); ++k)
         if (frames[k].hasContent && list[k].offset <= reached) {
-            out.hasText = true;
-            out.text = frames[k].content;
+            setOverrideText(out, frames[k].content);
         }
 }
 
@@ -191,10 +190,7 @@ LayerOverrides evaluateCssForClip(const CssSheet& sheet, const Clip& clip, int64
     for (const auto& [name, value] : cascaded) {
         std::string content;
         applyCssProperty(name, value, clip, tl, statics, &content, log);
-        if (name == "content") {
-            out.hasText = true;
-            out.text = content;
-        }
+        if (name == "content") setOverrideText(out, std::move(content));
     }
     OverrideMap result = statics;
 

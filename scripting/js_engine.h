@@ -23,6 +23,7 @@ struct JsState {
     std::string* consoleOut = nullptr;    // where console output goes while inside the engine
     bool interrupted = false;             // the interrupt handler stopped code since this was cleared
     bool outOfMemory = false;             // an allocation was refused since this was cleared
+    double frameSeconds = kJsFrameSeconds;  // the time limit of each frame
 };
 
 // The built-in prelude, run under the file name "<prelude>".

@@ -79,7 +79,7 @@ bool runJsFrame(JsState* js, const Timeline& tl, int64_t frame, const LayerOverr
     if (!js || !js->ctx) return false;
     const std::string input = scriptJsonText(jsFrameInput(tl, frame, css));
     JSContext* ctx = js->ctx;
-    js->deadline = steadySeconds() + kJsFrameSeconds;
+    js->deadline = steadySeconds() + js->frameSeconds;
     js->interrupted = false;
     js->outOfMemory = false;
     js->consoleOut = &console;

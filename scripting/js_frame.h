@@ -33,7 +33,7 @@ nlohmann::json jsFrameInput(const Timeline& tl, int64_t frame, const LayerOverri
 // UTF-8 (a clip named after a file) are replaced instead of refused.
 std::string scriptJsonText(const nlohmann::json& j);
 
-// Runs one frame within kJsFrameSeconds and adds the script's changes to out.
+// Runs one frame within the engine's frameSeconds (kJsFrameSeconds) and adds the script's changes to out.
 // False with a "JavaScript (frame N): " or "JavaScript result: " message in
 // error when the script threw, ran out of time, memory or stack, or returned
 // something unreadable (error stays empty without an engine). Console lines

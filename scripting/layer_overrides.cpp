@@ -2,6 +2,7 @@
 // the shared result form of JavaScript and Python.
 #include "scripting/layer_overrides.h"
 
+#include "graphics/text_length.h"
 #include "scripting/js_engine.h"
 #include "platform/text_trim.h"
 #include "timeline/clip_properties.h"
@@ -42,14 +43,24 @@ bool repeatsMediaScale(const Clip& clip, const std::vector<PropertyOverride>& pr
     return false;
 }
 
-void replaceText(Clip& clip, const std::string& text) {
+// Replaces the text of a text layer or a caption; false for other clips.
+bool replaceText(Clip& clip, std::string text) {
     if (clip.gfx->kind == kGraphicsText)
-        clip.gfx.write().text.text = text;
+        clip.gfx.write().text.text = std::move(text);
     else if (clip.caption)
-        clip.text = text;
+        clip.text = std::move(text);
+    else
+        return false;
+    return true;
 }
 
 }  // namespace
+
+void setOverrideText(LayerOverrides& entry, std::string text) {
+    entry.hasText = true;
+    entry.textCut = holdToTextLayerLength(text);
+    entry.text = std::move(text);
+}
 
 void applyLayerOverrides(Timeline& tl, int64_t frame, const LayerOverridesMap& m, std::string* log) {
     for (const auto& [id, overrides] : m) {
@@ -66,7 +77,12 @@ void applyLayerOverrides(Timeline& tl, int64_t frame, const LayerOverridesMap& m
             if (found && setClipPropertyValue(tl, *clip, o.path, value)) continue;
             if (log && log->size() < kNoPropertyLogLimit) *log += clip->name + ": no property '" + o.path + "'\n";
         }
-        if (overrides.hasText) replaceText(*clip, overrides.text);
+        if (!overrides.hasText) continue;
+        // An entry made without setOverrideText is held to the length here.
+        std::string text = overrides.text;
+        const bool cut = holdToTextLayerLength(text) || overrides.textCut;
+        if (replaceText(*clip, std::move(text)) && cut && log)
+            *log += clip->name + ": text " + textLayerCutMessage() + "\n";
     }
 }
 
@@ -184,9 +200,7 @@ void readScriptResults(const nlohmann::json& results, LayerOverridesMap& out) {
         LayerOverrides& entry = out[id];
         if (const auto set = element.find("set"); set != element.end()) readOverrides(*set, kOverrideSet, entry);
         if (const auto add = element.find("add"); add != element.end()) readOverrides(*add, kOverrideAdd, entry);
-        if (const auto text = element.find("text"); text != element.end() && text->is_string()) {
-            entry.hasText = true;
-            entry.text = text->get<std::string>();
-        }
+        if (const auto text = element.find("text"); text != element.end() && text->is_string())
+            setOverrideText(entry, text->get<std::string>());
     }
 }

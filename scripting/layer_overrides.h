@@ -30,14 +30,21 @@ struct LayerOverrides {
     std::vector<PropertyOverride> props;
     bool hasText = false;  // the scripts replace the clip's text
     std::string text;      // UTF-8, meaningful when hasText is set
+    bool textCut = false;  // the script's text was longer than a layer holds
 };
+
+// Replaces the text of an entry, held to what a layer holds
+// (kTextLayerMostChars): a longer one is cut and marked, and the frame that
+// applies it says so.
+void setOverrideText(LayerOverrides& entry, std::string text);
 
 // Overrides by clip id, iterated in ascending id.
 using LayerOverridesMap = std::map<int, LayerOverrides>;
 
 // Applies m to the clips of tl at composition frame `frame`. Properties a
 // clip lacks and values the clip refuses add "<name>: no property '<path>'"
-// lines to log (when given) while it holds fewer than 400 characters.
+// lines to log (when given) while it holds fewer than 400 characters; a text
+// cut to what a layer holds adds "<name>: text " and textLayerCutMessage().
 void applyLayerOverrides(Timeline& tl, int64_t frame, const LayerOverridesMap& m, std::string* log);
 
 // The value a script sees for a clip property at a clip-local frame: the

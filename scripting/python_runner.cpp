@@ -1,6 +1,7 @@
 // The Python runner's exchange files, progress lines and job.
 #include "scripting/python_runner.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 #include <cstdio>
 #include <exception>
 #include <limits>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -82,6 +84,13 @@ std::vector<LayerOverridesMap> readPythonOutput(const std::string& text) {
     return results;
 }
 
+std::vector<LayerOverridesMap> readPythonOutputFile(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0 && static_cast<uint64_t>(st.st_size) > kPythonResultBytes)
+        throw std::runtime_error("the result is larger than " + std::to_string(kPythonResultBytes >> 20) + " MiB");
+    return readPythonOutput(readPrivateFile(path));
+}
+
 void runPythonScript(const PythonJob& job) {
     ScriptRunner& runner = *job.runner;
     const PythonRunFiles& files = job.files;
@@ -131,7 +140,7 @@ void runPythonScript(const PythonJob& job) {
     }
     std::vector<LayerOverridesMap> results;
     try {
-        results = readPythonOutput(readPrivateFile(files.output));
+        results = readPythonOutputFile(files.output);
     } catch (const std::exception& e) {
         runner.appendLog(std::string("Python result: ") + e.what());
         end(kPythonFailed);

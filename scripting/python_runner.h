@@ -62,6 +62,14 @@ void runPythonScript(const PythonJob& job);
 // parseScriptResult's for a result nested too deep.
 std::vector<LayerOverridesMap> readPythonOutput(const std::string& text);
 
+// The largest output file a run's result is read from: a script that
+// returns long texts on every frame makes one larger, which is refused
+// unread (the texts a frame takes are held to what a layer holds anyway).
+constexpr uint64_t kPythonResultBytes = uint64_t(256) << 20;
+// readPythonOutput of the output file; a file larger than
+// kPythonResultBytes throws a runtime_error saying so, unread.
+std::vector<LayerOverridesMap> readPythonOutputFile(const std::string& path);
+
 // The error output without the runner's "PROGRESS " lines, each line followed by a newline.
 std::string pythonErrorText(const std::string& errorOutput);
 // The progress of the last "PROGRESS <i> <n>" line (n > 0) of the error

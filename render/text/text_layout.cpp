@@ -465,4 +465,30 @@ void glyphOutlines(const Font* font, int32_t glyph, const OutlineMatrix& m, floa
     stbtt_FreeShape(&font->info, vertices);
 }
 
+bool glyphControlBox(const Font* font, int32_t glyph, GlyphBox& box) {
+    if (!font || !font->loaded || glyph == 0) return false;
+    stbtt_vertex* vertices = nullptr;
+    const int count = stbtt_GetGlyphShape(&font->info, glyph, &vertices);
+    // glyphOutlines starts a contour that opens with a segment at the origin
+    // of the canvas, which no box in font units can hold.
+    const bool usable = count > 0 && vertices && vertices[0].type == STBTT_vmove;
+    if (usable) {
+        box = {vertices[0].x, vertices[0].y, vertices[0].x, vertices[0].y};
+        const auto take = [&](float x, float y) {
+            box.x0 = std::min(box.x0, x);
+            box.y0 = std::min(box.y0, y);
+            box.x1 = std::max(box.x1, x);
+            box.y1 = std::max(box.y1, y);
+        };
+        for (int v = 0; v < count; ++v) {
+            const stbtt_vertex& vx = vertices[v];
+            take(vx.x, vx.y);
+            if (vx.type == STBTT_vcurve || vx.type == STBTT_vcubic) take(vx.cx, vx.cy);
+            if (vx.type == STBTT_vcubic) take(vx.cx1, vx.cy1);
+        }
+    }
+    if (vertices) stbtt_FreeShape(&font->info, vertices);
+    return usable;
+}
+
 }  // namespace tyv

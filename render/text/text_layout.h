@@ -130,4 +130,13 @@ TextLayout layoutText(const TextStyle& style, const std::string& text, float max
 void glyphOutlines(const Font* font, int32_t glyph, const OutlineMatrix& matrix, float tolerance,
                    GlyphContours& out);
 
+// The box, in font units, of every point and control point of a glyph's
+// shape: whatever the matrix, the transformed box holds every point that
+// glyphOutlines gives. False when the glyph has no shape, or a shape whose
+// first segment starts nowhere (no box can be promised for it).
+struct GlyphBox {
+    float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+};
+bool glyphControlBox(const Font* font, int32_t glyph, GlyphBox& box);
+
 }  // namespace tyv

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <utility>
 
 #include "render/text_layer/text_animators.h"
 #include "render/text_layer/text_highlights.h"
@@ -99,10 +101,55 @@ double signedArea(const std::vector<Polyline>& lines) {
     return sum;
 }
 
+// The control boxes of the glyphs of one build, looked up once per glyph of
+// a font; empty for a glyph that promises no box.
+class GlyphBoxes {
+public:
+    const tyv::GlyphBox* find(const tyv::Font* font, int32_t glyph) {
+        auto [it, added] = boxes_.try_emplace({font, glyph});
+        if (added) it->second.usable = tyv::glyphControlBox(font, glyph, it->second.box);
+        return it->second.usable ? &it->second.box : nullptr;
+    }
+
+private:
+    struct Known {
+        tyv::GlyphBox box;
+        bool usable = false;
+    };
+    std::map<std::pair<const tyv::Font*, int32_t>, Known> boxes_;
+};
+
+// Whether a glyph lies wholly outside the sample's window, judged by its
+// control box through G grown by how far its strokes reach; a glyph left out
+// still extends the bounds, by its box held to the window's edges, so the
+// region the renderer works in stays as it would have been.
+bool leaveOut(const tyv::GlyphBox& b, const Mat2D& G, float reach, GraphicsSample& sample) {
+    float x0 = kUnboundedWindow, y0 = kUnboundedWindow, x1 = -kUnboundedWindow, y1 = -kUnboundedWindow;
+    for (const Vec2 corner : {Vec2{b.x0, b.y0}, Vec2{b.x1, b.y0}, Vec2{b.x1, b.y1}, Vec2{b.x0, b.y1}}) {
+        const float x = G.a * corner.x + G.c * corner.y + G.tx, y = G.b * corner.x + G.d * corner.y + G.ty;
+        if (!std::isfinite(x - reach) || !std::isfinite(y - reach) || !std::isfinite(x + reach) ||
+            !std::isfinite(y + reach)) {
+            return false;
+        }
+        x0 = std::min(x0, x - reach);
+        x1 = std::max(x1, x + reach);
+        y0 = std::min(y0, y - reach);
+        y1 = std::max(y1, y + reach);
+    }
+    if (!(x1 < sample.windowX0 || x0 > sample.windowX1 || y1 < sample.windowY0 || y0 > sample.windowY1)) return false;
+    sample.minX = std::min(sample.minX, std::clamp(x0, sample.windowX0, sample.windowX1));
+    sample.maxX = std::max(sample.maxX, std::clamp(x1, sample.windowX0, sample.windowX1));
+    sample.minY = std::min(sample.minY, std::clamp(y0, sample.windowY0, sample.windowY1));
+    sample.maxY = std::max(sample.maxY, std::clamp(y1, sample.windowY0, sample.windowY1));
+    sample.leftOut = true;
+    return true;
+}
+
 void addGlyphs(const tyv::TextLayout& layout, const std::vector<AnimatedGlyph>& animated, const Mat2D& F, float o,
                GraphicsSample& sample) {
     tyv::GlyphContours contours;
     std::vector<Polyline> lines;
+    GlyphBoxes boxes;
     for (size_t i = 0; i < layout.glyphs.size(); ++i) {
         const tyv::PositionedGlyph& g = layout.glyphs[i];
         if (g.space) continue;
@@ -114,6 +161,12 @@ void addGlyphs(const tyv::TextLayout& layout, const std::vector<AnimatedGlyph>& 
         const Mat2D FA = F * anim.transform;
         const float slant = g.italic ? 0.2f * g.scale : 0.0f;
         const Mat2D G = FA * Mat2D{g.scale, 0.0f, slant, -g.scale, g.x, g.baseline};
+        const float u = linearScale(FA);
+        const bool stroked = st.strokeWidth > 0.01f && st.strokeOpacity * st.stroke.a > 0.002f;
+        // Round joins and caps reach half a stroke's width: the bold's, then
+        // the outline's around it; a pixel more for the flattening.
+        const float reach = ((g.bold > 0.01f ? g.bold : 0.0f) + (stroked ? st.strokeWidth : 0.0f)) * u + 1.0f;
+        if (const tyv::GlyphBox* box = boxes.find(g.font, glyph); box && leaveOut(*box, G, reach, sample)) continue;
         contours.clear();
         tyv::glyphOutlines(g.font, glyph, {G.a, G.b, G.c, G.d, G.tx, G.ty}, 0.25f, contours);
         lines.clear();
@@ -122,7 +175,6 @@ void addGlyphs(const tyv::TextLayout& layout, const std::vector<AnimatedGlyph>& 
         if (signedArea(lines) < 0.0) {
             for (Polyline& line : lines) std::reverse(line.points.begin(), line.points.end());
         }
-        const float u = linearScale(FA);
         if (g.bold > 0.01f) {
             std::vector<Polyline> bold;
             strokePath(lines, 2.0f * g.bold * u, kCapRound, kJoinRound, 4.0f, bold);
@@ -130,7 +182,7 @@ void addGlyphs(const tyv::TextLayout& layout, const std::vector<AnimatedGlyph>& 
         }
         const float blur = std::max(st.blur, 0.0f) * 0.5f * u;
         const float margin = 3.0f * blur + 2.0f;
-        if (st.strokeWidth > 0.01f && st.strokeOpacity * st.stroke.a > 0.002f) {
+        if (stroked) {
             PaintGroup group;
             group.polylines = lines;
             strokePath(lines, 2.0f * st.strokeWidth * u, kCapRound, kJoinRound, 4.0f, group.polylines);
@@ -207,6 +259,22 @@ void buildTextGroups(const Graphics& graphics, double frame, double fps, const M
     const float o = std::clamp(style.opacity, 0.0f, 1.0f);
     const Mat2D F = m * Mat2D::translation(layout.originX, layout.originY);
 
+    // The text shadow reaches further than the glyphs: the window grows by it.
+    const float shadowBlur = style.textShadowBlur * 0.5f * s;
+    const float shadowX = style.textShadowOffsetX * m.a + style.textShadowOffsetY * m.c;
+    const float shadowY = style.textShadowOffsetX * m.b + style.textShadowOffsetY * m.d;
+    if (style.textShadow) {
+        const float grow = 3.0f * shadowBlur + std::max(std::fabs(shadowX), std::fabs(shadowY)) + 1.0f;
+        sample.windowX0 -= grow;
+        sample.windowY0 -= grow;
+        sample.windowX1 += grow;
+        sample.windowY1 += grow;
+        if (!std::isfinite(grow)) {
+            sample.windowX0 = sample.windowY0 = -kUnboundedWindow;
+            sample.windowX1 = sample.windowY1 = kUnboundedWindow;
+        }
+    }
+
     addBoxes(text, layout, m, F, s, o, sample);
 
     HighlightTarget target{&layout, &style, frame, o, F, &sample};
@@ -221,9 +289,9 @@ void buildTextGroups(const Graphics& graphics, double frame, double fps, const M
     if (style.textShadow) {
         sample.textShadow = true;
         sample.shadowColour = style.textShadowColor;
-        sample.shadowBlur = style.textShadowBlur * 0.5f * s;
-        sample.shadowOffsetX = style.textShadowOffsetX * m.a + style.textShadowOffsetY * m.c;
-        sample.shadowOffsetY = style.textShadowOffsetX * m.b + style.textShadowOffsetY * m.d;
+        sample.shadowBlur = shadowBlur;
+        sample.shadowOffsetX = shadowX;
+        sample.shadowOffsetY = shadowY;
     }
     sample.strokeOverFill = text.strokeOverFill;
     if (text.clip && text.boxMode != kBoxPoint) {

@@ -206,9 +206,34 @@ namespace {
 
 // Everything after the output is sized and cleared; returns early, leaving
 // it transparent, whenever there is nothing to draw or no memory to draw it.
+// The geometry of one sample, built within the canvas window given.
+void buildSample(const Graphics& g, double t, double fps, const Mat2D& m, const GraphicsTextHooks& text,
+                 const RasterRegion* window, GraphicsSample& sample) {
+    sample = GraphicsSample{};
+    if (window) {
+        sample.windowX0 = static_cast<float>(window->x0);
+        sample.windowY0 = static_cast<float>(window->y0);
+        sample.windowX1 = static_cast<float>(window->x0 + window->width);
+        sample.windowY1 = static_cast<float>(window->y0 + window->height);
+    }
+    if (g.kind == kGraphicsText && text.buildTextGroups) text.buildTextGroups(g, t, fps, m, sample);
+    buildShapeGroups(g, t, fps, m, sample);
+}
+
+// The canvas grown by a margin on every side, as whole pixels.
+RasterRegion grownCanvas(int32_t width, int32_t height, double margin) {
+    const int32_t a = static_cast<int32_t>(std::clamp(std::ceil(margin), 0.0, 1e9));
+    return {-a, -a, width + 2 * a, height + 2 * a};
+}
+
+bool holdsWindow(const GraphicsSample& sample, const RasterRegion& w) {
+    return sample.windowX0 <= static_cast<float>(w.x0) && sample.windowY0 <= static_cast<float>(w.y0) &&
+           sample.windowX1 >= static_cast<float>(w.x0 + w.width) && sample.windowY1 >= static_cast<float>(w.y0 + w.height);
+}
+
 void drawLayer(const Graphics& g, const std::vector<ClipMask>& masks, double frame, double fps, int32_t width,
                int32_t height, float scale, RgbaImage& out, const ParentMatrixAt& parentMatrix,
-               const GraphicsTextHooks& text) {
+               const GraphicsTextHooks& text, bool leaveOutUnseen) {
     if (g.kind == kGraphicsNone || g.kind == kGraphicsNull || width < 2 || height < 2) return;
     const GfxEffects& fx = g.fx;
     int32_t n = fx.motionBlur ? std::clamp(fx.samples, 2, 64) : 1;
@@ -221,34 +246,49 @@ void drawLayer(const Graphics& g, const std::vector<ClipMask>& masks, double fra
     }
     std::vector<GraphicsSample> samples(static_cast<size_t>(n));
     std::vector<Mat2D> matrices(static_cast<size_t>(n));
-    float minX = 1e9f, minY = 1e9f, maxX = -1e9f, maxY = -1e9f;
     for (size_t i = 0; i < samples.size(); ++i) {
-        double t = times[i];
-        Mat2D parent = parentMatrix ? parentMatrix(t) : Mat2D{};
-        matrices[i] = Mat2D::scale(scale, scale) * parent * graphicsTransformAt(g, t, fps);
-        GraphicsSample& sample = samples[i];
-        if (g.kind == kGraphicsText && text.buildTextGroups) text.buildTextGroups(g, t, fps, matrices[i], sample);
-        buildShapeGroups(g, t, fps, matrices[i], sample);
-        minX = std::min(minX, sample.minX);
-        minY = std::min(minY, sample.minY);
-        maxX = std::max(maxX, sample.maxX);
-        maxY = std::max(maxY, sample.maxY);
+        Mat2D parent = parentMatrix ? parentMatrix(times[i]) : Mat2D{};
+        matrices[i] = Mat2D::scale(scale, scale) * parent * graphicsTransformAt(g, times[i], fps);
     }
-    if (!(minX < maxX) || !(minY < maxY)) return;
     float u = linearScale(matrices[0]);
-    float margin = 0.0f;
+    float effects = 0.0f;  // the reach of the layer's glow and drop shadow
+    if (fx.glow) effects = std::max(effects, fx.glowRadius.sampleAt(frame) * u * 1.6f);
+    if (fx.shadow) {
+        effects = std::max(effects, fx.shadowSoftness.sampleAt(frame) * u * 1.3f + fx.shadowDistance.sampleAt(frame) * u);
+    }
+    // What lies wholly outside the canvas grown by the effects' reach (and,
+    // inside the text builder, by its shadow's) cannot reach the picture.
+    const RasterRegion window = grownCanvas(width, height, static_cast<double>(effects) + 3.0);
+    const bool windowed = leaveOutUnseen && std::isfinite(effects);
+    for (size_t i = 0; i < samples.size(); ++i) {
+        buildSample(g, times[i], fps, matrices[i], text, windowed ? &window : nullptr, samples[i]);
+    }
+    float margin = effects;
     for (const GraphicsSample& sample : samples) {
         if (sample.textShadow) {
             margin = std::max(margin, 3.0f * sample.shadowBlur +
                                           std::max(std::fabs(sample.shadowOffsetX), std::fabs(sample.shadowOffsetY)));
         }
     }
-    if (fx.glow) margin = std::max(margin, fx.glowRadius.sampleAt(frame) * u * 1.6f);
-    if (fx.shadow) {
-        margin = std::max(margin, fx.shadowSoftness.sampleAt(frame) * u * 1.3f + fx.shadowDistance.sampleAt(frame) * u);
-    }
     if (!std::isfinite(margin)) return;
     double a = std::trunc(std::min(static_cast<double>(margin), 1e9));
+    // A sample that left glyphs out of a window smaller than the region may
+    // take (another sample's text shadow reaching further) is built again
+    // within the region's own bounds.
+    const RasterRegion reach = grownCanvas(width, height, a + 2.0);
+    for (size_t i = 0; i < samples.size(); ++i) {
+        if (samples[i].leftOut && !holdsWindow(samples[i], reach)) {
+            buildSample(g, times[i], fps, matrices[i], text, &reach, samples[i]);
+        }
+    }
+    float minX = 1e9f, minY = 1e9f, maxX = -1e9f, maxY = -1e9f;
+    for (const GraphicsSample& sample : samples) {
+        minX = std::min(minX, sample.minX);
+        minY = std::min(minY, sample.minY);
+        maxX = std::max(maxX, sample.maxX);
+        maxY = std::max(maxY, sample.maxY);
+    }
+    if (!(minX < maxX) || !(minY < maxY)) return;
     double rx0 = std::max(std::floor(static_cast<double>(minX) - margin), -a - 2.0);
     double ry0 = std::max(std::floor(static_cast<double>(minY) - margin), -a - 2.0);
     double rx1 = std::min(width + a + 2.0, std::ceil(static_cast<double>(maxX) + margin));
@@ -286,7 +326,7 @@ void drawLayer(const Graphics& g, const std::vector<ClipMask>& masks, double fra
 
 void renderGraphics(const Graphics& g, const std::vector<ClipMask>& masks, double frame, double fps,
                     int32_t width, int32_t height, float scale, RgbaImage& out, const ParentMatrixAt& parentMatrix,
-                    const GraphicsTextHooks& text) {
+                    const GraphicsTextHooks& text, bool leaveOutUnseen) {
     width = std::max(0, width);
     height = std::max(0, height);
     out.width = width;
@@ -296,7 +336,7 @@ void renderGraphics(const Graphics& g, const std::vector<ClipMask>& masks, doubl
         return;
     }
     try {
-        drawLayer(g, masks, frame, fps, width, height, scale, out, parentMatrix, text);
+        drawLayer(g, masks, frame, fps, width, height, scale, out, parentMatrix, text, leaveOutUnseen);
     } catch (const std::bad_alloc&) {
         // Geometry too large for memory: a layer that cannot be drawn is transparent.
         std::fill(out.pixels.begin(), out.pixels.end(), uint8_t{0});

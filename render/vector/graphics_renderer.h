@@ -25,6 +25,8 @@ struct PaintGroup {
     float blur = 0.0f;  // coverage sigma in pixels; none at 0.3 or below
 };
 
+inline constexpr float kUnboundedWindow = 3.0e38f;
+
 // The geometry of one motion-blur sample.
 struct GraphicsSample {
     std::vector<PaintGroup> under;
@@ -39,6 +41,15 @@ struct GraphicsSample {
     bool clipToBox = false;
     std::vector<Polyline> clipOutline;
     float minX = 1e9f, minY = 1e9f, maxX = -1e9f, maxY = -1e9f;
+    // The canvas window outside which no geometry can reach the picture,
+    // effects included: renderGraphics sets it before the groups are built,
+    // and a text layer widens it by its text shadow's reach and leaves out
+    // the glyphs that lie wholly outside it, their place counted in the
+    // bounds at the window's edge (`leftOut` says that happened). Unbounded
+    // unless set, so every glyph is built.
+    float windowX0 = -kUnboundedWindow, windowY0 = -kUnboundedWindow;
+    float windowX1 = kUnboundedWindow, windowY1 = kUnboundedWindow;
+    bool leftOut = false;
 };
 
 // Premultiplied RGBA8, top row first.
@@ -68,9 +79,12 @@ using ParentMatrixAt = std::function<Mat2D(double)>;
 
 // Always leaves out width x height and cleared; transparent when there is
 // nothing to draw or it cannot be drawn (region above the limit, memory).
+// Glyphs that cannot reach the canvas are not outlined; with `leaveOutUnseen`
+// off every glyph is (the same bytes, for tests and benchmarks).
 void renderGraphics(const Graphics& g, const std::vector<ClipMask>& masks, double frame, double fps,
                     int32_t width, int32_t height, float scale, RgbaImage& out,
-                    const ParentMatrixAt& parentMatrix = {}, const GraphicsTextHooks& text = {});
+                    const ParentMatrixAt& parentMatrix = {}, const GraphicsTextHooks& text = {},
+                    bool leaveOutUnseen = true);
 // One sample into out (resized to the region); false when memory failed.
 bool renderGraphicsSample(const GraphicsSample& sample, const Graphics& g, const std::vector<ClipMask>& masks,
                           double time, const Mat2D& m, const RasterRegion& region, RgbaPlane& out);

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -13,8 +15,12 @@
 #include <string>
 #include <vector>
 
+#include "graphics/text_length.h"
+#include "render/text_layer/text_layer.h"
 #include "scripting/script_runner.h"
 #include "tests/scripting/script_fixtures.h"
+#include "tests/support/address_space_limit.h"
+#include "tests/support/child_process.h"
 #include "timeline/clip_properties.h"
 
 namespace {
@@ -326,6 +332,86 @@ TEST(JsRunner, AResultOfOneLongTokenIsRefusedEveryFrameWithAShortLine) {
         EXPECT_LT(r.logText().size(), 4096u) << entry.path();
     }
     EXPECT_EQ(scripts, 4);
+}
+
+// The size refusal on its own: with a frame's time limit that no reading
+// reaches, a result of 16 MiB is read and one byte more is refused unread.
+TEST(JsRunner, AResultPastSixteenMiBIsRefusedUnreadWhateverTheTime) {
+    const Timeline t = titleAndBox("");
+    for (const size_t length : {kScriptResultBytes, kScriptResultBytes + 1}) {
+        SCOPED_TRACE(length);
+        bool loadError = false;
+        std::string messages;
+        // White space and an empty list: valid, and quick to make and to read.
+        JsState* js = loadJsState(
+            "__run = function () { return ' '.repeat(" + std::to_string(length - 2) + ") + '[]'; };", loadError,
+            messages);
+        ASSERT_FALSE(loadError) << messages;
+        js->frameSeconds = 3600;
+        LayerOverridesMap out;
+        std::string error, console;
+        const bool read = runJsFrame(js, t, 0, nullptr, &out, error, console);
+        EXPECT_FALSE(js->interrupted);
+        if (length <= kScriptResultBytes) {
+            EXPECT_TRUE(read) << error;
+        } else {
+            EXPECT_FALSE(read);
+            EXPECT_EQ(error, std::string("JavaScript result: ") + kScriptResultTooLate);
+        }
+        resetJsState(&js, nullptr);
+    }
+}
+
+// A script that sets a text layer's text to 10 MiB: in a child process under
+// an address-space limit, the frame is evaluated and drawn, the process
+// lives, the text is what a layer holds and the log says it was cut.
+TEST(JsRunner, ATenMegabyteTextIsCutToWhatALayerHoldsAndDrawn) {
+#ifdef OXTALINE_UNDER_SANITIZER
+    GTEST_SKIP() << "an address-space limit under a sanitizer";
+#else
+    constexpr const char* kChild = "OXTALINE_JS_LONG_TEXT_CHILD";
+    if (std::getenv(kChild)) {
+        Timeline t = titleAndBox(
+            "function animate(l, t) { if (l.type == \"text\") { l.text = \"ab\".repeat(5242880); } }");
+        clipNamed(t, "Title")->gfx.write().text.style.font = std::string(OXTALINE_FONTS_DIR) + "/IBMPlexSans-Regular.ttf";
+        ScriptRunner r;
+        Timeline out;
+        RgbaImage frame;
+        {
+            test_support::AddressSpaceLimit limit(size_t(2) << 30);
+            ASSERT_TRUE(limit.ok());
+            // The first frame loads the engine; the one drawn has time enough
+            // to make and return its text on a loaded machine.
+            ASSERT_TRUE(r.evaluate(t, 0, out));
+            ASSERT_NE(r.jsState, nullptr);
+            r.jsState->frameSeconds = 120;
+            ASSERT_TRUE(r.evaluate(t, 1, out));
+            renderGraphics(*clipNamed(out, "Title")->gfx, {}, 0, 25, 1920, 1080, 1.0f, frame, {}, textLayerHooks());
+        }
+        int covered = 0;
+        for (size_t i = 3; i < frame.pixels.size(); i += 4) covered += frame.pixels[i] > 0;
+        std::printf("length=%zu covered=%d\n%s", clipNamed(out, "Title")->gfx->text.text.size(), covered,
+                    r.logText().c_str());
+        return;
+    }
+    test_support::ChildOptions options;
+    options.setEnv = {{kChild, "1"}};
+    options.timeoutSeconds = 240;  // generous: a loaded machine is slow, never wrong
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    const test_support::ChildResult child =
+        test_support::runChild({self, "--gtest_filter=JsRunner.ATenMegabyteTextIsCutToWhatALayerHoldsAndDrawn"}, options);
+    ASSERT_EQ(child.exitCode, 0) << child.out << child.err;
+    size_t length = 0;
+    int covered = 0;
+    const size_t at = child.out.find("length=");
+    ASSERT_NE(at, std::string::npos) << child.out;
+    ASSERT_EQ(std::sscanf(child.out.c_str() + at, "length=%zu covered=%d", &length, &covered), 2);
+    EXPECT_EQ(length, kTextLayerMostChars);
+    EXPECT_GT(covered, 1000) << "the text shows";
+    EXPECT_NE(child.out.find("Title: text cut to its first 100,000 characters, the most a layer holds\n"),
+              std::string::npos)
+        << child.out.substr(0, 2000);
+#endif
 }
 
 TEST(JsRunner, AnEngineOutOfMemoryIsNamedEvenWithoutAnError) {

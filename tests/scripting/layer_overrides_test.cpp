@@ -1,16 +1,21 @@
 // Overrides applied to timeline copies, the value a script sees, and the
 // result form that JavaScript and Python share.
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <limits>
 #include <stdexcept>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "graphics/text_length.h"
+#include "scripting/css_sheet.h"
 #include "scripting/js_engine.h"
 #include "scripting/layer_overrides.h"
 #include "scripting/python_runner.h"
 #include "script_fixtures.h"
+#include "tests/support/temp_folder.h"
 #include "timeline/clip_properties.h"
 
 namespace {
@@ -123,6 +128,61 @@ TEST(LayerOverrides, TextReplacementOnTextAndCaptionClipsOnly) {
     EXPECT_EQ(clipNamed(t, "cap")->text, "new");
     EXPECT_EQ(clipNamed(t, "S")->gfx->text.text, shapeBefore.text.text);
     EXPECT_TRUE(clipNamed(t, "V")->text.empty());
+}
+
+// A text longer than a layer holds, from each road a script's text takes:
+// JavaScript's result, Python's output and CSS content, and an entry made
+// by hand. Each is cut to the bound on the text layer and on the caption,
+// with one line for the frame; a text within the bound says nothing.
+TEST(LayerOverrides, TextsLongerThanALayerHoldsAreCutWithTheFramesMessage) {
+    const std::string held(kTextLayerMostChars, 'a');
+    const std::string longer = held + "\xC3\xA9 and more";
+    Clip caption;
+    caption.caption = true;
+    caption.name = "Cap";
+    caption.length = 10;
+    Timeline t = timelineWith({textLayer("Title"), caption});
+    const int title = clipNamed(t, "Title")->id, cap = clipNamed(t, "Cap")->id;
+    const std::string results = "[" + json{{"id", title}, {"set", json::object()}, {"text", longer}}.dump() + "," +
+                                json{{"id", cap}, {"text", longer}}.dump() + "]";
+    std::vector<std::pair<const char*, LayerOverridesMap>> maps;
+    LayerOverridesMap js;
+    readScriptResults(json::parse(results), js);
+    maps.push_back({"JavaScript result", js});
+    const std::vector<LayerOverridesMap> python = readPythonOutput("[" + results + "]");
+    ASSERT_EQ(python.size(), 1u);
+    maps.push_back({"Python output", python[0]});
+    CssSheet sheet;
+    sheet.parse("text { content: \"" + longer + "\" } caption { content: \"" + longer + "\" }");
+    maps.push_back({"CSS content", sheet.evaluate(t, 0, nullptr)});
+    LayerOverridesMap byHand;
+    byHand[title].hasText = byHand[cap].hasText = true;
+    byHand[title].text = byHand[cap].text = longer;
+    maps.push_back({"an entry made by hand", byHand});
+    for (const auto& [road, m] : maps) {
+        SCOPED_TRACE(road);
+        ASSERT_EQ(m.count(title), 1u);
+        if (std::string(road) != "an entry made by hand") {
+            // The map itself holds no more than a layer does.
+            EXPECT_TRUE(m.at(title).textCut);
+            EXPECT_EQ(m.at(title).text.size(), held.size());
+        }
+        Timeline out = t;
+        std::string log;
+        applyLayerOverrides(out, 0, m, &log);
+        EXPECT_TRUE(clipNamed(out, "Title")->gfx->text.text == held);
+        EXPECT_TRUE(clipNamed(out, "Cap")->text == held);
+        EXPECT_EQ(log,
+                  "Title: text cut to its first 100,000 characters, the most a layer holds\n"
+                  "Cap: text cut to its first 100,000 characters, the most a layer holds\n");
+    }
+    LayerOverridesMap fits;
+    setOverrideText(fits[title], held);
+    EXPECT_FALSE(fits[title].textCut);
+    std::string log;
+    applyLayerOverrides(t, 0, fits, &log);
+    EXPECT_TRUE(clipNamed(t, "Title")->gfx->text.text == held);
+    EXPECT_EQ(log, "");
 }
 
 TEST(LayerOverrides, ScriptPropertyValueWithScaleAliases) {
@@ -251,6 +311,29 @@ TEST(LayerOverrides, OneLongTokenStopsAtTheDeadlineAndIsQuotedOnlyByItsStart) {
     }
     // Short messages stay the library's own.
     EXPECT_THROW(parseScriptResult("[1,", kScriptResultValues, 0), nlohmann::json::parse_error);
+}
+
+// An output file past kPythonResultBytes (long texts on every frame) is
+// refused unread, with a message; a small one is read.
+TEST(LayerOverrides, PythonOutputFilePastItsBoundIsRefusedUnread) {
+    test_support::TempFolder folder;
+    const std::string path = folder.file("out.json").string();
+    {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out << R"([[{"id": 3, "set": {"x": 4}}]])";
+    }
+    const std::vector<LayerOverridesMap> frames = readPythonOutputFile(path);
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(frames[0].count(3), 1u);
+    // The same frames followed by a hole in the file up to one byte past the
+    // bound: no disk needed to make it.
+    std::filesystem::resize_file(path, kPythonResultBytes + 1);
+    try {
+        readPythonOutputFile(path);
+        ADD_FAILURE() << "an output past the bound was read";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "the result is larger than 256 MiB");
+    }
 }
 
 TEST(LayerOverrides, PythonOutputKeepsTheFramesARunCanHave) {

@@ -5,15 +5,20 @@
 // box, the stroke and shadow around it, the layer origin leaving it where it
 // is, a keyed selector start and a highlight drawing itself on. The text is
 // set in the faces the setup ships (IBM Plex Sans and Plex Mono).
+#include <SDL.h>
 #include <glad/gl.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "graphics/text_length.h"
 #include "render/text/font_cache.h"
 #include "tests/ui/motion_ui_fixture.h"
 
@@ -310,6 +315,71 @@ INSTANTIATE_TEST_SUITE_P(VerticalAlignments, TextPreviewOrigin, ::testing::Value
 // An opacity animator whose range selector's Start is keyed from 0 % to
 // 100 %: the hidden characters are those from Start on, so the ink grows
 // from nothing to the whole line as the playhead moves.
+// 100,000 characters pasted into the Text field of a 120 px layer with a
+// 6 px outline in the default face: the preview composes the next frame
+// within a generous cap (the time itself is for the benchmark) and shows the
+// text; a paste past what a layer holds is cut back with the window's message.
+TEST_F(TextPreview, PastedHundredThousandCharactersDrawAtOnce) {
+    openTab(0);
+    vm.playback.previewDiv = 1;  // the preview at the composition's 1920 x 1080
+    gfx().text.text.clear();  // the empty frame first
+    gfx().text.style.font.clear();
+    gfx().text.style.size = 120;
+    gfx().text.strokeWidth = KeyTrack(6.0f);
+    gfx().text.boxMode = kBoxPoint;
+    driver.step(2);
+    const std::string words = "Quartz glyphs jump over the frame's edge, seven by seven; @&%WMB8 ";
+    std::string text;
+    while (text.size() < kTextLayerMostChars) text += words;
+    text.resize(kTextLayerMostChars);
+
+    const auto paste = [&](const std::string& clipboard) {
+        SDL_SetClipboardText(clipboard.c_str());
+        ASSERT_TRUE(pressAt(labelled(kEditor, "##gtext")));
+        driver.pressKey(ImGuiKey_A, ImGuiMod_Ctrl);
+        driver.pressKey(ImGuiKey_V, ImGuiMod_Ctrl);
+    };
+    // The empty frame's resident peak, then the peak of the frames that
+    // compose the pasted text (Linux: "5" in clear_refs sets the peak back
+    // to what is resident now).
+    const auto resetPeak = [] {
+        if (FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
+            std::fputs("5", f);
+            std::fclose(f);
+        }
+    };
+    const auto peakKiB = [] {
+        long kib = 0;
+        if (FILE* f = std::fopen("/proc/self/status", "r")) {
+            char line[256];
+            while (std::fgets(line, sizeof line, f))
+                if (std::strncmp(line, "VmHWM:", 6) == 0) kib = std::strtol(line + 6, nullptr, 10);
+            std::fclose(f);
+        }
+        return kib;
+    };
+    resetPeak();
+    EXPECT_EQ(ink().n, 0);
+    const long emptyPeak = peakKiB();
+    paste(text);
+    resetPeak();
+    const auto start = std::chrono::steady_clock::now();
+    const Ink shown = ink();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LT(peakKiB() - emptyPeak, 1536L * 1024) << "KiB above the empty frame's peak";
+    EXPECT_TRUE(gfx().text.text == text);
+    EXPECT_TRUE(vm.motionWindow.gfxMessage.empty());
+    EXPECT_FALSE(vm.playback.previewDirty);
+    EXPECT_LT(seconds, 30.0) << "the frames after the paste";
+    EXPECT_GT(shown.n, 2000) << "the text shows across the frame";
+
+    paste(text + "and more");
+    driver.step(2);
+    EXPECT_TRUE(gfx().text.text == text);
+    EXPECT_TRUE(vm.motionWindow.gfxTextBuffer == text);
+    EXPECT_EQ(vm.motionWindow.gfxMessage, "Text cut to its first 100,000 characters, the most a layer holds");
+}
+
 TEST_F(TextPreview, KeyedSelectorStartUncoversTheText) {
     openTab(2);
     gfx().text.style.size = 100;

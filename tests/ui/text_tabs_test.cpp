@@ -112,7 +112,8 @@ TEST_F(TextTabs, TextFieldNamesTheClipAndKeepsTyping) {
 }
 
 TEST_F(TextTabs, LongTextIsEditedWhole) {
-    std::string big(100000, 'x');
+    // One character short of the most a layer holds.
+    std::string big(99999, 'x');
     big[0] = 'A';
     clip(id).gfx.write().text.text = big;
     openTab(0);
@@ -120,8 +121,9 @@ TEST_F(TextTabs, LongTextIsEditedWhole) {
     driver.pressKey(ImGuiKey_End, ImGuiMod_Ctrl);
     driver.type("!");
     driver.step(2);
-    EXPECT_EQ(gfx().text.text.size(), 100001u);
+    EXPECT_EQ(gfx().text.text.size(), 100000u);
     EXPECT_EQ(gfx().text.text.back(), '!');
+    EXPECT_TRUE(vm.motionWindow.gfxMessage.empty());
 }
 
 TEST_F(TextTabs, WeightFixedLineHeightAndIndent) {

@@ -2,6 +2,7 @@
 // the text look under collapsing headers (character, the animatable fill and
 // stroke, paragraph, text shadow, lines, the static highlight).
 #include "gfx_ui/text_edit/text_edit_rules.h"
+#include "graphics/text_length.h"
 #include "imgui.h"
 #include "photo_ui/panels/panel_widgets.h"
 #include "platform/file_dialog.h"
@@ -17,6 +18,29 @@ namespace {
 constexpr ImVec4 kGrey{0.6f, 0.6f, 0.6f, 1.0f};
 
 const char* const kLineNames[6] = {"Em box", "Ascender", "Cap height", "x-height", "Baseline", "Descender"};
+
+// The text field's buffer, which grows with the text, and whether an edit
+// was cut back to what a layer holds.
+struct TextFieldEdit {
+    std::string* buffer = nullptr;
+    bool cut = false;
+};
+
+int textFieldCallback(ImGuiInputTextCallbackData* data) {
+    auto* edit = static_cast<TextFieldEdit*>(data->UserData);
+    if (data->EventFlag == ImGuiInputTextFlags_CallbackResize) {
+        edit->buffer->resize(static_cast<size_t>(data->BufTextLen));
+        data->Buf = edit->buffer->data();
+    } else if (data->EventFlag == ImGuiInputTextFlags_CallbackEdit) {
+        const size_t length = static_cast<size_t>(data->BufTextLen);
+        const size_t held = textLayerHeldBytes(std::string_view(data->Buf, length));
+        if (held < length) {
+            data->DeleteChars(static_cast<int>(held), static_cast<int>(length - held));
+            edit->cut = true;
+        }
+    }
+    return 0;
+}
 
 }  // namespace
 
@@ -48,10 +72,13 @@ void VideoMode::gfxTextTab(Clip& clip) {
         motionWindow.gfxTextBuffer = text.text;
     }
     ImGui::TextColored(kGrey, "Text (Enter = new line; <i> <b> <u> work inline)");
+    // A paste or typing past what a layer holds is cut back to it, and says so.
+    TextFieldEdit fieldEdit{&motionWindow.gfxTextBuffer};
     const bool typed = ImGui::InputTextMultiline(
         "##gtext", motionWindow.gfxTextBuffer.data(), motionWindow.gfxTextBuffer.capacity() + 1,
-        ImVec2(-1, ImGui::GetFontSize() * 5), ImGuiInputTextFlags_CallbackResize, stringResizeCallback,
-        &motionWindow.gfxTextBuffer);
+        ImVec2(-1, ImGui::GetFontSize() * 5), ImGuiInputTextFlags_CallbackResize | ImGuiInputTextFlags_CallbackEdit,
+        textFieldCallback, &fieldEdit);
+    if (fieldEdit.cut) motionWindow.gfxMessage = "Text " + textLayerCutMessage();
     if (ImGui::IsItemActivated()) edit.before();
     motionWindow.gfxTextActive = ImGui::IsItemActive();
     if (typed) {
