@@ -38,6 +38,7 @@
 #include "tests/ui/fake_dialog.h"
 #include "tests/ui/frame_text.h"
 #include "tests/ui/ui_driver.h"
+#include "tests/ui/window_drop.h"
 #include "tests/video_ui/import_fixtures.h"
 #include "tests/video_ui/numbered_clip.h"
 #include "video_ui/export/export_rules.h"
@@ -48,6 +49,7 @@ using ui_test::pushCloseRequest;
 using ui_test::FakeDialogTool;
 using ui_test::FrameText;
 using ui_test::UiDriver;
+using ui_test::dropOnWindow;
 
 namespace {
 
@@ -1073,15 +1075,6 @@ TEST_F(ExportDialogUi, QuittingDuringARunAsksFirstAndGoingBackKeepsItRunning) {
     ASSERT_TRUE(driver.click("Quit", "Stop Export and Quit"));
     expectStopped("nothing unsaved", second, "quit.mp4");
     EXPECT_EQ(driver.find("Quit", "Don't Save"), nullptr);
-}
-
-// A file dropped on the program window, as the window system delivers it.
-void dropOnWindow(App& app, const fs::path& path) {
-    SDL_Event e{};
-    e.type = SDL_DROPFILE;
-    e.drop.file = SDL_strdup(path.c_str());
-    e.drop.windowID = SDL_GetWindowID(app.window);
-    SDL_PushEvent(&e);
 }
 
 // A file dropped on the window comes past the run's dialog. A project asks

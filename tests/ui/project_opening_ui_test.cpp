@@ -14,6 +14,7 @@
 #include "tests/ui/controls_column.h"
 #include "tests/ui/fake_dialog.h"
 #include "tests/ui/opened_picture.h"
+#include "tests/ui/window_drop.h"
 #include "timeline/timeline.h"
 #include "timeline/timeline_json.h"
 
@@ -21,6 +22,7 @@ using ui_test::AppSession;
 using ui_test::FakeDialogTool;
 using ui_test::OpenedPicture;
 using ui_test::UiDriver;
+using ui_test::dropOnWindow;
 
 namespace {
 
@@ -36,15 +38,6 @@ ProjectFile readBack(const fs::path& path) {
 void writeProject(const fs::path& path, const ProjectFile& project) {
     std::string error;
     ASSERT_TRUE(writeProjectFile(path.string(), project, &error)) << error;
-}
-
-// A file dropped on the program window, as the window system delivers it.
-void dropOnWindow(App& app, const fs::path& path) {
-    SDL_Event e{};
-    e.type = SDL_DROPFILE;
-    e.drop.file = SDL_strdup(path.c_str());
-    e.drop.windowID = SDL_GetWindowID(app.window);
-    SDL_PushEvent(&e);
 }
 
 enum class Entry { kOpenDialog, kRecentFiles, kDropped };

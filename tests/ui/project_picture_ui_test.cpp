@@ -14,11 +14,13 @@
 #include "stb_image_write.h"
 #include "tests/ui/fake_dialog.h"
 #include "tests/ui/opened_picture.h"
+#include "tests/ui/window_drop.h"
 
 using ui_test::AppSession;
 using ui_test::FakeDialogTool;
 using ui_test::OpenedPicture;
 using ui_test::UiDriver;
+using ui_test::dropOnWindow;
 
 namespace {
 
@@ -29,15 +31,6 @@ ProjectFile readBack(const fs::path& path) {
     std::string error;
     EXPECT_TRUE(readProjectFile(path.string(), project, &error)) << error;
     return project;
-}
-
-// A file dropped on the program window, as the window system delivers it.
-void dropOnWindow(App& app, const fs::path& path) {
-    SDL_Event e{};
-    e.type = SDL_DROPFILE;
-    e.drop.file = SDL_strdup(path.c_str());
-    e.drop.windowID = SDL_GetWindowID(app.window);
-    SDL_PushEvent(&e);
 }
 
 void writePicture(const fs::path& path, int w, int h) {
