@@ -201,50 +201,10 @@ void CaptionPlane::addRoundedBox(float x, float y, float w, float h, float radiu
     }
 }
 
-// The box passes of the vector renderer's blur (the same box sizes, zeros
-// outside, the divisor the box's width), with the running sums in double: a
-// float sum drifts with the length of the row it ran along, so a part would
-// get other values than the whole plane where it starts inside it.
+// Summed in double, so a part gets the whole plane's values where it lies.
 bool CaptionPlane::blur(float sigma) {
     if (!ok() || !(sigma >= 0.3f)) return true;
-    int32_t sizes[3];
-    boxBlurSizes(sigma, sizes);
-    std::vector<float> input;
-    std::vector<double> sums;
-    if (!allocateZeros(input, values.size()) || !allocateZeros(sums, static_cast<size_t>(width))) return false;
-    const size_t w = static_cast<size_t>(width);
-    for (const int32_t size : sizes) {
-        const int r = (size - 1) / 2;
-        if (r < 1) continue;
-        const double norm = 1.0 / static_cast<double>(2 * static_cast<int64_t>(r) + 1);
-        for (int y = 0; y < height; ++y) {
-            float* row = &values[static_cast<size_t>(y) * w];
-            const float* in = &input[static_cast<size_t>(y) * w];
-            std::copy(row, row + w, &input[static_cast<size_t>(y) * w]);
-            double sum = 0;
-            for (int i = 0; i < std::min(r, width); ++i) sum += in[i];
-            for (int i = 0; i < width; ++i) {
-                if (i + r < width) sum += in[i + r];
-                if (i - r - 1 >= 0) sum -= in[i - r - 1];
-                row[i] = std::max(0.0f, static_cast<float>(sum * norm));
-            }
-        }
-        std::copy(values.begin(), values.end(), input.begin());
-        std::fill(sums.begin(), sums.end(), 0.0);
-        for (int y = 0; y < std::min(r, height); ++y)
-            for (size_t x = 0; x < w; ++x) sums[x] += input[static_cast<size_t>(y) * w + x];
-        for (int y = 0; y < height; ++y) {
-            const float* enter = y + r < height ? &input[static_cast<size_t>(y + r) * w] : nullptr;
-            const float* leave = y - r - 1 >= 0 ? &input[static_cast<size_t>(y - r - 1) * w] : nullptr;
-            float* out = &values[static_cast<size_t>(y) * w];
-            for (size_t x = 0; x < w; ++x) {
-                if (enter) sums[x] += enter[x];
-                if (leave) sums[x] -= leave[x];
-                out[x] = std::max(0.0f, static_cast<float>(sums[x] * norm));
-            }
-        }
-    }
-    return true;
+    return filterAsAlphaPlane(*this, [&](AlphaPlane& p) { return boxBlurPlane(p, sigma, BlurSums::kDouble); });
 }
 
 bool CaptionPlane::grow(float r) {

@@ -63,31 +63,34 @@ void boxBlurSizes(float sigma, int32_t sizes[3]) {
     for (int32_t k = 0; k < 3; ++k) sizes[k] = k < m ? w : w + 2;
 }
 
-void boxBlurPass(AlphaPlane& plane, int32_t radius, int32_t rx0, int32_t ry0, int32_t rx1, int32_t ry1,
-                 std::vector<float>& line) {
-    float norm = 1.0f / static_cast<float>(2 * radius + 1);
+namespace {
+
+template <typename Sum>
+void boxBlurPassWith(AlphaPlane& plane, int32_t radius, int32_t rx0, int32_t ry0, int32_t rx1, int32_t ry1,
+                     std::vector<float>& line) {
+    const Sum norm = Sum(1) / static_cast<Sum>(2 * radius + 1);
     int32_t w = rx1 - rx0, h = ry1 - ry0;
     if (w <= 0 || h <= 0) return;
     // Rows: one row at a time through the line buffer.
     for (int32_t y = ry0; y < ry1; ++y) {
         float* row = &plane.at(rx0, y);
         std::copy(row, row + w, line.begin());
-        float sum = 0.0f;
+        Sum sum = 0;
         for (int32_t i = 0; i < std::min(radius, w); ++i) sum += line[i];
         for (int32_t i = 0; i < w; ++i) {
             if (i + radius < w) sum += line[i + radius];
             if (i - radius - 1 >= 0) sum -= line[i - radius - 1];
-            row[i] = std::max(0.0f, sum * norm);
+            row[i] = std::max(0.0f, static_cast<float>(sum * norm));
         }
     }
     // Columns: a band of up to kBand columns at a time, kept in the buffer
     // row by row, so the sliding sums read memory in order.
     int32_t band = std::min(kBlurBand, w);
-    float sums[kBlurBand];
+    Sum sums[kBlurBand];
     for (int32_t bx = rx0; bx < rx1; bx += band) {
         int32_t bw = std::min(band, rx1 - bx);
         for (int32_t y = 0; y < h; ++y) std::copy(&plane.at(bx, ry0 + y), &plane.at(bx, ry0 + y) + bw, &line[size_t(y) * bw]);
-        std::fill(sums, sums + bw, 0.0f);
+        std::fill(sums, sums + bw, Sum(0));
         for (int32_t y = 0; y < std::min(radius, h); ++y) {
             for (int32_t b = 0; b < bw; ++b) sums[b] += line[size_t(y) * bw + b];
         }
@@ -98,13 +101,21 @@ void boxBlurPass(AlphaPlane& plane, int32_t radius, int32_t rx0, int32_t ry0, in
             for (int32_t b = 0; b < bw; ++b) {
                 if (enter) sums[b] += enter[b];
                 if (leave) sums[b] -= leave[b];
-                out[b] = std::max(0.0f, sums[b] * norm);
+                out[b] = std::max(0.0f, static_cast<float>(sums[b] * norm));
             }
         }
     }
 }
 
-bool boxBlurPlane(AlphaPlane& plane, float sigma) {
+}  // namespace
+
+void boxBlurPass(AlphaPlane& plane, int32_t radius, int32_t rx0, int32_t ry0, int32_t rx1, int32_t ry1,
+                 std::vector<float>& line, BlurSums sums) {
+    if (sums == BlurSums::kDouble) boxBlurPassWith<double>(plane, radius, rx0, ry0, rx1, ry1, line);
+    else boxBlurPassWith<float>(plane, radius, rx0, ry0, rx1, ry1, line);
+}
+
+bool boxBlurPlane(AlphaPlane& plane, float sigma, BlurSums sums) {
     if (!(sigma >= 0.3f) || plane.dirtyEmpty()) return true;
     int32_t e = static_cast<int32_t>(std::min(std::ceil(3.0f * sigma), 1e9f));
     plane.addDirty(plane.x0 - e, plane.y0 - e, plane.x1 + e, plane.y1 + e);
@@ -117,7 +128,7 @@ bool boxBlurPlane(AlphaPlane& plane, float sigma) {
     for (int32_t size : sizes) {
         int32_t radius = (size - 1) / 2;
         if (radius < 1) continue;
-        boxBlurPass(plane, radius, plane.x0, plane.y0, plane.x1, plane.y1, line);
+        boxBlurPass(plane, radius, plane.x0, plane.y0, plane.x1, plane.y1, line, sums);
     }
     return true;
 }

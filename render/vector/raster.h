@@ -82,15 +82,19 @@ struct CoverageRaster {
     void resolve(AlphaPlane& plane, bool evenOdd);
 };
 
+// How the box passes keep their running sums: in float, or in double, where
+// a part of a plane must blur to the very values the whole plane gets there
+// (a float sum drifts with the length of the row it ran along).
+enum class BlurSums { kFloat, kDouble };
 // Three box passes approximating a Gaussian of sigma; nothing below 0.3.
 // False only when the line buffer could not be had.
-bool boxBlurPlane(AlphaPlane& plane, float sigma);
+bool boxBlurPlane(AlphaPlane& plane, float sigma, BlurSums sums = BlurSums::kFloat);
 // Columns blurred side by side in one pass of the column blur.
 inline constexpr int32_t kBlurBand = 16;
 // One sliding-sum box of radius r over the rectangle, rows then columns; the
 // line buffer holds a row of the rectangle or kBlurBand of its columns.
 void boxBlurPass(AlphaPlane& plane, int32_t radius, int32_t rx0, int32_t ry0, int32_t rx1, int32_t ry1,
-                 std::vector<float>& line);
+                 std::vector<float>& line, BlurSums sums = BlurSums::kFloat);
 // Box sizes of the three passes for sigma (radius = (size - 1) / 2).
 void boxBlurSizes(float sigma, int32_t sizes[3]);
 // Distance-transform dilation of the rectangle by radius.
