@@ -420,6 +420,8 @@ private:
     // Video > "Close timeline" and the Timeline tab's button, run the same way:
     // the project's video side closes, the photo side shows the project's picture or none.
     void closeVideoTimeline();
+    // Both roads ask first about unsaved work ("Close Timeline"), then close.
+    void closeVideoTimelineAfterAsking();
     // What both do around change, which replaces or empties the timeline:
     // the project's file is let go of when it held what gives way.
     void replaceProjectTimeline(const std::function<void()>& change);

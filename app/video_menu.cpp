@@ -16,10 +16,7 @@ void App::installVideoHooks() {
     videoFrameRate = [this] { return videoMode.timeline.fps(); };
     // The Timeline tab's button closes the timeline as the Video menu does,
     // with the App's side of it, in place of the editor's own close.
-    videoMode.closeTimelineGuard = [this](const std::function<void()>&) {
-        replaceTimelineAfterAsking("Close Timeline", "Save the current project before closing the timeline?",
-                                   [this] { closeVideoTimeline(); });
-    };
+    videoMode.closeTimelineGuard = [this](const std::function<void()>&) { closeVideoTimelineAfterAsking(); };
     // The grade-wide mask is left out of video grades (see renderGradeForVideo).
     videoMode.masterGradeNeutral = [this] {
         GradeState copy = grade;
@@ -57,6 +54,11 @@ void App::closeVideoTimeline() {
     });
 }
 
+void App::closeVideoTimelineAfterAsking() {
+    replaceTimelineAfterAsking("Close Timeline", "Save the current project before closing the timeline?",
+                               [this] { closeVideoTimeline(); });
+}
+
 void App::buildVideoMenu() {
     if (!ImGui::BeginMenu("Video")) return;
     // Replacing or closing the timeline runs between frames, outside the
@@ -75,9 +77,7 @@ void App::buildVideoMenu() {
         videoMode.setActive(!videoMode.active);
         needsRedraw = true;
     }
-    if (ImGui::MenuItem("Close timeline", nullptr, false, videoMode.active))
-        replaceTimelineAfterAsking("Close Timeline", "Save the current project before closing the timeline?",
-                                   [this] { closeVideoTimeline(); });
+    if (ImGui::MenuItem("Close timeline", nullptr, false, videoMode.active)) closeVideoTimelineAfterAsking();
     ImGui::Separator();
     if (ImGui::MenuItem("FFmpeg location...")) {
         videoMode.loadSettings();
